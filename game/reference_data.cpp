@@ -1,0 +1,74 @@
+#include "reference_data.h"
+
+#include "util/gbk.h"
+
+#include <fstream>
+#include <iterator>
+
+extern const unsigned char xy_refdata[];
+extern const std::size_t xy_refdata_size;
+extern const unsigned char xy_exptable[];
+extern const std::size_t xy_exptable_size;
+
+namespace xy {
+
+namespace {
+
+Text ReadWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return {};
+    return Text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Text FromFolderOr(const std::filesystem::path& workFolder, const char* fileName,
+                  const unsigned char* builtIn, std::size_t builtInSize) {
+    if (!workFolder.empty()) {
+        std::error_code error;
+        const auto file = workFolder / fileName;
+        if (std::filesystem::is_regular_file(file, error)) {
+            Text text = TextFromBytes(ReadWholeFile(file));
+            if (!text.empty())
+                return text;
+        }
+    }
+    return Text(reinterpret_cast<const char*>(builtIn), builtInSize);
+}
+
+} // namespace
+
+Text ReferenceText(const std::filesystem::path& workFolder) {
+    return FromFolderOr(workFolder, "refdata.txt", xy_refdata, xy_refdata_size);
+}
+
+Text ExperienceTable(const std::filesystem::path& workFolder) {
+    return FromFolderOr(workFolder, "exptable.txt", xy_exptable, xy_exptable_size);
+}
+
+ReferenceData::ReferenceData() : m_experience(ExperienceTable()) {}
+
+void ReferenceData::LoadReferenceData(std::string_view referenceText) {
+    m_names = TextBetween(referenceText, GBK("[名称数据开始]"), GBK("[名称数据结尾]"));
+    m_maps = TextBetween(referenceText, GBK("[地图数据开始]"), GBK("[地图数据结尾]"));
+    m_skills = TextBetween(referenceText, GBK("[技能数据开始]"), GBK("[技能数据结尾]"));
+}
+
+void ReferenceData::SetExperienceTable(Text table) { m_experience = std::move(table); }
+
+Text ReferenceData::MapName(std::string_view id) const {
+    return TextBetween(m_maps, ConcatTexts("[", id, "="), "]");
+}
+
+Text ReferenceData::SkillName(std::string_view code) const {
+    return TextBetween(m_skills, ConcatTexts("[", code, "="), "]");
+}
+
+Text ReferenceData::PetName(std::string_view number) const {
+    return TextBetween(m_names, ConcatTexts("[", PadWithZeros(number, 3)), "]");
+}
+
+Text ReferenceData::LevelExperience(std::string_view level) const {
+    return TextBetween(m_experience, ConcatTexts("-", level, ","), "=");
+}
+
+} // namespace xy

@@ -1,0 +1,22 @@
+#pragma once
+
+// One run of the client: everything a session with the game knows and shares between the window
+// thread and the workers. A test builds a fresh one; nothing mutable hides in a global.
+
+#include "game/records.h"
+#include "game/reference_data.h"
+#include "net/packet_sender.h"
+#include "net/session_values.h"
+
+namespace xy {
+
+struct RunContext {
+    SessionValues session;      // login key, account, session prefix, award query tail
+    PacketSender sender{session}; // lives on the window thread
+    ReferenceData reference;
+    Guarded<PlayerProfile> profile;
+    Guarded<SceneRecord> scene;
+    AutomationState automation;
+};
+
+} // namespace xy

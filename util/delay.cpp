@@ -1,0 +1,77 @@
+#include "delay.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace xy {
+
+namespace {
+
+std::atomic<double> g_timeScale{1.0};
+
+bool OnApplicationThread() {
+    const auto* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+void PumpEventsUntil(std::chrono::steady_clock::time_point deadline) {
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    bool fired = false;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        fired = true;
+        loop.quit();
+    });
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::nanoseconds::zero())
+            return;
+        // Round up: a timer may fire on its millisecond, never before it.
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left);
+        fired = false;
+        timer.start(ms);
+        loop.exec();
+        if (!fired)
+            return; // the application is quitting and has ended every event loop
+    }
+}
+
+} // namespace
+
+void SetTimeScale(double scale) { g_timeScale.store(scale > 0 ? scale : 1.0); }
+
+double TimeScale() { return g_timeScale.load(); }
+
+std::chrono::nanoseconds ScaledDuration(int milliseconds) {
+    if (milliseconds <= 0)
+        return std::chrono::nanoseconds::zero();
+    const double ns = static_cast<double>(milliseconds) * 1e6 * g_timeScale.load();
+    return std::chrono::nanoseconds(static_cast<long long>(std::ceil(ns)));
+}
+
+int ScaledMs(int milliseconds) {
+    if (milliseconds <= 0)
+        return 0;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(ScaledDuration(milliseconds));
+    return std::max<int>(1, static_cast<int>(ms.count()));
+}
+
+void Delay(int milliseconds) {
+    if (milliseconds <= 0)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + ScaledDuration(milliseconds);
+    if (OnApplicationThread())
+        PumpEventsUntil(deadline);
+    else
+        std::this_thread::sleep_until(deadline);
+}
+
+} // namespace xy

@@ -1,0 +1,26 @@
+#pragma once
+
+// Every pause of the client goes through Delay and every timer period through ScaledMs, both
+// on one clock whose speed a test may raise: with a time scale of 0.01 a 1255 ms pause lasts
+// 12.55 ms, so a script's whole schedule can be checked without real seconds passing.
+
+#include <chrono>
+
+namespace xy {
+
+void SetTimeScale(double scale);
+double TimeScale();
+
+// A duration of the game's clock in real time.
+std::chrono::nanoseconds ScaledDuration(int milliseconds);
+// A timer period of the game's clock in real milliseconds (at least 1 for a positive period).
+int ScaledMs(int milliseconds);
+
+// Returns once the given time has passed, never earlier, without spinning. On the thread that
+// owns the Qt application the event loop keeps running meanwhile (timers, sockets, clicks); on
+// any other thread it sleeps until an absolute deadline on the monotonic clock. Delay(0) and
+// negative values return at once. When the application is quitting the window thread's wait
+// ends with it, so that shutting down never waits for a pause.
+void Delay(int milliseconds);
+
+} // namespace xy
