@@ -15,10 +15,12 @@ std::string RandomBytes(std::size_t size) {
 }
 
 void BM_HexToBytes(benchmark::State& state) {
-    const std::string text = xy::BytesToHex(RandomBytes(static_cast<std::size_t>(state.range(0)) / 2));
+    const std::string text =
+        xy::BytesToHex(RandomBytes(static_cast<std::size_t>(state.range(0)) / 2));
     for (auto _ : state)
         benchmark::DoNotOptimize(xy::HexToBytes(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
 }
 
 void BM_BytesToHex(benchmark::State& state) {
@@ -26,7 +28,8 @@ void BM_BytesToHex(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(xy::BytesToHex(bytes));
     // Measured in text written, two characters a byte.
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size() * 2));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size() * 2));
 }
 
 } // namespace

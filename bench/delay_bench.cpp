@@ -20,8 +20,9 @@ using Clock = std::chrono::steady_clock;
 void Report(benchmark::State& state, std::vector<double> overshootMs) {
     std::sort(overshootMs.begin(), overshootMs.end());
     const auto at = [&](double q) {
-        return overshootMs[std::min(overshootMs.size() - 1,
-                                    static_cast<std::size_t>(q * static_cast<double>(overshootMs.size())))];
+        return overshootMs[std::min(
+            overshootMs.size() - 1,
+            static_cast<std::size_t>(q * static_cast<double>(overshootMs.size())))];
     };
     state.counters["overshoot_min_ms"] = overshootMs.front();
     state.counters["overshoot_p50_ms"] = at(0.5);
@@ -38,7 +39,8 @@ void BM_DelayWindowThread(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         xy::Delay(ms);
-        overshoot.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() - ms);
+        overshoot.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count() - ms);
     }
     Report(state, std::move(overshoot));
 }

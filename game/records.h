@@ -37,8 +37,7 @@ struct AutomationState {
 };
 
 // A record that one thread replaces whole while others read it: readers take a copy.
-template <typename Record>
-class Guarded {
+template <typename Record> class Guarded {
 public:
     Record Get() const {
         std::lock_guard lock(m_mutex);
@@ -48,8 +47,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_record = std::move(record);
     }
-    template <typename Change>
-    void Update(Change&& change) {
+    template <typename Change> void Update(Change&& change) {
         std::lock_guard lock(m_mutex);
         change(m_record);
     }

@@ -53,7 +53,9 @@ void ReferenceData::LoadReferenceData(std::string_view referenceText) {
     m_skills = TextBetween(referenceText, GBK("[技能数据开始]"), GBK("[技能数据结尾]"));
 }
 
-void ReferenceData::SetExperienceTable(Text table) { m_experience = std::move(table); }
+void ReferenceData::SetExperienceTable(Text table) {
+    m_experience = std::move(table);
+}
 
 Text ReferenceData::MapName(std::string_view id) const {
     return TextBetween(m_maps, ConcatTexts("[", id, "="), "]");

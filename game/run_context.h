@@ -11,7 +11,7 @@
 namespace xy {
 
 struct RunContext {
-    SessionValues session;      // login key, account, session prefix, award query tail
+    SessionValues session;        // login key, account, session prefix, award query tail
     PacketSender sender{session}; // lives on the window thread
     ReferenceData reference;
     Guarded<PlayerProfile> profile;

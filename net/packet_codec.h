@@ -18,10 +18,10 @@ Text BytesToHex(std::string_view bytes);
 
 // Frame fields, as 1-based character positions in packet text.
 namespace frame {
-inline constexpr int kMagicPos = 1;         // "9527"
-inline constexpr int kCommandPos = 9;       // 8 characters
-inline constexpr int kSessionPos = 17;      // 8 characters
-inline constexpr int kLeadWordPos = 25;     // 8 characters
+inline constexpr int kMagicPos = 1;          // "9527"
+inline constexpr int kCommandPos = 9;        // 8 characters
+inline constexpr int kSessionPos = 17;       // 8 characters
+inline constexpr int kLeadWordPos = 25;      // 8 characters
 inline constexpr int kPayloadLengthPos = 33; // 8 characters
 inline constexpr int kPayloadPos = 41;
 } // namespace frame

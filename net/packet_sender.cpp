@@ -10,7 +10,9 @@ namespace xy {
 PacketSender::PacketSender(const SessionValues& session, QObject* parent)
     : QObject(parent), m_session(session) {}
 
-void PacketSender::SetConnection(QIODevice* connection) { m_connection = connection; }
+void PacketSender::SetConnection(QIODevice* connection) {
+    m_connection = connection;
+}
 
 void PacketSender::SendPacket(std::string_view header, std::string_view body) {
     SendPacketText(ConcatTexts(header, m_session.SessionPrefix(), body));

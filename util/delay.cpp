@@ -46,9 +46,13 @@ void PumpEventsUntil(std::chrono::steady_clock::time_point deadline) {
 
 } // namespace
 
-void SetTimeScale(double scale) { g_timeScale.store(scale > 0 ? scale : 1.0); }
+void SetTimeScale(double scale) {
+    g_timeScale.store(scale > 0 ? scale : 1.0);
+}
 
-double TimeScale() { return g_timeScale.load(); }
+double TimeScale() {
+    return g_timeScale.load();
+}
 
 std::chrono::nanoseconds ScaledDuration(int milliseconds) {
     if (milliseconds <= 0)

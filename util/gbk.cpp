@@ -46,12 +46,20 @@ std::string Convert(const char* to, const char* from, std::string_view input) {
 
 } // namespace
 
-Text GbkFromUtf8(std::string_view utf8) { return Convert("GBK", "UTF-8", utf8); }
+Text GbkFromUtf8(std::string_view utf8) {
+    return Convert("GBK", "UTF-8", utf8);
+}
 
-std::string Utf8FromGbk(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk); }
+std::string Utf8FromGbk(std::string_view gbk) {
+    return Convert("UTF-8", "GBK", gbk);
+}
 
-QString QStringFromGbk(std::string_view gbk) { return QString::fromStdString(Utf8FromGbk(gbk)); }
+QString QStringFromGbk(std::string_view gbk) {
+    return QString::fromStdString(Utf8FromGbk(gbk));
+}
 
-Text GbkFromQString(const QString& text) { return GbkFromUtf8(text.toStdString()); }
+Text GbkFromQString(const QString& text) {
+    return GbkFromUtf8(text.toStdString());
+}
 
 } // namespace xy

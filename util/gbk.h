@@ -21,8 +21,8 @@ Text GbkFromQString(const QString& text);
 } // namespace xy
 
 // A UTF-8 source literal as GBK text, converted once on first use.
-#define GBK(utf8Literal)                                                                          \
-    ([]() -> const ::xy::Text& {                                                                  \
-        static const ::xy::Text converted = ::xy::GbkFromUtf8(utf8Literal);                      \
-        return converted;                                                                         \
+#define GBK(utf8Literal)                                                                           \
+    ([]() -> const ::xy::Text& {                                                                   \
+        static const ::xy::Text converted = ::xy::GbkFromUtf8(utf8Literal);                        \
+        return converted;                                                                          \
     }())

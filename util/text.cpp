@@ -10,9 +10,13 @@ namespace {
 
 constexpr unsigned char kLeadByteMin = 0x80;
 
-bool IsLeadByte(unsigned char c) { return c >= kLeadByteMin; }
+bool IsLeadByte(unsigned char c) {
+    return c >= kLeadByteMin;
+}
 
-unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+unsigned char FoldAscii(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
 
 bool MatchesAt(std::string_view source, std::size_t at, std::string_view needle,
                bool caseSensitive) {
@@ -96,8 +100,8 @@ int FindText(std::string_view source, std::string_view needle, int start, bool c
     const auto first = static_cast<unsigned char>(needle.front());
     while (i < source.size()) {
         const auto c = static_cast<unsigned char>(source[i]);
-        const bool candidate = caseSensitive || IsLeadByte(first) ? c == first
-                                                                  : FoldAscii(c) == FoldAscii(first);
+        const bool candidate =
+            caseSensitive || IsLeadByte(first) ? c == first : FoldAscii(c) == FoldAscii(first);
         if (candidate && MatchesAt(source, i, needle, caseSensitive))
             return static_cast<int>(i) + 1;
         i += IsLeadByte(c) ? 2 : 1;
@@ -179,7 +183,8 @@ Text ConvertRadix(Text& number, int fromRadix, int toRadix) {
 
     Text result;
     do {
-        result.push_back(kDigits[static_cast<std::size_t>(value % static_cast<std::uint64_t>(toRadix))]);
+        result.push_back(
+            kDigits[static_cast<std::size_t>(value % static_cast<std::uint64_t>(toRadix))]);
         value /= static_cast<std::uint64_t>(toRadix);
     } while (value > 0);
     std::reverse(result.begin(), result.end());

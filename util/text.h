@@ -19,8 +19,7 @@ using Bytes = std::string;
 // Number of bytes before the first NUL byte.
 int TextLength(std::string_view text);
 
-template <typename... Parts>
-Text ConcatTexts(const Parts&... parts) {
+template <typename... Parts> Text ConcatTexts(const Parts&... parts) {
     Text result;
     result.reserve((std::string_view(parts).size() + ... + 0));
     (result.append(std::string_view(parts)), ...);

@@ -23,50 +23,55 @@ struct LookupCase {
     const char* expected;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    static const char* kinds[] = {"MapName", "SkillName", "PetName", "LevelExperience"};
+    *os << kinds[c.kind] << "(" << c.key << ")";
+}
+
 class LookupTest : public BuiltInReferenceData, public testing::WithParamInterface<LookupCase> {};
 
 TEST_P(LookupTest, FindsTheFirstMatchingRow) {
     const auto& c = GetParam();
     Text result;
     switch (c.kind) {
-    case LookupCase::Map: result = data.MapName(c.key); break;
-    case LookupCase::Skill: result = data.SkillName(c.key); break;
-    case LookupCase::Pet: result = data.PetName(c.key); break;
-    case LookupCase::Level: result = data.LevelExperience(c.key); break;
+    case LookupCase::Map:
+        result = data.MapName(c.key);
+        break;
+    case LookupCase::Skill:
+        result = data.SkillName(c.key);
+        break;
+    case LookupCase::Pet:
+        result = data.PetName(c.key);
+        break;
+    case LookupCase::Level:
+        result = data.LevelExperience(c.key);
+        break;
     }
     EXPECT_EQ(Utf8FromGbk(result), c.expected) << c.key;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LookupTest,
-    testing::Values(LookupCase{LookupCase::Map, "1", "商店街"},
-                    LookupCase{LookupCase::Map, "25", "星野银行"},
-                    LookupCase{LookupCase::Map, "36", "杰诺斯浅海（避水咒）"},
-                    LookupCase{LookupCase::Map, "151", "未知的vip场景[已过期"},
-                    LookupCase{LookupCase::Map, "372", "暗黑实验室"},
-                    LookupCase{LookupCase::Map, "72", "竞技场大厅"},
-                    LookupCase{LookupCase::Map, "3", ""},
-                    LookupCase{LookupCase::Map, "20101", ""},
-                    LookupCase{LookupCase::Skill, "0001", "能力变强"},
-                    LookupCase{LookupCase::Skill, "012E", "火焰喷发"},
-                    LookupCase{LookupCase::Skill, "04A1", "合金战神"},
-                    LookupCase{LookupCase::Skill, "039A", ""},
-                    LookupCase{LookupCase::Pet, "1", "喵喵"},
-                    LookupCase{LookupCase::Pet, "002", "喵呜"},
-                    LookupCase{LookupCase::Pet, "240", "小火猴"},
-                    LookupCase{LookupCase::Pet, "1000", "执着灵兽"},
-                    LookupCase{LookupCase::Pet, "61", ""},
-                    LookupCase{LookupCase::Pet, "168", "0女妖皮尔"},
-                    LookupCase{LookupCase::Pet, "659", "冰皇长老"},
-                    LookupCase{LookupCase::Pet, "988", "彩蛋豆[989彩蛋胖胖"},
-                    LookupCase{LookupCase::Pet, "1719", "邪皇"},
-                    LookupCase{LookupCase::Pet, "1999", "圣龙阿布"},
-                    LookupCase{LookupCase::Level, "1", "13"},
-                    LookupCase{LookupCase::Level, "11", "954"},
-                    LookupCase{LookupCase::Level, "32", "18241"},
-                    LookupCase{LookupCase::Level, "99", "256708"},
-                    LookupCase{LookupCase::Level, "100", ""},
-                    LookupCase{LookupCase::Level, "0", ""}));
+    testing::Values(
+        LookupCase{LookupCase::Map, "1", "商店街"}, LookupCase{LookupCase::Map, "25", "星野银行"},
+        LookupCase{LookupCase::Map, "36", "杰诺斯浅海（避水咒）"},
+        LookupCase{LookupCase::Map, "151", "未知的vip场景[已过期"},
+        LookupCase{LookupCase::Map, "372", "暗黑实验室"},
+        LookupCase{LookupCase::Map, "72", "竞技场大厅"}, LookupCase{LookupCase::Map, "3", ""},
+        LookupCase{LookupCase::Map, "20101", ""}, LookupCase{LookupCase::Skill, "0001", "能力变强"},
+        LookupCase{LookupCase::Skill, "012E", "火焰喷发"},
+        LookupCase{LookupCase::Skill, "04A1", "合金战神"},
+        LookupCase{LookupCase::Skill, "039A", ""}, LookupCase{LookupCase::Pet, "1", "喵喵"},
+        LookupCase{LookupCase::Pet, "002", "喵呜"}, LookupCase{LookupCase::Pet, "240", "小火猴"},
+        LookupCase{LookupCase::Pet, "1000", "执着灵兽"}, LookupCase{LookupCase::Pet, "61", ""},
+        LookupCase{LookupCase::Pet, "168", "0女妖皮尔"},
+        LookupCase{LookupCase::Pet, "659", "冰皇长老"},
+        LookupCase{LookupCase::Pet, "988", "彩蛋豆[989彩蛋胖胖"},
+        LookupCase{LookupCase::Pet, "1719", "邪皇"},
+        LookupCase{LookupCase::Pet, "1999", "圣龙阿布"}, LookupCase{LookupCase::Level, "1", "13"},
+        LookupCase{LookupCase::Level, "11", "954"}, LookupCase{LookupCase::Level, "32", "18241"},
+        LookupCase{LookupCase::Level, "99", "256708"}, LookupCase{LookupCase::Level, "100", ""},
+        LookupCase{LookupCase::Level, "0", ""}));
 
 TEST(ReferenceData, NamesAreEmptyBeforeLoadingButLevelsAreKnown) {
     ReferenceData data;
@@ -89,9 +94,9 @@ TEST(ReferenceData, BuiltInTextsHaveTheGameDataLayout) {
 TEST(ReferenceData, MapRowsCoverEveryRegionTableMap) {
     ReferenceData data;
     data.LoadReferenceData(ReferenceText());
-    for (const char* id : {"190", "94", "103", "298", "20", "83", "78", "241", "145", "19", "27",
-                           "40", "26", "22", "8", "88", "59", "327", "13", "119", "5", "52",
-                           "18", "1", "12", "263", "139", "17", "179", "141"})
+    for (const char* id : {"190", "94", "103", "298", "20", "83",  "78",  "241", "145", "19",
+                           "27",  "40", "26",  "22",  "8",  "88",  "59",  "327", "13",  "119",
+                           "5",   "52", "18",  "1",   "12", "263", "139", "17",  "179", "141"})
         EXPECT_NE(data.MapName(id), "") << id;
 }
 

@@ -11,15 +11,20 @@ struct HexCase {
     std::string bytes;
 };
 
+void PrintTo(const HexCase& c, std::ostream* os) {
+    *os << c.text.size() << " characters";
+}
+
 class HexToBytesTest : public testing::TestWithParam<HexCase> {};
 
-TEST_P(HexToBytesTest, Decodes) { EXPECT_EQ(HexToBytes(GetParam().text), GetParam().bytes); }
+TEST_P(HexToBytesTest, Decodes) {
+    EXPECT_EQ(HexToBytes(GetParam().text), GetParam().bytes);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, HexToBytesTest,
-                         testing::Values(HexCase{"", ""}, HexCase{"A", ""},
-                                         HexCase{"ABC", "\xAB"}, HexCase{"0a", "\x0A"},
-                                         HexCase{"0A", "\x0A"}, HexCase{"G1", "\x01"},
-                                         HexCase{"9527", "\x95\x27"},
+                         testing::Values(HexCase{"", ""}, HexCase{"A", ""}, HexCase{"ABC", "\xAB"},
+                                         HexCase{"0a", "\x0A"}, HexCase{"0A", "\x0A"},
+                                         HexCase{"G1", "\x01"}, HexCase{"9527", "\x95\x27"},
                                          // characters outside the table, bytes >= 0x80 included
                                          HexCase{"\xFF\xFF", std::string(1, '\0')},
                                          HexCase{"zz", std::string(1, '\0')},

@@ -46,7 +46,9 @@ protected:
 };
 
 TEST_F(Loopback, SendPacketInsertsTheSessionPrefix) {
-    session.Replace({.loginKey = {}, .accountNumber = "123456", .sessionPrefix = "0001E240",
+    session.Replace({.loginKey = {},
+                     .accountNumber = "123456",
+                     .sessionPrefix = "0001E240",
                      .awardQueryTail = {}});
     sender.SendPacket("9527000000030033", "0000000000000000");
     EXPECT_EQ(Received(20), QByteArray::fromHex("95270000000300330001E2400000000000000000"));

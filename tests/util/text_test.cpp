@@ -15,6 +15,10 @@ struct BetweenCase {
     const char* expected;
 };
 
+void PrintTo(const BetweenCase& c, std::ostream* os) {
+    *os << "source of " << std::string_view(c.source).size() << " bytes";
+}
+
 class TextBetweenTest : public testing::TestWithParam<BetweenCase> {};
 
 TEST_P(TextBetweenTest, ExtractsAsDocumented) {
@@ -36,10 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BetweenCase{"&angel_key=AB&skey=", "&ANGEL_KEY=", "&SKEY=", false, "AB"},
                     BetweenCase{"&angel_key=AB&skey=", "&ANGEL_KEY=", "&skey=", true, ""},
                     BetweenCase{"x=\"v\"", "x=#引号", "#引号", false, "v"},
-                    BetweenCase{"[]", "[", "]", false, ""},
-                    BetweenCase{"", "", "", false, ""},
+                    BetweenCase{"[]", "[", "]", false, ""}, BetweenCase{"", "", "", false, ""},
                     BetweenCase{"【xy】1.0【xy】tail", "【xy】", "【xy】", true, "1.0"},
-                    BetweenCase{"[151=未知的vip场景[已过期]]", "[151=", "]", false, "未知的vip场景[已过期"}));
+                    BetweenCase{"[151=未知的vip场景[已过期]]", "[151=", "]", false,
+                                "未知的vip场景[已过期"}));
 
 TEST(TextBetween, NeverMatchesAMarkerStartingOnATrailByte) {
     // 中 is D6 D0 and 文 is CE C4: the bytes D0 CE span the two characters.
@@ -51,7 +55,8 @@ TEST(TextBetween, NeverMatchesAMarkerStartingOnATrailByte) {
 }
 
 TEST(TextBetween, TrailBytesThatLookLikeLettersAreNotCaseFolded) {
-    // 丂 is 81 40 and 亀 is 81 60 in GBK? Use a character whose trail byte is a letter: 乤 = 81 61.
+    // A character whose trail byte has the code of a lower-case letter is not the character
+    // whose trail byte is the upper-case letter.
     const Text lower("\x81\x61", 2);
     const Text upper("\x81\x41", 2);
     EXPECT_EQ(FindText(lower, upper, 1, false), 0);
@@ -81,6 +86,10 @@ struct RadixCase {
     const char* writtenBack;
 };
 
+void PrintTo(const RadixCase& c, std::ostream* os) {
+    *os << c.from << "->" << c.to;
+}
+
 class ConvertRadixTest : public testing::TestWithParam<RadixCase> {};
 
 TEST_P(ConvertRadixTest, ConvertsAndNormalises) {
@@ -95,15 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RadixCase{"ff", 16, 10, "255", "FF"}, RadixCase{"00FF", 16, 10, "255", "00FF"},
                     RadixCase{"255", 10, 16, "FF", "255"}, RadixCase{"0", 10, 16, "0", "0"},
                     RadixCase{"", 16, 10, "0", ""}, RadixCase{"", 10, 10, "", ""},
-                    RadixCase{"0010", 10, 10, "0010", "0010"},
-                    RadixCase{"12", 1, 10, "", "12"}, RadixCase{"12", 10, 37, "", "12"},
-                    RadixCase{"1G", 16, 10, "", "1G"}, RadixCase{"-1", 10, 16, "", "-1"},
-                    RadixCase{"1.5", 10, 16, "", "1.5"}, RadixCase{"1 2", 10, 16, "", "1 2"},
+                    RadixCase{"0010", 10, 10, "0010", "0010"}, RadixCase{"12", 1, 10, "", "12"},
+                    RadixCase{"12", 10, 37, "", "12"}, RadixCase{"1G", 16, 10, "", "1G"},
+                    RadixCase{"-1", 10, 16, "", "-1"}, RadixCase{"1.5", 10, 16, "", "1.5"},
+                    RadixCase{"1 2", 10, 16, "", "1 2"},
                     RadixCase{"4294967295", 10, 16, "FFFFFFFF", "4294967295"},
                     RadixCase{"FFFFFFFF", 16, 10, "4294967295", "FFFFFFFF"},
                     RadixCase{"１２３", 10, 16, "7B", "123"},
-                    RadixCase{"ｆｆ", 16, 10, "255", "FF"},
-                    RadixCase{"中1", 10, 16, "", "中1"},
+                    RadixCase{"ｆｆ", 16, 10, "255", "FF"}, RadixCase{"中1", 10, 16, "", "中1"},
                     RadixCase{"123456", 10, 16, "1E240", "123456"},
                     RadixCase{"Z", 36, 2, "100011", "Z"},
                     // beyond 64 bits: the empty text rather than a wrapped value
