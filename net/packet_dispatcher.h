@@ -1,0 +1,80 @@
+#pragma once
+
+// The inbound packet dispatcher: every chunk the zone server sends becomes one packet text, which
+// thirteen ordered tests hand to the handlers of the messages it holds. It also marks the end of a
+// battle, reacts to the over-use notice and joins a long warehouse list to the chunk after it.
+
+#include "packet_sender.h"
+#include "status_log.h"
+#include "util/text.h"
+
+#include <atomic>
+#include <functional>
+#include <string_view>
+
+namespace xy {
+
+// The handlers of the messages the dispatcher recognises, and the windows some routes need. An
+// empty handler drops its messages; an empty window test counts as a closed window. Each handler
+// gets its own copy of the packet text.
+struct InboundRoutes {
+    using Handler = std::function<void(Text packetText)>;
+    using WindowExists = std::function<bool()>;
+
+    Handler onZoneLoginReply;   // 0x00030001, and the packet carried in a long 0x00010002
+    Handler onSceneChange;      // 0x00030004
+    Handler onPlayerDetails;    // 0x00030015
+    Handler onOnlineTime;       // lead word 0, payload length 10, eight zero bytes
+    Handler onWildMonsterList;  // 0x000F0004
+    Handler onPetBagList;       // 0x000B0069
+    Handler onWarehouseList;    // 0x000B0067, a long one joined with the chunk after it
+    Handler onStoredPetDetails; // 0x000B0012
+    Handler onSkillCandidates;  // 0x000B000D
+
+    WindowExists petBagWindowExists;    // 宠物背包
+    WindowExists warehouseWindowExists; // 仓库
+};
+
+// The run's flags that the dispatcher sets or tests, shared with the automation workers.
+struct DispatchFlags {
+    std::atomic<int>& battleOver;
+    std::atomic<int>& suspended;
+    std::atomic<int>& petBagBusy;
+    std::atomic<int>& warehouseBusy;
+};
+
+// Runs on the window thread, one chunk at a time; a handler that pumps events may let the next
+// chunk in before it returns.
+class PacketDispatcher {
+public:
+    // A 0x000B0067 chunk of this many characters or more is incomplete and waits for the next one.
+    static constexpr std::size_t kLongWarehouseChunk = 2880;
+    // A 0x00010002 chunk carries a login reply only when it is longer than this.
+    static constexpr std::size_t kCarrierMinimum = 150;
+
+    PacketDispatcher(DispatchFlags flags, PacketSender& sender, StatusLog& log);
+
+    InboundRoutes& Routes() { return m_routes; }
+
+    // All bytes that one data-arrived event delivered.
+    void OnDataArrived(std::string_view bytes);
+    // The same chunk as packet text.
+    void OnChunkText(const Text& chunk);
+
+    bool Holding() const { return m_held; }
+    const Text& HeldText() const { return m_heldText; }
+
+private:
+    static void Call(const InboundRoutes::Handler& handler, Text packetText);
+    static bool Exists(const InboundRoutes::WindowExists& window);
+    void CallWarehouseList(Text packetText);
+
+    DispatchFlags m_flags;
+    PacketSender& m_sender;
+    StatusLog& m_log;
+    InboundRoutes m_routes;
+    Text m_heldText;
+    bool m_held = false;
+};
+
+} // namespace xy
