@@ -224,6 +224,7 @@ private:
     void RunOnCore(const std::function<void()>& work) const;
 
     SimulatorOptions m_options;
+    QString m_startError;
     detail::Core* m_core = nullptr;
     class QThread* m_thread = nullptr;
 };

@@ -1,0 +1,149 @@
+#include "sim/core.h"
+
+#include "sim/http_server.h"
+#include "sim/zone_connection.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace xy::sim::detail {
+
+Core::Core(const SimulatorOptions& options, World world)
+    : state(options, std::move(world)),
+      m_site(state, [this] { return QStringLiteral("http://127.0.0.1:%1").arg(WebPort()); }),
+      m_rules(
+          state, [this](const QString& line) { Log(line); }, [this] { record.CountBattleEnded(); }) {}
+
+Core::~Core() { Shutdown(); }
+
+bool Core::Listen(QString* error) {
+    m_http = new HttpServer([this](const WebRequest& request) { return HandleWeb(request); }, this);
+    connect(m_http, &HttpServer::BadRequest, this,
+            [this](const QString& why) { Log(QStringLiteral("web: bad request: %1").arg(why)); });
+    if (!m_http->Listen(state.Options().webPort, error)) {
+        return false;
+    }
+    m_webPort = m_http->Port();
+    m_zone = new QTcpServer(this);
+    connect(m_zone, &QTcpServer::newConnection, this, &Core::OnZoneConnection);
+    if (!m_zone->listen(QHostAddress::LocalHost, state.Options().zonePort)) {
+        if (error) {
+            *error = QStringLiteral("zone port %1: %2").arg(state.Options().zonePort).arg(m_zone->errorString());
+        }
+        m_http->CloseAll();
+        return false;
+    }
+    m_zonePort = m_zone->serverPort();
+    Log(QStringLiteral("listening: web %1, zone %2").arg(WebPort()).arg(ZonePort()));
+    return true;
+}
+
+void Core::Shutdown() {
+    if (m_http) {
+        m_http->CloseAll();
+        delete m_http;
+        m_http = nullptr;
+    }
+    if (m_zone) {
+        m_zone->close();
+        delete m_zone;
+        m_zone = nullptr;
+    }
+    const auto connections = m_connections;
+    m_connections.clear();
+    for (ZoneConnection* connection : connections) {
+        connection->Abort();
+        delete connection;
+    }
+}
+
+void Core::SetReplyHook(ReplyHook hook) {
+    std::lock_guard lock(m_hookMutex);
+    m_replyHook = std::move(hook);
+}
+
+void Core::SetWebHook(WebHook hook) {
+    std::lock_guard lock(m_hookMutex);
+    m_webHook = std::move(hook);
+}
+
+void Core::Log(const QString& line) { record.AddEvent(line); }
+
+WebAnswer Core::HandleWeb(const WebRequest& request) {
+    const std::size_t index = record.AddWebRequest(request);
+    WebHook hook;
+    {
+        std::lock_guard lock(m_hookMutex);
+        hook = m_webHook;
+    }
+    std::optional<WebAnswer> scripted = hook ? hook(request) : std::nullopt;
+    const WebAnswer answer = scripted ? *scripted : m_site.Handle(request);
+    record.SetWebStatus(index, answer.neverAnswer ? 0 : answer.status);
+    Log(WebSite::Describe(request, answer) + (scripted ? QStringLiteral(" (scripted)") : QString()));
+    Q_EMIT WebRequestReceived(request.path);
+    return answer;
+}
+
+void Core::OnZoneConnection() {
+    while (QTcpSocket* socket = m_zone->nextPendingConnection()) {
+        const int id = m_nextConnection++;
+        ZoneContext context;
+        context.rules = &m_rules;
+        context.record = &record;
+        context.log = [this](const QString& line) { Log(line); };
+        context.hook = [this](const ZoneFrame& frame, Outgoing& answer) {
+            ReplyHook hook;
+            {
+                std::lock_guard lock(m_hookMutex);
+                hook = m_replyHook;
+            }
+            if (hook) {
+                hook(frame, answer);
+            }
+        };
+        context.received = [this](const ZoneFrame& frame) { Q_EMIT FrameReceived(frame.command, frame.connection); };
+        context.zonePort = ZonePort();
+        context.writeGapMs = state.Options().writeGapMs;
+        auto* connection = new ZoneConnection(id, socket, context, this);
+        m_connections.insert(id, connection);
+        connect(connection, &ZoneConnection::Closed, this, [this](int closed) {
+            state.DropConnection(closed);
+            if (ZoneConnection* gone = m_connections.take(closed)) {
+                gone->deleteLater();
+            }
+        });
+    }
+}
+
+ZoneConnection* Core::Find(int connection) const {
+    if (connection >= 0) {
+        return m_connections.value(connection, nullptr);
+    }
+    // The newest open connection.
+    for (auto it = m_connections.end(); it != m_connections.begin();) {
+        --it;
+        if (it.value()->IsOpen()) {
+            return it.value();
+        }
+    }
+    return nullptr;
+}
+
+void Core::SendWrites(const QList<QByteArray>& writes, int gapMs, int connection) {
+    if (ZoneConnection* target = Find(connection)) {
+        target->QueueWrites(writes, 0, gapMs);
+    } else {
+        Log(QStringLiteral("scripted send: no open zone connection"));
+    }
+}
+
+void Core::CloseZoneConnection(int connection) {
+    if (ZoneConnection* target = Find(connection)) {
+        Log(QStringLiteral("zone %1: closed by the script").arg(target->Id()));
+        target->Close();
+    }
+}
+
+std::uint32_t Core::PrefixOf(int) const { return state.Account(); }
+
+} // namespace xy::sim::detail

@@ -1,0 +1,374 @@
+#include "sim/simulator.h"
+
+#include "sim/core.h"
+#include "sim/packets.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QThread>
+
+#include <thread>
+
+namespace xy::sim {
+
+namespace {
+
+World InitialWorld(const SimulatorOptions& options, QString* error) {
+    World world;
+    if (options.worldFile.isEmpty()) {
+        world = DemoWorld();
+    } else {
+        QFile file(options.worldFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read the world file %1").arg(options.worldFile);
+            return DemoWorld();
+        }
+        auto parsed = ParseWorld(file.readAll(), error);
+        if (!parsed) {
+            *error = QStringLiteral("%1: %2").arg(options.worldFile, *error);
+            return DemoWorld();
+        }
+        world = *parsed;
+    }
+    if (options.nickname) world.nickname = *options.nickname;
+    if (options.vip) world.vip = *options.vip;
+    if (options.titleNumber) world.titleNumber = *options.titleNumber;
+    if (options.startMap) world.map = static_cast<std::uint16_t>(*options.startMap);
+    if (options.bagPets) {
+        const auto count = static_cast<std::size_t>(std::clamp(*options.bagPets, 0, 6));
+        while (world.bag.size() < count && !world.warehouse.empty()) {
+            Pet pet = world.warehouse.front();
+            world.warehouse.erase(world.warehouse.begin());
+            if (pet.skills.size() > 4) pet.skills.resize(4);
+            world.bag.push_back(pet);
+        }
+        world.bag.resize(std::min(world.bag.size(), count));
+    }
+    if (options.warehousePets) {
+        ResizeWarehouse(world, *options.warehousePets);
+    }
+    return world;
+}
+
+// A zone field: the zone number's decimal digits as hexadecimal character codes, first "3" dropped.
+QString ZoneField(int zoneNumber) {
+    const QByteArray hex = QByteArray::number(zoneNumber).toHex().toUpper();
+    return QString::fromLatin1(hex.mid(1));
+}
+
+} // namespace
+
+Simulator::Simulator(SimulatorOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {}
+
+Simulator::~Simulator() { Stop(); }
+
+bool Simulator::Start() {
+    if (m_core) {
+        return true;
+    }
+    QString error;
+    World world = InitialWorld(m_options, &error);
+    m_core = new detail::Core(m_options, std::move(world));
+    if (!error.isEmpty()) {
+        m_core->Log(QStringLiteral("world: %1 (the demo world is used)").arg(error));
+    }
+    connect(m_core, &detail::Core::FrameReceived, this, &Simulator::FrameReceived);
+    connect(m_core, &detail::Core::WebRequestReceived, this, &Simulator::WebRequestReceived);
+    if (!m_core->Listen(&error)) {
+        m_startError = error;
+        delete m_core;
+        m_core = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Simulator::StartInThread() {
+    if (m_core) {
+        return true;
+    }
+    QString error;
+    World world = InitialWorld(m_options, &error);
+    m_core = new detail::Core(m_options, std::move(world));
+    if (!error.isEmpty()) {
+        m_core->Log(QStringLiteral("world: %1 (the demo world is used)").arg(error));
+    }
+    // Signals cross to this object's thread as queued calls.
+    connect(m_core, &detail::Core::FrameReceived, this, &Simulator::FrameReceived);
+    connect(m_core, &detail::Core::WebRequestReceived, this, &Simulator::WebRequestReceived);
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("xingye-sim"));
+    m_core->moveToThread(m_thread);
+    m_thread->start();
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        m_core, [&] { listening = m_core->Listen(&error); }, Qt::BlockingQueuedConnection);
+    if (!listening) {
+        m_startError = error;
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void Simulator::Stop() {
+    if (!m_core) {
+        return;
+    }
+    if (m_thread) {
+        QThread* home = thread();
+        QMetaObject::invokeMethod(
+            m_core,
+            [this, home] {
+                m_core->Shutdown();
+                m_core->moveToThread(home); // so that it is deleted on its own thread below
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+        delete m_core;
+        delete m_thread;
+        m_thread = nullptr;
+    } else {
+        m_core->Shutdown();
+        delete m_core;
+    }
+    m_core = nullptr;
+}
+
+bool Simulator::IsRunning() const { return m_core != nullptr; }
+
+QString Simulator::ErrorText() const { return m_startError; }
+
+void Simulator::RunOnCore(const std::function<void()>& work) const {
+    if (!m_core) {
+        return;
+    }
+    if (!m_thread || QThread::currentThread() == m_thread) {
+        work();
+    } else {
+        QMetaObject::invokeMethod(m_core, work, Qt::BlockingQueuedConnection);
+    }
+}
+
+std::uint16_t Simulator::WebPort() const { return m_core ? m_core->WebPort() : 0; }
+std::uint16_t Simulator::ZonePort() const { return m_core ? m_core->ZonePort() : 0; }
+QString Simulator::WebHostPort() const { return QStringLiteral("127.0.0.1:%1").arg(WebPort()); }
+QString Simulator::WebBase() const { return QStringLiteral("http://") + WebHostPort(); }
+QString Simulator::LandingPageUrl() const { return WebBase() + QStringLiteral("/iframe.html"); }
+
+QString Simulator::LoginPageUrl() const {
+    // As Part 1.5 builds it: the landing page with "://" written as %3A%2F%2F, nothing else encoded.
+    QString encoded = LandingPageUrl();
+    encoded.replace(QStringLiteral("://"), QStringLiteral("%3A%2F%2F"));
+    return WebBase() + QStringLiteral("/cgi-bin/login?link_target=blank&appid=37000201&hide_title_bar=1&s_url=") +
+           encoded +
+           QStringLiteral("&f_url=loginerroralert&target=parent&qtarget=parent&qlogin_jumpname=jump&qlogin_param=u1%3D") +
+           encoded + QStringLiteral("&css=");
+}
+
+QString Simulator::ZoneConnectionText(int zoneNumber) const {
+    return QStringLiteral("000") + ZoneField(zoneNumber) + QStringLiteral("111127.0.0.1222") + QStringLiteral("08BE") +
+           QStringLiteral("333");
+}
+
+QString Simulator::ClientConfigIni() const {
+    QStringList alternates;
+    for (int zone : m_options.alternateZones) {
+        alternates << ZoneConnectionText(zone);
+    }
+    QString ini;
+    ini += QStringLiteral("; Settings for the client (xingye), written by xingye-sim.\n");
+    ini += QStringLiteral("[services]\n");
+    ini += QStringLiteral("login_host=%1\n").arg(WebHostPort());
+    ini += QStringLiteral("game_site=%1\n").arg(WebHostPort());
+    ini += QStringLiteral("web_api_host=%1\n").arg(WebHostPort());
+    ini += QStringLiteral("resource_base=%1/res\n").arg(WebBase());
+    ini += QStringLiteral("update_file_url=%1/update/3.txt\n").arg(WebBase());
+    ini += QStringLiteral("update_package_url=%1/update/xywg.zip\n").arg(WebBase());
+    ini += QStringLiteral("startup_page_url=%1\n").arg(m_options.startupPage ? WebBase() + QStringLiteral("/start.html") : QString());
+    ini += QStringLiteral("zone_host=127.0.0.1\n");
+    ini += QStringLiteral("zone_domain=%1\n").arg(m_options.zoneDomain);
+    ini += QStringLiteral("zone_port=%1\n").arg(ZonePort());
+    ini += QStringLiteral("alternate_zones=%1\n").arg(alternates.join(QLatin1Char(',')));
+    ini += QStringLiteral("caption=%1\n").arg(m_options.caption);
+    return ini;
+}
+
+bool Simulator::WriteClientConfig(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    file.write(ClientConfigIni().toUtf8());
+    return file.commit();
+}
+
+World Simulator::WorldState() const { return m_core ? m_core->state.WorldCopy() : World{}; }
+QByteArray Simulator::LastLoginKey() const { return m_core ? m_core->state.LastKey() : QByteArray(); }
+QByteArray Simulator::SessionCookieValue() const { return m_core ? m_core->state.LastSession() : QByteArray(); }
+
+std::vector<ZoneFrame> Simulator::Frames() const { return m_core ? m_core->record.Frames() : std::vector<ZoneFrame>{}; }
+
+std::vector<ZoneFrame> Simulator::FramesWithCommand(std::uint32_t command) const {
+    std::vector<ZoneFrame> result;
+    for (ZoneFrame& frame : Frames()) {
+        if (frame.command == command) {
+            result.push_back(std::move(frame));
+        }
+    }
+    return result;
+}
+
+std::size_t Simulator::FrameCount() const { return m_core ? m_core->record.FrameCount() : 0; }
+std::vector<ZoneWrite> Simulator::Writes() const { return m_core ? m_core->record.Writes() : std::vector<ZoneWrite>{}; }
+
+std::vector<ZoneConnectionInfo> Simulator::Connections() const {
+    return m_core ? m_core->record.Connections() : std::vector<ZoneConnectionInfo>{};
+}
+
+QByteArray Simulator::LastPreface() const {
+    const auto connections = Connections();
+    for (auto it = connections.rbegin(); it != connections.rend(); ++it) {
+        if (!it->preface.isEmpty()) {
+            return it->preface;
+        }
+    }
+    return {};
+}
+
+std::vector<WebRequest> Simulator::WebRequests() const {
+    return m_core ? m_core->record.WebRequests() : std::vector<WebRequest>{};
+}
+
+int Simulator::WebCallCount(const QByteArray& path) const { return m_core ? m_core->record.WebCallCount(path) : 0; }
+int Simulator::BattlesEnded() const { return m_core ? m_core->record.BattlesEnded() : 0; }
+QStringList Simulator::EventLog() const { return m_core ? m_core->record.Events() : QStringList{}; }
+
+void Simulator::ClearRecord() {
+    if (m_core) {
+        m_core->record.Clear();
+    }
+}
+
+bool Simulator::WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        if (condition()) {
+            return true;
+        }
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (m_thread) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+}
+
+std::optional<ZoneFrame> Simulator::WaitForFrame(std::uint32_t command, int timeoutMs, std::size_t fromIndex) {
+    std::optional<ZoneFrame> found;
+    WaitUntil(
+        [&] {
+            found = m_core ? m_core->record.FindFrame(command, fromIndex) : std::nullopt;
+            return found.has_value();
+        },
+        timeoutMs);
+    return found;
+}
+
+bool Simulator::WaitForFrameCount(std::uint32_t command, std::size_t count, int timeoutMs) {
+    return WaitUntil([&] { return m_core && m_core->record.CountFrames(command) >= count; }, timeoutMs);
+}
+
+bool Simulator::WaitForWriteCount(std::uint32_t command, std::size_t count, int timeoutMs) {
+    return WaitUntil([&] { return m_core && m_core->record.CountWrites(command) >= count; }, timeoutMs);
+}
+
+bool Simulator::WriteHexLog(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    struct Line {
+        Clock::time_point time;
+        QByteArray text;
+    };
+    std::vector<Line> lines;
+    const Clock::time_point origin = [&] {
+        const auto connections = Connections();
+        const auto web = WebRequests();
+        Clock::time_point first = Clock::now();
+        if (!connections.empty()) first = std::min(first, connections.front().accepted);
+        if (!web.empty()) first = std::min(first, web.front().received);
+        return first;
+    }();
+    auto stamp = [&](Clock::time_point t) {
+        const double seconds = std::chrono::duration<double>(t - origin).count();
+        return QByteArray::number(seconds, 'f', 3).rightJustified(10, ' ');
+    };
+    for (const ZoneConnectionInfo& c : Connections()) {
+        lines.push_back({c.accepted, stamp(c.accepted) + " zone " + QByteArray::number(c.id) + " accepted; preface " +
+                                         c.preface.toHex(' ').toUpper()});
+    }
+    for (const ZoneFrame& f : Frames()) {
+        QByteArray bytes = f.bytes;
+        if (f.command == kZoneLogin && bytes.size() > kHeaderSize + 2) {
+            bytes = bytes.left(kHeaderSize + 2); // the login key is a secret
+        }
+        QByteArray line = stamp(f.received) + " zone " + QByteArray::number(f.connection) + " <- " +
+                          QByteArray::number(f.command, 16).toUpper().rightJustified(8, '0') + "  " + bytes.toHex(' ').toUpper();
+        if (bytes.size() != f.bytes.size()) {
+            line += " [login key: " + QByteArray::number(f.bytes.size() - bytes.size()) + " bytes not shown]";
+        }
+        lines.push_back({f.received, line});
+    }
+    for (const ZoneWrite& w : Writes()) {
+        lines.push_back({w.sent, stamp(w.sent) + " zone " + QByteArray::number(w.connection) + " -> " +
+                                     QByteArray::number(w.command, 16).toUpper().rightJustified(8, '0') + "  " +
+                                     w.bytes.toHex(' ').toUpper()});
+    }
+    for (const WebRequest& r : WebRequests()) {
+        // Path only: queries carry keys.
+        lines.push_back({r.received, stamp(r.received) + " web  " + r.method + ' ' + r.path + " -> " +
+                                         QByteArray::number(r.status)});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.time < b.time; });
+    for (const Line& line : lines) {
+        file.write(line.text + '\n');
+    }
+    return file.commit();
+}
+
+void Simulator::SetReplyHook(ReplyHook hook) {
+    if (m_core) m_core->SetReplyHook(std::move(hook));
+}
+
+void Simulator::SetWebHook(WebHook hook) {
+    if (m_core) m_core->SetWebHook(std::move(hook));
+}
+
+void Simulator::SendRaw(const QByteArray& bytes, int connection) { SendWrites({bytes}, 0, connection); }
+
+void Simulator::SendWrites(const QList<QByteArray>& writes, int gapMs, int connection) {
+    RunOnCore([&] { m_core->SendWrites(writes, gapMs, connection); });
+}
+
+void Simulator::SendFrame(std::uint32_t command, const QByteArray& payload, std::uint32_t leadWord, int connection) {
+    if (m_core) {
+        SendRaw(BuildFrame(command, m_core->state.Account(), payload, leadWord), connection);
+    }
+}
+
+void Simulator::CloseZoneConnection(int connection) {
+    RunOnCore([&] { m_core->CloseZoneConnection(connection); });
+}
+
+void Simulator::SetWorld(const World& world) {
+    if (m_core) m_core->state.SetWorld(world);
+}
+
+} // namespace xy::sim

@@ -1,0 +1,80 @@
+#pragma once
+
+// One zone connection's transport: reads the gateway preface, then frames (buffering partial ones,
+// skipping malformed bytes), hands each frame to the rules, and writes the answers one TCP write at
+// a time with a pause between two writes, so that the client sees each write as its own arrival.
+
+#include "sim/packets.h"
+#include "sim/zone_rules.h"
+
+#include <QObject>
+
+#include <deque>
+
+class QTcpSocket;
+class QTimer;
+
+namespace xy::sim::detail {
+
+class Record;
+
+// What a connection needs from the simulator around it.
+struct ZoneContext {
+    ZoneRules* rules = nullptr;
+    Record* record = nullptr;
+    std::function<void(const QString&)> log;
+    std::function<void(const ZoneFrame&, Outgoing&)> hook; // the scripted change, may be empty
+    std::function<void(const ZoneFrame&)> received;        // after a frame is recorded
+    std::uint16_t zonePort = 0;
+    int writeGapMs = 40;
+};
+
+class ZoneConnection : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxPreface = 512;
+    static constexpr int kStaleFrameMs = 1500; // an incomplete frame older than this is dropped
+
+    ZoneConnection(int id, QTcpSocket* socket, const ZoneContext& context, QObject* parent = nullptr);
+    ~ZoneConnection() override;
+
+    int Id() const { return m_session.connection; }
+    bool IsOpen() const;
+    bool LoggedIn() const { return m_session.loggedIn; }
+
+    // Queues writes: the first after delayMs, each next one gapMs after the one before.
+    void QueueWrites(const QList<QByteArray>& writes, int delayMs, int gapMs);
+    void Close();
+    // Closes at once without waiting for queued writes (shutdown).
+    void Abort();
+
+Q_SIGNALS:
+    void Closed(int id);
+
+private:
+    void OnReadyRead();
+    void TakePreface();
+    void TakeFrames();
+    void Handle(const ParsedFrame& parsed);
+    void ReportProblems();
+    void WriteDue();
+
+    struct Pending {
+        QByteArray bytes;
+        int waitMs = 0; // pause before this write, from the previous one
+    };
+
+    ZoneContext m_context;
+    QTcpSocket* m_socket;
+    ZoneSession m_session;
+    QByteArray m_preface;
+    bool m_prefaceDone = false;
+    FrameReader m_reader;
+    std::deque<Pending> m_queue;
+    QTimer* m_writeTimer;
+    QTimer* m_staleTimer;
+    Clock::time_point m_lastWrite{};
+    bool m_closing = false;
+};
+
+} // namespace xy::sim::detail

@@ -1,0 +1,377 @@
+#include "sim/zone_rules.h"
+
+#include "sim/packets.h"
+#include "sim/state.h"
+
+#include <algorithm>
+
+namespace xy::sim::detail {
+
+namespace {
+
+QString Hex(std::uint32_t command) {
+    return QStringLiteral("0x") + QString::number(command, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+}
+
+bool IsTemple(std::uint16_t map) { return map >= 20101 && map <= 20909; }
+
+Outgoing One(const QByteArray& packet) {
+    Outgoing out;
+    out.writes.append(packet);
+    return out;
+}
+
+} // namespace
+
+ZoneRules::ZoneRules(State& state, Log log, std::function<void()> battleEnded)
+    : m_state(state), m_log(std::move(log)), m_battleEnded(std::move(battleEnded)) {}
+
+bool ZoneRules::CheckPreface(const QByteArray& preface, std::uint16_t zonePort, int* zoneNumber,
+                             QString* why) const {
+    const SimulatorOptions& options = m_state.Options();
+    if (!preface.startsWith("tgw_l7_forward\r\n")) {
+        *why = QStringLiteral("the preface does not begin with tgw_l7_forward CR LF");
+        return false;
+    }
+    if (!preface.endsWith("\r\n\r\n")) {
+        *why = QStringLiteral("the preface does not end with CR LF CR LF");
+        return false;
+    }
+    const QList<QByteArray> lines = preface.mid(16, preface.size() - 16 - 4).split('\n');
+    if (lines.size() != 1 || !lines[0].endsWith('\r')) {
+        *why = QStringLiteral("the preface must hold exactly one host line");
+        return false;
+    }
+    const QString host = QString::fromLatin1(lines[0].chopped(1));
+    QList<int> zones = options.alternateZones;
+    zones.prepend(options.zoneNumber);
+    for (int zone : zones) {
+        for (int port : {443, static_cast<int>(zonePort)}) {
+            if (host == QStringLiteral("Host: zone%1.%2:%3").arg(zone).arg(options.zoneDomain).arg(port)) {
+                *zoneNumber = zone;
+                return true;
+            }
+        }
+    }
+    *why = QStringLiteral("unexpected host line \"%1\" (expected Host: zone%2.%3:443)")
+               .arg(host.left(80))
+               .arg(options.zoneNumber)
+               .arg(options.zoneDomain);
+    return false;
+}
+
+Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* close) {
+    const std::uint32_t account = m_state.Account();
+    if (frame.command == kZoneLogin) {
+        return Login(session, frame, close);
+    }
+    if (!session.loggedIn) {
+        m_log(QStringLiteral("zone %1: %2 before a login; ignored").arg(session.connection).arg(Hex(frame.command)));
+        return {};
+    }
+    if (frame.sessionPrefix != account) {
+        m_log(QStringLiteral("zone %1: %2 with session prefix %3, not the account; ignored")
+                  .arg(session.connection)
+                  .arg(Hex(frame.command))
+                  .arg(frame.sessionPrefix, 8, 16, QLatin1Char('0')));
+        return {};
+    }
+    switch (frame.command) {
+    case kPlayerDetails: {
+        const World world = m_state.WorldCopy();
+        return One(BuildPlayerDetails(account, world.money, world.avatarLayers));
+    }
+    case kOnlineTime: {
+        const auto online = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - session.loginTime);
+        return One(BuildOnlineTime(account, static_cast<std::uint32_t>(
+                                                std::max<qint64>(0, m_state.Options().onlineSecondsAtLogin + online.count()))));
+    }
+    case kChangeScene:
+        return ChangeScene(frame);
+    case kCreditStart: {
+        const int gameId = static_cast<int>(ReadU16(frame.payload, 2));
+        m_state.OpenCredit(session.connection, gameId);
+        m_log(QStringLiteral("zone %1: credit cycle of game %2 opened").arg(session.connection).arg(gameId));
+        return One(BuildAck(frame.command, account));
+    }
+    case kCreditEnd:
+        m_state.CloseCredit(session.connection);
+        m_log(QStringLiteral("zone %1: credit cycle closed").arg(session.connection));
+        return One(BuildAck(frame.command, account));
+    case kPreBattleAll:
+    case kPreBattlePerPet:
+    case kBattleRequest:
+    case kBattleFollowUp:
+    case kBattleAction:
+    case kTurn:
+        return Battle(session, frame);
+    case kPetBagList:
+        return One(BuildPetBagList(account, m_state.WorldCopy().bag));
+    case kWarehouseList: {
+        Outgoing out;
+        out.writes = WarehouseWrites();
+        return out;
+    }
+    case kSkillCandidates: {
+        const std::uint16_t species = static_cast<std::uint16_t>(ReadU16(frame.payload, 2));
+        const int slot = frame.payload.size() > 4 ? static_cast<unsigned char>(frame.payload[4]) : 0;
+        const World world = m_state.WorldCopy();
+        std::vector<std::uint16_t> codes;
+        const Pet* pet = slot >= 1 && slot <= static_cast<int>(world.bag.size()) ? &world.bag[static_cast<std::size_t>(slot - 1)] : nullptr;
+        for (std::uint16_t code : world.skillCandidates) {
+            const bool known = pet && pet->species == species &&
+                               std::any_of(pet->skills.begin(), pet->skills.end(), [&](const PetSkill& s) { return s.code == code; });
+            if (!known) {
+                codes.push_back(code);
+            }
+        }
+        return One(BuildSkillCandidates(account, codes));
+    }
+    case kStoredPetDetails: {
+        const std::uint16_t species = static_cast<std::uint16_t>(ReadU16(frame.payload, 4));
+        const std::uint32_t id = ReadU32(frame.payload, 6);
+        const World world = m_state.WorldCopy();
+        for (const Pet& pet : world.warehouse) {
+            if (pet.id1 == id && pet.species == species) {
+                return One(BuildStoredPetDetails(account, pet));
+            }
+        }
+        m_log(QStringLiteral("zone %1: no stored pet %2/%3").arg(session.connection).arg(species).arg(id, 8, 16, QLatin1Char('0')));
+        return One(BuildAck(frame.command, account, 1));
+    }
+    case kBeforeTakeAlong:
+    case kTakeAlong:
+    case kMakeFirst:
+    case kStorePet:
+    case kReleasePet:
+    case kReplaceSkill:
+        return PetAction(frame);
+    default:
+        m_log(QStringLiteral("zone %1: unknown command %2; ignored").arg(session.connection).arg(Hex(frame.command)));
+        return {};
+    }
+}
+
+Outgoing ZoneRules::Login(ZoneSession& session, const ZoneFrame& frame, bool* close) {
+    const std::uint32_t account = m_state.Account();
+    const QByteArray key = m_state.LastKey();
+    if (frame.sessionPrefix != account) {
+        m_log(QStringLiteral("zone %1: login refused: the session prefix is not the signed-in account").arg(session.connection));
+        *close = true;
+        return {};
+    }
+    // Payload: the zone login field (2 bytes), then the login key's bytes.
+    if (key.isEmpty() || frame.payload.mid(2) != key) {
+        m_log(QStringLiteral("zone %1: login refused: wrong login key").arg(session.connection));
+        *close = true;
+        return {};
+    }
+    const SimulatorOptions& options = m_state.Options();
+    switch (options.loginNotice) {
+    case LoginNotice::TooFrequent:
+        m_log(QStringLiteral("zone %1: login answered with the too-frequent notice").arg(session.connection));
+        return One(BuildLoginNotice(account, NoticeTooFrequent()));
+    case LoginNotice::ServerMissing:
+        m_log(QStringLiteral("zone %1: login answered with the server-missing notice").arg(session.connection));
+        return One(BuildLoginNotice(account, NoticeServerMissing()));
+    case LoginNotice::RoomFull:
+        if (session.zoneNumber == options.zoneNumber) {
+            m_log(QStringLiteral("zone %1: login answered with the room-full notice").arg(session.connection));
+            return One(BuildLoginNotice(account, NoticeRoomFull()));
+        }
+        break;
+    case LoginNotice::None:
+        break;
+    }
+    session.loggedIn = true;
+    session.loginTime = Clock::now();
+    const World world = m_state.WorldCopy();
+    m_log(QStringLiteral("zone %1: logged in on zone %2, map %3").arg(session.connection).arg(session.zoneNumber).arg(world.map));
+    Outgoing out;
+    out.writes.append(BuildLoginReply(account, world.nickname, world.vip, world.titleNumber, world.map));
+    out.writes.append(BuildWildMonsters(account, world.Map(world.map).monsters));
+    return out;
+}
+
+Outgoing ZoneRules::ChangeScene(const ZoneFrame& frame) {
+    const std::uint32_t account = m_state.Account();
+    if (frame.payload.size() < 4) {
+        m_log(QStringLiteral("change scene without a destination; ignored"));
+        return {};
+    }
+    const auto destination = static_cast<std::uint16_t>(ReadU16(frame.payload, 2));
+    const World world = m_state.WorldCopy();
+    const MapInfo map = world.Map(destination);
+    if (map.refused || destination == 0) {
+        m_log(QStringLiteral("change scene to %1 refused").arg(destination));
+        return One(BuildSceneNotice(account, world.refusalNotice));
+    }
+    m_state.WithWorld([&](World& w) {
+        w.map = destination;
+        return 0;
+    });
+    m_log(QStringLiteral("change scene to %1").arg(destination));
+    Outgoing out;
+    out.writes.append(BuildSceneChange(account, destination, IsTemple(destination)));
+    out.writes.append(BuildWildMonsters(account, map.monsters));
+    return out;
+}
+
+Outgoing ZoneRules::Battle(ZoneSession& session, const ZoneFrame& frame) {
+    const std::uint32_t account = m_state.Account();
+    switch (frame.command) {
+    case kPreBattleAll:
+    case kPreBattlePerPet:
+        return One(BuildAck(frame.command, account));
+    case kBattleRequest: {
+        const auto species = static_cast<std::uint16_t>(ReadU32(frame.payload, 1));
+        if (m_state.OveruseOrCount(Clock::now())) {
+            m_log(QStringLiteral("zone %1: battle against %2 refused: over-use").arg(session.connection).arg(species));
+            return One(BuildOveruseNotice(account));
+        }
+        session.inBattle = true;
+        session.skillActions = 0;
+        session.fighters = {1};
+        session.opponent = species;
+        m_log(QStringLiteral("zone %1: battle against %2 begins").arg(session.connection).arg(species));
+        return One(BuildBattleStart(account, species));
+    }
+    case kBattleFollowUp:
+    case kTurn:
+        return One(BuildAck(frame.command, account, session.inBattle ? 0 : 1));
+    case kBattleAction: {
+        if (!session.inBattle) {
+            return One(BuildAck(frame.command, account, 1));
+        }
+        const int kind = frame.payload.isEmpty() ? 0 : static_cast<unsigned char>(frame.payload[0]);
+        const int operand = static_cast<int>(ReadU16(frame.payload, 4));
+        Outgoing out;
+        out.writes.append(BuildAck(frame.command, account));
+        if (kind == 2) {
+            if (operand >= 1 && operand <= 6) {
+                session.fighters.insert(operand);
+            }
+            return out;
+        }
+        if (kind != 1) {
+            return out;
+        }
+        if (++session.skillActions < std::max(1, m_state.Options().skillActionsPerBattle)) {
+            return out;
+        }
+        // The battle is won: every pet that fought gains experience.
+        const auto gain = static_cast<std::uint32_t>(std::max(0, m_state.Options().experiencePerBattle));
+        m_state.WithWorld([&](World& world) {
+            for (int position : session.fighters) {
+                if (position <= static_cast<int>(world.bag.size())) {
+                    GainExperience(world.bag[static_cast<std::size_t>(position - 1)], gain);
+                }
+            }
+            return 0;
+        });
+        session.inBattle = false;
+        m_log(QStringLiteral("zone %1: battle against %2 won after %3 skill actions")
+                  .arg(session.connection)
+                  .arg(session.opponent)
+                  .arg(session.skillActions));
+        m_battleEnded();
+        out.writes.append(BuildBattleOver(account, true, gain));
+        return out;
+    }
+    default:
+        return {};
+    }
+}
+
+Outgoing ZoneRules::PetAction(const ZoneFrame& frame) {
+    const std::uint32_t account = m_state.Account();
+    const QByteArray& p = frame.payload;
+    auto byteAt = [&](qsizetype i) { return i < p.size() ? static_cast<int>(static_cast<unsigned char>(p[i])) : 0; };
+    QString what;
+    const bool done = m_state.WithWorld([&](World& world) {
+        switch (frame.command) {
+        case kBeforeTakeAlong:
+            what = QStringLiteral("before take along");
+            return true;
+        case kMakeFirst: {
+            const int slot = byteAt(0);
+            what = QStringLiteral("make slot %1 first").arg(slot);
+            if (slot < 2 || slot > static_cast<int>(world.bag.size())) {
+                return false;
+            }
+            std::swap(world.bag[0], world.bag[static_cast<std::size_t>(slot - 1)]);
+            return true;
+        }
+        case kStorePet: {
+            const int slot = byteAt(0);
+            what = QStringLiteral("store slot %1").arg(slot);
+            if (slot < 1 || slot > static_cast<int>(world.bag.size()) || world.bag.size() <= 1) {
+                return false; // the last pet stays with the player
+            }
+            Pet pet = world.bag[static_cast<std::size_t>(slot - 1)];
+            world.bag.erase(world.bag.begin() + (slot - 1));
+            pet.id1 = world.nextPetId++;
+            world.warehouse.insert(world.warehouse.begin(), pet);
+            return true;
+        }
+        case kTakeAlong:
+        case kReleasePet: {
+            const auto species = static_cast<std::uint16_t>(ReadU16(p, 2));
+            const std::uint32_t id = ReadU32(p, 4);
+            const bool take = frame.command == kTakeAlong;
+            what = QStringLiteral("%1 stored pet %2/%3").arg(take ? QStringLiteral("take along") : QStringLiteral("release"))
+                       .arg(species).arg(id, 8, 16, QLatin1Char('0'));
+            auto it = std::find_if(world.warehouse.begin(), world.warehouse.end(),
+                                   [&](const Pet& pet) { return pet.id1 == id && pet.species == species; });
+            if (it == world.warehouse.end() || (take && world.bag.size() >= 6)) {
+                return false;
+            }
+            if (take) {
+                Pet pet = *it;
+                if (pet.skills.size() > 4) {
+                    pet.skills.resize(4);
+                }
+                world.bag.push_back(pet);
+            }
+            world.warehouse.erase(it);
+            return true;
+        }
+        case kReplaceSkill: {
+            const auto species = static_cast<std::uint16_t>(ReadU16(p, 2));
+            const int slot = byteAt(4);
+            const int position = byteAt(5);
+            const auto code = static_cast<std::uint16_t>(ReadU16(p, 6));
+            what = QStringLiteral("replace skill %1 of slot %2 by %3").arg(position).arg(slot).arg(code, 4, 16, QLatin1Char('0'));
+            if (p.size() < 8 || slot < 1 || slot > static_cast<int>(world.bag.size()) || position < 1 || position > 4) {
+                return false;
+            }
+            Pet& pet = world.bag[static_cast<std::size_t>(slot - 1)];
+            if (pet.species != species) {
+                return false;
+            }
+            if (position <= static_cast<int>(pet.skills.size())) {
+                pet.skills[static_cast<std::size_t>(position - 1)] = {code, 20};
+            } else {
+                pet.skills.push_back({code, 20});
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    });
+    m_log(QStringLiteral("pet action: %1 %2").arg(what, done ? QStringLiteral("done") : QStringLiteral("refused")));
+    return One(BuildAck(frame.command, account, done ? 0 : 1));
+}
+
+QList<QByteArray> ZoneRules::WarehouseWrites() {
+    const QByteArray list = BuildWarehouseList(m_state.Account(), m_state.WorldCopy().warehouse);
+    const int split = m_state.Options().warehouseSplitAt;
+    if (split <= 0 || list.size() <= split) {
+        return {list};
+    }
+    // The dispatcher holds a chunk of 1440 bytes or more and joins it with the next one.
+    return {list.left(split), list.mid(split)};
+}
+
+} // namespace xy::sim::detail
