@@ -1,0 +1,85 @@
+#include "test_http_server.h"
+#include "web/http_request.h"
+#include "web/plain_download.h"
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include <atomic>
+#include <thread>
+
+namespace xy {
+namespace {
+
+using test::TestHttpServer;
+
+constexpr int kShortTimeout = 1;
+constexpr int kAnswerTimeout = 5;
+// How long an abandoned worker may take to notice and drop its connection.
+constexpr int kAbandonGraceMs = 10000;
+
+Text Get(const QByteArray& url, int timeoutSeconds, Text* headers = nullptr) {
+    return HttpRequest(url.toStdString(), {}, {}, {}, {}, {}, {}, timeoutSeconds, headers);
+}
+
+TEST(HttpTimeoutTest, SilentServerOnTheWindowThreadGivesEmptyAndALaterCallWorks) {
+    TestHttpServer silent;
+    silent.SetSilent(true);
+    Text headers = "stale";
+    EXPECT_EQ(Get(silent.Url(), kShortTimeout, &headers), "");
+    EXPECT_EQ(headers, "");
+    EXPECT_EQ(silent.Requests().size(), 1);
+
+    // The abandoned worker lets go of its connection on its own.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return silent.ClosedByClientCount() == 1; }, kAbandonGraceMs));
+
+    TestHttpServer answering;
+    answering.SetDefaultResponse(TestHttpServer::Response(200, "OK", "later"));
+    EXPECT_EQ(Get(answering.Url(), kAnswerTimeout), "later");
+}
+
+TEST(HttpTimeoutTest, SilentServerOnAWorkerThreadGivesEmptyAndALaterCallWorks) {
+    TestHttpServer silent;
+    silent.SetSilent(true);
+    TestHttpServer answering;
+    answering.SetDefaultResponse(TestHttpServer::Response(200, "OK", "later"));
+
+    std::atomic<bool> done{false};
+    Text first = "unset";
+    Text second;
+    std::thread caller([&] {
+        first = Get(silent.Url(), kShortTimeout);
+        second = Get(answering.Url(), kAnswerTimeout);
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
+    caller.join();
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(second, "later");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return silent.ClosedByClientCount() == 1; }, kAbandonGraceMs));
+}
+
+TEST(HttpTimeoutTest, PlainDownloadGivesUpOnASilentServer) {
+    TestHttpServer silent;
+    silent.SetSilent(true);
+    EXPECT_EQ(PlainDownload(silent.Url().toStdString(), kShortTimeout), "");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return silent.ClosedByClientCount() == 1; }, kAbandonGraceMs));
+}
+
+TEST(HttpTimeoutTest, SeveralAbandonedCallsLeaveNothingLocked) {
+    TestHttpServer silent;
+    silent.SetSilent(true);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Get(silent.Url(), kShortTimeout), "");
+    TestHttpServer answering;
+    EXPECT_EQ(Get(answering.Url(), kAnswerTimeout), "ok");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return silent.ClosedByClientCount() == 2; }, kAbandonGraceMs));
+}
+
+} // namespace
+} // namespace xy

@@ -1,0 +1,58 @@
+#include "test_http_server.h"
+#include "web/plain_download.h"
+
+#include <gtest/gtest.h>
+
+namespace xy {
+namespace {
+
+using test::HeaderValues;
+using test::RequestLine;
+using test::TestHttpServer;
+
+constexpr int kTestTimeout = 5;
+
+struct DownloadCase {
+    QByteArray response;
+    const char* body;
+};
+
+class PlainDownloadTest : public testing::TestWithParam<DownloadCase> {};
+
+TEST_P(PlainDownloadTest, ReturnsTheWholeBodyOrNothing) {
+    const DownloadCase& c = GetParam();
+    TestHttpServer server;
+    server.SetDefaultResponse(c.response);
+    EXPECT_EQ(PlainDownload(server.Url("/3.txt").toStdString(), kTestTimeout), c.body);
+    const QList<QByteArray> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(RequestLine(requests[0]), "GET /3.txt HTTP/1.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PlainDownloadTest,
+    testing::Values(DownloadCase{TestHttpServer::Response(200, "OK", "【xy】1.0【xy】"),
+                                 "【xy】1.0【xy】"},
+                    DownloadCase{TestHttpServer::Response(204, "No Content", ""), ""},
+                    // An error page is not the file asked for.
+                    DownloadCase{TestHttpServer::Response(404, "Not Found", "missing"), ""},
+                    DownloadCase{TestHttpServer::Response(503, "Busy", "later"), ""},
+                    DownloadCase{"garbage\r\n\r\n", ""}));
+
+TEST(PlainDownloadFailureTest, NoServerGivesEmptyBytes) {
+    EXPECT_EQ(PlainDownload("http://127.0.0.1:1/x", kTestTimeout), "");
+    EXPECT_EQ(PlainDownload("", kTestTimeout), "");
+    EXPECT_EQ(PlainDownload("ftp://127.0.0.1:1/x", kTestTimeout), "");
+}
+
+TEST(PlainDownloadFailureTest, RedirectIsFollowed) {
+    TestHttpServer server;
+    server.QueueResponse(TestHttpServer::Response(301, "Moved", "", "Location: /new\r\n"));
+    server.QueueResponse(TestHttpServer::Response(200, "OK", "moved here"));
+    EXPECT_EQ(PlainDownload(server.Url("/old").toStdString(), kTestTimeout), "moved here");
+    EXPECT_EQ(HeaderValues(server.Requests().value(1), "User-Agent"),
+              QList<QByteArray>{"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"});
+}
+
+} // namespace
+} // namespace xy

@@ -1,0 +1,67 @@
+#include "cookie_store.h"
+
+#include "curl_setup.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace xy {
+
+namespace {
+
+bool HasLineBreakOrTab(const QByteArray& part) {
+    return part.contains('\t') || part.contains('\r') || part.contains('\n') || part.contains('\0');
+}
+
+// Hands one cookie-list command (a cookie line, "ALL", ...) to the shared jar through a handle
+// that never performs a transfer.
+void ApplyToJar(const QByteArray& command) {
+    const detail::EasyHandle handle = detail::NewEasyHandle();
+    if (handle)
+        curl_easy_setopt(handle.get(), CURLOPT_COOKIELIST, command.constData());
+}
+
+} // namespace
+
+CookieStore& CookieStore::Instance() {
+    static CookieStore instance;
+    return instance;
+}
+
+bool CookieStore::Add(const QNetworkCookie& cookie, const QUrl& origin) {
+    const QByteArray name = cookie.name();
+    const QByteArray value = cookie.value();
+    QByteArray domain = cookie.domain().toUtf8();
+    if (domain.isEmpty())
+        domain = origin.host().toUtf8();
+    QByteArray path = cookie.path().toUtf8();
+    if (path.isEmpty())
+        path = "/";
+    if (name.isEmpty() || domain.isEmpty() || domain.startsWith('#') || HasLineBreakOrTab(name) ||
+        HasLineBreakOrTab(value) || HasLineBreakOrTab(domain) || HasLineBreakOrTab(path))
+        return false;
+
+    // A session cookie has the expiry 0; one that has already expired must not become a session
+    // cookie, so its expiry is kept at 1 (long past) and the jar drops it.
+    qint64 expiry = 0;
+    if (!cookie.isSessionCookie())
+        expiry = std::max<qint64>(1, cookie.expirationDate().toSecsSinceEpoch());
+
+    // One line of the Netscape cookie file format, which curl's jar reads field by field.
+    QByteArray line;
+    if (cookie.isHttpOnly())
+        line += "#HttpOnly_";
+    line += domain + '\t' + (domain.startsWith('.') ? "TRUE" : "FALSE") + '\t' + path + '\t' +
+            (cookie.isSecure() ? "TRUE" : "FALSE") + '\t' + QByteArray::number(expiry) + '\t' +
+            name + '\t' + value;
+    ApplyToJar(line);
+    return true;
+}
+
+void CookieStore::Clear() {
+    ApplyToJar("ALL");
+}
+
+} // namespace xy
