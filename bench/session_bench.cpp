@@ -1,0 +1,106 @@
+// Time from a chunk's arrival to the end of its handlers: a login reply (parsed, records filled,
+// title built, details requested) and a full-read warehouse chunk (held, then completed).
+
+#include "game/run_context.h"
+#include "game/zone_login_reply.h"
+#include "net/packet_codec.h"
+#include "net/packet_dispatcher.h"
+#include "net/shell_actions.h"
+#include "net/status_log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+class QuietShell : public xy::ShellActions {
+public:
+    void ShowMessage(const QString&, const QString&) override {}
+    void EndProgram(int) override {}
+    void HideMainWindow() override {}
+    void SetMainTitle(const QString& title) override { benchmark::DoNotOptimize(title.size()); }
+};
+
+// A dispatcher with the real login reply handler and a warehouse handler that only takes its text.
+struct Bench {
+    Bench() {
+        ctx.reference.LoadReferenceData(xy::ReferenceText());
+        ctx.session.Replace({.loginKey = "00",
+                             .accountNumber = "123456",
+                             .sessionPrefix = "0001E240",
+                             .awardQueryTail = {}});
+        auto& routes = dispatcher.Routes();
+        routes.onZoneLoginReply = [this](xy::Text packetText) {
+            const xy::ZoneLoginTarget target{.ctx = ctx,
+                                             .log = log,
+                                             .shell = shell,
+                                             .alternateZones = alternates,
+                                             .connectZone = {},
+                                             .startOnlineTimer = {}};
+            xy::OnZoneLoginReply(target, packetText);
+        };
+        routes.onWarehouseList = [this](xy::Text packetText) {
+            warehouseCharacters += packetText.size();
+        };
+        routes.warehouseWindowExists = [] { return true; };
+    }
+
+    xy::RunContext ctx;
+    xy::StatusLog log;
+    QuietShell shell;
+    std::vector<xy::Text> alternates;
+    xy::PacketDispatcher dispatcher{{ctx.automation.battleOver, ctx.automation.suspended,
+                                     ctx.automation.petBagBusy, ctx.automation.warehouseBusy},
+                                    ctx.sender,
+                                    log};
+    std::size_t warehouseCharacters = 0;
+};
+
+std::string LoginReplyBytes() {
+    std::string text(260, '0');
+    text.replace(0, 16, "9527000000030001");
+    text.replace(16, 8, "0001E240");
+    text.replace(32, 8, "0000006E");
+    text.replace(52, 8, "00050019");      // title 5, map 25
+    text.replace(72, 12, "D0A1D0C7D0C7"); // 小星星
+    return xy::HexToBytes(text);
+}
+
+std::string WarehouseBytes(std::size_t characters) {
+    std::string text = "95270000000B00670001E24000000000000005AC";
+    text.resize(characters, '3');
+    return xy::HexToBytes(text);
+}
+
+void BM_LoginReplyArrived(benchmark::State& state) {
+    Bench bench;
+    const std::string chunk = LoginReplyBytes();
+    for (auto _ : state)
+        bench.dispatcher.OnDataArrived(chunk);
+}
+
+void BM_WarehouseChunk2880Held(benchmark::State& state) {
+    Bench bench;
+    const std::string chunk = WarehouseBytes(2880);
+    for (auto _ : state)
+        bench.dispatcher.OnDataArrived(chunk);
+}
+
+// The long chunk and the one that completes it, as the handler receives them joined.
+void BM_WarehouseChunk2880Completed(benchmark::State& state) {
+    Bench bench;
+    const std::string chunk = WarehouseBytes(2880);
+    const std::string rest = WarehouseBytes(400).substr(20);
+    for (auto _ : state) {
+        bench.dispatcher.OnDataArrived(chunk);
+        bench.dispatcher.OnDataArrived(rest);
+    }
+    benchmark::DoNotOptimize(bench.warehouseCharacters);
+}
+
+BENCHMARK(BM_LoginReplyArrived);
+BENCHMARK(BM_WarehouseChunk2880Held);
+BENCHMARK(BM_WarehouseChunk2880Completed);
+
+} // namespace

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+# Writes the seed corpus of the dispatcher's fuzz target (see dispatcher_fuzz_entry.h for the
+# input format). Run from this folder: python3 make_seeds.py
+import os
+import struct
+
+PREFIX = bytes.fromhex("0001E240")
+BAG, WAREHOUSE, BAG_BUSY, WAREHOUSE_BUSY, ALTERNATES, TEXT = 1, 2, 4, 8, 16, 32
+
+
+def frame(command, payload, lead=0, length=None):
+    if length is None:
+        length = len(payload)
+    return struct.pack(">HHI", 0x9527, 0, command) + PREFIX + struct.pack(">II", lead, length) + payload
+
+
+def login_reply(nickname="小星星", vip=b"0", title=5, map_number=25):
+    body = bytearray(frame(0x00030001, bytes(110)))
+    body[26:28] = struct.pack(">H", title)
+    body[28:30] = struct.pack(">H", map_number)
+    name = nickname.encode("gbk")[:14].ljust(14, b"\0")
+    body[36:50] = name
+    body[121] = 0x01 if vip == b"1" else 0x00  # character 244 is the low nibble of byte 121
+    return bytes(body)
+
+
+def notice(text):
+    return frame(0x00030001, bytes(16) + text.encode("gbk") + bytes(80))
+
+
+def seed(name, conditions, *chunks):
+    data = bytes([conditions])
+    for chunk in chunks:
+        data += struct.pack(">H", len(chunk)) + chunk
+    with open(os.path.join("dispatcher", name), "wb") as f:
+        f.write(data)
+
+
+os.makedirs("dispatcher", exist_ok=True)
+seed("login_reply", 0, login_reply())
+seed("login_reply_vip", 0, login_reply(vip=b"1", map_number=72))
+seed("login_carried", 0, frame(0x00010002, bytes(8) + login_reply()))
+seed("login_too_frequent", 0, notice("你的登录次数太过频繁"))
+seed("login_room_full", ALTERNATES, notice("房间已满"))
+seed("login_server_missing", 0, notice("服务器不存在"))
+seed("login_cut_in_nickname", 0, login_reply()[:40])
+seed("scene_change", 0, frame(0x00030004, bytes(8) + struct.pack(">H", 72)))
+seed("player_details", 0, frame(0x00030015, bytes(70)))
+seed("online_time_any_code", 0, frame(0x12345678, bytes(8) + b"\x00\x64", length=10))
+seed("wild_monsters", 0, frame(0x000F0004, bytes(60)))
+seed("pet_bag", BAG, frame(0x000B0069, bytes(300)))
+seed("pet_bag_request_failed", BAG, frame(0x000B0069, b"\x1c" + "请求失败！".encode("gbk")))
+seed("warehouse_long_then_next", WAREHOUSE, frame(0x000B0067, bytes(1420)), b"\x01\x02\x03\x04")
+seed("warehouse_short", WAREHOUSE, frame(0x000B0067, bytes(1419)))
+seed("warehouse_long_held", WAREHOUSE, frame(0x000B0067, bytes(1500)))
+seed("stored_pet", WAREHOUSE, frame(0x000B0012, bytes(100)))
+seed("skill_candidates", 0, frame(0x000B000D, bytes(40)))
+seed("battle_over", 0, frame(0x000B0004, b""))
+seed("overuse", 0, frame(0x000B0001, "过于频繁，小宠物们也会累的哦！".encode("gbk")))
+seed("two_packets_one_chunk", BAG, frame(0x00030004, bytes(4)) + frame(0x000B0069, bytes(10)))
+seed("short_chunks", BAG | WAREHOUSE, b"", b"\x95", b"\x95\x27\x00\x00\x00\x0b\x00",
+     b"\x95\x27\x00\x00\x00\x0b\x00\x69")
+seed("lying_length", BAG, frame(0x000B0069, bytes(4), length=0xFFFFFFFF))
+seed("text_odd_lengths", TEXT | WAREHOUSE | BAG,
+     b"95270000000B0067" + b"5" * 2863, b"ZZ", b"9527000000010002" + b"C" * 135,
+     b"95270000000B00691CC7EBC7F3CAA7B0DCA3A1")
+seed("busy_flags", BAG | WAREHOUSE | BAG_BUSY | WAREHOUSE_BUSY,
+     frame(0x000B0069, bytes(10)), frame(0x000B0067, bytes(10)))

@@ -1,0 +1,131 @@
+#include "dispatcher_fuzz_entry.h"
+
+#include "game/run_context.h"
+#include "game/zone_login_reply.h"
+#include "net/packet_codec.h"
+#include "net/packet_dispatcher.h"
+#include "net/shell_actions.h"
+#include "net/status_log.h"
+
+#include <string_view>
+#include <vector>
+
+namespace xy::fuzz {
+
+namespace {
+
+class CountingShell : public ShellActions {
+public:
+    explicit CountingShell(FuzzSummary& summary) : m_summary(summary) {}
+    void ShowMessage(const QString&, const QString&) override { ++m_summary.counts["message"]; }
+    void EndProgram(int) override { ++m_summary.counts["end"]; }
+    void HideMainWindow() override { ++m_summary.counts["hide"]; }
+    void SetMainTitle(const QString&) override { ++m_summary.counts["title"]; }
+
+private:
+    FuzzSummary& m_summary;
+};
+
+// The run is built once: loading the reference data for every input would only slow the fuzzer.
+RunContext& Run() {
+    static RunContext* run = [] {
+        auto* ctx = new RunContext;
+        ctx->reference.LoadReferenceData(ReferenceText());
+        ctx->session.Replace({.loginKey = "00",
+                              .accountNumber = "123456",
+                              .sessionPrefix = "0001E240",
+                              .awardQueryTail = {}});
+        return ctx;
+    }();
+    return *run;
+}
+
+} // namespace
+
+FuzzSummary RunDispatcherInput(const std::uint8_t* data, std::size_t size) {
+    FuzzSummary summary;
+    if (size == 0)
+        return summary;
+    const std::uint8_t conditions = data[0];
+    const bool petBagWindow = (conditions & 0x01) != 0;
+    const bool warehouseWindow = (conditions & 0x02) != 0;
+    const bool textChunks = (conditions & 0x20) != 0;
+
+    RunContext& ctx = Run();
+    AutomationState& flags = ctx.automation;
+    flags.battleOver = 0;
+    flags.suspended = 0;
+    flags.vip = 0;
+    flags.petBagBusy = (conditions & 0x04) != 0 ? 1 : 0;
+    flags.warehouseBusy = (conditions & 0x08) != 0 ? 1 : 0;
+    std::vector<Text> alternates;
+    if ((conditions & 0x10) != 0)
+        alternates = {"000437111127.0.0.122208BE333", "000438111127.0.0.122208BE333",
+                      "000439111127.0.0.122208BE333"};
+
+    StatusLog log;
+    CountingShell shell(summary);
+    PacketDispatcher dispatcher(
+        {flags.battleOver, flags.suspended, flags.petBagBusy, flags.warehouseBusy}, ctx.sender,
+        log);
+    InboundRoutes& routes = dispatcher.Routes();
+    // Stand-ins read every character they are given, as a parser would.
+    auto reader = [&summary](std::string name) {
+        return [&summary, name](Text packetText) {
+            unsigned sum = 0;
+            for (char c : packetText)
+                sum += static_cast<unsigned char>(c);
+            ++summary.counts[name];
+            summary.checksum += sum;
+        };
+    };
+    routes.onZoneLoginReply = [&](Text packetText) {
+        ++summary.counts["login"];
+        const ZoneLoginTarget target{
+            .ctx = ctx,
+            .log = log,
+            .shell = shell,
+            .alternateZones = alternates,
+            .connectZone = [&summary](const Text&) { ++summary.counts["reconnect"]; },
+            .startOnlineTimer = [&summary] { ++summary.counts["timer"]; },
+        };
+        OnZoneLoginReply(target, packetText);
+    };
+    routes.onSceneChange = reader("scene");
+    routes.onPlayerDetails = reader("details");
+    routes.onOnlineTime = reader("online");
+    routes.onWildMonsterList = reader("wild");
+    routes.onPetBagList = reader("bag");
+    routes.onWarehouseList = reader("warehouse");
+    routes.onStoredPetDetails = reader("stored");
+    routes.onSkillCandidates = reader("skills");
+    routes.petBagWindowExists = [petBagWindow] { return petBagWindow; };
+    routes.warehouseWindowExists = [warehouseWindow] { return warehouseWindow; };
+
+    std::size_t at = 1;
+    while (at < size) {
+        std::size_t length = static_cast<std::size_t>(data[at]) << 8;
+        if (at + 1 < size)
+            length |= data[at + 1];
+        at += 2;
+        const std::size_t available = at < size ? size - at : 0;
+        const std::size_t take = length < available ? length : available;
+        const std::string_view chunk(reinterpret_cast<const char*>(data) + (at < size ? at : size),
+                                     take);
+        if (textChunks)
+            dispatcher.OnChunkText(Text(chunk));
+        else
+            dispatcher.OnDataArrived(chunk);
+        at += take;
+    }
+
+    if (flags.battleOver.load() != 0)
+        ++summary.counts["battle over"];
+    if (flags.suspended.load() != 0)
+        ++summary.counts["suspended"];
+    if (dispatcher.Holding())
+        ++summary.counts["holding"];
+    return summary;
+}
+
+} // namespace xy::fuzz
