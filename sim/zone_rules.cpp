@@ -37,12 +37,13 @@ bool ZoneRules::CheckPreface(const QByteArray& preface, std::uint16_t zonePort, 
         *why = QStringLiteral("the preface does not end with CR LF CR LF");
         return false;
     }
-    const QList<QByteArray> lines = preface.mid(16, preface.size() - 16 - 4).split('\n');
-    if (lines.size() != 1 || !lines[0].endsWith('\r')) {
+    // Between the first line and the final CR LF CR LF: exactly one line.
+    const QByteArray line = preface.size() >= 20 ? preface.mid(16, preface.size() - 16 - 4) : QByteArray();
+    if (line.isEmpty() || line.contains('\r') || line.contains('\n')) {
         *why = QStringLiteral("the preface must hold exactly one host line");
         return false;
     }
-    const QString host = QString::fromLatin1(lines[0].chopped(1));
+    const QString host = QString::fromLatin1(line);
     QList<int> zones = options.alternateZones;
     zones.prepend(options.zoneNumber);
     for (int zone : zones) {
