@@ -1,6 +1,7 @@
 #include "http_record.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -18,18 +19,45 @@ bool OnApplicationThread() {
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
+// Wakes the caller's event loop from the worker. The posted event is made on the worker and freed
+// on the caller's thread; taking the record's lock in the handler, before Qt frees the event,
+// orders the two for every observer (the worker posts it under that lock).
+class Waker : public QObject {
+public:
+    Waker(HttpRecord& record, QEventLoop& loop) : m_record(record), m_loop(loop) {}
+
+    static QEvent::Type WakeType() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != WakeType())
+            return QObject::event(e);
+        { std::lock_guard lock(m_record.mutex); }
+        m_loop.quit();
+        return true;
+    }
+
+private:
+    HttpRecord& m_record;
+    QEventLoop& m_loop;
+};
+
 void FinishRecord(HttpRecord& record) {
     std::lock_guard lock(record.mutex);
     record.finished = true;
     record.finishedSignal.notify_all();
-    // Posted under the lock: the caller clears waiter under the same lock before its loop goes
-    // away, and destroying the loop discards an event still pending for it.
+    // Posted under the lock: the caller clears waiter under the same lock before the waker goes
+    // away, and destroying the waker discards an event still pending for it.
     if (record.waiter != nullptr)
-        QMetaObject::invokeMethod(record.waiter, &QEventLoop::quit, Qt::QueuedConnection);
+        QCoreApplication::postEvent(record.waiter, new QEvent(Waker::WakeType()));
 }
 
 bool WaitWithEvents(HttpRecord& record, std::chrono::steady_clock::time_point deadline) {
     QEventLoop loop;
+    Waker waker(record, loop);
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
@@ -42,7 +70,7 @@ bool WaitWithEvents(HttpRecord& record, std::chrono::steady_clock::time_point de
         std::lock_guard lock(record.mutex);
         if (record.finished)
             return true;
-        record.waiter = &loop;
+        record.waiter = &waker;
     }
     bool finished = false;
     for (;;) {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-class QEventLoop;
+class QObject;
 
 namespace xy::detail {
 
@@ -26,7 +26,7 @@ struct HttpRecord {
     std::mutex mutex;
     std::condition_variable finishedSignal;
     bool finished = false;              // the worker has ended, with or without an answer
-    QEventLoop* waiter = nullptr;       // the caller's event loop to wake, while it waits in one
+    QObject* waiter = nullptr;          // wakes the caller while it waits in an event loop
     std::atomic<bool> abandoned{false}; // the caller has stopped waiting
 
     // "MissWho" and the request while the worker has not read it; "MissWho_OK" and the response

@@ -76,6 +76,7 @@ TEST_F(CookieStoreTest, ResponseCookieReplacesTheStoredOne) {
 }
 
 struct BrowserCookieCase {
+    const char* label;
     const char* name;
     const char* domain; // empty: the origin's host
     const char* path;
@@ -83,6 +84,10 @@ struct BrowserCookieCase {
     const char* requestPath;
     bool sent;
 };
+
+void PrintTo(const BrowserCookieCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class BrowserCookieTest : public CookieStoreTest,
                           public testing::WithParamInterface<BrowserCookieCase> {};
@@ -103,11 +108,12 @@ TEST_P(BrowserCookieTest, ReachesTheMatchingRequests) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cookies, BrowserCookieTest,
-    testing::Values(BrowserCookieCase{"uin", "", "", false, "/", true},
-                    BrowserCookieCase{"skey", "127.0.0.1", "/", true, "/any/where", true},
-                    BrowserCookieCase{"p", "", "/cgi-bin", false, "/cgi-bin/login", true},
-                    BrowserCookieCase{"p", "", "/cgi-bin", false, "/other", false},
-                    BrowserCookieCase{"o", "other.test", "/", false, "/", false}));
+    testing::Values(
+        BrowserCookieCase{"HostOnly", "uin", "", "", false, "/", true},
+        BrowserCookieCase{"HttpOnlyWithDomain", "skey", "127.0.0.1", "/", true, "/any/where", true},
+        BrowserCookieCase{"PathMatches", "p", "", "/cgi-bin", false, "/cgi-bin/login", true},
+        BrowserCookieCase{"PathDiffers", "p", "", "/cgi-bin", false, "/other", false},
+        BrowserCookieCase{"OtherDomain", "o", "other.test", "/", false, "/", false}));
 
 TEST_F(CookieStoreTest, ExpiredBrowserCookieRemovesTheStoredOne) {
     const QUrl origin(m_server.Url());

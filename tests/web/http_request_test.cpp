@@ -54,10 +54,15 @@ TEST(HttpRequestTest, GetCarriesTheCompletedHeaders) {
 }
 
 struct HeaderCase {
+    const char* label;
     const char* callerHeaders;
     const char* name;
     const char* value; // the one value that the request carries for name
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class HeaderCompletionTest : public testing::TestWithParam<HeaderCase> {};
 
@@ -72,12 +77,14 @@ TEST_P(HeaderCompletionTest, CallerHeaderIsNotDoubled) {
 
 INSTANTIATE_TEST_SUITE_P(
     CallerHeaders, HeaderCompletionTest,
-    testing::Values(HeaderCase{"accept: text/plain\r\n", "Accept", "text/plain"},
-                    HeaderCase{"REFERER: http://elsewhere/\r\n", "Referer", "http://elsewhere/"},
-                    HeaderCase{"Accept-language: en\r\n", "Accept-Language", "en"},
+    testing::Values(HeaderCase{"LowerCaseAccept", "accept: text/plain\r\n", "Accept", "text/plain"},
+                    HeaderCase{"UpperCaseReferer", "REFERER: http://elsewhere/\r\n", "Referer",
+                               "http://elsewhere/"},
+                    HeaderCase{"MixedCaseAcceptLanguage", "Accept-language: en\r\n",
+                               "Accept-Language", "en"},
                     // A last line without its line end stays a header of its own.
-                    HeaderCase{"X-Tag: 7", "X-Tag", "7"},
-                    HeaderCase{"X-Tag: 7", "Accept-Language", "zh-cn"}));
+                    HeaderCase{"UnendedLineKept", "X-Tag: 7", "X-Tag", "7"},
+                    HeaderCase{"UnendedLineCompleted", "X-Tag: 7", "Accept-Language", "zh-cn"}));
 
 TEST(HttpRequestTest, PostCarriesTypeLengthAndBody) {
     TestHttpServer server;
@@ -128,10 +135,15 @@ TEST(HttpRequestTest, OtherMethodsSendNothing) {
 }
 
 struct AnswerCase {
+    const char* label;
     QByteArray response;
     QByteArray body;        // what the call returns
     const char* statusLine; // how the handed-back headers start
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ServerAnswerTest : public testing::TestWithParam<AnswerCase> {};
 
@@ -149,17 +161,19 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, ServerAnswerTest,
     testing::Values(
         // Error pages are bodies like any other.
-        AnswerCase{TestHttpServer::Response(404, "Not Found", "<h1>no such page</h1>"),
+        AnswerCase{"NotFound", TestHttpServer::Response(404, "Not Found", "<h1>no such page</h1>"),
                    "<h1>no such page</h1>", "HTTP/1.1 404 Not Found\r\n"},
-        AnswerCase{TestHttpServer::Response(500, "Oops", "down"), "down", "HTTP/1.1 500 Oops\r\n"},
+        AnswerCase{"ServerError", TestHttpServer::Response(500, "Oops", "down"), "down",
+                   "HTTP/1.1 500 Oops\r\n"},
         // No length: the body runs to the end of the connection.
-        AnswerCase{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nto the end", "to the end",
-                   "HTTP/1.1 200 OK\r\n"},
-        AnswerCase{TestHttpServer::Response(200, "OK", QByteArray("a\0b", 3)),
+        AnswerCase{"BodyToConnectionEnd", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nto the end",
+                   "to the end", "HTTP/1.1 200 OK\r\n"},
+        AnswerCase{"ZeroByteInBody", TestHttpServer::Response(200, "OK", QByteArray("a\0b", 3)),
                    QByteArray("a\0b", 3), "HTTP/1.1 200 OK\r\n"},
         // Bad answers fail quietly.
-        AnswerCase{"this is not http\r\n\r\n", "", ""},
-        AnswerCase{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nshort", "",
+        AnswerCase{"NotHttp", "this is not http\r\n\r\n", "", ""},
+        AnswerCase{"CutShort",
+                   "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nshort", "",
                    ""}));
 
 TEST(HttpRequestTest, BinaryBodyIsReturnedWhole) {

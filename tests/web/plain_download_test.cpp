@@ -13,9 +13,14 @@ using test::TestHttpServer;
 constexpr int kTestTimeout = 5;
 
 struct DownloadCase {
+    const char* label;
     QByteArray response;
     const char* body;
 };
+
+void PrintTo(const DownloadCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class PlainDownloadTest : public testing::TestWithParam<DownloadCase> {};
 
@@ -31,13 +36,14 @@ TEST_P(PlainDownloadTest, ReturnsTheWholeBodyOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PlainDownloadTest,
-    testing::Values(DownloadCase{TestHttpServer::Response(200, "OK", "【xy】1.0【xy】"),
+    testing::Values(DownloadCase{"Ok", TestHttpServer::Response(200, "OK", "【xy】1.0【xy】"),
                                  "【xy】1.0【xy】"},
-                    DownloadCase{TestHttpServer::Response(204, "No Content", ""), ""},
+                    DownloadCase{"NoContent", TestHttpServer::Response(204, "No Content", ""), ""},
                     // An error page is not the file asked for.
-                    DownloadCase{TestHttpServer::Response(404, "Not Found", "missing"), ""},
-                    DownloadCase{TestHttpServer::Response(503, "Busy", "later"), ""},
-                    DownloadCase{"garbage\r\n\r\n", ""}));
+                    DownloadCase{"NotFound", TestHttpServer::Response(404, "Not Found", "missing"),
+                                 ""},
+                    DownloadCase{"Unavailable", TestHttpServer::Response(503, "Busy", "later"), ""},
+                    DownloadCase{"NotHttp", "garbage\r\n\r\n", ""}));
 
 TEST(PlainDownloadFailureTest, NoServerGivesEmptyBytes) {
     EXPECT_EQ(PlainDownload("http://127.0.0.1:1/x", kTestTimeout), "");

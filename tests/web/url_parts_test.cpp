@@ -6,12 +6,17 @@ namespace xy {
 namespace {
 
 struct UrlCase {
+    const char* label;
     const char* url;
     const char* host;
     const char* hostWithPort;
     int port;
     const char* path;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class UrlPartsTest : public testing::TestWithParam<UrlCase> {};
 
@@ -25,18 +30,20 @@ TEST_P(UrlPartsTest, SplitsTheAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, UrlPartsTest,
-    testing::Values(UrlCase{"http://Host:8080/a/b?c=1", "host", "host:8080", 8080, "/a/b?c=1"},
-                    UrlCase{"http://host", "host", "host", 80, "/"},
-                    UrlCase{"http://host/", "host", "host", 80, "/"},
-                    UrlCase{"http://WWW.Example.Test/Path/X.PNG", "www.example.test",
-                            "www.example.test", 80, "/Path/X.PNG"},
+    testing::Values(UrlCase{"HostPortPathQuery", "http://Host:8080/a/b?c=1", "host", "host:8080",
+                            8080, "/a/b?c=1"},
+                    UrlCase{"NoPath", "http://host", "host", "host", 80, "/"},
+                    UrlCase{"RootPath", "http://host/", "host", "host", 80, "/"},
+                    UrlCase{"UpperCaseHost", "http://WWW.Example.Test/Path/X.PNG",
+                            "www.example.test", "www.example.test", 80, "/Path/X.PNG"},
                     // Only "http://" is a scheme: the rest starts the host at the first character.
-                    UrlCase{"https://x/y", "https", "https:", 0, "//x/y"},
-                    UrlCase{"HTTP://x/y", "http", "http:", 0, "//x/y"},
-                    UrlCase{"host.test:81/q", "host.test", "host.test:81", 81, "/q"},
-                    UrlCase{"http://host:/p", "host", "host:", 0, "/p"},
-                    UrlCase{"http://host:99999999999/p", "host", "host:99999999999", 65536, "/p"},
-                    UrlCase{"", "", "", 80, "/"}));
+                    UrlCase{"HttpsIsNoScheme", "https://x/y", "https", "https:", 0, "//x/y"},
+                    UrlCase{"UpperCaseScheme", "HTTP://x/y", "http", "http:", 0, "//x/y"},
+                    UrlCase{"NoScheme", "host.test:81/q", "host.test", "host.test:81", 81, "/q"},
+                    UrlCase{"EmptyPort", "http://host:/p", "host", "host:", 0, "/p"},
+                    UrlCase{"HugePort", "http://host:99999999999/p", "host", "host:99999999999",
+                            65536, "/p"},
+                    UrlCase{"Empty", "", "", "", 80, "/"}));
 
 } // namespace
 } // namespace xy

@@ -8,12 +8,17 @@ namespace xy {
 namespace {
 
 struct AnswerCase {
+    const char* label;
     const char* answer;
     const char* loginKey;
     const char* accountNumber;
     const char* sessionPrefix;
     const char* awardQueryTail;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ZoneLoginAnswerTest : public testing::TestWithParam<AnswerCase> {};
 
@@ -28,20 +33,21 @@ TEST_P(ZoneLoginAnswerTest, YieldsTheFourValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ZoneLoginAnswerTest,
-    testing::Values(AnswerCase{"result=0&angel_uin=123456&angel_key=k1Z&skey=@abc", "6B315A",
-                               "123456", "0001E240", "&angel_uin=123456&angel_key=k1Z"},
+    testing::Values(AnswerCase{"Complete", "result=0&angel_uin=123456&angel_key=k1Z&skey=@abc",
+                               "6B315A", "123456", "0001E240", "&angel_uin=123456&angel_key=k1Z"},
                     // No key marker: no key, however good the account number.
-                    AnswerCase{"&angel_uin=123456&skey=x", "", "", "00000000", "&angel_uin=123456"},
-                    AnswerCase{"&angel_uin=12x4&angel_key=AB&skey=", "4142", "12X4", "00000000",
-                               "&angel_uin=12x4&angel_key=AB"},
-                    AnswerCase{"&angel_uin=4294967295&angel_key=K&skey=", "4B", "4294967295",
-                               "FFFFFFFF", "&angel_uin=4294967295&angel_key=K"},
+                    AnswerCase{"NoKeyMarker", "&angel_uin=123456&skey=x", "", "", "00000000",
+                               "&angel_uin=123456"},
+                    AnswerCase{"AccountNotDecimal", "&angel_uin=12x4&angel_key=AB&skey=", "4142",
+                               "12X4", "00000000", "&angel_uin=12x4&angel_key=AB"},
+                    AnswerCase{"LargestAccount", "&angel_uin=4294967295&angel_key=K&skey=", "4B",
+                               "4294967295", "FFFFFFFF", "&angel_uin=4294967295&angel_key=K"},
                     // Beyond 32 bits there is no prefix that fits the packet frame.
-                    AnswerCase{"&angel_uin=4294967296&angel_key=K&skey=", "4B", "4294967296",
-                               "00000000", "&angel_uin=4294967296&angel_key=K"},
-                    AnswerCase{"", "", "", "00000000", "&angel_uin="},
-                    AnswerCase{"<html>500 Internal Server Error</html>", "", "", "00000000",
-                               "&angel_uin="}));
+                    AnswerCase{"AccountBeyond32Bits", "&angel_uin=4294967296&angel_key=K&skey=",
+                               "4B", "4294967296", "00000000", "&angel_uin=4294967296&angel_key=K"},
+                    AnswerCase{"Empty", "", "", "", "00000000", "&angel_uin="},
+                    AnswerCase{"ErrorPage", "<html>500 Internal Server Error</html>", "", "",
+                               "00000000", "&angel_uin="}));
 
 TEST(ZoneLoginTest, AddressIsBuiltFromTheHost) {
     EXPECT_EQ(ZoneLoginAddress("api.example.test"),
