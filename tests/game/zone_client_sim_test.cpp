@@ -1,0 +1,154 @@
+// The zone client against the game simulator: the same behaviour as with the fake zone server,
+// seen on the simulator's own record of bytes and times.
+
+#include "game/zone_client.h"
+#include "net/packet_codec.h"
+#include "tests/net/fake_shell.h"
+#include "tests/sim/sim_test_support.h"
+#include "util/delay.h"
+#include "util/gbk.h"
+
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace xy;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint32_t kPlayerDetails = 0x00030015;
+constexpr std::uint32_t kOnlineTime = 0x00030033;
+
+sim::SimulatorOptions Options(const QString& nickname, bool vip, int titleNumber, int startMap) {
+    sim::SimulatorOptions options;
+    options.nickname = nickname;
+    options.vip = vip;
+    options.titleNumber = titleNumber;
+    options.startMap = startMap;
+    return options;
+}
+
+sim::SimulatorOptions WithNotice(sim::LoginNotice notice) {
+    sim::SimulatorOptions options;
+    options.loginNotice = notice;
+    return options;
+}
+
+class ZoneClientOnSimulator : public testing::Test {
+protected:
+    void Start(sim::SimulatorOptions options) {
+        simulator = std::make_unique<sim::Simulator>(std::move(options));
+        ASSERT_TRUE(simulator->Start()) << simulator->ErrorText().toStdString();
+        // The web sign-in is not this test's business: the simulator's own client fetches the key.
+        const QByteArray key = sim::test::ZoneLoginKey(*simulator, sim::test::SignIn(*simulator));
+        ASSERT_FALSE(key.isEmpty());
+        ctx.reference.LoadReferenceData(ReferenceText());
+        ctx.session.Replace({.loginKey = BytesToHex(key.toStdString()),
+                             .accountNumber = "123456",
+                             .sessionPrefix = "0001E240",
+                             .awardQueryTail = {}});
+        settings.zoneHost = "127.0.0.1";
+        settings.zoneDomain = simulator->Options().zoneDomain.toStdString();
+        settings.zonePort = simulator->ZonePort();
+        client = std::make_unique<ZoneClient>(&socket, ctx, settings, log, shell);
+    }
+    void SetUp() override { SetTimeScale(0.01); }
+    void TearDown() override {
+        client.reset();
+        SetTimeScale(1.0);
+    }
+
+    std::unique_ptr<sim::Simulator> simulator;
+    QTcpSocket socket;
+    RunContext ctx;
+    StatusLog log;
+    test::FakeShell shell;
+    ZoneSettings settings;
+    std::unique_ptr<ZoneClient> client;
+};
+
+TEST_F(ZoneClientOnSimulator, LogsInAndKeepsAskingForTheOnlineTime) {
+    Start(Options(QStringLiteral("小星星"), false, 5, 25));
+    ASSERT_TRUE(client->ConnectBuiltInZone());
+    ASSERT_TRUE(simulator->WaitForFrameCount(kOnlineTime, 3, 10000));
+
+    const auto connections = simulator->Connections();
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_EQ(connections[0].preface,
+              QByteArray("tgw_l7_forward\r\nHost: zone46.sim.test:443\r\n\r\n"));
+    EXPECT_TRUE(connections[0].loggedIn);
+    const auto logins = simulator->FramesWithCommand(0x00030001);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].payload.left(2), QByteArray::fromHex("08BE"));
+
+    EXPECT_EQ(shell.title, QStringLiteral("星野王国挂机助手： 小星星[123456]  5  星野银行 （25）"));
+    EXPECT_EQ(log.Content(), GBK("·登录成功\r\n\r\n"));
+    const auto details = simulator->FramesWithCommand(kPlayerDetails);
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0].leadWord, 0x1Cu);
+    EXPECT_EQ(details[0].payload, QByteArray::fromHex("0001E240"));
+
+    // 30 s of the game's clock apart (300 ms at this scale), starting after the details request.
+    const auto online = simulator->FramesWithCommand(kOnlineTime);
+    auto previous = details[0].received;
+    for (const auto& frame : online) {
+        EXPECT_GE(frame.received - previous, 290ms);
+        EXPECT_LE(frame.received - previous, 900ms);
+        previous = frame.received;
+    }
+}
+
+TEST_F(ZoneClientOnSimulator, VipLogin) {
+    Start(Options(QStringLiteral("星"), true, 1, 72));
+    ASSERT_TRUE(client->ConnectBuiltInZone());
+    ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, 5000));
+    EXPECT_EQ(log.Content(), GBK("·登录成功-vip\r\n\r\n"));
+    EXPECT_EQ(ctx.automation.vip.load(), 1);
+}
+
+TEST_F(ZoneClientOnSimulator, RoomFullReconnectsToTheThirdAlternate) {
+    settings.alternateZones.clear();
+    Start(WithNotice(sim::LoginNotice::RoomFull)); // alternates 47, 48 and 49
+    // The alternates come from the simulator, which knows its own host and zone texts.
+    client.reset();
+    for (int zone : {47, 48, 49})
+        settings.alternateZones.push_back(simulator->ZoneConnectionText(zone).toStdString());
+    client = std::make_unique<ZoneClient>(&socket, ctx, settings, log, shell);
+    ASSERT_TRUE(client->ConnectBuiltInZone());
+    ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, 5000));
+    const auto connections = simulator->Connections();
+    ASSERT_EQ(connections.size(), 2u);
+    EXPECT_EQ(connections[1].zoneNumber, 49);
+    EXPECT_TRUE(connections[1].loggedIn);
+    EXPECT_EQ(log.Content(), GBK("·房间已满，正在重新尝试\r\n\r\n·登录成功\r\n\r\n"));
+}
+
+TEST_F(ZoneClientOnSimulator, NoticesEndTheProgram) {
+    for (const auto& [notice, message] :
+         {std::pair{sim::LoginNotice::TooFrequent,
+                    "message 操作失败(进入服务武器次数过多) | 信息："},
+          std::pair{sim::LoginNotice::ServerMissing, "message 操作失败(服务器出错) | 信息："}}) {
+        shell.calls.clear();
+        Start(WithNotice(notice));
+        ASSERT_TRUE(client->ConnectBuiltInZone());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shell.calls.size() >= 3; }, 5000));
+        EXPECT_EQ(shell.calls, (std::vector<std::string>{"hide", message, "end 1"}));
+        EXPECT_TRUE(simulator->FramesWithCommand(kPlayerDetails).empty());
+        client.reset();
+    }
+}
+
+TEST_F(ZoneClientOnSimulator, AClosedConnectionIsOnlyLogged) {
+    Start({});
+    ASSERT_TRUE(client->ConnectBuiltInZone());
+    ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, 5000));
+    const Text before = log.Content();
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Content() != before; }, 5000));
+    EXPECT_EQ(log.Content(), before + GBK("·与服务器断开连接\r\n\r\n"));
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"title"});
+    EXPECT_EQ(simulator->Connections().size(), 1u);
+}
+
+} // namespace
