@@ -60,12 +60,13 @@ void HttpWorker(detail::HttpRecord& record) {
         return;
 
     detail::TransferRequest request;
-    request.url = ConcatTexts("http://", host, ":", std::to_string(port), path);
+    const Text portPart = port == 80 ? Text() : ConcatTexts(":", std::to_string(port));
+    request.url = ConcatTexts("http://", host, portPart, path);
     request.post = post;
     if (post)
         request.body = body;
-    if (!WithoutSpaces(proxy).empty())
-        request.proxy = proxy;
+    // One proxy address: spaces, which would separate a list of them, are dropped.
+    request.proxy = WithoutSpaces(proxy);
     if (!WithoutSpaces(user).empty())
         request.user = user;
     if (!WithoutSpaces(password).empty())

@@ -213,6 +213,28 @@ TEST(HttpRequestTest, RedirectIsFollowedAndOnlyTheFinalHeadersComeBack) {
     EXPECT_EQ(headers.find("302"), Text::npos);
 }
 
+TEST(HttpRequestTest, ProxyReceivesTheWholeAddress) {
+    TestHttpServer proxy;
+    const Text proxyAddress = " 127.0.0.1:" + std::to_string(proxy.Port());
+    EXPECT_EQ(HttpRequest("http://game.example.test/fcgi-bin/x?y=1", {}, proxyAddress, {}, {}, {},
+                          {}, kTestTimeout),
+              "ok");
+    const QByteArray request = OnlyRequest(proxy);
+    EXPECT_EQ(RequestLine(request), "GET http://game.example.test/fcgi-bin/x?y=1 HTTP/1.1");
+    EXPECT_EQ(HeaderValues(request, "Host"), QList<QByteArray>{"game.example.test"});
+}
+
+TEST(HttpRequestTest, CredentialsAreSentOnlyWhenNotBlank) {
+    TestHttpServer server;
+    HttpRequest(ToText(server.Url()), {}, {}, "user", "pass word", {}, {}, kTestTimeout);
+    HttpRequest(ToText(server.Url()), {}, {}, "  ", " ", {}, {}, kTestTimeout);
+    const QList<QByteArray> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(HeaderValues(requests[0], "Authorization"),
+              QList<QByteArray>{"Basic " + QByteArray("user:pass word").toBase64()});
+    EXPECT_TRUE(HeaderValues(requests[1], "Authorization").isEmpty());
+}
+
 TEST(HttpRequestTest, UnusableAddressesFailQuietly) {
     for (const char* url :
          {"", "http://", "http://user@127.0.0.1:1/", "http://a b/", "http://127.0.0.1:70000/"}) {
