@@ -1,0 +1,47 @@
+// xingye [--workdir DIR] [--config FILE] [--screenshots DIR]
+
+#include "app/service_settings.h"
+#include "app/settings_files.h"
+#include "app/working_folder.h"
+#include "ui/client_look.h"
+#include "ui/client_windows.h"
+#include "ui/screenshots.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv) {
+    // Qt WebEngine (the sign-in browser) needs this before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"xingye"_s);
+
+    const xy::app::CommandLine commandLine = xy::app::ParseCommandLine(app.arguments());
+    if (!commandLine.error.isEmpty() || commandLine.help) {
+        const bool ok = commandLine.error.isEmpty();
+        if (!ok)
+            std::fprintf(stderr, "xingye: %s\n", qPrintable(commandLine.error));
+        std::fputs(qPrintable(xy::app::CommandLineHelp()), ok ? stdout : stderr);
+        return ok ? 0 : 2;
+    }
+
+    xy::ui::ApplyClientLook(app);
+    const xy::app::WorkingFolder folder = xy::app::ResolveWorkingFolder(commandLine);
+    const xy::app::ServiceSettings services = xy::app::LoadServiceSettings(folder.configFile);
+
+    if (!commandLine.screenshotDir.isEmpty()) {
+        const QStringList files =
+            xy::ui::SaveWindowScreenshots(commandLine.screenshotDir, services.caption);
+        for (const QString& file : files)
+            std::printf("%s\n", qPrintable(file));
+        return files.isEmpty() ? 1 : 0;
+    }
+
+    xy::app::SettingsFiles settings(folder.settings);
+    xy::ui::ClientWindows windows({services.caption, &settings, true});
+    windows.OpenSignInWindow();
+    return app.exec();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The twelve settings files of Part 4.5 (1.ini … 12.ini in the settings folder ckwz): window
+// positions, one signed decimal integer per file and nothing else.
+
+#include "ui/position_store.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace xy::app {
+
+// The integer a settings file's bytes hold: full-width characters become half-width (GBK), then
+// leading blanks are skipped, an optional sign read and the digits up to the first non-digit.
+// No digits give 0; a value beyond the int range is clamped to it.
+int ParseSettingValue(const QByteArray& bytes);
+
+class SettingsFiles : public ui::PositionStore {
+public:
+    explicit SettingsFiles(QString settingsFolder);
+
+    const QString& Folder() const { return m_folder; }
+    // The path of n.ini.
+    QString FilePath(int fileNumber) const;
+
+    // 0 when the file is missing, empty, unreadable or not a number.
+    int Read(int fileNumber) const override;
+    // Replaces the whole file by the decimal text of value, with no line end. The new text is
+    // written aside and renamed over the file, so a crash never leaves half a file. A folder
+    // that is missing or read-only makes the write fail without a word.
+    void Write(int fileNumber, int value) override;
+
+private:
+    QString m_folder;
+};
+
+} // namespace xy::app

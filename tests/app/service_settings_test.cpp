@@ -1,0 +1,115 @@
+// The service settings: config.ini, section [services]; no built-in hosts.
+
+#include "app/service_settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace xy::app;
+
+namespace {
+
+void ExpectEmpty(const ServiceSettings& s) {
+    EXPECT_TRUE(s.loginHost.isEmpty());
+    EXPECT_TRUE(s.gameSite.isEmpty());
+    EXPECT_TRUE(s.webApiHost.isEmpty());
+    EXPECT_TRUE(s.resourceBase.isEmpty());
+    EXPECT_TRUE(s.updateFileUrl.isEmpty());
+    EXPECT_TRUE(s.updatePackageUrl.isEmpty());
+    EXPECT_TRUE(s.startupPageUrl.isEmpty());
+    EXPECT_TRUE(s.zoneHost.isEmpty());
+    EXPECT_TRUE(s.zoneDomain.isEmpty());
+    EXPECT_EQ(s.zonePort, 443);
+    EXPECT_TRUE(s.alternateZones.isEmpty());
+    EXPECT_TRUE(s.caption.isEmpty());
+}
+
+TEST(ServiceSettings, ReadsEveryKey) {
+    const ServiceSettings s = ParseServiceSettings(
+        "[services]\n"
+        "login_host = login.example.test\n"
+        "game_site = game.example.test\n"
+        "web_api_host = api.example.test\n"
+        "resource_base = http://res.example.test:8080\n"
+        "update_file_url = http://maker.example.test/3.txt\n"
+        "update_package_url = http://maker.example.test/xywg.zip\n"
+        "startup_page_url = http://start.example.test/\n"
+        "zone_host = 127.0.0.1\n"
+        "zone_domain = zones.example.test\n"
+        "zone_port = 4443\n"
+        "alternate_zones = 000436111a22208BE333, 000437111b222 08BE333 ,000438111c22208BE333\n"
+        "caption = 星野王国挂机助手 —— 作者, 网站\n");
+    EXPECT_EQ(s.loginHost, u"login.example.test"_s);
+    EXPECT_EQ(s.gameSite, u"game.example.test"_s);
+    EXPECT_EQ(s.webApiHost, u"api.example.test"_s);
+    EXPECT_EQ(s.resourceBase, u"http://res.example.test:8080"_s);
+    EXPECT_EQ(s.updateFileUrl, u"http://maker.example.test/3.txt"_s);
+    EXPECT_EQ(s.updatePackageUrl, u"http://maker.example.test/xywg.zip"_s);
+    EXPECT_EQ(s.startupPageUrl, u"http://start.example.test/"_s);
+    EXPECT_EQ(s.zoneHost, u"127.0.0.1"_s);
+    EXPECT_EQ(s.zoneDomain, u"zones.example.test"_s);
+    EXPECT_EQ(s.zonePort, 4443);
+    EXPECT_EQ(s.alternateZones, (QStringList{u"000436111a22208BE333"_s, u"000437111b222 08BE333"_s,
+                                             u"000438111c22208BE333"_s}));
+    EXPECT_EQ(s.caption, u"星野王国挂机助手 —— 作者, 网站"_s) << "a comma does not split it";
+}
+
+TEST(ServiceSettings, AMissingFileGivesEmptyValues) {
+    QTemporaryDir dir;
+    ExpectEmpty(LoadServiceSettings(dir.filePath(u"config.ini"_s)));
+    ExpectEmpty(LoadServiceSettings({}));
+}
+
+TEST(ServiceSettings, MissingKeysAreEmptyAndThePortIs443) {
+    const ServiceSettings s = ParseServiceSettings("[services]\nzone_host=10.0.0.1\n");
+    EXPECT_EQ(s.zoneHost, u"10.0.0.1"_s);
+    EXPECT_TRUE(s.loginHost.isEmpty());
+    EXPECT_EQ(s.zonePort, 443);
+    EXPECT_TRUE(s.alternateZones.isEmpty());
+}
+
+TEST(ServiceSettings, ReadsOnlyTheServicesSection) {
+    const ServiceSettings s = ParseServiceSettings("login_host = outside\n"
+                                                   "[other]\nlogin_host = other\n"
+                                                   "[Services]\nLOGIN_HOST = inside\n"
+                                                   "[more]\ngame_site = more\n");
+    EXPECT_EQ(s.loginHost, u"inside"_s);
+    EXPECT_TRUE(s.gameSite.isEmpty());
+}
+
+TEST(ServiceSettings, SkipsCommentsAndKeepsQuotedValues) {
+    const ServiceSettings s = ParseServiceSettings("\xEF\xBB\xBF; settings\r\n"
+                                                   "[services]\r\n"
+                                                   "# a comment\r\n"
+                                                   "caption = \"  spaced  \"\r\n"
+                                                   "game_site=a\r\n"
+                                                   "game_site=b\r\n"
+                                                   "not a key line\r\n"
+                                                   "zone_domain =\r\n");
+    EXPECT_EQ(s.caption, u"  spaced  "_s);
+    EXPECT_EQ(s.gameSite, u"b"_s) << "the last value counts";
+    EXPECT_TRUE(s.zoneDomain.isEmpty());
+}
+
+TEST(ServiceSettings, ABadPortGives443) {
+    for (const char* port :
+         {"zone_port = http", "zone_port = 0", "zone_port = 70000", "zone_port ="}) {
+        SCOPED_TRACE(port);
+        EXPECT_EQ(ParseServiceSettings(QByteArray("[services]\n") + port).zonePort, 443);
+    }
+}
+
+TEST(ServiceSettings, LoadsAFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"my.ini"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[services]\nstartup_page_url = http://start.test/\n");
+    file.close();
+    EXPECT_EQ(LoadServiceSettings(path).startupPageUrl, u"http://start.test/"_s);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// Part 4.5: the working folder, its subfolders and the command line that moves it.
+
+#include "app/working_folder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace xy::app;
+
+namespace {
+
+TEST(WorkingFolder, FollowsTheXdgDataHome) {
+#ifdef Q_OS_WIN
+    EXPECT_EQ(DefaultWorkingFolder(u"C:/x"_s, u"C:/home"_s), u"C:\\MoLan"_s);
+#else
+    EXPECT_EQ(DefaultWorkingFolder(u"/data/share"_s, u"/home/p"_s), u"/data/share/MoLan"_s);
+    EXPECT_EQ(DefaultWorkingFolder({}, u"/home/p"_s), u"/home/p/.local/share/MoLan"_s);
+    // A relative XDG_DATA_HOME is ignored, as the XDG rules say.
+    EXPECT_EQ(DefaultWorkingFolder(u"relative"_s, u"/home/p"_s), u"/home/p/.local/share/MoLan"_s);
+    EXPECT_EQ(DefaultWorkingFolder(u"/data/share/"_s, u"/home/p"_s), u"/data/share/MoLan"_s);
+#endif
+}
+
+TEST(WorkingFolder, HasTheSettingsAndPictureFolders) {
+    const WorkingFolder folder = MakeWorkingFolder(u"/w/MoLan"_s);
+    EXPECT_EQ(folder.root, QDir::toNativeSeparators(u"/w/MoLan"_s));
+    EXPECT_EQ(folder.settings, QDir::toNativeSeparators(u"/w/MoLan/ckwz"_s));
+    EXPECT_EQ(folder.pictures, QDir::toNativeSeparators(u"/w/MoLan/cktp"_s));
+    EXPECT_EQ(folder.configFile, QDir::toNativeSeparators(u"/w/MoLan/config.ini"_s));
+    EXPECT_EQ(MakeWorkingFolder(u"/w"_s, u"/etc/x.ini"_s).configFile, u"/etc/x.ini"_s);
+}
+
+TEST(WorkingFolder, CreatesTheThreeFoldersAndLeavesExistingOnesAlone) {
+    QTemporaryDir dir;
+    const WorkingFolder folder = MakeWorkingFolder(dir.filePath(u"MoLan"_s));
+    EXPECT_TRUE(CreateWorkingFolders(folder));
+    EXPECT_TRUE(QFileInfo(folder.settings).isDir());
+    EXPECT_TRUE(QFileInfo(folder.pictures).isDir());
+    QFile keep(QDir(folder.settings).filePath(u"1.ini"_s));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("5");
+    keep.close();
+    EXPECT_TRUE(CreateWorkingFolders(folder));
+    EXPECT_TRUE(QFileInfo::exists(keep.fileName()));
+}
+
+TEST(CommandLine, TakesTheWorkdirAndConfigOptions) {
+    const CommandLine line = ParseCommandLine(
+        {u"xingye"_s, u"--workdir"_s, u"/tmp/w"_s, u"--config"_s, u"/tmp/c.ini"_s});
+    EXPECT_TRUE(line.error.isEmpty()) << line.error.toStdString();
+    EXPECT_EQ(line.workdir, u"/tmp/w"_s);
+    EXPECT_EQ(line.configFile, u"/tmp/c.ini"_s);
+    EXPECT_TRUE(line.screenshotDir.isEmpty());
+
+    const WorkingFolder folder = ResolveWorkingFolder(line);
+    EXPECT_EQ(folder.root, QDir::toNativeSeparators(u"/tmp/w"_s));
+    EXPECT_EQ(folder.settings, QDir::toNativeSeparators(u"/tmp/w/ckwz"_s));
+    EXPECT_EQ(folder.configFile, u"/tmp/c.ini"_s);
+}
+
+TEST(CommandLine, AcceptsTheEqualsFormAndScreenshots) {
+    const CommandLine line =
+        ParseCommandLine({u"xingye"_s, u"--workdir=/tmp/w"_s, u"--screenshots"_s, u"shots"_s});
+    EXPECT_TRUE(line.error.isEmpty());
+    EXPECT_EQ(line.workdir, u"/tmp/w"_s);
+    EXPECT_EQ(line.screenshotDir, u"shots"_s);
+    EXPECT_EQ(ResolveWorkingFolder(line).configFile,
+              QDir::toNativeSeparators(u"/tmp/w/config.ini"_s));
+}
+
+TEST(CommandLine, WithoutOptionsUsesTheDefaultFolder) {
+    const CommandLine line = ParseCommandLine({u"xingye"_s});
+    EXPECT_TRUE(line.error.isEmpty());
+    const WorkingFolder folder = ResolveWorkingFolder(line);
+    EXPECT_EQ(folder.root, QDir::toNativeSeparators(DefaultWorkingFolder()));
+}
+
+TEST(CommandLine, ReportsWhatItDoesNotUnderstand) {
+    EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"--bogus"_s}).error.isEmpty());
+    EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"--workdir"_s}).error.isEmpty());
+    EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"stray"_s}).error.isEmpty());
+    EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--help"_s}).help);
+    EXPECT_TRUE(CommandLineHelp().contains(u"--workdir DIR"_s));
+}
+
+TEST(CommandLine, MakesARelativeWorkdirAbsolute) {
+    const WorkingFolder folder =
+        ResolveWorkingFolder(ParseCommandLine({u"xingye"_s, u"--workdir"_s, u"rel"_s}));
+    EXPECT_TRUE(QDir::isAbsolutePath(folder.root));
+    EXPECT_TRUE(folder.root.endsWith(u"rel"_s));
+}
+
+} // namespace

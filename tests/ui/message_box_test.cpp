@@ -1,0 +1,84 @@
+// Message boxes carry the title "信息：" when the caller gives none.
+
+#include "ui/message_box.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using namespace xy::ui;
+
+namespace {
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Answers the next modal message box with the given button and records what it showed.
+void AnswerNextBox(QMessageBox::StandardButton answer, std::optional<SeenBox>& seen) {
+    QTimer::singleShot(0, [answer, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = SeenBox{box->windowTitle(), box->text(), box->standardButtons()};
+        box->button(answer)->click();
+    });
+}
+
+TEST(MessageBox, OkBoxWithoutATitleCarriesTheDefaultOne) {
+    std::optional<SeenBox> seen;
+    AnswerNextBox(QMessageBox::Ok, seen);
+    ShowMessage(u"请选择代刷对象哟"_s);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->title, u"信息："_s);
+    EXPECT_EQ(seen->text, u"请选择代刷对象哟"_s);
+    EXPECT_EQ(seen->buttons, QMessageBox::Ok);
+}
+
+TEST(MessageBox, OkBoxKeepsItsOwnTitle) {
+    std::optional<SeenBox> seen;
+    AnswerNextBox(QMessageBox::Ok, seen);
+    ShowMessage(u"与服务器连接失败"_s, u"提示"_s);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->title, u"提示"_s);
+}
+
+TEST(MessageBox, YesNoBoxReturnsTheAnswer) {
+    std::optional<SeenBox> seen;
+    AnswerNextBox(QMessageBox::Yes, seen);
+    EXPECT_TRUE(AskYesNo(u"更新？"_s, u"最新版本:1.1当前版本:V1.0   "_s));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->title, u"最新版本:1.1当前版本:V1.0   "_s);
+    EXPECT_EQ(seen->buttons, QMessageBox::Yes | QMessageBox::No);
+
+    seen.reset();
+    AnswerNextBox(QMessageBox::No, seen);
+    EXPECT_FALSE(AskYesNo(u"更新？"_s));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->title, u"信息："_s);
+}
+
+TEST(MessageBox, AHookSeesTheCompletedRequest) {
+    std::vector<MessageRequest> requests;
+    SetMessageHook([&](const MessageRequest& request) {
+        requests.push_back(request);
+        return request.kind == MessageKind::YesNo;
+    });
+    ShowMessage(u"a"_s);
+    const bool yes = AskYesNo(u"b"_s, u"t"_s);
+    SetMessageHook({});
+    EXPECT_TRUE(yes);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].kind, MessageKind::Ok);
+    EXPECT_EQ(requests[0].title, u"信息："_s);
+    EXPECT_EQ(requests[1].title, u"t"_s);
+}
+
+} // namespace

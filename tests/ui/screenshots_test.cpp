@@ -1,0 +1,41 @@
+// The screenshots option: one PNG of every window, at the window's size.
+
+#include "ui/screenshots.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(Screenshots, SavesEveryWindowAtItsSize) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(u"shots"_s);
+    const QStringList files = xy::ui::SaveWindowScreenshots(target, u"caption"_s, false);
+
+    const std::map<QString, QSize> expected = {
+        {u"signin"_s, {697, 397}},     {u"signin-done"_s, {697, 397}},
+        {u"main"_s, {804, 400}},       {u"map"_s, {500, 400}},
+        {u"petbag"_s, {700, 346}},     {u"petbag-wide"_s, {830, 346}},
+        {u"credit"_s, {500, 346}},     {u"warehouse"_s, {300, 370}},
+        {u"wildbattle"_s, {278, 216}}, {u"fastlevelling"_s, {169, 218}}};
+    EXPECT_EQ(files.size(), static_cast<qsizetype>(expected.size()));
+    for (const auto& [name, size] : expected) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = QDir(target).filePath(name + u".png"_s);
+        EXPECT_TRUE(files.contains(file));
+        QImage image(file);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), size);
+    }
+}
+
+} // namespace

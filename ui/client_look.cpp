@@ -1,0 +1,81 @@
+#include "client_look.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+#include <QStyleFactory>
+
+#include <cmath>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace xy::ui {
+namespace {
+
+QStringList PreferredFamilies() {
+    return {u"Microsoft YaHei"_s,     u"SimSun"_s,        u"WenQuanYi Micro Hei"_s,
+            u"Noto Sans CJK SC"_s,    u"Noto Sans SC"_s,  u"Source Han Sans SC"_s,
+            u"Droid Sans Fallback"_s, u"AR PL UMing CN"_s};
+}
+
+} // namespace
+
+void ApplyClientLook(QApplication& app) {
+    // The classic look of the original: group box captions on the frame line.
+    if (QStyleFactory::keys().contains(u"Windows"_s, Qt::CaseInsensitive))
+        QApplication::setStyle(u"Windows"_s);
+    const QStringList installed = QFontDatabase::families();
+    QStringList families;
+    for (const QString& family : PreferredFamilies()) {
+        if (installed.contains(family, Qt::CaseInsensitive))
+            families.append(family);
+    }
+    QFont font = app.font();
+    if (!families.isEmpty())
+        font.setFamilies(families);
+    font.setPixelSize(12);
+    app.setFont(font);
+    app.setWindowIcon(ClientIcon());
+}
+
+QImage ClientIconImage() {
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient sky(0, 0, 0, 64);
+    sky.setColorAt(0, QColor(0x2a, 0x6f, 0xdb));
+    sky.setColorAt(1, QColor(0x12, 0x2e, 0x7a));
+    painter.setBrush(sky);
+    painter.setPen(QPen(QColor(0x0b, 0x1d, 0x4f), 2));
+    painter.drawRoundedRect(QRectF(1, 1, 62, 62), 12, 12);
+
+    // A five-pointed star: 星 of 星野.
+    QPainterPath star;
+    const QPointF centre(32, 33);
+    for (int i = 0; i < 10; ++i) {
+        const double radius = (i % 2 == 0) ? 24.0 : 10.0;
+        const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+        const QPointF point(centre.x() + radius * std::cos(angle),
+                            centre.y() + radius * std::sin(angle));
+        if (i == 0)
+            star.moveTo(point);
+        else
+            star.lineTo(point);
+    }
+    star.closeSubpath();
+    painter.setBrush(QColor(0xff, 0xd5, 0x3d));
+    painter.setPen(QPen(QColor(0xc8, 0x8a, 0x00), 1.5));
+    painter.drawPath(star);
+    return image;
+}
+
+QIcon ClientIcon() {
+    return QIcon(QPixmap::fromImage(ClientIconImage()));
+}
+
+} // namespace xy::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+// Creating the components of the window definitions of Part 4.2: each with its object name,
+// parent, position, size and text, and nothing else.
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRect>
+#include <QString>
+
+namespace xy::ui {
+
+template <typename Widget>
+Widget* Place(Widget* widget, const QString& name, const QRect& geometry) {
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+// A group box; an empty title draws the frame alone.
+inline QGroupBox* AddGroupBox(QWidget* parent, const QString& name, const QRect& geometry,
+                              const QString& title = {}) {
+    return Place(new QGroupBox(title, parent), name, geometry);
+}
+
+inline QLabel* AddLabel(QWidget* parent, const QString& name, const QRect& geometry,
+                        const QString& text = {}) {
+    return Place(new QLabel(text, parent), name, geometry);
+}
+
+inline QPushButton* AddButton(QWidget* parent, const QString& name, const QRect& geometry,
+                              const QString& text) {
+    auto* button = Place(new QPushButton(text, parent), name, geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+inline QRadioButton* AddRadioBox(QWidget* parent, const QString& name, const QRect& geometry) {
+    return Place(new QRadioButton(parent), name, geometry);
+}
+
+} // namespace xy::ui

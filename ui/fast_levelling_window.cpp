@@ -1,0 +1,34 @@
+#include "fast_levelling_window.h"
+
+#include "captions.h"
+#include "components.h"
+#include "controls/item_list.h"
+
+using namespace Qt::StringLiterals;
+
+namespace xy::ui {
+
+FastLevellingWindow::FastLevellingWindow(QWidget* parent)
+    : ClientWindow(nullptr, {}, QSize(169, 218), parent) {
+    setObjectName(u"FastLevellingWindow"_s);
+    setWindowTitle(u"急速刷级[选择]"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_methods = Place(new ItemList({u"火焰喷发-英雄神殿"_s, u"烈焰冲锋-万神殿"_s,
+                                    u"单瓦双暴-万神殿1"_s, u"单瓦双暴-万神殿2"_s, QString()},
+                                   this),
+                      u"组件_高速_代刷"_s, QRect(9, 8, 144, 119));
+    // Designed with four spaces; the loop writes the three-space captions (Part 3.3).
+    m_start = AddButton(this, u"按钮1"_s, QRect(9, 144, 87, 24), captions::Start4());
+    m_help = AddButton(this, u"按钮2"_s, QRect(104, 144, 48, 24), u"说明"_s);
+}
+
+bool FastLevellingWindow::CloseRequested() {
+    if (m_start->text() == captions::Stop3()) {
+        hide();
+        return false;
+    }
+    return true;
+}
+
+} // namespace xy::ui

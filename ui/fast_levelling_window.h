@@ -1,0 +1,33 @@
+#pragma once
+
+// The fast levelling window "急速刷级[选择]" of Part 4.2: the four methods, the start button and
+// the button 说明. While a method runs (按钮1 reads "停   止") a close request hides the window
+// instead of closing it (Parts 3.3, 4.5). It keeps no position.
+
+#include "client_window.h"
+
+class QPushButton;
+
+namespace xy::ui {
+
+class ItemList;
+
+class FastLevellingWindow : public ClientWindow {
+    Q_OBJECT
+public:
+    explicit FastLevellingWindow(QWidget* parent = nullptr);
+
+    ItemList* MethodList() const { return m_methods; }   // 组件_高速_代刷
+    QPushButton* StartButton() const { return m_start; } // 按钮1
+    QPushButton* HelpButton() const { return m_help; }   // 按钮2 "说明"
+
+protected:
+    bool CloseRequested() override;
+
+private:
+    ItemList* m_methods = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_help = nullptr;
+};
+
+} // namespace xy::ui

@@ -1,0 +1,93 @@
+#pragma once
+
+// The main window of Part 4.2: status log, online time, money, current activity, avatar, the
+// buttons that open every tool, the connection 客户 and the timer 刷新时间; and its behaviour of
+// Part 4.5: a close writes 1.ini and 2.ini and ends the program; the button "↘" sends the window
+// to the notification area, from which a left click on the icon brings it back.
+
+#include "client_window.h"
+
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSystemTrayIcon;
+class QTcpSocket;
+class QTimer;
+
+namespace xy::ui {
+
+class CartoonBox;
+
+// Who is playing, for the notification icon's tip.
+struct PlayerIdentity {
+    QString nickname;
+    QString accountNumber;
+};
+
+class MainWindow : public ClientWindow {
+    Q_OBJECT
+public:
+    MainWindow(const QString& caption, PositionStore* positions, QWidget* parent = nullptr);
+
+    QPlainTextEdit* StatusLog() const { return m_status; }       // 状态
+    QLabel* OnlineTimeLabel() const { return m_onlineTime; }     // 标签1
+    QLabel* MoneyLabel() const { return m_money; }               // 标签2
+    QLabel* ActivityLabel() const { return m_activity; }         // 标签3
+    CartoonBox* Avatar() const { return m_avatar; }              // 动画框
+    QPushButton* MapButton() const { return m_mapButton; }       // 按钮1 "打开地图"
+    QPushButton* CreditButton() const { return m_credit; }       // 按钮2 "刷学分"
+    QPushButton* PetBagButton() const { return m_petBag; }       // 按钮3 "宠物背包"
+    QPushButton* WildBattleButton() const { return m_wild; }     // 按钮4 "刷野"
+    QPushButton* FastLevellingButton() const { return m_fast; }  // 按钮5 "急速刷级"
+    QPushButton* SettingsButton() const { return m_settings; }   // 按钮6 "设置" (not visible)
+    QPushButton* TrayButton() const { return m_trayButton; }     // 按钮7 "↘"
+    QPushButton* WarehouseButton() const { return m_warehouse; } // 按钮8 "仓库"
+    QTcpSocket* Connection() const { return m_connection; }      // 客户
+    QTimer* RefreshTimer() const { return m_refreshTimer; }      // 刷新时间
+
+    // The button "↘" (Part 4.5): hide the window and show the notification icon with the tip
+    // text. Where the desktop has no notification area the window stays shown, so that it never
+    // disappears for good.
+    void SendToNotificationArea();
+    // "星野王国挂机助手\r\n" + nickname + "  [" + account number + "]\r\n" + the text of 标签3.
+    QString NotificationTip() const;
+    // The icon while the window is in the notification area; null before the first use.
+    QSystemTrayIcon* NotificationIcon() const { return m_trayIcon; }
+
+    void SetIdentityProvider(std::function<PlayerIdentity()> provider);
+    // Replaces QSystemTrayIcon::isSystemTrayAvailable (tests).
+    void SetNotificationAreaCheck(std::function<bool()> isAvailable);
+
+protected:
+    // The player closed the window: write 1.ini and 2.ini, then end the program with exit
+    // code 0 (Part 4.5). There is no confirmation.
+    void AboutToBeDestroyed() override;
+
+private:
+    void OnNotificationIconActivated(int reason);
+
+    QPlainTextEdit* m_status = nullptr;
+    QLabel* m_onlineTime = nullptr;
+    QLabel* m_money = nullptr;
+    QLabel* m_activity = nullptr;
+    CartoonBox* m_avatar = nullptr;
+    QPushButton* m_settings = nullptr;
+    QPushButton* m_fast = nullptr;
+    QPushButton* m_wild = nullptr;
+    QPushButton* m_credit = nullptr;
+    QPushButton* m_petBag = nullptr;
+    QPushButton* m_warehouse = nullptr;
+    QPushButton* m_mapButton = nullptr;
+    QPushButton* m_trayButton = nullptr;
+    QTcpSocket* m_connection = nullptr;
+    QTimer* m_refreshTimer = nullptr;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    std::function<PlayerIdentity()> m_identity;
+    std::function<bool()> m_trayAvailable;
+};
+
+} // namespace xy::ui

@@ -1,0 +1,63 @@
+#pragma once
+
+// The pet bag window "宠物背包" of Part 4.2: six bag slots with picture, nickname and level,
+// the detail view of the selected pet with its four skills, the buttons 首选, 入库 and 替换技能,
+// and, beyond the normal width of 700, the replacement list 超级列表框1 with its button.
+// It never closes at the player's request: a close request hides it (Part 4.5). Its position
+// lives in 5.ini and 6.ini.
+
+#include "client_window.h"
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace xy::ui {
+
+class ListView;
+class PictureBox;
+
+class PetBagWindow : public ClientWindow {
+    Q_OBJECT
+public:
+    static constexpr int kNormalWidth = 700;
+    static constexpr int kWideWidth = 830;
+
+    explicit PetBagWindow(PositionStore* positions, QWidget* parent = nullptr);
+
+    // Part 4.5: the saved position, then the width 700, which hides the replacement list.
+    void RestorePosition() override;
+
+    PictureBox* LargePicture() const { return m_large; } // 图片框
+    PictureBox* SlotPicture(int slot) const;             // slot 1 … 6: 图片框2 … 图片框7
+    QLabel* SlotNickname(int slot) const;                // 宠物昵称_1 … 宠物昵称_6
+    QLabel* SlotLevel(int slot) const;                   // 宠物等级_1 … 宠物等级_6
+    QLabel* SkillName(int skill) const;                  // skill 1 … 4: 宠物_技能_名称n
+    QLabel* SkillPp(int skill) const;                    // 宠物_技能_PPn
+    QRadioButton* SkillChoice(int skill) const;          // 单选框1 … 单选框4
+    QPushButton* FirstButton() const { return m_first; } // 按钮5 "首选"
+    QPushButton* StoreButton() const { return m_store; } // 按钮6 "入库"
+    QPushButton* ReplaceSkillButton() const { return m_replaceSkill; } // 按钮1 "替换技能"
+    QPushButton* ReplaceButton() const { return m_replace; }           // 按钮2 "替  换"
+    ListView* CandidateList() const { return m_candidates; }           // 超级列表框1
+
+protected:
+    // Hide the window and refuse the close: the dispatcher needs the window (Part 1.3).
+    bool CloseRequested() override;
+
+private:
+    PictureBox* m_large = nullptr;
+    PictureBox* m_slots[6] = {};
+    QLabel* m_nicknames[6] = {};
+    QLabel* m_levels[6] = {};
+    QLabel* m_skillNames[4] = {};
+    QLabel* m_skillPps[4] = {};
+    QRadioButton* m_choices[4] = {};
+    QPushButton* m_first = nullptr;
+    QPushButton* m_store = nullptr;
+    QPushButton* m_replaceSkill = nullptr;
+    QPushButton* m_replace = nullptr;
+    ListView* m_candidates = nullptr;
+};
+
+} // namespace xy::ui
