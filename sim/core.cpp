@@ -67,7 +67,10 @@ void Core::SetWebHook(WebHook hook) {
     m_webHook = std::move(hook);
 }
 
-void Core::Log(const QString& line) { record.AddEvent(line); }
+void Core::Log(const QString& line) {
+    record.AddEvent(line);
+    Q_EMIT EventLogged(line);
+}
 
 WebAnswer Core::HandleWeb(const WebRequest& request) {
     const std::size_t index = record.AddWebRequest(request);

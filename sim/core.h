@@ -48,6 +48,7 @@ public:
 Q_SIGNALS:
     void FrameReceived(quint32 command, int connection);
     void WebRequestReceived(const QByteArray& path);
+    void EventLogged(const QString& line);
 
 private:
     WebAnswer HandleWeb(const WebRequest& request);

@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption vip(QStringLiteral("vip"), QStringLiteral("The player is VIP."));
     const QCommandLineOption hexLog(QStringLiteral("hex-log"), QStringLiteral("On exit, write the record as a hex log to this file."), QStringLiteral("file"));
     const QCommandLineOption startup(QStringLiteral("startup-page"), QStringLiteral("Name the simulator's start-up page in config.ini."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every event (requests, logins, battles) as it happens."));
     parser.addOptions({webPort, zonePort, autoSignIn, version, writeConfig, world, notice, overuse, skillActions,
-                       warehouse, vip, hexLog, startup});
+                       warehouse, vip, hexLog, startup, verbose});
     parser.process(app);
 
     xy::sim::SimulatorOptions options;
@@ -104,6 +105,10 @@ int main(int argc, char** argv) {
     }
 
     xy::sim::Simulator simulator(options);
+    if (parser.isSet(verbose)) {
+        QObject::connect(&simulator, &xy::sim::Simulator::EventLogged,
+                         [](const QString& line) { Print(QStringLiteral("[sim] ") + line + QLatin1Char('\n')); });
+    }
     if (!simulator.Start()) {
         std::fprintf(stderr, "xingye-sim: cannot start: %s\n", qPrintable(simulator.ErrorText()));
         return 1;

@@ -76,6 +76,7 @@ bool Simulator::Start() {
     }
     connect(m_core, &detail::Core::FrameReceived, this, &Simulator::FrameReceived);
     connect(m_core, &detail::Core::WebRequestReceived, this, &Simulator::WebRequestReceived);
+    connect(m_core, &detail::Core::EventLogged, this, &Simulator::EventLogged);
     if (!m_core->Listen(&error)) {
         m_startError = error;
         delete m_core;
@@ -98,6 +99,7 @@ bool Simulator::StartInThread() {
     // Signals cross to this object's thread as queued calls.
     connect(m_core, &detail::Core::FrameReceived, this, &Simulator::FrameReceived);
     connect(m_core, &detail::Core::WebRequestReceived, this, &Simulator::WebRequestReceived);
+    connect(m_core, &detail::Core::EventLogged, this, &Simulator::EventLogged);
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("xingye-sim"));
     m_core->moveToThread(m_thread);
@@ -263,9 +265,7 @@ bool Simulator::WaitUntil(const std::function<bool()>& condition, int timeoutMs)
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (m_thread) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // no busy loop
     }
 }
 

@@ -51,14 +51,14 @@ struct SimulatorOptions {
     int autoSignInDelayMs = 1500;
 
     // Unset: the world file's value.
-    std::optional<QString> nickname;
-    std::optional<bool> vip;
-    std::optional<int> titleNumber;
-    std::optional<int> startMap; // map number, e.g. 72
-    std::optional<int> bagPets;       // 0 … 6
-    std::optional<int> warehousePets; // the demo world has 110, enough for two writes
+    std::optional<QString> nickname = std::nullopt;
+    std::optional<bool> vip = std::nullopt;
+    std::optional<int> titleNumber = std::nullopt;
+    std::optional<int> startMap = std::nullopt; // map number, e.g. 72
+    std::optional<int> bagPets = std::nullopt;       // 0 … 6
+    std::optional<int> warehousePets = std::nullopt; // the demo world has 110, enough for two writes
 
-    QString worldFile; // empty: the built-in demo world (sim/data/world.txt)
+    QString worldFile = {}; // empty: the built-in demo world (sim/data/world.txt)
 
     LoginNotice loginNotice = LoginNotice::None;
     QString versionText = QStringLiteral("1.0"); // announced as 【xy】<version>【xy】 in 3.txt
@@ -77,6 +77,7 @@ struct SimulatorOptions {
     int warehouseSplitAt = 1440; // a warehouse list longer than this goes out in two writes
     bool startupPage = false;  // put the start-up page's address into config.ini
     QString caption = QStringLiteral("星野王国挂机助手");
+    bool loginReplyInCarrier = false; // send the login reply inside a 0x00010002 packet
 };
 
 // One frame that the zone side received (the frame of Part 1.1).
@@ -201,6 +202,7 @@ public:
     bool WriteHexLog(const QString& path) const;
 
     // --- scripting for tests ------------------------------------------------------------------
+    // Hooks run on the simulator's thread (the caller's, or its own after StartInThread).
     void SetReplyHook(ReplyHook hook); // empty function: none
     void SetWebHook(WebHook hook);
     // Sends bytes in one write to a zone connection (-1: the newest open one). Bytes need not be
@@ -219,6 +221,8 @@ Q_SIGNALS:
     // Emitted on the thread that owns this Simulator for every received frame.
     void FrameReceived(quint32 command, int connection);
     void WebRequestReceived(const QByteArray& path);
+    // Each line of the event log as it is written (never a key or a cookie).
+    void EventLogged(const QString& line);
 
 private:
     void RunOnCore(const std::function<void()>& work) const;

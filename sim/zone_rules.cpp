@@ -189,7 +189,8 @@ Outgoing ZoneRules::Login(ZoneSession& session, const ZoneFrame& frame, bool* cl
     const World world = m_state.WorldCopy();
     m_log(QStringLiteral("zone %1: logged in on zone %2, map %3").arg(session.connection).arg(session.zoneNumber).arg(world.map));
     Outgoing out;
-    out.writes.append(BuildLoginReply(account, world.nickname, world.vip, world.titleNumber, world.map));
+    const QByteArray reply = BuildLoginReply(account, world.nickname, world.vip, world.titleNumber, world.map);
+    out.writes.append(options.loginReplyInCarrier ? BuildCarrier(account, reply) : reply);
     out.writes.append(BuildWildMonsters(account, world.Map(world.map).monsters));
     return out;
 }

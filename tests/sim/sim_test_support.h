@@ -46,7 +46,7 @@ inline HttpResult HttpRaw(std::uint16_t port, const QByteArray& request, int tim
     }
     socket.write(request);
     QByteArray received;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             received += socket.readAll();
             return socket.state() == QAbstractSocket::UnconnectedState;
@@ -150,7 +150,7 @@ public:
     // Waits for a chunk that begins with a frame of this command (after index from); its index.
     int WaitForChunk(std::uint32_t command, int timeoutMs = 5000, int from = 0) {
         int found = -1;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (int i = from; i < m_chunks.size(); ++i) {
                     if (m_chunks[i].size() >= 8 && ReadU32(m_chunks[i], 4) == command) {

@@ -119,7 +119,7 @@ TEST(WebSide, AwardCallNeedsTheKeyAndAnOpenCycle) {
 }
 
 TEST(WebSide, UpdateFileInGbkWithTheVersion) {
-    for (const QString version : {QStringLiteral("1.0"), QStringLiteral("1.1")}) {
+    for (const QString& version : {QStringLiteral("1.0"), QStringLiteral("1.1")}) {
         Simulator sim({.versionText = version});
         ASSERT_TRUE(sim.Start());
         const HttpResult file = Get(sim.WebPort(), "/update/3.txt");
@@ -234,7 +234,7 @@ TEST(WebSide, RequestSplitAcrossWritesIsRead) {
         QTest::qWait(5);
     }
     QByteArray received;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         received += socket.readAll();
         return socket.state() == QAbstractSocket::UnconnectedState;
     }, 5000);

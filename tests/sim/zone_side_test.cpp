@@ -604,4 +604,27 @@ TEST(ZoneSide, WaitForFrameTimesOutAndFindsLaterFrames) {
     EXPECT_FALSE(sim.WaitForFrame(kPetBagList, 50, sim.FrameCount()));
 }
 
+TEST(ZoneSide, LoginReplyCanComeInsideACarrier) {
+    Simulator sim({.nickname = QStringLiteral("载体"), .loginReplyInCarrier = true});
+    ASSERT_TRUE(sim.Start());
+    QStringList events;
+    QObject::connect(&sim, &Simulator::EventLogged, [&](const QString& line) { events << line; });
+    LoggedIn session;
+    session.cookie = SignIn(sim);
+    session.key = ZoneLoginKey(sim, session.cookie);
+    ASSERT_TRUE(session.zone.Connect(sim.ZonePort()));
+    session.zone.Send(Preface() + LoginPacket(kAccount, session.key));
+    const int index = session.zone.WaitForChunk(kCarrier);
+    ASSERT_GE(index, 0);
+    const QByteArray text = session.zone.Chunk(index).toHex().toUpper();
+    EXPECT_GT(text.size(), 150);
+    // Route 1 hands characters 57 … to the login reply handler: the inner packet.
+    const QByteArray inner = QByteArray::fromHex(text.mid(56));
+    EXPECT_EQ(ReadU32(inner, 4), kZoneLogin);
+    QByteArray name = QByteArray::fromHex(Chars(inner, 73, 28));
+    name.truncate(name.indexOf('\0'));
+    EXPECT_EQ(FromGbk(name), QStringLiteral("载体"));
+    EXPECT_FALSE(events.filter(QStringLiteral("logged in on zone 46")).isEmpty());
+}
+
 } // namespace
