@@ -1,5 +1,6 @@
-// xingye [--workdir DIR] [--config FILE] [--screenshots DIR]
+// xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR]
 
+#include "app/client_app.h"
 #include "app/service_settings.h"
 #include "app/settings_files.h"
 #include "app/working_folder.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     }
 
     xy::app::SettingsFiles settings(folder.settings);
-    xy::ui::ClientWindows windows({services.caption, &settings, true});
-    windows.OpenSignInWindow();
+    xy::app::ClientApp client({folder, services, &settings, commandLine.captureDir});
+    client.Start();
     return app.exec();
 }

@@ -55,6 +55,10 @@ struct Options {
                               u"FILE"_s};
     QCommandLineOption screenshots{u"screenshots"_s,
                                    u"Save a picture of every window into DIR and end."_s, u"DIR"_s};
+    QCommandLineOption capture{u"capture"_s,
+                               u"Save pictures of the sign-in window and of the logged-in main "
+                               u"window into DIR and end."_s,
+                               u"DIR"_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, u"Show this help."_s};
 };
 
@@ -64,6 +68,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
     parser.addOption(options.workdir);
     parser.addOption(options.config);
     parser.addOption(options.screenshots);
+    parser.addOption(options.capture);
     parser.addOption(options.help);
 }
 
@@ -86,22 +91,27 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.workdir = parser.value(options.workdir);
     result.configFile = parser.value(options.config);
     result.screenshotDir = parser.value(options.screenshots);
+    result.captureDir = parser.value(options.capture);
     if (parser.isSet(options.workdir) && result.workdir.isEmpty())
         result.error = u"--workdir needs a folder"_s;
     else if (parser.isSet(options.config) && result.configFile.isEmpty())
         result.error = u"--config needs a file"_s;
     else if (parser.isSet(options.screenshots) && result.screenshotDir.isEmpty())
         result.error = u"--screenshots needs a folder"_s;
+    else if (parser.isSet(options.capture) && result.captureDir.isEmpty())
+        result.error = u"--capture needs a folder"_s;
     return result;
 }
 
 QString CommandLineHelp() {
-    return u"Usage: xingye [--workdir DIR] [--config FILE] [--screenshots DIR]\n"
+    return u"Usage: xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR]\n"
            u"  --workdir DIR      the working folder (settings files in ckwz, pictures in cktp,\n"
            u"                     config.ini); default C:\\MoLan on Windows, else\n"
            u"                     $XDG_DATA_HOME/MoLan or ~/.local/share/MoLan\n"
            u"  --config FILE      the service settings instead of <working folder>/config.ini\n"
-           u"  --screenshots DIR  save a picture of every window into DIR and end\n"_s;
+           u"  --screenshots DIR  save a picture of every window into DIR and end\n"
+           u"  --capture DIR      play as usual, save pictures of the sign-in window and of the\n"
+           u"                     logged-in main window into DIR, then end\n"_s;
 }
 
 WorkingFolder ResolveWorkingFolder(const CommandLine& commandLine) {

@@ -1,0 +1,88 @@
+#include "client_app.h"
+
+#include "game/zone_client.h"
+#include "ui/client_windows.h"
+#include "ui/end_program.h"
+#include "ui/message_box.h"
+#include "util/gbk.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace xy::app {
+
+ClientApp::ClientApp(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)),
+      m_pages(MakeSignInPages(m_options.services.loginHost, m_options.services.gameSite,
+                              m_options.services.webApiHost)) {
+    m_log.SetSink(this);
+    m_windows = std::make_unique<ui::ClientWindows>(
+        ui::ClientWindows::Options{m_options.services.caption, m_options.positions, true});
+    m_windows->SetIdentityProvider([this] {
+        return ui::PlayerIdentity{QStringFromGbk(m_ctx.profile.Get().nickname),
+                                  QStringFromGbk(m_ctx.session.Values().accountNumber)};
+    });
+    connect(m_windows.get(), &ui::ClientWindows::windowCreated, this, &ClientApp::OnWindowCreated);
+}
+
+ClientApp::~ClientApp() {
+    // The zone client talks to the main window's socket: it goes first.
+    m_zone.reset();
+    m_log.SetSink(nullptr);
+    m_windows.reset();
+}
+
+void ClientApp::Start() {
+    m_windows->OpenSignInWindow();
+}
+
+void ClientApp::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* /*window*/) {
+    if (kind == ui::WindowKind::SignIn)
+        OnSignInWindowCreated();
+    else if (kind == ui::WindowKind::Main)
+        OnMainWindowCreated();
+}
+
+void ClientApp::ShowMessage(const QString& text, const QString& title) {
+    ui::ShowMessage(text, title);
+}
+
+void ClientApp::EndProgram(int exitCode) {
+    m_ending = true;
+    ui::EndProgram(exitCode);
+}
+
+void ClientApp::HideMainWindow() {
+    if (auto* main = m_windows->Main())
+        main->hide();
+}
+
+void ClientApp::SetMainTitle(const QString& title) {
+    if (auto* main = m_windows->Main())
+        main->setWindowTitle(title);
+    if (!m_options.captureFolder.isEmpty())
+        QTimer::singleShot(1000, this, [this] {
+            if (auto* main = m_windows->Main())
+                CaptureWindow(main, QStringLiteral("main-window-logged-in"));
+            EndProgram(0);
+        });
+    Q_EMIT loggedIn();
+}
+
+void ClientApp::ShowStatusLog(const QString& content) {
+    auto* main = m_windows->Main();
+    if (main == nullptr)
+        return;
+    QPlainTextEdit* box = main->StatusLog();
+    box->setPlainText(content);
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+}
+
+void ClientApp::CaptureWindow(QWidget* window, const QString& name) {
+    QDir().mkpath(m_options.captureFolder);
+    window->grab().save(QDir(m_options.captureFolder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace xy::app

@@ -1,0 +1,97 @@
+#pragma once
+
+// One run of the client, from the sign-in window to the logged-in main window: start-up and the
+// update check, the web sign-in in the embedded browser, the web zone login and the zone
+// connection. It owns the run's state and answers what the connection asks of the windows.
+
+#include "app/service_settings.h"
+#include "app/working_folder.h"
+#include "game/run_context.h"
+#include "net/shell_actions.h"
+#include "net/status_log.h"
+#include "web/sign_in_pages.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QWebEngineProfile;
+
+namespace xy {
+class ZoneClient;
+}
+
+namespace xy::ui {
+class ClientWindow;
+class ClientWindows;
+class PositionStore;
+enum class WindowKind;
+} // namespace xy::ui
+
+namespace xy::app {
+
+class ClientApp : public QObject, public ShellActions, public LogSink {
+    Q_OBJECT
+public:
+    struct Options {
+        WorkingFolder folder;
+        ServiceSettings services;
+        ui::PositionStore* positions = nullptr;
+        // Pictures of the sign-in window and of the logged-in main window are saved here, after
+        // which the program ends (the demo on a machine without a display).
+        QString captureFolder;
+    };
+
+    explicit ClientApp(Options options, QObject* parent = nullptr);
+    ~ClientApp() override;
+
+    // Opens the sign-in window; its created event starts everything else.
+    void Start();
+
+    RunContext& Context() { return m_ctx; }
+    StatusLog& Log() { return m_log; }
+    ui::ClientWindows& Windows() { return *m_windows; }
+    ZoneClient* Zone() const { return m_zone.get(); }
+    const SignInPages& Pages() const { return m_pages; }
+
+    // ShellActions
+    void ShowMessage(const QString& text, const QString& title) override;
+    void EndProgram(int exitCode) override;
+    void HideMainWindow() override;
+    void SetMainTitle(const QString& title) override;
+
+    // LogSink
+    void ShowStatusLog(const QString& content) override;
+
+Q_SIGNALS:
+    // The zone login reply has arrived and the player is in the game.
+    void loggedIn();
+
+private:
+    void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
+
+    // Start-up (start_up.cpp)
+    void OnSignInWindowCreated();
+    bool CheckForUpdate();
+
+    // Sign-in (sign_in_bridge.cpp)
+    void PrepareBrowser();
+    void OnBrowserNavigated();
+    void OnMainWindowCreated();
+    bool WebZoneLogin();
+
+    void CaptureWindow(QWidget* window, const QString& name);
+
+    Options m_options;
+    SignInPages m_pages;
+    RunContext m_ctx;
+    StatusLog m_log;
+    std::unique_ptr<ui::ClientWindows> m_windows;
+    std::unique_ptr<ZoneClient> m_zone;
+    QPointer<QWebEngineProfile> m_browserProfile;
+    bool m_signInDone = false;
+    bool m_ending = false;
+};
+
+} // namespace xy::app

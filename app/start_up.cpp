@@ -1,0 +1,59 @@
+// Start-up: what the sign-in window's created event prepares before the player signs in.
+
+#include "client_app.h"
+
+#include "app/update_check.h"
+#include "ui/client_windows.h"
+#include "ui/message_box.h"
+#include "ui/sign_in_window.h"
+#include "web/plain_download.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWebEngineView>
+
+namespace xy::app {
+
+namespace {
+
+constexpr double kSignInOpacity = 230.0 / 255.0;
+
+void OpenInDefaultBrowser(const QString& address) {
+    if (!address.isEmpty())
+        QDesktopServices::openUrl(QUrl(address));
+}
+
+} // namespace
+
+void ClientApp::OnSignInWindowCreated() {
+    ui::SignInWindow* signIn = m_windows->SignIn();
+    signIn->setWindowOpacity(kSignInOpacity);
+    OpenInDefaultBrowser(m_options.services.startupPageUrl);
+    if (!CheckForUpdate())
+        return; // the player said No: the program ends at once
+    CreateWorkingFolders(m_options.folder);
+    if (m_windows->SignIn() != nullptr) {
+        PrepareBrowser();
+        signIn->Browser()->setUrl(QUrl(m_pages.loginPage));
+    }
+}
+
+// Returns false when the program ends at once.
+bool ClientApp::CheckForUpdate() {
+    const Bytes file = PlainDownload(m_options.services.updateFileUrl.toStdString());
+    const UpdateVerdict verdict = EvaluateUpdateFile(file);
+    if (verdict.current)
+        return true;
+    if (!ui::AskYesNo(verdict.message, verdict.title)) {
+        EndProgram(0);
+        return false;
+    }
+    OpenInDefaultBrowser(m_options.services.updatePackageUrl);
+    // With the sign-in window gone no window is left, so the program ends once start-up is over.
+    if (auto* signIn = m_windows->SignIn())
+        signIn->close();
+    EndProgram(0);
+    return true;
+}
+
+} // namespace xy::app
