@@ -187,7 +187,8 @@ QString Simulator::ClientConfigIni() const {
     ini += QStringLiteral("login_host=%1\n").arg(WebHostPort());
     ini += QStringLiteral("game_site=%1\n").arg(WebHostPort());
     ini += QStringLiteral("web_api_host=%1\n").arg(WebHostPort());
-    ini += QStringLiteral("resource_base=%1/res\n").arg(WebBase());
+    // Parts 2.2 and 2.3 append "/res/avatar/…" and "/res/combat/icons/…" to the base address.
+    ini += QStringLiteral("resource_base=%1\n").arg(WebBase());
     ini += QStringLiteral("update_file_url=%1/update/3.txt\n").arg(WebBase());
     ini += QStringLiteral("update_package_url=%1/update/xywg.zip\n").arg(WebBase());
     ini += QStringLiteral("startup_page_url=%1\n").arg(m_options.startupPage ? WebBase() + QStringLiteral("/start.html") : QString());

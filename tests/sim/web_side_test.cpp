@@ -140,7 +140,7 @@ TEST(WebSide, ClientConfigNamesEveryService) {
     const QString host = sim.WebHostPort();
     for (const QString& line : {QStringLiteral("[services]"), QStringLiteral("login_host=") + host,
                                 QStringLiteral("game_site=") + host, QStringLiteral("web_api_host=") + host,
-                                QStringLiteral("resource_base=http://") + host + QStringLiteral("/res"),
+                                QStringLiteral("resource_base=http://") + host,
                                 QStringLiteral("update_file_url=http://") + host + QStringLiteral("/update/3.txt"),
                                 QStringLiteral("update_package_url=http://") + host + QStringLiteral("/update/xywg.zip"),
                                 QStringLiteral("startup_page_url=http://") + host + QStringLiteral("/start.html"),
