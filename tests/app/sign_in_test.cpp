@@ -1,0 +1,173 @@
+// The client from its first window to the logged-in main window, against the game simulator:
+// start-up and the update check, the web sign-in in the embedded browser, the web zone login with
+// the browser's cookies and the zone connection.
+
+#include "app/client_app.h"
+#include "app/settings_files.h"
+#include "sim/simulator.h"
+#include "ui/client_windows.h"
+#include "ui/end_program.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/sign_in_window.h"
+#include "util/gbk.h"
+#include "web/cookie_store.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace xy;
+
+namespace {
+
+// Records the addresses the client opens in the default browser instead of opening them.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder() {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open");
+    }
+    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    QStringList opened;
+public Q_SLOTS:
+    void Open(const QUrl& url) { opened << url.toString(); }
+};
+
+class SignInTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ui::SetEndProgramHandler([this](int code) { endCode = code; });
+        ui::SetMessageHook([this](const ui::MessageRequest& request) {
+            messages << request;
+            return answerYes;
+        });
+        CookieStore::Instance().Clear();
+    }
+
+    void TearDown() override {
+        client.reset();
+        ui::SetEndProgramHandler({});
+        ui::SetMessageHook({});
+    }
+
+    void StartAgainst(sim::SimulatorOptions options) {
+        simulator = std::make_unique<sim::Simulator>(options);
+        ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
+        const QString configFile = dir.filePath(QStringLiteral("config.ini"));
+        ASSERT_TRUE(simulator->WriteClientConfig(configFile));
+        const app::WorkingFolder folder =
+            app::MakeWorkingFolder(dir.filePath(QStringLiteral("work")), configFile);
+        settings = std::make_unique<app::SettingsFiles>(folder.settings);
+        client = std::make_unique<app::ClientApp>(app::ClientApp::Options{
+            folder, app::LoadServiceSettings(configFile), settings.get(), {}});
+        client->Start();
+    }
+
+    QString MainTitle() const {
+        auto* main = client->Windows().Main();
+        return main ? main->windowTitle() : QString();
+    }
+
+    QString LogText() const {
+        auto* main = client->Windows().Main();
+        return main ? main->StatusLog()->toPlainText() : QString();
+    }
+
+    QTemporaryDir dir;
+    UrlRecorder urls;
+    std::unique_ptr<sim::Simulator> simulator;
+    std::unique_ptr<app::SettingsFiles> settings;
+    std::unique_ptr<app::ClientApp> client;
+    std::optional<int> endCode;
+    QList<ui::MessageRequest> messages;
+    bool answerYes = false;
+};
+
+TEST_F(SignInTest, SelfSignInReachesTheLoggedInMainWindow) {
+    sim::SimulatorOptions options;
+    options.autoSignIn = true;
+    options.autoSignInDelayMs = 200;
+    options.nickname = QStringLiteral("小明");
+    options.titleNumber = 7;
+    options.startMap = 72;
+    StartAgainst(options);
+
+    const QString expected = QStringLiteral("星野王国挂机助手： 小明[123456]  7  竞技场大厅 （72）");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainTitle() == expected; }, 60000))
+        << MainTitle().toStdString();
+    EXPECT_TRUE(LogText().contains(QStringLiteral("登录成功")));
+    EXPECT_FALSE(endCode.has_value());
+    EXPECT_TRUE(messages.isEmpty());
+
+    // The sign-in window is gone, the browser's session cookie carried the web zone login, and
+    // the zone saw the login and exactly one request for the player details.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client->Windows().SignIn() == nullptr; }, 5000));
+    EXPECT_EQ(simulator->WebCallCount("/fcgi-bin/login2"), 1);
+    EXPECT_TRUE(simulator->WaitForFrameCount(0x00030015, 1, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(simulator->FramesWithCommand(0x00030015).size(), 1u);
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("work/ckwz"))).exists());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("work/cktp"))).exists());
+}
+
+TEST_F(SignInTest, ANewVersionEndsTheProgramWhenThePlayerSaysNo) {
+    sim::SimulatorOptions options;
+    options.versionText = QStringLiteral("1.1");
+    answerYes = false;
+    StartAgainst(options);
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].kind, ui::MessageKind::YesNo);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("最新版本：V1.1")));
+    EXPECT_EQ(messages[0].title, QStringLiteral("最新版本:1.1当前版本:V1.0   "));
+    EXPECT_EQ(endCode, 0);
+    EXPECT_TRUE(urls.opened.isEmpty());
+    // It ends before the working folders are made and before the login page is asked for.
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("work"))).exists());
+    QTest::qWait(300);
+    EXPECT_EQ(simulator->WebCallCount("/cgi-bin/login"), 0);
+}
+
+TEST_F(SignInTest, ANewVersionOpensThePackageWhenThePlayerSaysYesAndStillEnds) {
+    sim::SimulatorOptions options;
+    options.versionText = QStringLiteral("0.9");
+    answerYes = true;
+    StartAgainst(options);
+
+    EXPECT_EQ(endCode, 0);
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_TRUE(urls.opened[0].endsWith(QStringLiteral("/xywg.zip")));
+    EXPECT_EQ(client->Windows().SignIn(), nullptr);
+}
+
+TEST_F(SignInTest, AZoneLoginWithoutTheBrowserSessionEndsTheProgram) {
+    sim::SimulatorOptions options;
+    options.autoSignIn = true;
+    options.autoSignInDelayMs = 200;
+    StartAgainst(options);
+    // The browser signs in, but its cookies never reach the client's cookie jar.
+    QObject::disconnect(client->Windows().SignIn()->Browser()->page()->profile()->cookieStore(),
+                        nullptr, client.get(), nullptr);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endCode.has_value(); }, 60000));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].text, QStringLiteral("当前时间星野还未开启或您的网络不稳定,"));
+    EXPECT_EQ(messages[0].title, QStringLiteral("信息："));
+    EXPECT_TRUE(simulator->FramesWithCommand(0x00030001).empty());
+}
+
+} // namespace
+
+#include "sign_in_test.moc"
