@@ -12,9 +12,12 @@ Core::Core(const SimulatorOptions& options, World world)
     : state(options, std::move(world)),
       m_site(state, [this] { return QStringLiteral("http://127.0.0.1:%1").arg(WebPort()); }),
       m_rules(
-          state, [this](const QString& line) { Log(line); }, [this] { record.CountBattleEnded(); }) {}
+          state, [this](const QString& line) { Log(line); },
+          [this] { record.CountBattleEnded(); }) {}
 
-Core::~Core() { Shutdown(); }
+Core::~Core() {
+    Shutdown();
+}
 
 bool Core::Listen(QString* error) {
     m_http = new HttpServer([this](const WebRequest& request) { return HandleWeb(request); }, this);
@@ -28,7 +31,9 @@ bool Core::Listen(QString* error) {
     connect(m_zone, &QTcpServer::newConnection, this, &Core::OnZoneConnection);
     if (!m_zone->listen(QHostAddress::LocalHost, state.Options().zonePort)) {
         if (error) {
-            *error = QStringLiteral("zone port %1: %2").arg(state.Options().zonePort).arg(m_zone->errorString());
+            *error = QStringLiteral("zone port %1: %2")
+                         .arg(state.Options().zonePort)
+                         .arg(m_zone->errorString());
         }
         m_http->CloseAll();
         return false;
@@ -82,7 +87,8 @@ WebAnswer Core::HandleWeb(const WebRequest& request) {
     std::optional<WebAnswer> scripted = hook ? hook(request) : std::nullopt;
     const WebAnswer answer = scripted ? *scripted : m_site.Handle(request);
     record.SetWebStatus(index, answer.neverAnswer ? 0 : answer.status);
-    Log(WebSite::Describe(request, answer) + (scripted ? QStringLiteral(" (scripted)") : QString()));
+    Log(WebSite::Describe(request, answer) +
+        (scripted ? QStringLiteral(" (scripted)") : QString()));
     Q_EMIT WebRequestReceived(request.path);
     return answer;
 }
@@ -104,7 +110,9 @@ void Core::OnZoneConnection() {
                 hook(frame, answer);
             }
         };
-        context.received = [this](const ZoneFrame& frame) { Q_EMIT FrameReceived(frame.command, frame.connection); };
+        context.received = [this](const ZoneFrame& frame) {
+            Q_EMIT FrameReceived(frame.command, frame.connection);
+        };
         context.zonePort = ZonePort();
         context.writeGapMs = state.Options().writeGapMs;
         auto* connection = new ZoneConnection(id, socket, context, this);
@@ -147,6 +155,8 @@ void Core::CloseZoneConnection(int connection) {
     }
 }
 
-std::uint32_t Core::PrefixOf(int) const { return state.Account(); }
+std::uint32_t Core::PrefixOf(int) const {
+    return state.Account();
+}
 
 } // namespace xy::sim::detail

@@ -9,8 +9,8 @@ namespace xy::sim::detail {
 
 namespace {
 
-constexpr int kIdleMs = 30'000;          // a connection without a complete request
-constexpr int kNeverAnswerMs = 600'000;  // how long a scripted "never answer" keeps it open
+constexpr int kIdleMs = 30'000;         // a connection without a complete request
+constexpr int kNeverAnswerMs = 600'000; // how long a scripted "never answer" keeps it open
 
 bool IsToken(const QByteArray& text) {
     if (text.isEmpty()) {
@@ -110,7 +110,9 @@ HttpRequestParser::Result HttpRequestParser::ParseHead(const QByteArray& head) {
         return Fail(400, QStringLiteral("malformed request line"));
     }
     if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0") {
-        return Fail(505, QStringLiteral("unsupported version %1").arg(QString::fromLatin1(parts[2].left(16))));
+        return Fail(
+            505,
+            QStringLiteral("unsupported version %1").arg(QString::fromLatin1(parts[2].left(16))));
     }
     m_request.method = parts[0];
     m_request.target = parts[1];
@@ -199,33 +201,50 @@ QByteArray QueryValue(const QByteArray& target, const QByteArray& key) {
     return query < 0 ? QByteArray() : ValueOf(target.mid(query + 1), key, false);
 }
 
-QByteArray FormValue(const QByteArray& body, const QByteArray& key) { return ValueOf(body, key, true); }
+QByteArray FormValue(const QByteArray& body, const QByteArray& key) {
+    return ValueOf(body, key, true);
+}
 
 const char* ReasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Content Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Unknown";
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Content Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Unknown";
     }
 }
 
 // --- server -------------------------------------------------------------------------------------
 
-HttpServer::HttpServer(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler)) {
+HttpServer::HttpServer(Handler handler, QObject* parent)
+    : QObject(parent), m_handler(std::move(handler)) {
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::OnNewConnection);
 }
 
-HttpServer::~HttpServer() { CloseAll(); }
+HttpServer::~HttpServer() {
+    CloseAll();
+}
 
 bool HttpServer::Listen(std::uint16_t port, QString* error) {
     if (!m_server->listen(QHostAddress::LocalHost, port)) {
@@ -237,7 +256,9 @@ bool HttpServer::Listen(std::uint16_t port, QString* error) {
     return true;
 }
 
-std::uint16_t HttpServer::Port() const { return m_server->serverPort(); }
+std::uint16_t HttpServer::Port() const {
+    return m_server->serverPort();
+}
 
 void HttpServer::CloseAll() {
     m_server->close();
@@ -279,7 +300,8 @@ void HttpServer::OnReadyRead(QTcpSocket* socket) {
         connection->answered = true;
         WebAnswer answer;
         answer.status = status;
-        answer.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "text/plain; charset=utf-8"));
+        answer.headers.append(
+            QPair<QByteArray, QByteArray>("Content-Type", "text/plain; charset=utf-8"));
         answer.body = connection->parser.ErrorText().toUtf8() + '\n';
         Answer(socket, answer, QByteArray());
         return;
@@ -300,7 +322,8 @@ void HttpServer::OnReadyRead(QTcpSocket* socket) {
 }
 
 void HttpServer::Answer(QTcpSocket* socket, const WebAnswer& answer, const QByteArray& method) {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + ReasonPhrase(answer.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
+                      ReasonPhrase(answer.status) + "\r\n";
     bool haveType = false;
     for (const auto& [name, value] : answer.headers) {
         head += name + ": " + value + "\r\n";

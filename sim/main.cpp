@@ -15,7 +15,9 @@ namespace {
 
 std::atomic<int> g_stopSignal{0};
 
-extern "C" void OnStopSignal(int signal) { g_stopSignal.store(signal); }
+extern "C" void OnStopSignal(int signal) {
+    g_stopSignal.store(signal);
+}
 
 void InstallStopHandlers() {
     struct sigaction action {};
@@ -47,28 +49,60 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("xingye-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Game simulator for the 星野王国 client: web side and zone server on 127.0.0.1."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Game simulator for the 星野王国 client: web side and zone server on 127.0.0.1."));
     parser.addHelpOption();
-    const QCommandLineOption webPort(QStringLiteral("web-port"), QStringLiteral("HTTP port (0: a free one)."), QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption zonePort(QStringLiteral("zone-port"), QStringLiteral("Zone server port (0: a free one)."), QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption autoSignIn(QStringLiteral("auto-sign-in"), QStringLiteral("The login page signs in by itself after a moment."));
-    const QCommandLineOption version(QStringLiteral("version-text"), QStringLiteral("Version announced in 3.txt (default 1.0)."), QStringLiteral("text"), QStringLiteral("1.0"));
-    const QCommandLineOption writeConfig(QStringLiteral("write-config"), QStringLiteral("Write the client's config.ini to this file."), QStringLiteral("file"));
-    const QCommandLineOption world(QStringLiteral("world"), QStringLiteral("World file (default: the built-in demo world)."), QStringLiteral("file"));
-    const QCommandLineOption notice(QStringLiteral("login-notice"), QStringLiteral("Answer the zone login with a notice: none, too-frequent, room-full, server-missing."), QStringLiteral("notice"), QStringLiteral("none"));
-    const QCommandLineOption overuse(QStringLiteral("overuse"), QStringLiteral("Over-use notice after N battles within T seconds."), QStringLiteral("N:T"));
-    const QCommandLineOption skillActions(QStringLiteral("skill-actions"), QStringLiteral("Skill actions that end a battle (default 3)."), QStringLiteral("n"), QStringLiteral("3"));
-    const QCommandLineOption warehouse(QStringLiteral("warehouse-pets"), QStringLiteral("Number of stored pets."), QStringLiteral("n"));
+    const QCommandLineOption webPort(QStringLiteral("web-port"),
+                                     QStringLiteral("HTTP port (0: a free one)."),
+                                     QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption zonePort(QStringLiteral("zone-port"),
+                                      QStringLiteral("Zone server port (0: a free one)."),
+                                      QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption autoSignIn(
+        QStringLiteral("auto-sign-in"),
+        QStringLiteral("The login page signs in by itself after a moment."));
+    const QCommandLineOption version(QStringLiteral("version-text"),
+                                     QStringLiteral("Version announced in 3.txt (default 1.0)."),
+                                     QStringLiteral("text"), QStringLiteral("1.0"));
+    const QCommandLineOption writeConfig(
+        QStringLiteral("write-config"),
+        QStringLiteral("Write the client's config.ini to this file."), QStringLiteral("file"));
+    const QCommandLineOption world(QStringLiteral("world"),
+                                   QStringLiteral("World file (default: the built-in demo world)."),
+                                   QStringLiteral("file"));
+    const QCommandLineOption notice(
+        QStringLiteral("login-notice"),
+        QStringLiteral(
+            "Answer the zone login with a notice: none, too-frequent, room-full, server-missing."),
+        QStringLiteral("notice"), QStringLiteral("none"));
+    const QCommandLineOption overuse(
+        QStringLiteral("overuse"),
+        QStringLiteral("Over-use notice after N battles within T seconds."), QStringLiteral("N:T"));
+    const QCommandLineOption skillActions(
+        QStringLiteral("skill-actions"),
+        QStringLiteral("Skill actions that end a battle (default 3)."), QStringLiteral("n"),
+        QStringLiteral("3"));
+    const QCommandLineOption warehouse(QStringLiteral("warehouse-pets"),
+                                       QStringLiteral("Number of stored pets."),
+                                       QStringLiteral("n"));
     const QCommandLineOption vip(QStringLiteral("vip"), QStringLiteral("The player is VIP."));
-    const QCommandLineOption hexLog(QStringLiteral("hex-log"), QStringLiteral("On exit, write the record as a hex log to this file."), QStringLiteral("file"));
-    const QCommandLineOption startup(QStringLiteral("startup-page"), QStringLiteral("Name the simulator's start-up page in config.ini."));
-    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every event (requests, logins, battles) as it happens."));
-    parser.addOptions({webPort, zonePort, autoSignIn, version, writeConfig, world, notice, overuse, skillActions,
-                       warehouse, vip, hexLog, startup, verbose});
+    const QCommandLineOption hexLog(
+        QStringLiteral("hex-log"),
+        QStringLiteral("On exit, write the record as a hex log to this file."),
+        QStringLiteral("file"));
+    const QCommandLineOption startup(
+        QStringLiteral("startup-page"),
+        QStringLiteral("Name the simulator's start-up page in config.ini."));
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"),
+        QStringLiteral("Print every event (requests, logins, battles) as it happens."));
+    parser.addOptions({webPort, zonePort, autoSignIn, version, writeConfig, world, notice, overuse,
+                       skillActions, warehouse, vip, hexLog, startup, verbose});
     parser.process(app);
 
     xy::sim::SimulatorOptions options;
-    if (!ParsePort(parser.value(webPort), &options.webPort) || !ParsePort(parser.value(zonePort), &options.zonePort)) {
+    if (!ParsePort(parser.value(webPort), &options.webPort) ||
+        !ParsePort(parser.value(zonePort), &options.zonePort)) {
         std::fputs("xingye-sim: a port is a number from 0 to 65535\n", stderr);
         return 2;
     }
@@ -91,7 +125,9 @@ int main(int argc, char** argv) {
     } else if (noticeText == QLatin1String("server-missing")) {
         options.loginNotice = xy::sim::LoginNotice::ServerMissing;
     } else if (noticeText != QLatin1String("none")) {
-        std::fputs("xingye-sim: --login-notice is none, too-frequent, room-full or server-missing\n", stderr);
+        std::fputs(
+            "xingye-sim: --login-notice is none, too-frequent, room-full or server-missing\n",
+            stderr);
         return 2;
     }
     if (parser.isSet(overuse)) {
@@ -106,8 +142,9 @@ int main(int argc, char** argv) {
 
     xy::sim::Simulator simulator(options);
     if (parser.isSet(verbose)) {
-        QObject::connect(&simulator, &xy::sim::Simulator::EventLogged,
-                         [](const QString& line) { Print(QStringLiteral("[sim] ") + line + QLatin1Char('\n')); });
+        QObject::connect(&simulator, &xy::sim::Simulator::EventLogged, [](const QString& line) {
+            Print(QStringLiteral("[sim] ") + line + QLatin1Char('\n'));
+        });
     }
     if (!simulator.Start()) {
         std::fprintf(stderr, "xingye-sim: cannot start: %s\n", qPrintable(simulator.ErrorText()));
@@ -119,7 +156,8 @@ int main(int argc, char** argv) {
         }
     }
     if (parser.isSet(writeConfig) && !simulator.WriteClientConfig(parser.value(writeConfig))) {
-        std::fprintf(stderr, "xingye-sim: cannot write %s\n", qPrintable(parser.value(writeConfig)));
+        std::fprintf(stderr, "xingye-sim: cannot write %s\n",
+                     qPrintable(parser.value(writeConfig)));
         return 1;
     }
 
@@ -128,13 +166,15 @@ int main(int argc, char** argv) {
     banner += QStringLiteral("  web side:    ") + simulator.WebBase() + QLatin1Char('\n');
     banner += QStringLiteral("  login page:  ") + simulator.LoginPageUrl() + QLatin1Char('\n');
     banner += QStringLiteral("  zone server: 127.0.0.1:") + QString::number(simulator.ZonePort()) +
-              QStringLiteral(" (host zone") + QString::number(options.zoneNumber) + QLatin1Char('.') +
-              options.zoneDomain + QStringLiteral(")\n");
-    banner += QStringLiteral("  demo account ") + options.account + QStringLiteral(", password ") + options.password;
+              QStringLiteral(" (host zone") + QString::number(options.zoneNumber) +
+              QLatin1Char('.') + options.zoneDomain + QStringLiteral(")\n");
+    banner += QStringLiteral("  demo account ") + options.account + QStringLiteral(", password ") +
+              options.password;
     if (options.autoSignIn) {
         banner += QStringLiteral(" (the login page signs in by itself)");
     }
-    banner += QStringLiteral("\n\nconfig.ini for the client:\n") + simulator.ClientConfigIni() + QLatin1Char('\n');
+    banner += QStringLiteral("\n\nconfig.ini for the client:\n") + simulator.ClientConfigIni() +
+              QLatin1Char('\n');
     Print(banner);
     if (parser.isSet(writeConfig)) {
         Print(QStringLiteral("(written to %1)\n").arg(parser.value(writeConfig)));
@@ -154,6 +194,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xingye-sim: cannot write %s\n", qPrintable(parser.value(hexLog)));
     }
     simulator.Stop();
-    Print(QStringLiteral("xingye-sim stopped (%1)\n").arg(g_stopSignal.load() == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT")));
+    Print(QStringLiteral("xingye-sim stopped (%1)\n")
+              .arg(g_stopSignal.load() == SIGTERM ? QStringLiteral("SIGTERM")
+                                                  : QStringLiteral("SIGINT")));
     return code;
 }

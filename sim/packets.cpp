@@ -31,15 +31,20 @@ QByteArray Convert(const QByteArray& input, const char* from, const char* to) {
             break; // cannot happen with the generous buffer
         }
         // EILSEQ or EINVAL: skip one input unit and put a question mark.
-        const std::size_t skip = std::string_view(from) == "UTF-8"
-                                     ? std::max<std::size_t>(1, [&] {
-                                           const auto lead = static_cast<unsigned char>(*in);
-                                           if (lead >= 0xF0) return 4;
-                                           if (lead >= 0xE0) return 3;
-                                           if (lead >= 0xC0) return 2;
-                                           return 1;
-                                       }())
-                                     : 1;
+        const std::size_t skip =
+            std::string_view(from) == "UTF-8"
+                ? std::max<std::size_t>(1,
+                                        [&] {
+                                            const auto lead = static_cast<unsigned char>(*in);
+                                            if (lead >= 0xF0)
+                                                return 4;
+                                            if (lead >= 0xE0)
+                                                return 3;
+                                            if (lead >= 0xC0)
+                                                return 2;
+                                            return 1;
+                                        }())
+                : 1;
         const std::size_t step = std::min(skip, inLeft);
         in += step;
         inLeft -= step;
@@ -69,7 +74,9 @@ void PadTo(QByteArray& bytes, qsizetype size) {
 
 } // namespace
 
-void PutU8(QByteArray& out, std::uint32_t value) { out.append(static_cast<char>(value & 0xFF)); }
+void PutU8(QByteArray& out, std::uint32_t value) {
+    out.append(static_cast<char>(value & 0xFF));
+}
 
 void PutU16(QByteArray& out, std::uint32_t value) {
     out.append(static_cast<char>((value >> 8) & 0xFF));
@@ -112,7 +119,9 @@ QByteArray BuildFrame(std::uint32_t command, std::uint32_t sessionPrefix, const 
 
 // --- FrameReader --------------------------------------------------------------------------------
 
-void FrameReader::Append(const QByteArray& bytes) { m_buffer.append(bytes); }
+void FrameReader::Append(const QByteArray& bytes) {
+    m_buffer.append(bytes);
+}
 
 std::optional<ParsedFrame> FrameReader::Next() {
     static const QByteArray magic = QByteArray::fromHex("9527");
@@ -120,10 +129,12 @@ std::optional<ParsedFrame> FrameReader::Next() {
         if (m_buffer.size() >= 2 && !m_buffer.startsWith(magic)) {
             // Not a frame start: skip to the next magic (or keep a last byte that may begin one).
             qsizetype next = m_buffer.indexOf(magic, 1);
-            qsizetype drop = next < 0 ? m_buffer.size() - (m_buffer.endsWith('\x95') ? 1 : 0) : next;
+            qsizetype drop =
+                next < 0 ? m_buffer.size() - (m_buffer.endsWith('\x95') ? 1 : 0) : next;
             m_problems.push_back(QStringLiteral("skipped %1 bytes that are no frame: %2")
                                      .arg(drop)
-                                     .arg(QString::fromLatin1(m_buffer.left(std::min<qsizetype>(drop, 32)).toHex(' '))));
+                                     .arg(QString::fromLatin1(
+                                         m_buffer.left(std::min<qsizetype>(drop, 32)).toHex(' '))));
             m_buffer.remove(0, drop);
             continue;
         }
@@ -132,7 +143,8 @@ std::optional<ParsedFrame> FrameReader::Next() {
         }
         const std::uint32_t length = ReadU32(m_buffer, 16);
         if (length > kMaxPayload) {
-            m_problems.push_back(QStringLiteral("frame with payload length %1 is too long; skipped").arg(length));
+            m_problems.push_back(
+                QStringLiteral("frame with payload length %1 is too long; skipped").arg(length));
             m_buffer.remove(0, 2); // resynchronise on the next magic
             continue;
         }
@@ -191,15 +203,29 @@ std::vector<QString> FrameReader::TakeProblems() {
 
 // --- texts --------------------------------------------------------------------------------------
 
-QByteArray Gbk(const QString& text) { return Convert(text.toUtf8(), "UTF-8", "GBK"); }
+QByteArray Gbk(const QString& text) {
+    return Convert(text.toUtf8(), "UTF-8", "GBK");
+}
 
-QString FromGbk(const QByteArray& gbk) { return QString::fromUtf8(Convert(gbk, "GBK", "UTF-8")); }
+QString FromGbk(const QByteArray& gbk) {
+    return QString::fromUtf8(Convert(gbk, "GBK", "UTF-8"));
+}
 
-QByteArray NoticeTooFrequent() { return Gbk(QStringLiteral("你的登录次数太过频繁，请稍后再试")); }
-QByteArray NoticeRoomFull() { return Gbk(QStringLiteral("房间已满")); }
-QByteArray NoticeServerMissing() { return Gbk(QStringLiteral("服务器不存在")); }
-QByteArray NoticeOveruse() { return Gbk(QStringLiteral("过于频繁，小宠物们也会累的哦！")); }
-QByteArray NoticeRequestFailed() { return QByteArray(1, '\x1C') + Gbk(QStringLiteral("请求失败！")); }
+QByteArray NoticeTooFrequent() {
+    return Gbk(QStringLiteral("你的登录次数太过频繁，请稍后再试"));
+}
+QByteArray NoticeRoomFull() {
+    return Gbk(QStringLiteral("房间已满"));
+}
+QByteArray NoticeServerMissing() {
+    return Gbk(QStringLiteral("服务器不存在"));
+}
+QByteArray NoticeOveruse() {
+    return Gbk(QStringLiteral("过于频繁，小宠物们也会累的哦！"));
+}
+QByteArray NoticeRequestFailed() {
+    return QByteArray(1, '\x1C') + Gbk(QStringLiteral("请求失败！"));
+}
 
 std::uint32_t SessionPrefixOf(const QString& account) {
     bool ok = false;
@@ -212,10 +238,10 @@ std::uint32_t SessionPrefixOf(const QString& account) {
 QByteArray BuildLoginReply(std::uint32_t sessionPrefix, const QString& nickname, bool vip,
                            int titleNumber, std::uint16_t mapNumber) {
     // Payload offsets = frame offsets − 20.
-    QByteArray payload = Payload({0x00, 0x00, 0x00, 0x01, 0x00, 0x00});      // 20–25
-    PutU16(payload, static_cast<std::uint32_t>(titleNumber));                 // 26–27
-    PutU16(payload, mapNumber);                                               // 28–29
-    payload.append(QByteArray(6, '\0'));                                      // 30–35
+    QByteArray payload = Payload({0x00, 0x00, 0x00, 0x01, 0x00, 0x00}); // 20–25
+    PutU16(payload, static_cast<std::uint32_t>(titleNumber));           // 26–27
+    PutU16(payload, mapNumber);                                         // 28–29
+    payload.append(QByteArray(6, '\0'));                                // 30–35
     QByteArray name = Gbk(nickname).left(14);
     // Never cut a two-byte character in half.
     if (name.size() == 14) {
@@ -228,9 +254,9 @@ QByteArray BuildLoginReply(std::uint32_t sessionPrefix, const QString& nickname,
         }
     }
     PadTo(name, 14);
-    payload.append(name);                                                     // 36–49
-    PadTo(payload, 121 - kHeaderSize);                                        // 50–120
-    PutU8(payload, vip ? 1 : 0);                                              // 121
+    payload.append(name);              // 36–49
+    PadTo(payload, 121 - kHeaderSize); // 50–120
+    PutU8(payload, vip ? 1 : 0);       // 121
     PadTo(payload, 128 - kHeaderSize);
     return BuildFrame(kZoneLogin, sessionPrefix, payload);
 }
@@ -254,9 +280,9 @@ QByteArray BuildPlayerDetails(std::uint32_t sessionPrefix, std::uint32_t money,
     QByteArray payload = Payload({0x00, 0x00, 0x00, 0x01});
     PutU32(payload, sessionPrefix); // the account, as the request carried it
     PadTo(payload, 76 - kHeaderSize);
-    PutU32(payload, money & 0x0FFFFFFF);            // 76–79
-    PutU16(payload, 0);                             // 80–81
-    for (std::uint32_t id : avatarLayers) {         // 82 … 117
+    PutU32(payload, money & 0x0FFFFFFF);    // 76–79
+    PutU16(payload, 0);                     // 80–81
+    for (std::uint32_t id : avatarLayers) { // 82 … 117
         PutU32(payload, id & 0x0FFFFFFF);
     }
     PadTo(payload, 128 - kHeaderSize);
@@ -270,15 +296,15 @@ QByteArray BuildOnlineTime(std::uint32_t sessionPrefix, std::uint32_t seconds) {
 }
 
 QByteArray BuildSceneChange(std::uint32_t sessionPrefix, std::uint16_t mapNumber, bool spellCast) {
-    QByteArray payload = Payload({0x00, 0x00, 0x01, 0x00, 0x00, 0x00});      // 20–25
+    QByteArray payload = Payload({0x00, 0x00, 0x01, 0x00, 0x00, 0x00}); // 20–25
     if (spellCast) {
-        payload.append(Gbk(QStringLiteral("施法成功")));                       // 26–33
+        payload.append(Gbk(QStringLiteral("施法成功"))); // 26–33
         PadTo(payload, 42 - kHeaderSize);
-        PutU16(payload, mapNumber);                                           // 42–43
+        PutU16(payload, mapNumber); // 42–43
     } else {
-        PutU16(payload, mapNumber);                                           // 26–27
+        PutU16(payload, mapNumber); // 26–27
         PadTo(payload, 42 - kHeaderSize);
-        PutU16(payload, mapNumber);                                           // 42–43 (the same)
+        PutU16(payload, mapNumber); // 42–43 (the same)
     }
     PadTo(payload, 48 - kHeaderSize);
     return BuildFrame(kChangeScene, sessionPrefix, payload);
@@ -291,7 +317,8 @@ QByteArray BuildSceneNotice(std::uint32_t sessionPrefix, const QString& text) {
     return BuildFrame(kChangeScene, sessionPrefix, payload);
 }
 
-QByteArray BuildWildMonsters(std::uint32_t sessionPrefix, const std::vector<std::uint16_t>& monsters) {
+QByteArray BuildWildMonsters(std::uint32_t sessionPrefix,
+                             const std::vector<std::uint16_t>& monsters) {
     const std::size_t count = std::min<std::size_t>(monsters.size(), 9);
     QByteArray payload = Payload({0x00, 0x00, 0x00});
     PutU8(payload, static_cast<std::uint32_t>(count)); // byte 23: count digit
@@ -308,21 +335,21 @@ QByteArray BuildWildMonsters(std::uint32_t sessionPrefix, const std::vector<std:
 QByteArray BuildPetBagEntry(const Pet& pet) {
     const std::size_t k = std::min<std::size_t>(pet.skills.size(), 4);
     QByteArray entry;
-    PutU32(entry, pet.id1);                                       // 0–3
-    PutU32(entry, pet.id2);                                       // 4–7
-    PadTo(entry, 23);                                             // 8–22
-    PutU16(entry, pet.species);                                   // 23–24
-    PutU8(entry, pet.level);                                      // 25
-    PutU32(entry, pet.experience);                                // 26–29
-    PutU8(entry, 0);                                              // 30
-    PutU8(entry, pet.gender);                                     // 31
-    PadTo(entry, 44);                                             // 32–43
-    PutU16(entry, pet.statB);                                     // 44–45
-    PadTo(entry, 56);                                             // 46–55
-    PutU16(entry, pet.statA);                                     // 56–57
-    PadTo(entry, 71);                                             // 58–70
-    PutU8(entry, static_cast<std::uint32_t>(k));                  // 71
-    for (std::size_t j = 0; j < k; ++j) {                         // 72 …
+    PutU32(entry, pet.id1);                      // 0–3
+    PutU32(entry, pet.id2);                      // 4–7
+    PadTo(entry, 23);                            // 8–22
+    PutU16(entry, pet.species);                  // 23–24
+    PutU8(entry, pet.level);                     // 25
+    PutU32(entry, pet.experience);               // 26–29
+    PutU8(entry, 0);                             // 30
+    PutU8(entry, pet.gender);                    // 31
+    PadTo(entry, 44);                            // 32–43
+    PutU16(entry, pet.statB);                    // 44–45
+    PadTo(entry, 56);                            // 46–55
+    PutU16(entry, pet.statA);                    // 56–57
+    PadTo(entry, 71);                            // 58–70
+    PutU8(entry, static_cast<std::uint32_t>(k)); // 71
+    for (std::size_t j = 0; j < k; ++j) {        // 72 …
         PutU16(entry, pet.skills[j].code);
         PutU8(entry, pet.skills[j].pp);
         PutU8(entry, 0);
@@ -333,9 +360,9 @@ QByteArray BuildPetBagEntry(const Pet& pet) {
 
 QByteArray BuildPetBagList(std::uint32_t sessionPrefix, const std::vector<Pet>& pets) {
     const std::size_t count = std::min<std::size_t>(pets.size(), 6);
-    QByteArray payload(8, '\0');                        // 20–27
-    PutU8(payload, static_cast<std::uint32_t>(count));  // 28
-    for (std::size_t i = 0; i < count; ++i) {           // from 29
+    QByteArray payload(8, '\0');                       // 20–27
+    PutU8(payload, static_cast<std::uint32_t>(count)); // 28
+    for (std::size_t i = 0; i < count; ++i) {          // from 29
         payload.append(BuildPetBagEntry(pets[i]));
     }
     // The client reads every skill field as 16 bytes, past the end of a short last entry.
@@ -347,8 +374,9 @@ QByteArray BuildWarehouseList(std::uint32_t sessionPrefix, const std::vector<Pet
     QByteArray payload = Payload({0x00, 0x00, 0x00, 0x01});
     PutU32(payload, sessionPrefix);
     PadTo(payload, 32 - kHeaderSize);
-    PutU16(payload, static_cast<std::uint32_t>(std::min<std::size_t>(pets.size(), 0xFFFF))); // 32–33
-    for (const Pet& pet : pets) {                         // 14-byte entries from 34
+    PutU16(payload,
+           static_cast<std::uint32_t>(std::min<std::size_t>(pets.size(), 0xFFFF))); // 32–33
+    for (const Pet& pet : pets) { // 14-byte entries from 34
         PutU32(payload, pet.species);
         PutU32(payload, pet.id1);
         PutU32(payload, pet.id2);
@@ -360,17 +388,17 @@ QByteArray BuildWarehouseList(std::uint32_t sessionPrefix, const std::vector<Pet
 
 QByteArray BuildStoredPetDetails(std::uint32_t sessionPrefix, const Pet& pet) {
     QByteArray payload = Payload({0x00, 0x00, 0x00, 0x01});
-    PutU32(payload, pet.id1);                                   // 24–27
-    PutU16(payload, 0);                                         // 28–29
-    PutU16(payload, pet.species);                               // 30–31
-    PutU8(payload, pet.level);                                  // 32
+    PutU32(payload, pet.id1);     // 24–27
+    PutU16(payload, 0);           // 28–29
+    PutU16(payload, pet.species); // 30–31
+    PutU8(payload, pet.level);    // 32
     PadTo(payload, 38 - kHeaderSize);
-    PutU8(payload, pet.gender);                                 // 38
-    PutU32(payload, pet.experience);                            // 39–42
+    PutU8(payload, pet.gender);      // 38
+    PutU32(payload, pet.experience); // 39–42
     PadTo(payload, 78 - kHeaderSize);
     const std::size_t k = std::min<std::size_t>(pet.skills.size(), 6);
-    PutU8(payload, static_cast<std::uint32_t>(k));              // 78
-    for (std::size_t j = 0; j < 6; ++j) {                       // 79–102
+    PutU8(payload, static_cast<std::uint32_t>(k)); // 78
+    for (std::size_t j = 0; j < 6; ++j) {          // 79–102
         PutU16(payload, j < k ? pet.skills[j].code : 0);
         PutU8(payload, j < k ? pet.skills[j].pp : 0);
         PutU8(payload, 0);
@@ -379,7 +407,8 @@ QByteArray BuildStoredPetDetails(std::uint32_t sessionPrefix, const Pet& pet) {
     return BuildFrame(kStoredPetDetails, sessionPrefix, payload);
 }
 
-QByteArray BuildSkillCandidates(std::uint32_t sessionPrefix, const std::vector<std::uint16_t>& codes) {
+QByteArray BuildSkillCandidates(std::uint32_t sessionPrefix,
+                                const std::vector<std::uint16_t>& codes) {
     QByteArray payload = Payload({0x00, 0x00, 0x00, 0x01});
     PadTo(payload, 32 - kHeaderSize);
     const std::size_t count = std::min<std::size_t>(codes.size(), 0xFF);

@@ -93,10 +93,10 @@ QByteArray Gbk(const QString& text);
 QString FromGbk(const QByteArray& gbk);
 
 // The notices the client looks for, as GBK bytes.
-QByteArray NoticeTooFrequent(); // 你的登录次数太过频繁
-QByteArray NoticeRoomFull();    // 房间已满 (holds 已满)
+QByteArray NoticeTooFrequent();   // 你的登录次数太过频繁
+QByteArray NoticeRoomFull();      // 房间已满 (holds 已满)
 QByteArray NoticeServerMissing(); // 服务器不存在
-QByteArray NoticeOveruse();     // 过于频繁，小宠物们也会累的哦！
+QByteArray NoticeOveruse();       // 过于频繁，小宠物们也会累的哦！
 QByteArray NoticeRequestFailed(); // 0x1C + 请求失败！
 
 // --- builders of the zone side's messages (sessionPrefix = the account number) ----------------
@@ -121,7 +121,8 @@ QByteArray BuildSceneChange(std::uint32_t sessionPrefix, std::uint16_t mapNumber
 // 0x00030004 notice: byte 22 = 0xFF, GBK text from byte 26, zero-terminated.
 QByteArray BuildSceneNotice(std::uint32_t sessionPrefix, const QString& text);
 // 0x000F0004: count in byte 23, species codes at bytes 26 + 7(k−1).
-QByteArray BuildWildMonsters(std::uint32_t sessionPrefix, const std::vector<std::uint16_t>& monsters);
+QByteArray BuildWildMonsters(std::uint32_t sessionPrefix,
+                             const std::vector<std::uint16_t>& monsters);
 
 // 0x000B0069: count in byte 28, pet entries from byte 29 (84 + 4(k−1) bytes each).
 QByteArray BuildPetBagList(std::uint32_t sessionPrefix, const std::vector<Pet>& pets);
@@ -132,7 +133,8 @@ QByteArray BuildWarehouseList(std::uint32_t sessionPrefix, const std::vector<Pet
 // 0x000B0012: species at bytes 30–31, gender byte 38, skill count byte 78, skills from byte 79.
 QByteArray BuildStoredPetDetails(std::uint32_t sessionPrefix, const Pet& pet);
 // 0x000B000D: count in byte 32, 4-byte entries from byte 33.
-QByteArray BuildSkillCandidates(std::uint32_t sessionPrefix, const std::vector<std::uint16_t>& codes);
+QByteArray BuildSkillCandidates(std::uint32_t sessionPrefix,
+                                const std::vector<std::uint16_t>& codes);
 
 // Battle messages from the zone side.
 QByteArray BuildBattleStart(std::uint32_t sessionPrefix, std::uint16_t species);

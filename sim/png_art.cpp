@@ -24,8 +24,10 @@ std::uint32_t Mix(std::uint32_t x) {
     return x;
 }
 
-Rgba Darker(Rgba c) { return {static_cast<std::uint8_t>(c.r / 2), static_cast<std::uint8_t>(c.g / 2),
-                              static_cast<std::uint8_t>(c.b / 2), c.a}; }
+Rgba Darker(Rgba c) {
+    return {static_cast<std::uint8_t>(c.r / 2), static_cast<std::uint8_t>(c.g / 2),
+            static_cast<std::uint8_t>(c.b / 2), c.a};
+}
 
 void WriteToArray(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<QByteArray*>(png_get_io_ptr(png));
@@ -47,7 +49,8 @@ void Canvas::Set(int x, int y, Rgba c) {
         return;
     }
     auto* p = &m_pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
-                         static_cast<std::size_t>(x)) * 4];
+                         static_cast<std::size_t>(x)) *
+                        4];
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
@@ -62,7 +65,9 @@ void Canvas::FillRect(int x, int y, int w, int h, Rgba c) {
     }
 }
 
-void Canvas::FillCircle(int cx, int cy, int r, Rgba c) { FillEllipse(cx, cy, r, r, c); }
+void Canvas::FillCircle(int cx, int cy, int r, Rgba c) {
+    FillEllipse(cx, cy, r, r, c);
+}
 
 void Canvas::FillEllipse(int cx, int cy, int rx, int ry, Rgba c) {
     if (rx <= 0 || ry <= 0) {
@@ -112,15 +117,35 @@ Rgba ColourOf(std::uint32_t id, int variant) {
     const double xcomp = c * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
     double r = 0, g = 0, b = 0;
     switch (static_cast<int>(hue)) {
-    case 0: r = c; g = xcomp; break;
-    case 1: r = xcomp; g = c; break;
-    case 2: g = c; b = xcomp; break;
-    case 3: g = xcomp; b = c; break;
-    case 4: r = xcomp; b = c; break;
-    default: r = c; b = xcomp; break;
+    case 0:
+        r = c;
+        g = xcomp;
+        break;
+    case 1:
+        r = xcomp;
+        g = c;
+        break;
+    case 2:
+        g = c;
+        b = xcomp;
+        break;
+    case 3:
+        g = xcomp;
+        b = c;
+        break;
+    case 4:
+        r = xcomp;
+        b = c;
+        break;
+    default:
+        r = c;
+        b = xcomp;
+        break;
     }
     const double m = v - c;
-    auto byte = [](double value) { return static_cast<std::uint8_t>(std::clamp(value * 255.0, 0.0, 255.0)); };
+    auto byte = [](double value) {
+        return static_cast<std::uint8_t>(std::clamp(value * 255.0, 0.0, 255.0));
+    };
     return {byte(r + m), byte(g + m), byte(b + m), 255};
 }
 
@@ -138,16 +163,17 @@ QByteArray EncodePng(const Canvas& canvas) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(canvas.Height()));
     for (int y = 0; y < canvas.Height(); ++y) {
         rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
-            canvas.Pixels().data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.Width()) * 4);
+            canvas.Pixels().data() +
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.Width()) * 4);
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return {};
     }
     png_set_write_fn(png, &out, WriteToArray, FlushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.Width()), static_cast<png_uint_32>(canvas.Height()),
-                 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.Width()),
+                 static_cast<png_uint_32>(canvas.Height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -224,8 +250,7 @@ QByteArray AvatarLayerPng(int layer, std::uint32_t id) {
         const QByteArray digits = QByteArray::number(id);
         canvas.FillRect(8, 8, 8 + 16 * static_cast<int>(digits.size()), 26, {255, 255, 255, 220});
         canvas.Digits(12, 11, digits, 4, dark);
-    }
-        break;
+    } break;
     }
     return EncodePng(canvas);
 }

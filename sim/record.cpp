@@ -89,9 +89,9 @@ std::optional<ZoneFrame> Record::FindFrame(std::uint32_t command, std::size_t fr
 
 std::size_t Record::CountFrames(std::uint32_t command) const {
     std::lock_guard lock(m_mutex);
-    return static_cast<std::size_t>(std::count_if(m_frames.begin(), m_frames.end(), [&](const ZoneFrame& f) {
-        return command == 0 || f.command == command;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(m_frames.begin(), m_frames.end(),
+                      [&](const ZoneFrame& f) { return command == 0 || f.command == command; }));
 }
 
 std::vector<ZoneWrite> Record::Writes() const {
@@ -101,9 +101,9 @@ std::vector<ZoneWrite> Record::Writes() const {
 
 std::size_t Record::CountWrites(std::uint32_t command) const {
     std::lock_guard lock(m_mutex);
-    return static_cast<std::size_t>(std::count_if(m_writes.begin(), m_writes.end(), [&](const ZoneWrite& w) {
-        return command == 0 || w.command == command;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(m_writes.begin(), m_writes.end(),
+                      [&](const ZoneWrite& w) { return command == 0 || w.command == command; }));
 }
 
 std::vector<ZoneConnectionInfo> Record::Connections() const {
@@ -118,9 +118,8 @@ std::vector<WebRequest> Record::WebRequests() const {
 
 int Record::WebCallCount(const QByteArray& path) const {
     std::lock_guard lock(m_mutex);
-    return static_cast<int>(std::count_if(m_web.begin(), m_web.end(), [&](const WebRequest& r) {
-        return r.path == path;
-    }));
+    return static_cast<int>(std::count_if(m_web.begin(), m_web.end(),
+                                          [&](const WebRequest& r) { return r.path == path; }));
 }
 
 int Record::BattlesEnded() const {

@@ -32,16 +32,21 @@ World InitialWorld(const SimulatorOptions& options, QString* error) {
         }
         world = *parsed;
     }
-    if (options.nickname) world.nickname = *options.nickname;
-    if (options.vip) world.vip = *options.vip;
-    if (options.titleNumber) world.titleNumber = *options.titleNumber;
-    if (options.startMap) world.map = static_cast<std::uint16_t>(*options.startMap);
+    if (options.nickname)
+        world.nickname = *options.nickname;
+    if (options.vip)
+        world.vip = *options.vip;
+    if (options.titleNumber)
+        world.titleNumber = *options.titleNumber;
+    if (options.startMap)
+        world.map = static_cast<std::uint16_t>(*options.startMap);
     if (options.bagPets) {
         const auto count = static_cast<std::size_t>(std::clamp(*options.bagPets, 0, 6));
         while (world.bag.size() < count && !world.warehouse.empty()) {
             Pet pet = world.warehouse.front();
             world.warehouse.erase(world.warehouse.begin());
-            if (pet.skills.size() > 4) pet.skills.resize(4);
+            if (pet.skills.size() > 4)
+                pet.skills.resize(4);
             world.bag.push_back(pet);
         }
         world.bag.resize(std::min(world.bag.size(), count));
@@ -60,9 +65,12 @@ QString ZoneField(int zoneNumber) {
 
 } // namespace
 
-Simulator::Simulator(SimulatorOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {}
+Simulator::Simulator(SimulatorOptions options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)) {}
 
-Simulator::~Simulator() { Stop(); }
+Simulator::~Simulator() {
+    Stop();
+}
 
 bool Simulator::Start() {
     if (m_core) {
@@ -140,9 +148,13 @@ void Simulator::Stop() {
     m_core = nullptr;
 }
 
-bool Simulator::IsRunning() const { return m_core != nullptr; }
+bool Simulator::IsRunning() const {
+    return m_core != nullptr;
+}
 
-QString Simulator::ErrorText() const { return m_startError; }
+QString Simulator::ErrorText() const {
+    return m_startError;
+}
 
 void Simulator::RunOnCore(const std::function<void()>& work) const {
     if (!m_core) {
@@ -155,25 +167,39 @@ void Simulator::RunOnCore(const std::function<void()>& work) const {
     }
 }
 
-std::uint16_t Simulator::WebPort() const { return m_core ? m_core->WebPort() : 0; }
-std::uint16_t Simulator::ZonePort() const { return m_core ? m_core->ZonePort() : 0; }
-QString Simulator::WebHostPort() const { return QStringLiteral("127.0.0.1:%1").arg(WebPort()); }
-QString Simulator::WebBase() const { return QStringLiteral("http://") + WebHostPort(); }
-QString Simulator::LandingPageUrl() const { return WebBase() + QStringLiteral("/iframe.html"); }
+std::uint16_t Simulator::WebPort() const {
+    return m_core ? m_core->WebPort() : 0;
+}
+std::uint16_t Simulator::ZonePort() const {
+    return m_core ? m_core->ZonePort() : 0;
+}
+QString Simulator::WebHostPort() const {
+    return QStringLiteral("127.0.0.1:%1").arg(WebPort());
+}
+QString Simulator::WebBase() const {
+    return QStringLiteral("http://") + WebHostPort();
+}
+QString Simulator::LandingPageUrl() const {
+    return WebBase() + QStringLiteral("/iframe.html");
+}
 
 QString Simulator::LoginPageUrl() const {
-    // As Part 1.5 builds it: the landing page with "://" written as %3A%2F%2F, nothing else encoded.
+    // As Part 1.5 builds it: the landing page with "://" written as %3A%2F%2F, nothing else
+    // encoded.
     QString encoded = LandingPageUrl();
     encoded.replace(QStringLiteral("://"), QStringLiteral("%3A%2F%2F"));
-    return WebBase() + QStringLiteral("/cgi-bin/login?link_target=blank&appid=37000201&hide_title_bar=1&s_url=") +
+    return WebBase() +
+           QStringLiteral(
+               "/cgi-bin/login?link_target=blank&appid=37000201&hide_title_bar=1&s_url=") +
            encoded +
-           QStringLiteral("&f_url=loginerroralert&target=parent&qtarget=parent&qlogin_jumpname=jump&qlogin_param=u1%3D") +
+           QStringLiteral("&f_url=loginerroralert&target=parent&qtarget=parent&qlogin_jumpname="
+                          "jump&qlogin_param=u1%3D") +
            encoded + QStringLiteral("&css=");
 }
 
 QString Simulator::ZoneConnectionText(int zoneNumber) const {
-    return QStringLiteral("000") + ZoneField(zoneNumber) + QStringLiteral("111127.0.0.1222") + QStringLiteral("08BE") +
-           QStringLiteral("333");
+    return QStringLiteral("000") + ZoneField(zoneNumber) + QStringLiteral("111127.0.0.1222") +
+           QStringLiteral("08BE") + QStringLiteral("333");
 }
 
 QString Simulator::ClientConfigIni() const {
@@ -191,7 +217,8 @@ QString Simulator::ClientConfigIni() const {
     ini += QStringLiteral("resource_base=%1\n").arg(WebBase());
     ini += QStringLiteral("update_file_url=%1/update/3.txt\n").arg(WebBase());
     ini += QStringLiteral("update_package_url=%1/update/xywg.zip\n").arg(WebBase());
-    ini += QStringLiteral("startup_page_url=%1\n").arg(m_options.startupPage ? WebBase() + QStringLiteral("/start.html") : QString());
+    ini += QStringLiteral("startup_page_url=%1\n")
+               .arg(m_options.startupPage ? WebBase() + QStringLiteral("/start.html") : QString());
     ini += QStringLiteral("zone_host=127.0.0.1\n");
     ini += QStringLiteral("zone_domain=%1\n").arg(m_options.zoneDomain);
     ini += QStringLiteral("zone_port=%1\n").arg(ZonePort());
@@ -209,11 +236,19 @@ bool Simulator::WriteClientConfig(const QString& path) const {
     return file.commit();
 }
 
-World Simulator::WorldState() const { return m_core ? m_core->state.WorldCopy() : World{}; }
-QByteArray Simulator::LastLoginKey() const { return m_core ? m_core->state.LastKey() : QByteArray(); }
-QByteArray Simulator::SessionCookieValue() const { return m_core ? m_core->state.LastSession() : QByteArray(); }
+World Simulator::WorldState() const {
+    return m_core ? m_core->state.WorldCopy() : World{};
+}
+QByteArray Simulator::LastLoginKey() const {
+    return m_core ? m_core->state.LastKey() : QByteArray();
+}
+QByteArray Simulator::SessionCookieValue() const {
+    return m_core ? m_core->state.LastSession() : QByteArray();
+}
 
-std::vector<ZoneFrame> Simulator::Frames() const { return m_core ? m_core->record.Frames() : std::vector<ZoneFrame>{}; }
+std::vector<ZoneFrame> Simulator::Frames() const {
+    return m_core ? m_core->record.Frames() : std::vector<ZoneFrame>{};
+}
 
 std::vector<ZoneFrame> Simulator::FramesWithCommand(std::uint32_t command) const {
     std::vector<ZoneFrame> result;
@@ -225,8 +260,12 @@ std::vector<ZoneFrame> Simulator::FramesWithCommand(std::uint32_t command) const
     return result;
 }
 
-std::size_t Simulator::FrameCount() const { return m_core ? m_core->record.FrameCount() : 0; }
-std::vector<ZoneWrite> Simulator::Writes() const { return m_core ? m_core->record.Writes() : std::vector<ZoneWrite>{}; }
+std::size_t Simulator::FrameCount() const {
+    return m_core ? m_core->record.FrameCount() : 0;
+}
+std::vector<ZoneWrite> Simulator::Writes() const {
+    return m_core ? m_core->record.Writes() : std::vector<ZoneWrite>{};
+}
 
 std::vector<ZoneConnectionInfo> Simulator::Connections() const {
     return m_core ? m_core->record.Connections() : std::vector<ZoneConnectionInfo>{};
@@ -246,9 +285,15 @@ std::vector<WebRequest> Simulator::WebRequests() const {
     return m_core ? m_core->record.WebRequests() : std::vector<WebRequest>{};
 }
 
-int Simulator::WebCallCount(const QByteArray& path) const { return m_core ? m_core->record.WebCallCount(path) : 0; }
-int Simulator::BattlesEnded() const { return m_core ? m_core->record.BattlesEnded() : 0; }
-QStringList Simulator::EventLog() const { return m_core ? m_core->record.Events() : QStringList{}; }
+int Simulator::WebCallCount(const QByteArray& path) const {
+    return m_core ? m_core->record.WebCallCount(path) : 0;
+}
+int Simulator::BattlesEnded() const {
+    return m_core ? m_core->record.BattlesEnded() : 0;
+}
+QStringList Simulator::EventLog() const {
+    return m_core ? m_core->record.Events() : QStringList{};
+}
 
 void Simulator::ClearRecord() {
     if (m_core) {
@@ -270,7 +315,8 @@ bool Simulator::WaitUntil(const std::function<bool()>& condition, int timeoutMs)
     }
 }
 
-std::optional<ZoneFrame> Simulator::WaitForFrame(std::uint32_t command, int timeoutMs, std::size_t fromIndex) {
+std::optional<ZoneFrame> Simulator::WaitForFrame(std::uint32_t command, int timeoutMs,
+                                                 std::size_t fromIndex) {
     std::optional<ZoneFrame> found;
     WaitUntil(
         [&] {
@@ -282,11 +328,13 @@ std::optional<ZoneFrame> Simulator::WaitForFrame(std::uint32_t command, int time
 }
 
 bool Simulator::WaitForFrameCount(std::uint32_t command, std::size_t count, int timeoutMs) {
-    return WaitUntil([&] { return m_core && m_core->record.CountFrames(command) >= count; }, timeoutMs);
+    return WaitUntil([&] { return m_core && m_core->record.CountFrames(command) >= count; },
+                     timeoutMs);
 }
 
 bool Simulator::WaitForWriteCount(std::uint32_t command, std::size_t count, int timeoutMs) {
-    return WaitUntil([&] { return m_core && m_core->record.CountWrites(command) >= count; }, timeoutMs);
+    return WaitUntil([&] { return m_core && m_core->record.CountWrites(command) >= count; },
+                     timeoutMs);
 }
 
 bool Simulator::WriteHexLog(const QString& path) const {
@@ -303,8 +351,10 @@ bool Simulator::WriteHexLog(const QString& path) const {
         const auto connections = Connections();
         const auto web = WebRequests();
         Clock::time_point first = Clock::now();
-        if (!connections.empty()) first = std::min(first, connections.front().accepted);
-        if (!web.empty()) first = std::min(first, web.front().received);
+        if (!connections.empty())
+            first = std::min(first, connections.front().accepted);
+        if (!web.empty())
+            first = std::min(first, web.front().received);
         return first;
     }();
     auto stamp = [&](Clock::time_point t) {
@@ -312,8 +362,8 @@ bool Simulator::WriteHexLog(const QString& path) const {
         return QByteArray::number(seconds, 'f', 3).rightJustified(10, ' ');
     };
     for (const ZoneConnectionInfo& c : Connections()) {
-        lines.push_back({c.accepted, stamp(c.accepted) + " zone " + QByteArray::number(c.id) + " accepted; preface " +
-                                         c.preface.toHex(' ').toUpper()});
+        lines.push_back({c.accepted, stamp(c.accepted) + " zone " + QByteArray::number(c.id) +
+                                         " accepted; preface " + c.preface.toHex(' ').toUpper()});
     }
     for (const ZoneFrame& f : Frames()) {
         QByteArray bytes = f.bytes;
@@ -321,23 +371,27 @@ bool Simulator::WriteHexLog(const QString& path) const {
             bytes = bytes.left(kHeaderSize + 2); // the login key is a secret
         }
         QByteArray line = stamp(f.received) + " zone " + QByteArray::number(f.connection) + " <- " +
-                          QByteArray::number(f.command, 16).toUpper().rightJustified(8, '0') + "  " + bytes.toHex(' ').toUpper();
+                          QByteArray::number(f.command, 16).toUpper().rightJustified(8, '0') +
+                          "  " + bytes.toHex(' ').toUpper();
         if (bytes.size() != f.bytes.size()) {
-            line += " [login key: " + QByteArray::number(f.bytes.size() - bytes.size()) + " bytes not shown]";
+            line += " [login key: " + QByteArray::number(f.bytes.size() - bytes.size()) +
+                    " bytes not shown]";
         }
         lines.push_back({f.received, line});
     }
     for (const ZoneWrite& w : Writes()) {
-        lines.push_back({w.sent, stamp(w.sent) + " zone " + QByteArray::number(w.connection) + " -> " +
-                                     QByteArray::number(w.command, 16).toUpper().rightJustified(8, '0') + "  " +
-                                     w.bytes.toHex(' ').toUpper()});
+        lines.push_back(
+            {w.sent, stamp(w.sent) + " zone " + QByteArray::number(w.connection) + " -> " +
+                         QByteArray::number(w.command, 16).toUpper().rightJustified(8, '0') + "  " +
+                         w.bytes.toHex(' ').toUpper()});
     }
     for (const WebRequest& r : WebRequests()) {
         // Path only: queries carry keys.
-        lines.push_back({r.received, stamp(r.received) + " web  " + r.method + ' ' + r.path + " -> " +
-                                         QByteArray::number(r.status)});
+        lines.push_back({r.received, stamp(r.received) + " web  " + r.method + ' ' + r.path +
+                                         " -> " + QByteArray::number(r.status)});
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.time < b.time; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.time < b.time; });
     for (const Line& line : lines) {
         file.write(line.text + '\n');
     }
@@ -345,20 +399,25 @@ bool Simulator::WriteHexLog(const QString& path) const {
 }
 
 void Simulator::SetReplyHook(ReplyHook hook) {
-    if (m_core) m_core->SetReplyHook(std::move(hook));
+    if (m_core)
+        m_core->SetReplyHook(std::move(hook));
 }
 
 void Simulator::SetWebHook(WebHook hook) {
-    if (m_core) m_core->SetWebHook(std::move(hook));
+    if (m_core)
+        m_core->SetWebHook(std::move(hook));
 }
 
-void Simulator::SendRaw(const QByteArray& bytes, int connection) { SendWrites({bytes}, 0, connection); }
+void Simulator::SendRaw(const QByteArray& bytes, int connection) {
+    SendWrites({bytes}, 0, connection);
+}
 
 void Simulator::SendWrites(const QList<QByteArray>& writes, int gapMs, int connection) {
     RunOnCore([&] { m_core->SendWrites(writes, gapMs, connection); });
 }
 
-void Simulator::SendFrame(std::uint32_t command, const QByteArray& payload, std::uint32_t leadWord, int connection) {
+void Simulator::SendFrame(std::uint32_t command, const QByteArray& payload, std::uint32_t leadWord,
+                          int connection) {
     if (m_core) {
         SendRaw(BuildFrame(command, m_core->state.Account(), payload, leadWord), connection);
     }
@@ -369,7 +428,8 @@ void Simulator::CloseZoneConnection(int connection) {
 }
 
 void Simulator::SetWorld(const World& world) {
-    if (m_core) m_core->state.SetWorld(world);
+    if (m_core)
+        m_core->state.SetWorld(world);
 }
 
 } // namespace xy::sim

@@ -55,8 +55,9 @@ struct SimulatorOptions {
     std::optional<bool> vip = std::nullopt;
     std::optional<int> titleNumber = std::nullopt;
     std::optional<int> startMap = std::nullopt; // map number, e.g. 72
-    std::optional<int> bagPets = std::nullopt;       // 0 … 6
-    std::optional<int> warehousePets = std::nullopt; // the demo world has 110, enough for two writes
+    std::optional<int> bagPets = std::nullopt;  // 0 … 6
+    std::optional<int> warehousePets =
+        std::nullopt; // the demo world has 110, enough for two writes
 
     QString worldFile = {}; // empty: the built-in demo world (sim/data/world.txt)
 
@@ -71,11 +72,11 @@ struct SimulatorOptions {
     QString zoneDomain = QStringLiteral("sim.test");
     int zoneNumber = 46;
     QList<int> alternateZones = {47, 48, 49}; // zone numbers of the alternate zone texts
-    int onlineSecondsAtLogin = 0; // online time reported = this + seconds since login
+    int onlineSecondsAtLogin = 0;             // online time reported = this + seconds since login
 
-    int writeGapMs = 40;       // pause between two packets to the same connection
+    int writeGapMs = 40;         // pause between two packets to the same connection
     int warehouseSplitAt = 1440; // a warehouse list longer than this goes out in two writes
-    bool startupPage = false;  // put the start-up page's address into config.ini
+    bool startupPage = false;    // put the start-up page's address into config.ini
     QString caption = QStringLiteral("星野王国挂机助手");
     bool loginReplyInCarrier = false; // send the login reply inside a 0x00010002 packet
 };
@@ -159,11 +160,12 @@ public:
     const SimulatorOptions& Options() const { return m_options; }
     std::uint16_t WebPort() const;
     std::uint16_t ZonePort() const;
-    QString WebBase() const;     // "http://127.0.0.1:PORT"
-    QString WebHostPort() const; // "127.0.0.1:PORT"
+    QString WebBase() const;      // "http://127.0.0.1:PORT"
+    QString WebHostPort() const;  // "127.0.0.1:PORT"
     QString LoginPageUrl() const; // the operator's login page as the client builds it
     QString LandingPageUrl() const;
-    QString ZoneConnectionText(int zoneNumber) const; // "000"+zone field+"111"+host+"222"+"08BE"+"333"
+    QString
+    ZoneConnectionText(int zoneNumber) const; // "000"+zone field+"111"+host+"222"+"08BE"+"333"
     // The client's config.ini ([services] with every key of the client's settings).
     QString ClientConfigIni() const;
     bool WriteClientConfig(const QString& path) const;

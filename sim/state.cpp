@@ -11,7 +11,8 @@ QByteArray RandomToken(int length) {
     QByteArray token;
     token.reserve(length);
     for (int i = 0; i < length; ++i) {
-        token.append(alphabet[QRandomGenerator::system()->bounded(static_cast<int>(sizeof(alphabet) - 1))]);
+        token.append(
+            alphabet[QRandomGenerator::system()->bounded(static_cast<int>(sizeof(alphabet) - 1))]);
     }
     return token;
 }
@@ -85,7 +86,9 @@ void State::CloseCredit(int connection) {
     m_credits.erase(connection);
 }
 
-void State::DropConnection(int connection) { CloseCredit(connection); }
+void State::DropConnection(int connection) {
+    CloseCredit(connection);
+}
 
 bool State::ClaimCredit(int gameId) {
     std::lock_guard lock(m_mutex);

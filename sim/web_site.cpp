@@ -12,11 +12,13 @@ namespace xy::sim::detail {
 namespace {
 
 const char kStyle[] =
-    "body{font-family:'WenQuanYi Micro Hei','Microsoft YaHei',sans-serif;background:#dff1ff;margin:0}"
+    "body{font-family:'WenQuanYi Micro Hei','Microsoft "
+    "YaHei',sans-serif;background:#dff1ff;margin:0}"
     ".box{width:360px;margin:40px auto;padding:24px 32px;background:#fff;border-radius:12px;"
     "box-shadow:0 2px 12px #8ab}"
     "h1{color:#2a6fb0;font-size:24px;margin:0 0 16px}label{display:block;margin:10px 0}"
-    "input{width:200px;padding:4px;font-size:15px}button{font-size:16px;padding:6px 28px;margin-top:8px}"
+    "input{width:200px;padding:4px;font-size:15px}button{font-size:16px;padding:6px "
+    "28px;margin-top:8px}"
     ".hint{color:#789;font-size:12px}.error{color:#c0392b;font-weight:bold}";
 
 QString Page(const QString& title, const QString& body) {
@@ -62,7 +64,8 @@ AwardItems AwardFor(int gameId) {
 QByteArray AwardXml(const QString& outcome, const AwardItems& items) {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                           "<result><code>%1</code><msg><![CDATA[%2]]></msg><money>%3</money>"
-                          "<power>%4</power><exp>%5</exp><intellect>%6</intellect><charm>%7</charm></result>\n")
+                          "<power>%4</power><exp>%5</exp><intellect>%6</intellect><charm>%7</"
+                          "charm></result>\n")
         .arg(outcome == QStringLiteral("成功获得奖励") ? 0 : 1)
         .arg(outcome)
         .arg(items.money)
@@ -78,7 +81,8 @@ QByteArray AwardXml(const QString& outcome, const AwardItems& items) {
 WebAnswer HtmlAnswer(const QString& html, int status) {
     WebAnswer answer;
     answer.status = status;
-    answer.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "text/html; charset=utf-8"));
+    answer.headers.append(
+        QPair<QByteArray, QByteArray>("Content-Type", "text/html; charset=utf-8"));
     answer.body = html.toUtf8();
     return answer;
 }
@@ -119,8 +123,10 @@ WebAnswer WebSite::Handle(const WebRequest& request) {
                                               "<p>登录成功，游戏正在载入……</p></div>")));
     }
     if (path == "/update/3.txt") {
-        const QString text = QStringLiteral("星野王国挂机助手\r\n最新版本：【xy】%1【xy】\r\n下载：%2/update/xywg.zip\r\n")
-                                 .arg(m_state.Options().versionText, m_webBase());
+        const QString text =
+            QStringLiteral(
+                "星野王国挂机助手\r\n最新版本：【xy】%1【xy】\r\n下载：%2/update/xywg.zip\r\n")
+                .arg(m_state.Options().versionText, m_webBase());
         return Bytes("text/plain; charset=gbk", Gbk(text));
     }
     if (path == "/update/xywg.zip") {
@@ -137,8 +143,9 @@ WebAnswer WebSite::Handle(const WebRequest& request) {
 WebAnswer WebSite::LoginPage(const WebRequest& request) {
     if (!request.target.contains('?')) {
         // The game site's own login page.
-        return HtmlAnswer(Page(QStringLiteral("星野王国 - 登录"),
-                               QStringLiteral("<div class=\"box\"><h1>星野王国</h1><p>请从首页登录。</p></div>")));
+        return HtmlAnswer(Page(
+            QStringLiteral("星野王国 - 登录"),
+            QStringLiteral("<div class=\"box\"><h1>星野王国</h1><p>请从首页登录。</p></div>")));
     }
     const SimulatorOptions& options = m_state.Options();
     QString landing = QString::fromUtf8(QueryValue(request.target, "s_url"));
@@ -147,53 +154,63 @@ WebAnswer WebSite::LoginPage(const WebRequest& request) {
     }
     QString script;
     if (options.autoSignIn) {
-        script = QStringLiteral(
-                     "<script>setTimeout(function(){document.getElementById('u').value='%1';"
-                     "document.getElementById('p').value='%2';document.getElementById('login').submit();},%3);"
-                     "</script>")
-                     .arg(options.account.toHtmlEscaped(), options.password.toHtmlEscaped())
-                     .arg(options.autoSignInDelayMs);
+        script =
+            QStringLiteral("<script>setTimeout(function(){document.getElementById('u').value='%1';"
+                           "document.getElementById('p').value='%2';document.getElementById('login'"
+                           ").submit();},%3);"
+                           "</script>")
+                .arg(options.account.toHtmlEscaped(), options.password.toHtmlEscaped())
+                .arg(options.autoSignInDelayMs);
     }
     const QString body =
         QStringLiteral("<div class=\"box\"><h1>星野王国 帐号登录</h1>"
                        "<form id=\"login\" method=\"post\" action=\"/cgi-bin/ptlogin\">"
                        "<input type=\"hidden\" name=\"s_url\" value=\"%1\">"
                        "<label>帐号 <input id=\"u\" name=\"u\" autocomplete=\"username\"></label>"
-                       "<label>密码 <input id=\"p\" name=\"p\" type=\"password\" autocomplete=\"current-password\"></label>"
+                       "<label>密码 <input id=\"p\" name=\"p\" type=\"password\" "
+                       "autocomplete=\"current-password\"></label>"
                        "<button id=\"go\" type=\"submit\">登录</button></form>"
                        "<p class=\"hint\">模拟服务器 · 演示帐号 %2 · 密码 %3</p></div>%4")
-            .arg(landing.toHtmlEscaped(), options.account.toHtmlEscaped(), options.password.toHtmlEscaped(), script);
+            .arg(landing.toHtmlEscaped(), options.account.toHtmlEscaped(),
+                 options.password.toHtmlEscaped(), script);
     return HtmlAnswer(Page(QStringLiteral("星野王国 - 帐号登录"), body));
 }
 
 WebAnswer WebSite::SignIn(const WebRequest& request) {
     if (request.method != "POST") {
-        return HtmlAnswer(Page(QStringLiteral("405"), QStringLiteral("<div class=\"box\">请使用登录表单。</div>")), 405);
+        return HtmlAnswer(Page(QStringLiteral("405"),
+                               QStringLiteral("<div class=\"box\">请使用登录表单。</div>")),
+                          405);
     }
     const SimulatorOptions& options = m_state.Options();
     const QString account = QString::fromUtf8(FormValue(request.body, "u")).trimmed();
     const QString password = QString::fromUtf8(FormValue(request.body, "p"));
     if (account != options.account || password != options.password) {
-        return HtmlAnswer(Page(QStringLiteral("星野王国 - 登录失败"),
-                               QStringLiteral("<div class=\"box\"><h1>星野王国 帐号登录</h1>"
-                                              "<p class=\"error\">帐号或密码错误，请重新输入。</p>"
-                                              "<p><a href=\"javascript:history.back()\">返回</a></p></div>")));
+        return HtmlAnswer(
+            Page(QStringLiteral("星野王国 - 登录失败"),
+                 QStringLiteral("<div class=\"box\"><h1>星野王国 帐号登录</h1>"
+                                "<p class=\"error\">帐号或密码错误，请重新输入。</p>"
+                                "<p><a href=\"javascript:history.back()\">返回</a></p></div>")));
     }
     QString landing = QString::fromUtf8(FormValue(request.body, "s_url"));
     if (!landing.startsWith(QLatin1String("http://"))) {
         landing = m_webBase() + QStringLiteral("/iframe.html");
     }
     const QByteArray session = m_state.SignIn();
-    WebAnswer answer = HtmlAnswer(Page(QStringLiteral("星野王国"), QStringLiteral("<p>正在进入……</p>")), 302);
+    WebAnswer answer =
+        HtmlAnswer(Page(QStringLiteral("星野王国"), QStringLiteral("<p>正在进入……</p>")), 302);
     answer.headers.append(QPair<QByteArray, QByteArray>("Location", landing.toUtf8()));
-    answer.headers.append(QPair<QByteArray, QByteArray>("Set-Cookie", QByteArray(kSessionCookie) + '=' + session + "; Path=/; HttpOnly"));
-    answer.headers.append(QPair<QByteArray, QByteArray>("Set-Cookie", "xy_uin=o" + options.account.toUtf8() + "; Path=/"));
+    answer.headers.append(QPair<QByteArray, QByteArray>(
+        "Set-Cookie", QByteArray(kSessionCookie) + '=' + session + "; Path=/; HttpOnly"));
+    answer.headers.append(QPair<QByteArray, QByteArray>(
+        "Set-Cookie", "xy_uin=o" + options.account.toUtf8() + "; Path=/"));
     return answer;
 }
 
 WebAnswer WebSite::ZoneLogin(const WebRequest& request) {
     WebAnswer answer;
-    answer.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "text/plain; charset=utf-8"));
+    answer.headers.append(
+        QPair<QByteArray, QByteArray>("Content-Type", "text/plain; charset=utf-8"));
     if (!m_state.IsSession(CookieValue(request, kSessionCookie))) {
         return answer; // no session: an empty body
     }
@@ -232,11 +249,13 @@ WebAnswer WebSite::Award(const WebRequest& request) {
 }
 
 WebAnswer WebSite::Resource(const WebRequest& request) {
-    static const QRegularExpression avatar(QStringLiteral("^/res/avatar/([1-9])/(\\d{1,9})_big\\.png$"));
+    static const QRegularExpression avatar(
+        QStringLiteral("^/res/avatar/([1-9])/(\\d{1,9})_big\\.png$"));
     static const QRegularExpression icon(QStringLiteral("^/res/combat/icons/(\\d{1,5})-\\.png$"));
     const QString path = QString::fromLatin1(request.path);
     if (const auto match = avatar.match(path); match.hasMatch()) {
-        return Bytes("image/png", AvatarLayerPng(match.captured(1).toInt(), match.captured(2).toUInt()));
+        return Bytes("image/png",
+                     AvatarLayerPng(match.captured(1).toInt(), match.captured(2).toUInt()));
     }
     if (const auto match = icon.match(path); match.hasMatch()) {
         return Bytes("image/png", PetIconPng(match.captured(1).toLatin1()));

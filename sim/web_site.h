@@ -2,7 +2,8 @@
 
 // The simulator's web side, by address: the operator's login page and sign-in, the game site's
 // landing and site login pages, the web API (login2 and the mini-game award), the resource server's
-// pictures and the maker's update files, plus a few addresses for tests of the client's HTTP routine.
+// pictures and the maker's update files, plus a few addresses for tests of the client's HTTP
+// routine.
 
 #include "sim/simulator.h"
 

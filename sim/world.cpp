@@ -30,7 +30,8 @@ std::optional<std::uint32_t> Number(const QString& text, int base = 10) {
 
 // "species level experience gender statA statB code:pp …"
 std::optional<Pet> ParsePet(const QString& value, QString* error) {
-    const QStringList parts = value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList parts =
+        value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (parts.size() < 6) {
         *error = QStringLiteral("a pet needs species, level, experience, gender and two stats");
         return std::nullopt;
@@ -186,7 +187,8 @@ std::optional<World> ParseWorld(const QByteArray& utf8Text, QString* error) {
         }
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
-        const QStringList words = value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList words =
+            value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         auto fail = [&](const QString& what) {
             why = QStringLiteral("line %1: %2").arg(lineNumber).arg(what);
             return std::nullopt;
@@ -201,28 +203,34 @@ std::optional<World> ParseWorld(const QByteArray& utf8Text, QString* error) {
             world.vip = value == QLatin1String("1");
         } else if (key == QLatin1String("title")) {
             const auto n = number(value, 0xFFFF);
-            if (!n) return fail(QStringLiteral("title is a number up to 65535"));
+            if (!n)
+                return fail(QStringLiteral("title is a number up to 65535"));
             world.titleNumber = static_cast<int>(*n);
         } else if (key == QLatin1String("start_map")) {
             const auto n = number(value, 0xFFFF);
-            if (!n) return fail(QStringLiteral("start_map is a map number up to 65535"));
+            if (!n)
+                return fail(QStringLiteral("start_map is a map number up to 65535"));
             world.map = static_cast<std::uint16_t>(*n);
         } else if (key == QLatin1String("money") || key == QLatin1String("credits")) {
             const auto n = number(value, 0x0FFFFFFF);
-            if (!n) return fail(QStringLiteral("%1 is a number").arg(key));
+            if (!n)
+                return fail(QStringLiteral("%1 is a number").arg(key));
             (key == QLatin1String("money") ? world.money : world.credits) = *n;
         } else if (key == QLatin1String("avatar")) {
-            if (words.size() != 9) return fail(QStringLiteral("avatar needs nine picture ids"));
+            if (words.size() != 9)
+                return fail(QStringLiteral("avatar needs nine picture ids"));
             for (int k = 0; k < 9; ++k) {
                 const auto n = number(words[k], 0x0FFFFFFF);
-                if (!n) return fail(QStringLiteral("not a picture id: %1").arg(words[k]));
+                if (!n)
+                    return fail(QStringLiteral("not a picture id: %1").arg(words[k]));
                 world.avatarLayers[static_cast<std::size_t>(k)] = *n;
             }
         } else if (key == QLatin1String("refusal")) {
             world.refusalNotice = value;
         } else if (key.startsWith(QLatin1String("scene "))) {
             const auto map = number(key.mid(6).trimmed(), 0xFFFF);
-            if (!map) return fail(QStringLiteral("scene needs a map number"));
+            if (!map)
+                return fail(QStringLiteral("scene needs a map number"));
             MapInfo info;
             info.number = static_cast<std::uint16_t>(*map);
             if (value == QLatin1String("refused")) {
@@ -230,7 +238,8 @@ std::optional<World> ParseWorld(const QByteArray& utf8Text, QString* error) {
             } else {
                 for (const QString& word : words) {
                     const auto species = number(word, 0xFFFF);
-                    if (!species) return fail(QStringLiteral("not a species number: %1").arg(word));
+                    if (!species)
+                        return fail(QStringLiteral("not a species number: %1").arg(word));
                     info.monsters.push_back(static_cast<std::uint16_t>(*species));
                 }
             }
@@ -238,10 +247,13 @@ std::optional<World> ParseWorld(const QByteArray& utf8Text, QString* error) {
         } else if (key == QLatin1String("bag") || key == QLatin1String("warehouse")) {
             QString what;
             auto pet = ParsePet(value, &what);
-            if (!pet) return fail(what);
+            if (!pet)
+                return fail(what);
             if (key == QLatin1String("bag")) {
-                if (world.bag.size() >= 6) return fail(QStringLiteral("the bag holds six pets"));
-                if (pet->skills.size() > 4) return fail(QStringLiteral("a bag pet has at most four skills"));
+                if (world.bag.size() >= 6)
+                    return fail(QStringLiteral("the bag holds six pets"));
+                if (pet->skills.size() > 4)
+                    return fail(QStringLiteral("a bag pet has at most four skills"));
                 pet->id1 = world.nextPetId++;
                 pet->id2 = 0x5B000000u + static_cast<std::uint32_t>(world.bag.size());
                 world.bag.push_back(*pet);
@@ -252,12 +264,14 @@ std::optional<World> ParseWorld(const QByteArray& utf8Text, QString* error) {
             }
         } else if (key == QLatin1String("warehouse_count")) {
             const auto n = number(value, 4000);
-            if (!n) return fail(QStringLiteral("warehouse_count is a number up to 4000"));
+            if (!n)
+                return fail(QStringLiteral("warehouse_count is a number up to 4000"));
             warehouseCount = static_cast<int>(*n);
         } else if (key == QLatin1String("candidates")) {
             for (const QString& word : words) {
                 const auto code = Number(word, 16);
-                if (!code || *code > 0xFFFF) return fail(QStringLiteral("not a skill code: %1").arg(word));
+                if (!code || *code > 0xFFFF)
+                    return fail(QStringLiteral("not a skill code: %1").arg(word));
                 world.skillCandidates.push_back(static_cast<std::uint16_t>(*code));
             }
         } else {

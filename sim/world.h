@@ -50,10 +50,10 @@ struct World {
     std::array<std::uint32_t, 9> avatarLayers{}; // picture ids of avatar layers 1 … 9
     std::vector<Pet> bag;                        // up to 6
     std::vector<Pet> warehouse;
-    std::map<std::uint16_t, MapInfo> maps;       // maps named in the world file
-    QString refusalNotice;                       // text of the notice for a refused map
-    std::vector<std::uint16_t> skillCandidates;  // skill codes offered for replacement
-    std::uint32_t nextPetId = 0x00100000;        // identifiers handed to stored pets
+    std::map<std::uint16_t, MapInfo> maps;      // maps named in the world file
+    QString refusalNotice;                      // text of the notice for a refused map
+    std::vector<std::uint16_t> skillCandidates; // skill codes offered for replacement
+    std::uint32_t nextPetId = 0x00100000;       // identifiers handed to stored pets
 
     // The map's entry: the listed one, or an open map whose monsters derive from its number.
     MapInfo Map(std::uint16_t number) const;

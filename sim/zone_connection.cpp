@@ -8,7 +8,8 @@
 
 namespace xy::sim::detail {
 
-ZoneConnection::ZoneConnection(int id, QTcpSocket* socket, const ZoneContext& context, QObject* parent)
+ZoneConnection::ZoneConnection(int id, QTcpSocket* socket, const ZoneContext& context,
+                               QObject* parent)
     : QObject(parent), m_context(context), m_socket(socket) {
     m_session.connection = id;
     m_socket->setParent(this);
@@ -25,7 +26,8 @@ ZoneConnection::ZoneConnection(int id, QTcpSocket* socket, const ZoneContext& co
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         m_writeTimer->stop();
         m_staleTimer->stop();
-        m_context.record->UpdateConnection(Id(), [](ZoneConnectionInfo& info) { info.open = false; });
+        m_context.record->UpdateConnection(Id(),
+                                           [](ZoneConnectionInfo& info) { info.open = false; });
         m_context.log(QStringLiteral("zone %1: connection closed").arg(Id()));
         Q_EMIT Closed(Id());
     });
@@ -39,7 +41,9 @@ ZoneConnection::ZoneConnection(int id, QTcpSocket* socket, const ZoneContext& co
 
 ZoneConnection::~ZoneConnection() = default;
 
-bool ZoneConnection::IsOpen() const { return m_socket->state() == QAbstractSocket::ConnectedState && !m_closing; }
+bool ZoneConnection::IsOpen() const {
+    return m_socket->state() == QAbstractSocket::ConnectedState && !m_closing;
+}
 
 void ZoneConnection::OnReadyRead() {
     if (m_closing) {
@@ -57,14 +61,18 @@ void ZoneConnection::OnReadyRead() {
 void ZoneConnection::TakePreface() {
     m_preface.append(m_socket->readAll());
     if (m_preface.startsWith(QByteArray::fromHex("9527"))) {
-        m_context.log(QStringLiteral("zone %1: refused: a frame without the gateway preface").arg(Id()));
+        m_context.log(
+            QStringLiteral("zone %1: refused: a frame without the gateway preface").arg(Id()));
         Close();
         return;
     }
     const qsizetype end = m_preface.indexOf("\r\n\r\n");
     if (end < 0) {
         if (m_preface.size() > kMaxPreface) {
-            m_context.log(QStringLiteral("zone %1: refused: no end of the gateway preface in %2 bytes").arg(Id()).arg(kMaxPreface));
+            m_context.log(
+                QStringLiteral("zone %1: refused: no end of the gateway preface in %2 bytes")
+                    .arg(Id())
+                    .arg(kMaxPreface));
             Close();
         }
         return;
@@ -130,7 +138,8 @@ void ZoneConnection::Handle(const ParsedFrame& parsed) {
     const bool wasLoggedIn = m_session.loggedIn;
     Outgoing answer = m_context.rules->Answer(m_session, frame, &close);
     if (!wasLoggedIn && m_session.loggedIn) {
-        m_context.record->UpdateConnection(Id(), [](ZoneConnectionInfo& info) { info.loggedIn = true; });
+        m_context.record->UpdateConnection(Id(),
+                                           [](ZoneConnectionInfo& info) { info.loggedIn = true; });
     }
     if (m_context.hook) {
         m_context.hook(frame, answer);
@@ -161,7 +170,9 @@ void ZoneConnection::WriteDue() {
             m_queue.clear();
             break;
         }
-        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastWrite).count();
+        const auto since =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastWrite)
+                .count();
         const qint64 wait = m_queue.front().waitMs - since;
         if (wait > 0) {
             m_writeTimer->start(static_cast<int>(wait));
@@ -175,7 +186,9 @@ void ZoneConnection::WriteDue() {
         ZoneWrite write;
         write.sent = m_lastWrite;
         write.connection = Id();
-        write.command = bytes.size() >= 8 && bytes.startsWith(QByteArray::fromHex("9527")) ? ReadU32(bytes, 4) : 0;
+        write.command = bytes.size() >= 8 && bytes.startsWith(QByteArray::fromHex("9527"))
+                            ? ReadU32(bytes, 4)
+                            : 0;
         write.bytes = bytes;
         m_context.record->AddWrite(write);
     }

@@ -35,7 +35,8 @@ public:
     static constexpr int kMaxPreface = 512;
     static constexpr int kStaleFrameMs = 1500; // an incomplete frame older than this is dropped
 
-    ZoneConnection(int id, QTcpSocket* socket, const ZoneContext& context, QObject* parent = nullptr);
+    ZoneConnection(int id, QTcpSocket* socket, const ZoneContext& context,
+                   QObject* parent = nullptr);
     ~ZoneConnection() override;
 
     int Id() const { return m_session.connection; }

@@ -10,10 +10,13 @@ namespace xy::sim::detail {
 namespace {
 
 QString Hex(std::uint32_t command) {
-    return QStringLiteral("0x") + QString::number(command, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    return QStringLiteral("0x") +
+           QString::number(command, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
-bool IsTemple(std::uint16_t map) { return map >= 20101 && map <= 20909; }
+bool IsTemple(std::uint16_t map) {
+    return map >= 20101 && map <= 20909;
+}
 
 Outgoing One(const QByteArray& packet) {
     Outgoing out;
@@ -38,7 +41,8 @@ bool ZoneRules::CheckPreface(const QByteArray& preface, std::uint16_t zonePort, 
         return false;
     }
     // Between the first line and the final CR LF CR LF: exactly one line.
-    const QByteArray line = preface.size() >= 20 ? preface.mid(16, preface.size() - 16 - 4) : QByteArray();
+    const QByteArray line =
+        preface.size() >= 20 ? preface.mid(16, preface.size() - 16 - 4) : QByteArray();
     if (line.isEmpty() || line.contains('\r') || line.contains('\n')) {
         *why = QStringLiteral("the preface must hold exactly one host line");
         return false;
@@ -48,7 +52,8 @@ bool ZoneRules::CheckPreface(const QByteArray& preface, std::uint16_t zonePort, 
     zones.prepend(options.zoneNumber);
     for (int zone : zones) {
         for (int port : {443, static_cast<int>(zonePort)}) {
-            if (host == QStringLiteral("Host: zone%1.%2:%3").arg(zone).arg(options.zoneDomain).arg(port)) {
+            if (host ==
+                QStringLiteral("Host: zone%1.%2:%3").arg(zone).arg(options.zoneDomain).arg(port)) {
                 *zoneNumber = zone;
                 return true;
             }
@@ -67,7 +72,9 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
         return Login(session, frame, close);
     }
     if (!session.loggedIn) {
-        m_log(QStringLiteral("zone %1: %2 before a login; ignored").arg(session.connection).arg(Hex(frame.command)));
+        m_log(QStringLiteral("zone %1: %2 before a login; ignored")
+                  .arg(session.connection)
+                  .arg(Hex(frame.command)));
         return {};
     }
     if (frame.sessionPrefix != account) {
@@ -83,16 +90,20 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
         return One(BuildPlayerDetails(account, world.money, world.avatarLayers));
     }
     case kOnlineTime: {
-        const auto online = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - session.loginTime);
-        return One(BuildOnlineTime(account, static_cast<std::uint32_t>(
-                                                std::max<qint64>(0, m_state.Options().onlineSecondsAtLogin + online.count()))));
+        const auto online =
+            std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - session.loginTime);
+        return One(BuildOnlineTime(
+            account, static_cast<std::uint32_t>(std::max<qint64>(
+                         0, m_state.Options().onlineSecondsAtLogin + online.count()))));
     }
     case kChangeScene:
         return ChangeScene(frame);
     case kCreditStart: {
         const int gameId = static_cast<int>(ReadU16(frame.payload, 2));
         m_state.OpenCredit(session.connection, gameId);
-        m_log(QStringLiteral("zone %1: credit cycle of game %2 opened").arg(session.connection).arg(gameId));
+        m_log(QStringLiteral("zone %1: credit cycle of game %2 opened")
+                  .arg(session.connection)
+                  .arg(gameId));
         return One(BuildAck(frame.command, account));
     }
     case kCreditEnd:
@@ -115,13 +126,17 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
     }
     case kSkillCandidates: {
         const std::uint16_t species = static_cast<std::uint16_t>(ReadU16(frame.payload, 2));
-        const int slot = frame.payload.size() > 4 ? static_cast<unsigned char>(frame.payload[4]) : 0;
+        const int slot =
+            frame.payload.size() > 4 ? static_cast<unsigned char>(frame.payload[4]) : 0;
         const World world = m_state.WorldCopy();
         std::vector<std::uint16_t> codes;
-        const Pet* pet = slot >= 1 && slot <= static_cast<int>(world.bag.size()) ? &world.bag[static_cast<std::size_t>(slot - 1)] : nullptr;
+        const Pet* pet = slot >= 1 && slot <= static_cast<int>(world.bag.size())
+                             ? &world.bag[static_cast<std::size_t>(slot - 1)]
+                             : nullptr;
         for (std::uint16_t code : world.skillCandidates) {
             const bool known = pet && pet->species == species &&
-                               std::any_of(pet->skills.begin(), pet->skills.end(), [&](const PetSkill& s) { return s.code == code; });
+                               std::any_of(pet->skills.begin(), pet->skills.end(),
+                                           [&](const PetSkill& s) { return s.code == code; });
             if (!known) {
                 codes.push_back(code);
             }
@@ -137,7 +152,10 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
                 return One(BuildStoredPetDetails(account, pet));
             }
         }
-        m_log(QStringLiteral("zone %1: no stored pet %2/%3").arg(session.connection).arg(species).arg(id, 8, 16, QLatin1Char('0')));
+        m_log(QStringLiteral("zone %1: no stored pet %2/%3")
+                  .arg(session.connection)
+                  .arg(species)
+                  .arg(id, 8, 16, QLatin1Char('0')));
         return One(BuildAck(frame.command, account, 1));
     }
     case kBeforeTakeAlong:
@@ -148,7 +166,9 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
     case kReplaceSkill:
         return PetAction(frame);
     default:
-        m_log(QStringLiteral("zone %1: unknown command %2; ignored").arg(session.connection).arg(Hex(frame.command)));
+        m_log(QStringLiteral("zone %1: unknown command %2; ignored")
+                  .arg(session.connection)
+                  .arg(Hex(frame.command)));
         return {};
     }
 }
@@ -157,7 +177,9 @@ Outgoing ZoneRules::Login(ZoneSession& session, const ZoneFrame& frame, bool* cl
     const std::uint32_t account = m_state.Account();
     const QByteArray key = m_state.LastKey();
     if (frame.sessionPrefix != account) {
-        m_log(QStringLiteral("zone %1: login refused: the session prefix is not the signed-in account").arg(session.connection));
+        m_log(QStringLiteral(
+                  "zone %1: login refused: the session prefix is not the signed-in account")
+                  .arg(session.connection));
         *close = true;
         return {};
     }
@@ -170,14 +192,17 @@ Outgoing ZoneRules::Login(ZoneSession& session, const ZoneFrame& frame, bool* cl
     const SimulatorOptions& options = m_state.Options();
     switch (options.loginNotice) {
     case LoginNotice::TooFrequent:
-        m_log(QStringLiteral("zone %1: login answered with the too-frequent notice").arg(session.connection));
+        m_log(QStringLiteral("zone %1: login answered with the too-frequent notice")
+                  .arg(session.connection));
         return One(BuildLoginNotice(account, NoticeTooFrequent()));
     case LoginNotice::ServerMissing:
-        m_log(QStringLiteral("zone %1: login answered with the server-missing notice").arg(session.connection));
+        m_log(QStringLiteral("zone %1: login answered with the server-missing notice")
+                  .arg(session.connection));
         return One(BuildLoginNotice(account, NoticeServerMissing()));
     case LoginNotice::RoomFull:
         if (session.zoneNumber == options.zoneNumber) {
-            m_log(QStringLiteral("zone %1: login answered with the room-full notice").arg(session.connection));
+            m_log(QStringLiteral("zone %1: login answered with the room-full notice")
+                      .arg(session.connection));
             return One(BuildLoginNotice(account, NoticeRoomFull()));
         }
         break;
@@ -187,9 +212,13 @@ Outgoing ZoneRules::Login(ZoneSession& session, const ZoneFrame& frame, bool* cl
     session.loggedIn = true;
     session.loginTime = Clock::now();
     const World world = m_state.WorldCopy();
-    m_log(QStringLiteral("zone %1: logged in on zone %2, map %3").arg(session.connection).arg(session.zoneNumber).arg(world.map));
+    m_log(QStringLiteral("zone %1: logged in on zone %2, map %3")
+              .arg(session.connection)
+              .arg(session.zoneNumber)
+              .arg(world.map));
     Outgoing out;
-    const QByteArray reply = BuildLoginReply(account, world.nickname, world.vip, world.titleNumber, world.map);
+    const QByteArray reply =
+        BuildLoginReply(account, world.nickname, world.vip, world.titleNumber, world.map);
     out.writes.append(options.loginReplyInCarrier ? BuildCarrier(account, reply) : reply);
     out.writes.append(BuildWildMonsters(account, world.Map(world.map).monsters));
     return out;
@@ -228,14 +257,18 @@ Outgoing ZoneRules::Battle(ZoneSession& session, const ZoneFrame& frame) {
     case kBattleRequest: {
         const auto species = static_cast<std::uint16_t>(ReadU32(frame.payload, 1));
         if (m_state.OveruseOrCount(Clock::now())) {
-            m_log(QStringLiteral("zone %1: battle against %2 refused: over-use").arg(session.connection).arg(species));
+            m_log(QStringLiteral("zone %1: battle against %2 refused: over-use")
+                      .arg(session.connection)
+                      .arg(species));
             return One(BuildOveruseNotice(account));
         }
         session.inBattle = true;
         session.skillActions = 0;
         session.fighters = {1};
         session.opponent = species;
-        m_log(QStringLiteral("zone %1: battle against %2 begins").arg(session.connection).arg(species));
+        m_log(QStringLiteral("zone %1: battle against %2 begins")
+                  .arg(session.connection)
+                  .arg(species));
         return One(BuildBattleStart(account, species));
     }
     case kBattleFollowUp:
@@ -262,7 +295,8 @@ Outgoing ZoneRules::Battle(ZoneSession& session, const ZoneFrame& frame) {
             return out;
         }
         // The battle is won: every pet that fought gains experience.
-        const auto gain = static_cast<std::uint32_t>(std::max(0, m_state.Options().experiencePerBattle));
+        const auto gain =
+            static_cast<std::uint32_t>(std::max(0, m_state.Options().experiencePerBattle));
         m_state.WithWorld([&](World& world) {
             for (int position : session.fighters) {
                 if (position <= static_cast<int>(world.bag.size())) {
@@ -288,7 +322,9 @@ Outgoing ZoneRules::Battle(ZoneSession& session, const ZoneFrame& frame) {
 Outgoing ZoneRules::PetAction(const ZoneFrame& frame) {
     const std::uint32_t account = m_state.Account();
     const QByteArray& p = frame.payload;
-    auto byteAt = [&](qsizetype i) { return i < p.size() ? static_cast<int>(static_cast<unsigned char>(p[i])) : 0; };
+    auto byteAt = [&](qsizetype i) {
+        return i < p.size() ? static_cast<int>(static_cast<unsigned char>(p[i])) : 0;
+    };
     QString what;
     const bool done = m_state.WithWorld([&](World& world) {
         switch (frame.command) {
@@ -321,10 +357,14 @@ Outgoing ZoneRules::PetAction(const ZoneFrame& frame) {
             const auto species = static_cast<std::uint16_t>(ReadU16(p, 2));
             const std::uint32_t id = ReadU32(p, 4);
             const bool take = frame.command == kTakeAlong;
-            what = QStringLiteral("%1 stored pet %2/%3").arg(take ? QStringLiteral("take along") : QStringLiteral("release"))
-                       .arg(species).arg(id, 8, 16, QLatin1Char('0'));
-            auto it = std::find_if(world.warehouse.begin(), world.warehouse.end(),
-                                   [&](const Pet& pet) { return pet.id1 == id && pet.species == species; });
+            what = QStringLiteral("%1 stored pet %2/%3")
+                       .arg(take ? QStringLiteral("take along") : QStringLiteral("release"))
+                       .arg(species)
+                       .arg(id, 8, 16, QLatin1Char('0'));
+            auto it =
+                std::find_if(world.warehouse.begin(), world.warehouse.end(), [&](const Pet& pet) {
+                    return pet.id1 == id && pet.species == species;
+                });
             if (it == world.warehouse.end() || (take && world.bag.size() >= 6)) {
                 return false;
             }
@@ -343,8 +383,12 @@ Outgoing ZoneRules::PetAction(const ZoneFrame& frame) {
             const int slot = byteAt(4);
             const int position = byteAt(5);
             const auto code = static_cast<std::uint16_t>(ReadU16(p, 6));
-            what = QStringLiteral("replace skill %1 of slot %2 by %3").arg(position).arg(slot).arg(code, 4, 16, QLatin1Char('0'));
-            if (p.size() < 8 || slot < 1 || slot > static_cast<int>(world.bag.size()) || position < 1 || position > 4) {
+            what = QStringLiteral("replace skill %1 of slot %2 by %3")
+                       .arg(position)
+                       .arg(slot)
+                       .arg(code, 4, 16, QLatin1Char('0'));
+            if (p.size() < 8 || slot < 1 || slot > static_cast<int>(world.bag.size()) ||
+                position < 1 || position > 4) {
                 return false;
             }
             Pet& pet = world.bag[static_cast<std::size_t>(slot - 1)];
@@ -362,7 +406,8 @@ Outgoing ZoneRules::PetAction(const ZoneFrame& frame) {
             return false;
         }
     });
-    m_log(QStringLiteral("pet action: %1 %2").arg(what, done ? QStringLiteral("done") : QStringLiteral("refused")));
+    m_log(QStringLiteral("pet action: %1 %2")
+              .arg(what, done ? QStringLiteral("done") : QStringLiteral("refused")));
     return One(BuildAck(frame.command, account, done ? 0 : 1));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The zone server's rules: what each received frame does to the world and which packets answer it.
-// Pure logic over State; the transport (sockets, preface bytes, timing of writes) is ZoneConnection.
+// Pure logic over State; the transport (sockets, preface bytes, timing of writes) is
+// ZoneConnection.
 
 #include "sim/simulator.h"
 
@@ -33,7 +34,8 @@ public:
     // Checks the gateway preface (CR LF CR LF included): "tgw_l7_forward", then the host line
     // "Host: zone<N>.<domain>:<port>" with N the main or an alternate zone and the port 443 or the
     // zone port. Sets the zone number or says why not.
-    bool CheckPreface(const QByteArray& preface, std::uint16_t zonePort, int* zoneNumber, QString* why) const;
+    bool CheckPreface(const QByteArray& preface, std::uint16_t zonePort, int* zoneNumber,
+                      QString* why) const;
 
     // The writes that answer one frame, in order, one element per TCP write. Sets close when the
     // connection must be closed (a refused login).

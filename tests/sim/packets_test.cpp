@@ -16,7 +16,9 @@ using xy::sim::detail::HttpRequestParser;
 
 namespace {
 
-QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray Hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
 
 TEST(FrameReader, TakesWholeFramesFromPieces) {
     FrameReader reader;
@@ -65,7 +67,8 @@ TEST(FrameReader, SkipsGarbageAndHugeLengths) {
     QByteArray noise;
     for (int i = 0; i < 5000; ++i) {
         noise.append(static_cast<char>((i * 7919 + 13) % 256));
-        if (i % 97 == 0) noise.append(Hex("9527"));
+        if (i % 97 == 0)
+            noise.append(Hex("9527"));
     }
     reader.Append(noise);
     while (auto f = reader.Next()) {
@@ -117,12 +120,21 @@ TEST(Builders, NoReplyLooksLikeTheOnlineTimePattern) {
     const QByteArray pattern = "000000000000000A0000000000000000";
     Pet pet;
     pet.species = 1;
-    const QList<QByteArray> replies = {
-        BuildLoginReply(1, QStringLiteral("n"), false, 0, 72), BuildLoginNotice(1, NoticeRoomFull()),
-        BuildPlayerDetails(1, 0, {}), BuildSceneChange(1, 18, false), BuildSceneChange(1, 20101, true),
-        BuildSceneNotice(1, QStringLiteral("x")), BuildWildMonsters(1, {}), BuildPetBagList(1, {}),
-        BuildWarehouseList(1, {}), BuildStoredPetDetails(1, pet), BuildSkillCandidates(1, {}),
-        BuildBattleStart(1, 240), BuildOveruseNotice(1), BuildBattleOver(1, true, 0), BuildAck(0x000B0003, 1)};
+    const QList<QByteArray> replies = {BuildLoginReply(1, QStringLiteral("n"), false, 0, 72),
+                                       BuildLoginNotice(1, NoticeRoomFull()),
+                                       BuildPlayerDetails(1, 0, {}),
+                                       BuildSceneChange(1, 18, false),
+                                       BuildSceneChange(1, 20101, true),
+                                       BuildSceneNotice(1, QStringLiteral("x")),
+                                       BuildWildMonsters(1, {}),
+                                       BuildPetBagList(1, {}),
+                                       BuildWarehouseList(1, {}),
+                                       BuildStoredPetDetails(1, pet),
+                                       BuildSkillCandidates(1, {}),
+                                       BuildBattleStart(1, 240),
+                                       BuildOveruseNotice(1),
+                                       BuildBattleOver(1, true, 0),
+                                       BuildAck(0x000B0003, 1)};
     for (const QByteArray& reply : replies) {
         EXPECT_NE(Chars(reply, 25, 32), pattern) << reply.toHex().toStdString();
         EXPECT_EQ(static_cast<qsizetype>(ReadU32(reply, 16)) + kHeaderSize, reply.size());
@@ -132,7 +144,8 @@ TEST(Builders, NoReplyLooksLikeTheOnlineTimePattern) {
 
 TEST(Texts, GbkBothWays) {
     EXPECT_EQ(Gbk(QStringLiteral("已满")), Hex("D2D1C2FA"));
-    EXPECT_EQ(NoticeOveruse().toHex().toUpper(), "B9FDD3DAC6B5B7B1A3ACD0A1B3E8CEEFC3C7D2B2BBE1C0DBB5C4C5B6A3A1");
+    EXPECT_EQ(NoticeOveruse().toHex().toUpper(),
+              "B9FDD3DAC6B5B7B1A3ACD0A1B3E8CEEFC3C7D2B2BBE1C0DBB5C4C5B6A3A1");
     EXPECT_EQ(NoticeRequestFailed().toHex().toUpper(), "1CC7EBC7F3CAA7B0DCA3A1");
     EXPECT_EQ(Gbk(QStringLiteral("a😀b")), QByteArray("a?b"));
     EXPECT_EQ(FromGbk(Hex("D2D1C2FA")), QStringLiteral("已满"));
@@ -142,7 +155,8 @@ TEST(Texts, GbkBothWays) {
 
 TEST(HttpParser, ReadsHeadAndBodyInPieces) {
     HttpRequestParser parser;
-    const QByteArray request = "POST /a/b?c=1 HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\nCookie: x=1; xy_skey=abc\r\n\r\nhello";
+    const QByteArray request = "POST /a/b?c=1 HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\nCookie: "
+                               "x=1; xy_skey=abc\r\n\r\nhello";
     HttpRequestParser::Result result = HttpRequestParser::Result::NeedMore;
     for (qsizetype i = 0; i < request.size(); ++i) {
         result = parser.Feed(request.mid(i, 1));
@@ -168,18 +182,22 @@ TEST(HttpParser, RefusesWhatItDoesNotUnderstand) {
         QByteArray request;
         int status;
     };
-    for (const Case& c : {Case{"GET\r\n\r\n", 400}, Case{"GET / HTTP/3\r\n\r\n", 505},
-                          Case{"GET / HTTP/1.1\r\n folded\r\n\r\n", 400}, Case{"GET / HTTP/1.1\r\nNoColon\r\n\r\n", 400},
-                          Case{"POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},
-                          Case{"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
-                          Case{"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 501},
-                          Case{"G(T / HTTP/1.1\r\n\r\n", 400}}) {
+    for (const Case& c :
+         {Case{"GET\r\n\r\n", 400}, Case{"GET / HTTP/3\r\n\r\n", 505},
+          Case{"GET / HTTP/1.1\r\n folded\r\n\r\n", 400},
+          Case{"GET / HTTP/1.1\r\nNoColon\r\n\r\n", 400},
+          Case{"POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},
+          Case{"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
+          Case{"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 501},
+          Case{"G(T / HTTP/1.1\r\n\r\n", 400}}) {
         HttpRequestParser parser;
-        EXPECT_EQ(parser.Feed(c.request), HttpRequestParser::Result::Bad) << c.request.toStdString();
+        EXPECT_EQ(parser.Feed(c.request), HttpRequestParser::Result::Bad)
+            << c.request.toStdString();
         EXPECT_EQ(parser.ErrorStatus(), c.status) << c.request.toStdString();
     }
     HttpRequestParser absolute;
-    ASSERT_EQ(absolute.Feed("GET http://h:1/x?y=2 HTTP/1.1\n\n"), HttpRequestParser::Result::Complete);
+    ASSERT_EQ(absolute.Feed("GET http://h:1/x?y=2 HTTP/1.1\n\n"),
+              HttpRequestParser::Result::Complete);
     EXPECT_EQ(absolute.Request().target, "/x?y=2");
 }
 
@@ -194,8 +212,10 @@ TEST(World, DemoWorldHasWhatTheDemoNeeds) {
     EXPECT_TRUE(world.Map(190).refused);
     EXPECT_FALSE(world.Map(1).monsters.empty()); // an open map the file does not name
     std::set<std::uint32_t> ids;
-    for (const Pet& pet : world.warehouse) ids.insert(pet.id1);
-    for (const Pet& pet : world.bag) ids.insert(pet.id1);
+    for (const Pet& pet : world.warehouse)
+        ids.insert(pet.id1);
+    for (const Pet& pet : world.bag)
+        ids.insert(pet.id1);
     EXPECT_EQ(ids.size(), 116u); // every pet has its own identifier
 }
 
@@ -206,7 +226,8 @@ TEST(World, ParseErrorsNameTheLine) {
     EXPECT_FALSE(ParseWorld("bag = 1 2 3\n", &error));
     EXPECT_FALSE(ParseWorld("bag = 1 2 3 1 4 5 12G:1\n", &error));
     EXPECT_FALSE(ParseWorld("avatar = 1 2 3\n", &error));
-    const auto world = ParseWorld("# comment\nvip = 1\nbag = 240 5 10 1 20 30 012E:25 # trailing\n", &error);
+    const auto world =
+        ParseWorld("# comment\nvip = 1\nbag = 240 5 10 1 20 30 012E:25 # trailing\n", &error);
     ASSERT_TRUE(world);
     EXPECT_TRUE(world->vip);
     ASSERT_EQ(world->bag.size(), 1u);
@@ -258,7 +279,8 @@ TEST(Simulator, HexLogMasksTheLoginKey) {
     LoggedIn session;
     LogIn(sim, session);
     ASSERT_TRUE(session.ok);
-    const QString path = QDir::temp().filePath(QStringLiteral("xy-sim-hexlog-%1.txt").arg(QCoreApplication::applicationPid()));
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("xy-sim-hexlog-%1.txt").arg(QCoreApplication::applicationPid()));
     ASSERT_TRUE(sim.WriteHexLog(path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -22,7 +22,8 @@ Decoded Decode(const QByteArray& bytes) {
     Decoded result;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
+    if (!png_image_begin_read_from_memory(&image, bytes.constData(),
+                                          static_cast<std::size_t>(bytes.size()))) {
         return result;
     }
     image.format = PNG_FORMAT_RGBA;
@@ -60,8 +61,9 @@ TEST(Pictures, AvatarLayersDecodeWithTransparencyAndDiffer) {
     ASSERT_TRUE(sim.Start());
     std::vector<std::vector<std::uint8_t>> layers;
     for (int layer = 1; layer <= 9; ++layer) {
-        const HttpResult answer = Get(sim.WebPort(), "/res/avatar/" + QByteArray::number(layer) + '/' +
-                                                         QByteArray::number(101 * layer) + "_big.png");
+        const HttpResult answer =
+            Get(sim.WebPort(), "/res/avatar/" + QByteArray::number(layer) + '/' +
+                                   QByteArray::number(101 * layer) + "_big.png");
         ASSERT_EQ(answer.status, 200) << layer;
         const Decoded decoded = Decode(answer.body);
         ASSERT_TRUE(decoded.ok) << layer;

@@ -8,8 +8,8 @@
 #include "sim/simulator.h"
 
 #include <QTcpSocket>
-#include <QUrl>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -23,14 +23,16 @@ struct HttpResult {
 
     QByteArray Header(const QByteArray& name) const {
         for (const auto& [key, value] : headers) {
-            if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
         }
         return {};
     }
     QList<QByteArray> Headers(const QByteArray& name) const {
         QList<QByteArray> values;
         for (const auto& [key, value] : headers) {
-            if (key.compare(name, Qt::CaseInsensitive) == 0) values << value;
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                values << value;
         }
         return values;
     }
@@ -41,7 +43,8 @@ inline HttpResult HttpRaw(std::uint16_t port, const QByteArray& request, int tim
     HttpResult result;
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs)) {
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; },
+                         timeoutMs)) {
         return result;
     }
     socket.write(request);
@@ -77,7 +80,8 @@ inline HttpResult HttpRaw(std::uint16_t port, const QByteArray& request, int tim
 
 inline HttpResult Http(std::uint16_t port, const QByteArray& method, const QByteArray& target,
                        const QList<QByteArray>& extraHeaders = {}, const QByteArray& body = {}) {
-    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    QByteArray request =
+        method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
     for (const QByteArray& header : extraHeaders) {
         request += header + "\r\n";
     }
@@ -88,14 +92,16 @@ inline HttpResult Http(std::uint16_t port, const QByteArray& method, const QByte
     return HttpRaw(port, request);
 }
 
-inline HttpResult Get(std::uint16_t port, const QByteArray& target, const QList<QByteArray>& headers = {}) {
+inline HttpResult Get(std::uint16_t port, const QByteArray& target,
+                      const QList<QByteArray>& headers = {}) {
     return Http(port, "GET", target, headers);
 }
 
 // Signs in on the login form; returns the Cookie header line for later requests.
 inline QByteArray SignIn(Simulator& sim) {
-    const QByteArray body = "s_url=" + QUrl::toPercentEncoding(sim.LandingPageUrl()) + "&u=" +
-                            sim.Options().account.toUtf8() + "&p=" + sim.Options().password.toUtf8();
+    const QByteArray body = "s_url=" + QUrl::toPercentEncoding(sim.LandingPageUrl()) +
+                            "&u=" + sim.Options().account.toUtf8() +
+                            "&p=" + sim.Options().password.toUtf8();
     const HttpResult answer = Http(sim.WebPort(), "POST", "/cgi-bin/ptlogin",
                                    {"Content-Type: application/x-www-form-urlencoded"}, body);
     QByteArray cookie = "Cookie: ";
@@ -117,8 +123,8 @@ inline QByteArray ZoneLoginKey(Simulator& sim, const QByteArray& cookie) {
 }
 
 inline QByteArray Preface(int zone = 46, const QByteArray& domain = "sim.test", int port = 443) {
-    return "tgw_l7_forward\r\nHost: zone" + QByteArray::number(zone) + '.' + domain + ':' + QByteArray::number(port) +
-           "\r\n\r\n";
+    return "tgw_l7_forward\r\nHost: zone" + QByteArray::number(zone) + '.' + domain + ':' +
+           QByteArray::number(port) + "\r\n\r\n";
 }
 
 // The client's login packet: 9527000000030001 + prefix + 0000000000000042 + 08BE + key bytes.
@@ -131,17 +137,22 @@ inline QByteArray LoginPacket(std::uint32_t prefix, const QByteArray& key) {
     return packet;
 }
 
-inline QByteArray Request(std::uint32_t command, const QByteArray& payloadHex, std::uint32_t lead = 0) {
-    return BuildFrame(command, SessionPrefixOf(QStringLiteral("123456")), QByteArray::fromHex(payloadHex), lead);
+inline QByteArray Request(std::uint32_t command, const QByteArray& payloadHex,
+                          std::uint32_t lead = 0) {
+    return BuildFrame(command, SessionPrefixOf(QStringLiteral("123456")),
+                      QByteArray::fromHex(payloadHex), lead);
 }
 
-// A zone connection that keeps every data-arrived chunk apart, as the client's dispatcher sees them.
+// A zone connection that keeps every data-arrived chunk apart, as the client's dispatcher sees
+// them.
 class ZoneSocket {
 public:
     bool Connect(std::uint16_t port) {
         m_socket.connectToHost(QHostAddress::LocalHost, port);
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_chunks.append(m_socket.readAll()); });
-        return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+        QObject::connect(&m_socket, &QTcpSocket::readyRead,
+                         [this] { m_chunks.append(m_socket.readAll()); });
+        return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; },
+                               5000);
     }
     void Send(const QByteArray& bytes) {
         m_socket.write(bytes);
@@ -163,11 +174,14 @@ public:
             timeoutMs);
         return found;
     }
-    QByteArray Chunk(int index) const { return index >= 0 && index < m_chunks.size() ? m_chunks[index] : QByteArray(); }
+    QByteArray Chunk(int index) const {
+        return index >= 0 && index < m_chunks.size() ? m_chunks[index] : QByteArray();
+    }
     const QList<QByteArray>& Chunks() const { return m_chunks; }
     int ChunkCount() const { return static_cast<int>(m_chunks.size()); }
     bool WaitForClose(int timeoutMs = 5000) {
-        return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+        return QTest::qWaitFor(
+            [&] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
     }
     bool IsOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     QTcpSocket& Socket() { return m_socket; }
@@ -182,7 +196,9 @@ inline QByteArray Chars(const QByteArray& chunk, int from, int count) {
     return chunk.toHex().toUpper().mid(from - 1, count);
 }
 
-inline int Decimal(const QByteArray& hexChars) { return static_cast<int>(hexChars.toUInt(nullptr, 16)); }
+inline int Decimal(const QByteArray& hexChars) {
+    return static_cast<int>(hexChars.toUInt(nullptr, 16));
+}
 
 // A signed-in, logged-in zone connection; the login reply is chunk 0.
 struct LoggedIn {

@@ -7,14 +7,18 @@ using namespace xy::sim::test;
 
 namespace {
 
-QByteArray Utf8(const QString& text) { return text.toUtf8(); }
+QByteArray Utf8(const QString& text) {
+    return text.toUtf8();
+}
 
 TEST(WebSide, LoginPageHasTheFormAndSignsInWithTheCookie) {
     Simulator sim;
     ASSERT_TRUE(sim.Start());
     const QString loginUrl = sim.LoginPageUrl();
     const QByteArray target = loginUrl.mid(sim.WebBase().size()).toUtf8();
-    EXPECT_TRUE(target.startsWith("/cgi-bin/login?link_target=blank&appid=37000201&hide_title_bar=1&s_url=http%3A%2F%2F127.0.0.1:"));
+    EXPECT_TRUE(target.startsWith(
+        "/cgi-bin/"
+        "login?link_target=blank&appid=37000201&hide_title_bar=1&s_url=http%3A%2F%2F127.0.0.1:"));
     const HttpResult page = Get(sim.WebPort(), target);
     ASSERT_TRUE(page.ok);
     EXPECT_EQ(page.status, 200);
@@ -26,15 +30,17 @@ TEST(WebSide, LoginPageHasTheFormAndSignsInWithTheCookie) {
     EXPECT_FALSE(page.body.contains("submit();")); // no self sign-in without the option
 
     // A wrong password shows an error page, sets no cookie and goes nowhere.
-    const HttpResult wrong = Http(sim.WebPort(), "POST", "/cgi-bin/ptlogin",
-                                  {"Content-Type: application/x-www-form-urlencoded"}, "u=123456&p=nope");
+    const HttpResult wrong =
+        Http(sim.WebPort(), "POST", "/cgi-bin/ptlogin",
+             {"Content-Type: application/x-www-form-urlencoded"}, "u=123456&p=nope");
     EXPECT_EQ(wrong.status, 200);
     EXPECT_TRUE(wrong.Headers("Set-Cookie").isEmpty());
     EXPECT_TRUE(wrong.Header("Location").isEmpty());
     EXPECT_TRUE(wrong.body.contains(Utf8(QStringLiteral("帐号或密码错误"))));
 
     // The right one: a session cookie and the landing page, exactly.
-    const QByteArray body = "s_url=" + QUrl::toPercentEncoding(sim.LandingPageUrl()) + "&u=123456&p=xingye";
+    const QByteArray body =
+        "s_url=" + QUrl::toPercentEncoding(sim.LandingPageUrl()) + "&u=123456&p=xingye";
     const HttpResult right = Http(sim.WebPort(), "POST", "/cgi-bin/ptlogin",
                                   {"Content-Type: application/x-www-form-urlencoded"}, body);
     EXPECT_EQ(right.status, 302);
@@ -53,7 +59,8 @@ TEST(WebSide, LoginPageHasTheFormAndSignsInWithTheCookie) {
 TEST(WebSide, AutoSignInPageSubmitsItself) {
     Simulator sim({.autoSignIn = true, .autoSignInDelayMs = 700});
     ASSERT_TRUE(sim.Start());
-    const HttpResult page = Get(sim.WebPort(), "/cgi-bin/login?s_url=http%3A%2F%2F127.0.0.1/iframe.html");
+    const HttpResult page =
+        Get(sim.WebPort(), "/cgi-bin/login?s_url=http%3A%2F%2F127.0.0.1/iframe.html");
     EXPECT_TRUE(page.body.contains("submit();},700)"));
 }
 
@@ -64,7 +71,8 @@ TEST(WebSide, ZoneLoginWebCallWithAndWithoutTheSessionCookie) {
     EXPECT_EQ(without.status, 200);
     EXPECT_TRUE(without.ok);
     EXPECT_TRUE(without.body.isEmpty());
-    const HttpResult forged = Get(sim.WebPort(), "/fcgi-bin/login2?platfrom_src=2", {"Cookie: xy_skey=forged"});
+    const HttpResult forged =
+        Get(sim.WebPort(), "/fcgi-bin/login2?platfrom_src=2", {"Cookie: xy_skey=forged"});
     EXPECT_TRUE(forged.body.isEmpty());
 
     const QByteArray cookie = SignIn(sim);
@@ -92,7 +100,8 @@ TEST(WebSide, AwardCallNeedsTheKeyAndAnOpenCycle) {
     LoggedIn session;
     LogIn(sim, session);
     ASSERT_TRUE(session.ok);
-    const QByteArray path = "/cgi-bin/hurdle_game_award?id=2017&score=10000&type=2&angel_uin=123456&angel_key=";
+    const QByteArray path =
+        "/cgi-bin/hurdle_game_award?id=2017&score=10000&type=2&angel_uin=123456&angel_key=";
     const QByteArray success = Utf8(QStringLiteral("<![CDATA[成功获得奖励]]>"));
 
     HttpResult answer = Get(sim.WebPort(), path + session.key);
@@ -103,7 +112,10 @@ TEST(WebSide, AwardCallNeedsTheKeyAndAnOpenCycle) {
     ASSERT_TRUE(sim.WaitForWriteCount(kCreditStart, 1, 5000));
     answer = Get(sim.WebPort(), path + "WRONGKEY");
     EXPECT_FALSE(answer.body.contains(success));
-    answer = Get(sim.WebPort(), "/cgi-bin/hurdle_game_award?id=2054&score=10000&type=2&angel_uin=123456&angel_key=" + session.key);
+    answer =
+        Get(sim.WebPort(),
+            "/cgi-bin/hurdle_game_award?id=2054&score=10000&type=2&angel_uin=123456&angel_key=" +
+                session.key);
     EXPECT_FALSE(answer.body.contains(success)); // another game's cycle
 
     const std::uint32_t moneyBefore = sim.WorldState().money;
@@ -111,7 +123,8 @@ TEST(WebSide, AwardCallNeedsTheKeyAndAnOpenCycle) {
     EXPECT_EQ(answer.status, 200);
     EXPECT_TRUE(answer.Header("Content-Type").contains("utf-8"));
     EXPECT_TRUE(answer.body.contains(success));
-    for (const char* item : {"<money>50</money>", "<power>3</power>", "<exp>2</exp>", "<intellect>0</intellect>", "<charm>0</charm>"}) {
+    for (const char* item : {"<money>50</money>", "<power>3</power>", "<exp>2</exp>",
+                             "<intellect>0</intellect>", "<charm>0</charm>"}) {
         EXPECT_TRUE(answer.body.contains(item)) << item;
     }
     EXPECT_EQ(sim.WorldState().money, moneyBefore + 50);
@@ -125,8 +138,10 @@ TEST(WebSide, UpdateFileInGbkWithTheVersion) {
         const HttpResult file = Get(sim.WebPort(), "/update/3.txt");
         EXPECT_EQ(file.status, 200);
         // 【 and 】 are A1BE and A1BF in GBK.
-        EXPECT_TRUE(file.body.contains(QByteArray::fromHex("A1BE7879A1BF") + version.toLatin1() + QByteArray::fromHex("A1BE7879A1BF")));
-        EXPECT_TRUE(FromGbk(file.body).contains(QStringLiteral("【xy】") + version + QStringLiteral("【xy】")));
+        EXPECT_TRUE(file.body.contains(QByteArray::fromHex("A1BE7879A1BF") + version.toLatin1() +
+                                       QByteArray::fromHex("A1BE7879A1BF")));
+        EXPECT_TRUE(FromGbk(file.body).contains(QStringLiteral("【xy】") + version +
+                                                QStringLiteral("【xy】")));
         const HttpResult zip = Get(sim.WebPort(), "/update/xywg.zip");
         EXPECT_TRUE(zip.body.startsWith("PK"));
         EXPECT_EQ(Get(sim.WebPort(), "/start.html").status, 200);
@@ -138,18 +153,21 @@ TEST(WebSide, ClientConfigNamesEveryService) {
     ASSERT_TRUE(sim.Start());
     const QString ini = sim.ClientConfigIni();
     const QString host = sim.WebHostPort();
-    for (const QString& line : {QStringLiteral("[services]"), QStringLiteral("login_host=") + host,
-                                QStringLiteral("game_site=") + host, QStringLiteral("web_api_host=") + host,
-                                QStringLiteral("resource_base=http://") + host,
-                                QStringLiteral("update_file_url=http://") + host + QStringLiteral("/update/3.txt"),
-                                QStringLiteral("update_package_url=http://") + host + QStringLiteral("/update/xywg.zip"),
-                                QStringLiteral("startup_page_url=http://") + host + QStringLiteral("/start.html"),
-                                QStringLiteral("zone_host=127.0.0.1"), QStringLiteral("zone_domain=sim.test"),
-                                QStringLiteral("zone_port=%1").arg(sim.ZonePort()),
-                                QStringLiteral("alternate_zones=000437111127.0.0.122208BE333,000438111127.0.0.122208BE333,"
-                                               "000439111127.0.0.122208BE333"),
-                                QStringLiteral("caption=")}) {
-        EXPECT_TRUE(ini.contains(line + QLatin1Char('\n')) || (line.endsWith(QLatin1Char('=')) && ini.contains(line)))
+    for (const QString& line :
+         {QStringLiteral("[services]"), QStringLiteral("login_host=") + host,
+          QStringLiteral("game_site=") + host, QStringLiteral("web_api_host=") + host,
+          QStringLiteral("resource_base=http://") + host,
+          QStringLiteral("update_file_url=http://") + host + QStringLiteral("/update/3.txt"),
+          QStringLiteral("update_package_url=http://") + host + QStringLiteral("/update/xywg.zip"),
+          QStringLiteral("startup_page_url=http://") + host + QStringLiteral("/start.html"),
+          QStringLiteral("zone_host=127.0.0.1"), QStringLiteral("zone_domain=sim.test"),
+          QStringLiteral("zone_port=%1").arg(sim.ZonePort()),
+          QStringLiteral(
+              "alternate_zones=000437111127.0.0.122208BE333,000438111127.0.0.122208BE333,"
+              "000439111127.0.0.122208BE333"),
+          QStringLiteral("caption=")}) {
+        EXPECT_TRUE(ini.contains(line + QLatin1Char('\n')) ||
+                    (line.endsWith(QLatin1Char('=')) && ini.contains(line)))
             << line.toStdString();
     }
     EXPECT_EQ(sim.ZoneConnectionText(46), QStringLiteral("000436111127.0.0.122208BE333"));
@@ -159,7 +177,8 @@ TEST(WebSide, ClientConfigNamesEveryService) {
 TEST(WebSide, AddressesForTheHttpRoutineTests) {
     Simulator sim;
     ASSERT_TRUE(sim.Start());
-    const HttpResult echo = Http(sim.WebPort(), "POST", "/test/echo?x=1", {"accept: text/plain", "Referer: r"}, "a=b");
+    const HttpResult echo =
+        Http(sim.WebPort(), "POST", "/test/echo?x=1", {"accept: text/plain", "Referer: r"}, "a=b");
     EXPECT_TRUE(echo.body.startsWith("POST /test/echo?x=1 HTTP/1.1\r\n"));
     EXPECT_TRUE(echo.body.contains("\r\naccept: text/plain\r\n"));
     EXPECT_TRUE(echo.body.endsWith("\r\n\r\na=b"));
@@ -171,7 +190,8 @@ TEST(WebSide, AddressesForTheHttpRoutineTests) {
     // /test/hang never answers.
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, sim.WebPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
     socket.write("GET /test/hang HTTP/1.1\r\nHost: x\r\n\r\n");
     QTest::qWait(300);
     EXPECT_EQ(socket.bytesAvailable(), 0);
@@ -185,10 +205,16 @@ TEST(WebSide, BadRequestsAreAnsweredAndRecorded) {
     ASSERT_TRUE(sim.Start());
     EXPECT_EQ(HttpRaw(sim.WebPort(), "NONSENSE\r\n\r\n").status, 400);
     EXPECT_EQ(HttpRaw(sim.WebPort(), "GET / HTTP/2.0\r\n\r\n").status, 505);
-    EXPECT_EQ(HttpRaw(sim.WebPort(), "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n").status, 501);
+    EXPECT_EQ(
+        HttpRaw(sim.WebPort(), "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
+            .status,
+        501);
     EXPECT_EQ(HttpRaw(sim.WebPort(), "POST / HTTP/1.1\r\nContent-Length: x1\r\n\r\n").status, 400);
-    EXPECT_EQ(HttpRaw(sim.WebPort(), "GET / HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n").status, 431);
-    EXPECT_EQ(HttpRaw(sim.WebPort(), "POST / HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n").status, 413);
+    EXPECT_EQ(HttpRaw(sim.WebPort(), "GET / HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n")
+                  .status,
+              431);
+    EXPECT_EQ(HttpRaw(sim.WebPort(), "POST / HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n").status,
+              413);
     EXPECT_EQ(sim.EventLog().filter(QStringLiteral("bad request")).size(), 6);
 }
 
@@ -196,7 +222,8 @@ TEST(WebSide, RecordAndScriptedAnswers) {
     Simulator sim;
     ASSERT_TRUE(sim.Start());
     int seen = 0;
-    QObject::connect(&sim, &Simulator::WebRequestReceived, [&](const QByteArray& path) { seen += path == "/iframe.html"; });
+    QObject::connect(&sim, &Simulator::WebRequestReceived,
+                     [&](const QByteArray& path) { seen += path == "/iframe.html"; });
     Get(sim.WebPort(), "/iframe.html", {"X-Test: 1"});
     EXPECT_EQ(seen, 1);
     const auto requests = sim.WebRequests();
@@ -226,7 +253,8 @@ TEST(WebSide, RequestSplitAcrossWritesIsRead) {
     ASSERT_TRUE(sim.Start());
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, sim.WebPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
     const QByteArray request = "POST /test/echo HTTP/1.1\r\nContent-Length: 10\r\n\r\n0123456789";
     for (qsizetype i = 0; i < request.size(); i += 7) {
         socket.write(request.mid(i, 7));
@@ -234,10 +262,12 @@ TEST(WebSide, RequestSplitAcrossWritesIsRead) {
         QTest::qWait(5);
     }
     QByteArray received;
-    (void)QTest::qWaitFor([&] {
-        received += socket.readAll();
-        return socket.state() == QAbstractSocket::UnconnectedState;
-    }, 5000);
+    (void)QTest::qWaitFor(
+        [&] {
+            received += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        5000);
     received += socket.readAll();
     EXPECT_TRUE(received.startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_TRUE(received.endsWith("\r\n\r\n0123456789"));

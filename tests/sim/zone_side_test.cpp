@@ -11,10 +11,13 @@ namespace {
 
 constexpr std::uint32_t kAccount = 123456; // 0001E240
 
-QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray Hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
 
 TEST(ZoneSide, PrefaceAndLoginWithTheRightKeyGetTheLoginReply) {
-    Simulator sim({.nickname = QStringLiteral("测试小号"), .vip = true, .titleNumber = 7, .startMap = 72});
+    Simulator sim(
+        {.nickname = QStringLiteral("测试小号"), .vip = true, .titleNumber = 7, .startMap = 72});
     ASSERT_TRUE(sim.Start());
     LoggedIn session;
     LogIn(sim, session);
@@ -32,13 +35,14 @@ TEST(ZoneSide, PrefaceAndLoginWithTheRightKeyGetTheLoginReply) {
     const int index = session.zone.WaitForChunk(kZoneLogin);
     const QByteArray reply = session.zone.Chunk(index);
     EXPECT_GT(reply.toHex().size(), 244);
-    EXPECT_EQ(Chars(reply, 244, 1), "1");                 // VIP
-    EXPECT_EQ(Decimal(Chars(reply, 53, 4)), 7);            // title number
-    EXPECT_EQ(Chars(reply, 57, 4), "0048");                // map code of 72
+    EXPECT_EQ(Chars(reply, 244, 1), "1");       // VIP
+    EXPECT_EQ(Decimal(Chars(reply, 53, 4)), 7); // title number
+    EXPECT_EQ(Chars(reply, 57, 4), "0048");     // map code of 72
     QByteArray name = QByteArray::fromHex(Chars(reply, 73, 28));
     name.truncate(name.indexOf('\0'));
     EXPECT_EQ(FromGbk(name), QStringLiteral("测试小号"));
-    for (const char* notice : {"C4E3B5C4B5C7C2BCB4CECAFDCCABB9FDC6B5B7B1", "D2D1C2FA", "B7FECEF1C6F7B2BBB4E6D4DA"}) {
+    for (const char* notice :
+         {"C4E3B5C4B5C7C2BCB4CECAFDCCABB9FDC6B5B7B1", "D2D1C2FA", "B7FECEF1C6F7B2BBB4E6D4DA"}) {
         EXPECT_FALSE(reply.toHex().toUpper().contains(notice));
     }
     // The wild monsters of the map follow in a write of their own.
@@ -120,9 +124,10 @@ TEST(ZoneSide, LoginNoticesCarryTheTextsThePartLooksFor) {
         LoginNotice notice;
         const char* pattern;
     };
-    for (const Case& c : {Case{LoginNotice::TooFrequent, "C4E3B5C4B5C7C2BCB4CECAFDCCABB9FDC6B5B7B1"},
-                          Case{LoginNotice::RoomFull, "D2D1C2FA"},
-                          Case{LoginNotice::ServerMissing, "B7FECEF1C6F7B2BBB4E6D4DA"}}) {
+    for (const Case& c :
+         {Case{LoginNotice::TooFrequent, "C4E3B5C4B5C7C2BCB4CECAFDCCABB9FDC6B5B7B1"},
+          Case{LoginNotice::RoomFull, "D2D1C2FA"},
+          Case{LoginNotice::ServerMissing, "B7FECEF1C6F7B2BBB4E6D4DA"}}) {
         Simulator sim({.loginNotice = c.notice});
         ASSERT_TRUE(sim.Start());
         LoggedIn session;
@@ -220,8 +225,10 @@ TEST(ZoneSide, PetBagListHasTheLayoutOfPart23) {
         const QByteArray skills = Chars(list, e + 144, 32);
         ASSERT_EQ(skills.size(), 32);
         for (int j = 1; j <= k; ++j) {
-            EXPECT_EQ(Decimal(skills.mid(8 * j - 8, 4)), pet.skills[static_cast<std::size_t>(j - 1)].code);
-            EXPECT_EQ(Decimal(skills.mid(8 * j - 4, 2)), pet.skills[static_cast<std::size_t>(j - 1)].pp);
+            EXPECT_EQ(Decimal(skills.mid(8 * j - 8, 4)),
+                      pet.skills[static_cast<std::size_t>(j - 1)].code);
+            EXPECT_EQ(Decimal(skills.mid(8 * j - 4, 2)),
+                      pet.skills[static_cast<std::size_t>(j - 1)].pp);
         }
         e += 168 + (k >= 2 ? 8 * (k - 1) : 0);
     }
@@ -328,12 +335,14 @@ TEST(ZoneSide, LongWarehouseListComesInTwoWrites) {
         const Pet& pet = world.warehouse[static_cast<std::size_t>(i - 1)];
         EXPECT_EQ(Decimal(entry.left(8)), pet.species);
         EXPECT_EQ(Decimal(entry.mid(24, 2)), pet.level);
-        EXPECT_EQ(entry.mid(8, 8), QByteArray::number(pet.id1, 16).toUpper().rightJustified(8, '0'));
+        EXPECT_EQ(entry.mid(8, 8),
+                  QByteArray::number(pet.id1, 16).toUpper().rightJustified(8, '0'));
         EXPECT_FALSE(entry.contains("95270000000B0512"));
     }
     // The record shows the two writes as well.
     const auto writes = sim.Writes();
-    auto it = std::find_if(writes.begin(), writes.end(), [](const ZoneWrite& w) { return w.command == kWarehouseList; });
+    auto it = std::find_if(writes.begin(), writes.end(),
+                           [](const ZoneWrite& w) { return w.command == kWarehouseList; });
     ASSERT_NE(it, writes.end());
     ASSERT_NE(it + 1, writes.end());
     EXPECT_EQ(it->bytes.size(), 1440);
@@ -382,7 +391,8 @@ TEST(ZoneSide, StoredPetDetailsAndSkillCandidates) {
     EXPECT_EQ(count, static_cast<int>(world.skillCandidates.size() - first.skills.size()));
     for (int i = 1; i <= count; ++i) {
         const int code = Decimal(Chars(candidates, 59 + 8 * i, 4));
-        EXPECT_TRUE(std::none_of(first.skills.begin(), first.skills.end(), [&](const PetSkill& s) { return s.code == code; }));
+        EXPECT_TRUE(std::none_of(first.skills.begin(), first.skills.end(),
+                                 [&](const PetSkill& s) { return s.code == code; }));
     }
 }
 
@@ -393,7 +403,9 @@ TEST(ZoneSide, PetActionsChangeTheWorld) {
     LogIn(sim, session);
     ASSERT_TRUE(session.ok);
     const World start = sim.WorldState();
-    auto settle = [&](std::uint32_t command, std::size_t count) { ASSERT_TRUE(sim.WaitForWriteCount(command, count, 5000)); };
+    auto settle = [&](std::uint32_t command, std::size_t count) {
+        ASSERT_TRUE(sim.WaitForWriteCount(command, count, 5000));
+    };
 
     session.zone.Send(Request(kMakeFirst, "0301")); // slot 3 first
     settle(kMakeFirst, 1);
@@ -427,12 +439,13 @@ TEST(ZoneSide, PetActionsChangeTheWorld) {
     settle(kReleasePet, 1);
     now = sim.WorldState();
     EXPECT_EQ(now.warehouse.size(), start.warehouse.size() - 1);
-    EXPECT_TRUE(std::none_of(now.warehouse.begin(), now.warehouse.end(), [&](const Pet& p) { return p.id1 == released.id1; }));
+    EXPECT_TRUE(std::none_of(now.warehouse.begin(), now.warehouse.end(),
+                             [&](const Pet& p) { return p.id1 == released.id1; }));
 
     QByteArray replace = Hex("0000");
     PutU16(replace, now.bag[1].species);
-    PutU8(replace, 2);      // slot
-    PutU8(replace, 1);      // position
+    PutU8(replace, 2); // slot
+    PutU8(replace, 1); // position
     PutU16(replace, 0x04A1);
     session.zone.Send(BuildFrame(kReplaceSkill, kAccount, replace));
     settle(kReplaceSkill, 1);
@@ -448,7 +461,8 @@ TEST(ZoneSide, CreditCycleMessagesOpenAndCloseACycle) {
     session.zone.Send(Request(kCreditStart, "00000806")); // game 2054
     ASSERT_TRUE(sim.WaitForWriteCount(kCreditStart, 1, 5000));
     const QByteArray tail = "&angel_uin=123456&angel_key=" + session.key;
-    HttpResult award = Get(sim.WebPort(), "/cgi-bin/hurdle_game_award?id=2054&score=10000&type=2" + tail);
+    HttpResult award =
+        Get(sim.WebPort(), "/cgi-bin/hurdle_game_award?id=2054&score=10000&type=2" + tail);
     EXPECT_TRUE(award.body.contains("<![CDATA[" + QStringLiteral("成功获得奖励").toUtf8() + "]]>"));
     // One award per cycle.
     award = Get(sim.WebPort(), "/cgi-bin/hurdle_game_award?id=2054&score=10000&type=2" + tail);
@@ -476,7 +490,8 @@ TEST(ZoneSide, PartialFramesAreJoinedAndMalformedBytesSkipped) {
     EXPECT_GE(session.zone.WaitForChunk(kPetBagList), 0);
 
     // Garbage, then two frames in one write: both answered, the garbage logged.
-    session.zone.Send(Hex("DEADBEEF00112233") + Request(kOnlineTime, "") + Request(kPlayerDetails, "0001E240", 0x1C));
+    session.zone.Send(Hex("DEADBEEF00112233") + Request(kOnlineTime, "") +
+                      Request(kPlayerDetails, "0001E240", 0x1C));
     EXPECT_GE(session.zone.WaitForChunk(kOnlineTime), 0);
     EXPECT_GE(session.zone.WaitForChunk(kPlayerDetails), 0);
     EXPECT_FALSE(sim.EventLog().filter(QStringLiteral("malformed input")).isEmpty());
@@ -579,7 +594,8 @@ TEST(ZoneSide, WorksOnAThreadOfItsOwnWhileTheTestThreadBlocks) {
     EXPECT_EQ(chunks[0].size(), 1440);
     // The signal crosses to this thread.
     int signalled = 0;
-    QObject::connect(&sim, &Simulator::FrameReceived, [&](quint32 command, int) { signalled += command == kOnlineTime; });
+    QObject::connect(&sim, &Simulator::FrameReceived,
+                     [&](quint32 command, int) { signalled += command == kOnlineTime; });
     socket.write(Request(kOnlineTime, ""));
     ASSERT_TRUE(socket.waitForReadyRead(5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return signalled == 1; }, 5000));
