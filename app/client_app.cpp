@@ -7,6 +7,7 @@
 #include "util/gbk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -17,6 +18,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
       m_pages(MakeSignInPages(m_options.services.loginHost, m_options.services.gameSite,
                               m_options.services.webApiHost)) {
+    m_sinceStart.start();
     m_log.SetSink(this);
     m_windows = std::make_unique<ui::ClientWindows>(
         ui::ClientWindows::Options{m_options.services.caption, m_options.positions, true});
@@ -62,13 +64,17 @@ void ClientApp::HideMainWindow() {
 void ClientApp::SetMainTitle(const QString& title) {
     if (auto* main = m_windows->Main())
         main->setWindowTitle(title);
-    if (!m_options.captureFolder.isEmpty())
+    if (!m_options.captureFolder.isEmpty() && !m_loggedIn)
         QTimer::singleShot(1000, this, [this] {
             if (auto* main = m_windows->Main())
                 CaptureWindow(main, QStringLiteral("main-window-logged-in"));
+            WriteCaptureFigures();
             EndProgram(0);
         });
-    Q_EMIT loggedIn();
+    if (!m_loggedIn) {
+        m_loggedIn = true;
+        Q_EMIT loggedIn();
+    }
 }
 
 void ClientApp::ShowStatusLog(const QString& content) {
@@ -78,6 +84,26 @@ void ClientApp::ShowStatusLog(const QString& content) {
     QPlainTextEdit* box = main->StatusLog();
     box->setPlainText(content);
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+}
+
+// The figures of a demo run: how long the login page took to arrive, and how much memory the
+// client holds once it is logged in (the sign-in browser closed).
+void ClientApp::WriteCaptureFigures() {
+    qint64 residentKiB = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                residentKiB = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    QFile figures(QDir(m_options.captureFolder).filePath(QStringLiteral("figures.txt")));
+    if (!figures.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    figures.write(QStringLiteral("login page loaded after start: %1 ms\n"
+                                 "resident memory when logged in: %2 MiB\n")
+                      .arg(m_loginPageLoadedMs)
+                      .arg(static_cast<double>(residentKiB) / 1024.0, 0, 'f', 1)
+                      .toUtf8());
 }
 
 void ClientApp::CaptureWindow(QWidget* window, const QString& name) {

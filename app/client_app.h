@@ -11,6 +11,7 @@
 #include "net/status_log.h"
 #include "web/sign_in_pages.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -82,6 +83,7 @@ private:
     bool WebZoneLogin();
 
     void CaptureWindow(QWidget* window, const QString& name);
+    void WriteCaptureFigures();
 
     Options m_options;
     SignInPages m_pages;
@@ -92,6 +94,9 @@ private:
     QPointer<QWebEngineProfile> m_browserProfile;
     bool m_signInDone = false;
     bool m_ending = false;
+    bool m_loggedIn = false;
+    QElapsedTimer m_sinceStart;
+    qint64 m_loginPageLoadedMs = -1;
 };
 
 } // namespace xy::app

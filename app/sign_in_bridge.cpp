@@ -13,6 +13,7 @@
 #include "web/zone_login.h"
 
 #include <QPushButton>
+#include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -56,8 +57,15 @@ void ClientApp::OnBrowserNavigated() {
     if (m_signInDone || signIn == nullptr || signIn->Browser() == nullptr)
         return;
     const QString address = signIn->Browser()->url().toString();
-    if (!m_options.captureFolder.isEmpty() && address == m_pages.loginPage)
-        CaptureWindow(signIn, QStringLiteral("sign-in-window"));
+    if (address == m_pages.loginPage && m_loginPageLoadedMs < 0)
+        m_loginPageLoadedMs = m_sinceStart.elapsed();
+    if (!m_options.captureFolder.isEmpty() && address == m_pages.loginPage) {
+        // The page is painted a moment after it has loaded.
+        QTimer::singleShot(800, this, [this] {
+            if (auto* window = m_windows->SignIn())
+                CaptureWindow(window, QStringLiteral("sign-in-window"));
+        });
+    }
     if (!m_pages.IsSignedInAddress(address))
         return;
     m_signInDone = true;

@@ -1,13 +1,54 @@
 #!/usr/bin/env bash
-# Starts the game simulator and the client against it (see README).
+# The demo: the game simulator on loopback and the client against it.
+#
+# With a display a person signs in on the simulator's login page (account 123456, password
+# xingye) and plays. Without one the simulator's login page signs in by itself, the client runs
+# under Xvfb, and pictures of every window, of the sign-in window and of the logged-in main window
+# are saved in build/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# A picture of every window in build/screenshots/ (under Xvfb when there is no display).
-if [ -x build/xingye ]; then
-    scripts/screenshots.sh build/screenshots
-fi
+
 if [ ! -x build/xingye ] || [ ! -x build/xingye-sim ]; then
-    echo "The demo needs build/xingye and build/xingye-sim; this build does not have them yet."
-    exit 0
+    echo "demo: build/xingye and build/xingye-sim are missing; build them first" >&2
+    exit 1
 fi
-exec scripts/run-demo.sh
+
+# The sign-in browser is Chromium, which refuses to run as root inside its sandbox.
+if [ "$(id -u)" -eq 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+    export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
+fi
+
+demo=build/demo
+mkdir -p "$demo"
+rm -f "$demo/config.ini"
+
+has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
+
+sim_args=(--write-config "$demo/config.ini")
+has_display || sim_args+=(--auto-sign-in)
+build/xingye-sim "${sim_args[@]}" >"$demo/simulator.log" 2>&1 &
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
+
+for _ in $(seq 100); do
+    [ -s "$demo/config.ini" ] && break
+    sleep 0.1
+done
+if [ ! -s "$demo/config.ini" ]; then
+    echo "demo: the simulator did not start; see $demo/simulator.log" >&2
+    exit 1
+fi
+echo "Simulator running; its settings are in $demo/config.ini"
+
+client=(build/xingye --workdir "$demo/work" --config "$demo/config.ini")
+if has_display; then
+    echo "Sign in with account 123456 and password xingye."
+    "${client[@]}"
+else
+    scripts/screenshots.sh build/screenshots
+    echo "No display: signing in by itself under Xvfb ..."
+    xvfb-run -a -s "-screen 0 1280x1024x24" "${client[@]}" --capture build/screenshots
+    echo "Sign-in and logged-in main window:"
+    ls -1 build/screenshots/sign-in-window.png build/screenshots/main-window-logged-in.png
+fi
