@@ -11,17 +11,17 @@
 namespace xy::app {
 
 struct ServiceSettings {
-    QString loginHost;        // login_host: the operator's login host (Part 1.5)
-    QString gameSite;         // game_site: the game site of the landing page (Part 1.5)
-    QString webApiHost;       // web_api_host: the game's web API host (Parts 1.5, 4.4)
-    QString resourceBase;     // resource_base: the resource server's base address (Parts 2.2, 2.3)
-    QString updateFileUrl;    // update_file_url: the maker's update file "3.txt" (Part 1.6)
-    QString updatePackageUrl; // update_package_url: the update package "xywg.zip" (Part 1.6)
-    QString startupPageUrl;   // startup_page_url: the start-up page (Part 1.6)
-    QString zoneHost;         // zone_host: the zone server of the built-in zone text (Part 1.2)
-    QString zoneDomain;       // zone_domain: the gateway's zone domain (Part 1.2)
-    int zonePort = 443;       // zone_port: 443 when absent or not a port number
-    QStringList alternateZones; // alternate_zones: zone connection texts (Part 1.2)
+    QString loginHost;          // login_host: the operator's login host
+    QString gameSite;           // game_site: the game site of the landing page
+    QString webApiHost;         // web_api_host: the game's web API host
+    QString resourceBase;       // resource_base: the resource server's base address
+    QString updateFileUrl;      // update_file_url: the maker's update file "3.txt"
+    QString updatePackageUrl;   // update_package_url: the update package "xywg.zip"
+    QString startupPageUrl;     // startup_page_url: the start-up page
+    QString zoneHost;           // zone_host: the zone server of the built-in zone text
+    QString zoneDomain;         // zone_domain: the gateway's zone domain
+    int zonePort = 443;         // zone_port: 443 when absent or not a port number
+    QStringList alternateZones; // alternate_zones: zone connection texts
     QString caption;            // caption: the sign-in and main windows' caption before login
 };
 

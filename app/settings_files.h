@@ -1,6 +1,6 @@
 #pragma once
 
-// The twelve settings files of Part 4.5 (1.ini … 12.ini in the settings folder ckwz): window
+// The twelve settings files (1.ini … 12.ini in the settings folder ckwz): window
 // positions, one signed decimal integer per file and nothing else.
 
 #include "ui/position_store.h"

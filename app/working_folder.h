@@ -1,7 +1,7 @@
 #pragma once
 
-// The client's working folder (Part 4.5) with its settings folder ckwz and its picture cache
-// cktp (Part 2.3), and the command line that may move it.
+// The client's working folder with its settings folder ckwz and its picture cache
+// cktp, and the command line that may move it.
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +24,7 @@ QString DefaultWorkingFolder();
 // The folder tree of a root folder; configFile empty means root/config.ini.
 WorkingFolder MakeWorkingFolder(const QString& root, const QString& configFile = {});
 
-// Creates the working folder with ckwz and cktp (Part 1.6, step 4); folders that exist are left
+// Creates the working folder with ckwz and cktp; folders that exist are left
 // alone and failures are not reported. Returns whether all three exist afterwards.
 bool CreateWorkingFolders(const WorkingFolder& folder);
 

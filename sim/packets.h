@@ -2,9 +2,10 @@
 
 // The simulator's own byte-level frame reader and writer and the builders of every message the
 // zone side sends. Independent of the client's codec on purpose: a fault on one side must not be
-// mirrored on the other. Layouts are those that the client's Parts read (spec Parts 1.2, 1.3, 2.2,
-// 2.3, 2.4, 2.5, 3.1); byte offsets below count from the start of the frame, payload from byte 20.
-// Also usable by client tests that need a ready-made server packet.
+// mirrored on the other. Layouts are those that the client reads (login, dispatch, profile
+// and scene, pet bag, pet actions, warehouse, battles); byte offsets below count from the start of
+// the frame, payload from byte 20. Also usable by client tests that need a ready-made server
+// packet.
 
 #include "sim/world.h"
 

@@ -184,7 +184,7 @@ QString Simulator::LandingPageUrl() const {
 }
 
 QString Simulator::LoginPageUrl() const {
-    // As Part 1.5 builds it: the landing page with "://" written as %3A%2F%2F, nothing else
+    // As the client builds it: the landing page with "://" written as %3A%2F%2F, nothing else
     // encoded.
     QString encoded = LandingPageUrl();
     encoded.replace(QStringLiteral("://"), QStringLiteral("%3A%2F%2F"));
@@ -213,7 +213,7 @@ QString Simulator::ClientConfigIni() const {
     ini += QStringLiteral("login_host=%1\n").arg(WebHostPort());
     ini += QStringLiteral("game_site=%1\n").arg(WebHostPort());
     ini += QStringLiteral("web_api_host=%1\n").arg(WebHostPort());
-    // Parts 2.2 and 2.3 append "/res/avatar/…" and "/res/combat/icons/…" to the base address.
+    // The client appends "/res/avatar/…" and "/res/combat/icons/…" to the base address.
     ini += QStringLiteral("resource_base=%1\n").arg(WebBase());
     ini += QStringLiteral("update_file_url=%1/update/3.txt\n").arg(WebBase());
     ini += QStringLiteral("update_package_url=%1/update/xywg.zip\n").arg(WebBase());

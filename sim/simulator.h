@@ -81,7 +81,7 @@ struct SimulatorOptions {
     bool loginReplyInCarrier = false; // send the login reply inside a 0x00010002 packet
 };
 
-// One frame that the zone side received (the frame of Part 1.1).
+// One frame that the zone side received.
 struct ZoneFrame {
     Clock::time_point received;
     int connection = 0; // 1, 2, … in order of acceptance

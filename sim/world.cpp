@@ -59,13 +59,15 @@ std::optional<Pet> ParsePet(const QString& value, QString* error) {
     pet.statB = static_cast<std::uint16_t>(numbers[5]);
     for (int i = 6; i < parts.size(); ++i) {
         const QStringList skill = parts[i].split(QLatin1Char(':'));
-        const auto code = skill.size() == 2 ? Number(skill[0], 16) : std::nullopt;
-        const auto pp = skill.size() == 2 ? Number(skill[1]) : std::nullopt;
-        if (!code || !pp || *code > 0xFFFF || *pp > 0xFF) {
+        // Out-of-range stand-ins for a missing part keep the check below in one place.
+        const std::uint32_t code =
+            skill.size() == 2 ? Number(skill[0], 16).value_or(0x10000) : 0x10000;
+        const std::uint32_t pp = skill.size() == 2 ? Number(skill[1]).value_or(0x100) : 0x100;
+        if (code > 0xFFFF || pp > 0xFF) {
             *error = QStringLiteral("a skill is written code:pp, e.g. 012E:25: %1").arg(parts[i]);
             return std::nullopt;
         }
-        pet.skills.push_back({static_cast<std::uint16_t>(*code), static_cast<std::uint8_t>(*pp)});
+        pet.skills.push_back({static_cast<std::uint16_t>(code), static_cast<std::uint8_t>(pp)});
     }
     if (pet.skills.size() > 6) {
         *error = QStringLiteral("a pet has at most six skills");

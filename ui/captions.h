@@ -1,7 +1,7 @@
 #pragma once
 
-// Captions that code compares: the start buttons carry the run state of their loops (Part 4.2),
-// the map button the state of the map window (Part 4.3).
+// Captions that code compares: the start buttons carry the run state of their loops,
+// the map button the state of the map window.
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the eight windows share (Part 4.5): the design position (50, 50) and size, the two
+// What the eight windows share: the design position (50, 50) and size, the two
 // settings files that keep the position between runs, the close request that a window may refuse,
 // and the moment it is about to be destroyed.
 
@@ -22,10 +22,10 @@ class ClientWindow : public QWidget {
 public:
     ~ClientWindow() override;
 
-    // Part 4.5 "restoring a position": left from its left file, then top from its top file.
+    // Restoring a position: left from its left file, then top from its top file.
     // Without position files or a store, nothing happens. Part of the window's created event.
     virtual void RestorePosition();
-    // Part 4.5 "saving a position".
+    // Saving a position.
     void SavePosition();
 
     // True once a close request has been granted: the window no longer exists for the

@@ -91,7 +91,7 @@ ClientWindow* ClientWindows::Open(WindowKind kind, bool shown) {
     // The created event: the saved position first, then the operations of other Parts.
     window->RestorePosition();
     Q_EMIT windowCreated(kind, window);
-    // A created handler may have closed the window already (Part 1.6).
+    // A created handler may have closed the window already.
     if (shown && Window(kind) == window)
         window->show();
     return window;
@@ -104,7 +104,7 @@ ClientWindow* ClientWindows::Create(WindowKind kind) {
     case WindowKind::Main: {
         auto* main = new MainWindow(m_options.caption, m_options.positions);
         main->SetIdentityProvider(m_identity);
-        // From now on the main window decides when the program ends (Part 4.5): closing a
+        // From now on the main window decides when the program ends: closing a
         // tool window while the main window sits in the notification area must not end it.
         QApplication::setQuitOnLastWindowClosed(false);
         connect(main->MapButton(), &QPushButton::clicked, this, &ClientWindows::ToggleMapWindow);
@@ -140,7 +140,7 @@ void ClientWindows::Adopt(WindowKind kind, ClientWindow* window) {
     Slot(kind) = window;
     connect(window, &ClientWindow::aboutToBeDestroyed, this, [this, kind, window] {
         if (kind == WindowKind::Map && !m_tearingDown) {
-            // The player closed the map window itself (Part 4.3).
+            // The player closed the map window itself.
             if (MainWindow* main = Main())
                 main->MapButton()->setText(captions::OpenMap());
         }
@@ -160,7 +160,7 @@ bool ClientWindows::OpenOrToggle(WindowKind kind) {
 void ClientWindows::OnToolButton(WindowKind kind) {
     const bool created = OpenOrToggle(kind);
     // The wild battle and fast levelling buttons make sure that the pet bag window exists,
-    // hidden, because inbound pet bag lists are handled only while it exists (Part 2.3).
+    // hidden, because inbound pet bag lists are handled only while it exists.
     if (created && (kind == WindowKind::WildBattle || kind == WindowKind::FastLevelling))
         Open(WindowKind::PetBag, false);
     Q_EMIT toolButtonHandled(kind, created);

@@ -1,14 +1,14 @@
 #pragma once
 
-// The client's eight windows and their shared behaviour (Part 4.5): the sign-in window and the
+// The client's eight windows and their shared behaviour: the sign-in window and the
 // main window, and the six tool windows that the main window's buttons open, hide and show
 // again. Only one instance of each window exists at a time; a window exists from the moment it
 // is opened until a close request is granted (or the program ends).
 //
-// Operations of later Parts hang on the signals: windowCreated is each window's created event
+// The windows' operations hang on the signals: windowCreated is each window's created event
 // (its saved position is already restored), windowAboutToBeDestroyed its last moment, and
-// toolButtonHandled follows every open-or-toggle of a main window button so that Parts 2.3 and
-// 2.5 can add their requests (the pet bag list, the stored pets).
+// toolButtonHandled follows every open-or-toggle of a main window button so that the pet bag and
+// the warehouse can add their requests (the pet bag list, the stored pets).
 
 #include "main_window.h"
 
@@ -56,10 +56,10 @@ public:
     // Opens a tool window that does not exist, shown or hidden; an existing one is left as it
     // is. Returns the window.
     ClientWindow* Open(WindowKind kind, bool shown = true);
-    // Part 4.5 "opening a tool window": open it when it does not exist, else hide it when shown
+    // Opening a tool window: open it when it does not exist, else hide it when shown
     // and show it when hidden. Returns whether this call created it.
     bool OpenOrToggle(WindowKind kind);
-    // The main window's button 按钮1 (Part 4.3): "打开地图" shows or opens the map window and
+    // The main window's button 按钮1: "打开地图" shows or opens the map window and
     // changes the caption to "关闭地图"; "关闭地图" hides it, keeps its lists, saves its
     // position to 3.ini and 4.ini and changes the caption back.
     void ToggleMapWindow();

@@ -1,6 +1,6 @@
 #pragma once
 
-// Creating the components of the window definitions of Part 4.2: each with its object name,
+// Creating the components of the window definitions: each with its object name,
 // parent, position, size and text, and nothing else.
 
 #include <QGroupBox>

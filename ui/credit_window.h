@@ -1,8 +1,8 @@
 #pragma once
 
-// The credit window "刷学分" of Part 4.2: the three credit projects, the running totals, the
+// The credit window "刷学分": the three credit projects, the running totals, the
 // start button 按钮4 and the progress bar. Every close request writes 7.ini and 8.ini; while
-// farming runs (按钮4 reads "停   止") the window hides instead of closing (Part 4.5).
+// farming runs (按钮4 reads "停   止") the window hides instead of closing.
 
 #include "client_window.h"
 

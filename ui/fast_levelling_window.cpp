@@ -18,7 +18,7 @@ FastLevellingWindow::FastLevellingWindow(QWidget* parent)
                                     u"单瓦双暴-万神殿1"_s, u"单瓦双暴-万神殿2"_s, QString()},
                                    this),
                       u"组件_高速_代刷"_s, QRect(9, 8, 144, 119));
-    // Designed with four spaces; the loop writes the three-space captions (Part 3.3).
+    // Designed with four spaces; the loop writes the three-space captions.
     m_start = AddButton(this, u"按钮1"_s, QRect(9, 144, 87, 24), captions::Start4());
     m_help = AddButton(this, u"按钮2"_s, QRect(104, 144, 48, 24), u"说明"_s);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The fast levelling window "急速刷级[选择]" of Part 4.2: the four methods, the start button and
+// The fast levelling window "急速刷级[选择]": the four methods, the start button and
 // the button 说明. While a method runs (按钮1 reads "停   止") a close request hides the window
-// instead of closing it (Parts 3.3, 4.5). It keeps no position.
+// instead of closing it. It keeps no position.
 
 #include "client_window.h"
 

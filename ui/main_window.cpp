@@ -55,7 +55,7 @@ MainWindow::MainWindow(const QString& caption, PositionStore* positions, QWidget
 
     m_connection = new QTcpSocket(this);
     m_connection->setObjectName(u"客户"_s);
-    // No period at design time; the zone login sets 30000 ms (Part 1.2).
+    // No period at design time; the zone login sets 30000 ms.
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setObjectName(u"刷新时间"_s);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The main window of Part 4.2: status log, online time, money, current activity, avatar, the
+// The main window: status log, online time, money, current activity, avatar, the
 // buttons that open every tool, the connection 客户 and the timer 刷新时间; and its behaviour of
-// Part 4.5: a close writes 1.ini and 2.ini and ends the program; the button "↘" sends the window
+// A close writes 1.ini and 2.ini and ends the program; the button "↘" sends the window
 // to the notification area, from which a left click on the icon brings it back.
 
 #include "client_window.h"
@@ -49,7 +49,7 @@ public:
     QTcpSocket* Connection() const { return m_connection; }      // 客户
     QTimer* RefreshTimer() const { return m_refreshTimer; }      // 刷新时间
 
-    // The button "↘" (Part 4.5): hide the window and show the notification icon with the tip
+    // The button "↘": hide the window and show the notification icon with the tip
     // text. Where the desktop has no notification area the window stays shown, so that it never
     // disappears for good.
     void SendToNotificationArea();
@@ -64,7 +64,7 @@ public:
 
 protected:
     // The player closed the window: write 1.ini and 2.ini, then end the program with exit
-    // code 0 (Part 4.5). There is no confirmation.
+    // code 0. There is no confirmation.
     void AboutToBeDestroyed() override;
 
 private:

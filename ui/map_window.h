@@ -1,7 +1,7 @@
 #pragma once
 
-// The map window "地图界面 " of Part 4.2: the world map in two item lists of regions (jlscd2,
-// jlscd3) and the maps of the chosen region (jlscd4), filled by map travel (Part 4.3). Its
+// The map window "地图界面 ": the world map in two item lists of regions (jlscd2,
+// jlscd3) and the maps of the chosen region (jlscd4), filled by map travel. Its
 // position lives in 3.ini and 4.ini.
 
 #include "client_window.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The client's message boxes: an OK box and a Yes/No box. A box without a title of its own
-// carries the title "信息：" (Overview, Conventions).
+// carries the title "信息：".
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// The pet bag window "宠物背包" of Part 4.2: six bag slots with picture, nickname and level,
+// The pet bag window "宠物背包": six bag slots with picture, nickname and level,
 // the detail view of the selected pet with its four skills, the buttons 首选, 入库 and 替换技能,
 // and, beyond the normal width of 700, the replacement list 超级列表框1 with its button.
-// It never closes at the player's request: a close request hides it (Part 4.5). Its position
+// It never closes at the player's request: a close request hides it. Its position
 // lives in 5.ini and 6.ini.
 
 #include "client_window.h"
@@ -25,7 +25,7 @@ public:
 
     explicit PetBagWindow(PositionStore* positions, QWidget* parent = nullptr);
 
-    // Part 4.5: the saved position, then the width 700, which hides the replacement list.
+    // The saved position, then the width 700, which hides the replacement list.
     void RestorePosition() override;
 
     PictureBox* LargePicture() const { return m_large; } // 图片框
@@ -42,7 +42,7 @@ public:
     ListView* CandidateList() const { return m_candidates; }           // 超级列表框1
 
 protected:
-    // Hide the window and refuse the close: the dispatcher needs the window (Part 1.3).
+    // Hide the window and refuse the close: the dispatcher needs the window.
     bool CloseRequested() override;
 
 private:

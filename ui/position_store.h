@@ -1,6 +1,6 @@
 #pragma once
 
-// Where the windows keep their positions between runs: the twelve settings files of Part 4.5,
+// Where the windows keep their positions between runs: the twelve settings files,
 // named by number (1 for 1.ini … 12 for 12.ini). The files themselves are the application's
 // (xy::app::SettingsFiles); the windows only see this interface.
 

@@ -62,7 +62,7 @@ QStringList SaveWindowScreenshots(const QString& dir, const QString& caption, bo
     // The sign-in window once sign-in is complete: the browser hidden, the label under it shown.
     if (QWebEngineView* browser = signIn->Browser())
         browser->hide();
-    // The pet bag window widened to show the replacement list (Part 2.4).
+    // The pet bag window widened to show the replacement list.
     PetBagWindow* petBag = windows.PetBag();
     petBag->resize(PetBagWindow::kWideWidth, petBag->height());
     Settle(100);

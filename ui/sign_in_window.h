@@ -1,6 +1,6 @@
 #pragma once
 
-// The sign-in window of Part 4.2: two frames, the embedded browser 超文本浏览框1 and the label
+// The sign-in window: two frames, the embedded browser 超文本浏览框1 and the label
 // 标签1 under it, which shows once the browser is hidden. It keeps no position.
 
 #include "client_window.h"

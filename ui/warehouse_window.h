@@ -1,6 +1,6 @@
 #pragma once
 
-// The warehouse window "仓库" of Part 4.2: the stored pets in the list view 超级列表框1, the
+// The warehouse window "仓库": the stored pets in the list view 超级列表框1, the
 // pictures and skills of the pet viewed, and the pop-up menu 菜单. Its position lives in 9.ini
 // and 10.ini.
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The wild battle window "刷野" of Part 4.2: the monsters of the scene, the first pet's skills and
+// The wild battle window "刷野": the monsters of the scene, the first pet's skills and
 // the start button. While the loop runs (按钮1 reads "停    止") a close request hides the window
-// instead of closing it (Parts 3.2, 4.5). Its position lives in 11.ini and 12.ini.
+// instead of closing it. Its position lives in 11.ini and 12.ini.
 
 #include "client_window.h"
 

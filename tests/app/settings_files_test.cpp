@@ -1,4 +1,4 @@
-// Part 4.5: the twelve settings files, one signed decimal integer each.
+// The twelve settings files, one signed decimal integer each.
 
 #include "app/settings_files.h"
 

@@ -1,4 +1,4 @@
-// Part 4.5: the working folder, its subfolders and the command line that moves it.
+// The working folder, its subfolders and the command line that moves it.
 
 #include "app/working_folder.h"
 

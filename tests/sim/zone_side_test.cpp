@@ -31,7 +31,7 @@ TEST(ZoneSide, PrefaceAndLoginWithTheRightKeyGetTheLoginReply) {
     EXPECT_EQ(login->payload.size(), 66);
     EXPECT_TRUE(login->payload.startsWith(Hex("08BE")));
 
-    // The fields as Part 1.2 reads them from the packet text.
+    // The fields as the client reads them from the packet text.
     const int index = session.zone.WaitForChunk(kZoneLogin);
     const QByteArray reply = session.zone.Chunk(index);
     EXPECT_GT(reply.toHex().size(), 244);

@@ -1,4 +1,4 @@
-// The components of Part 4.2 that Qt has no direct equivalent of: item lists, picture boxes,
+// The components that Qt has no direct equivalent of: item lists, picture boxes,
 // the cartoon box and the list view in report mode.
 
 #include "ui/controls/cartoon_box.h"

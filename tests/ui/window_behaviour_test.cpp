@@ -1,4 +1,4 @@
-// Part 4.5 (and the window part of Parts 2.3 and 4.3): open-or-toggle, the close rules, the
+// Open-or-toggle, the close rules, the
 // positions in the settings files, the notification area and the end of the program.
 
 #include "test_positions.h"
@@ -285,7 +285,7 @@ TEST_F(WindowBehaviour, WarehouseWritesItsPositionWhenClosed) {
     EXPECT_EQ(destroyed.at(0).at(0).value<WindowKind>(), WindowKind::Warehouse);
 }
 
-// ---- the map window's button (Part 4.3) -----------------------------------------------------
+// ---- the map window's button -----------------------------------------------------
 
 TEST_F(WindowBehaviour, MapButtonOpensHidesAndShowsTheMapWindow) {
     MainWindow* main = OpenMain();

@@ -1,4 +1,4 @@
-// Part 4.2: every window has every named component with its kind, text, position, size and
+// Every window has every named component with its kind, text, position, size and
 // parent, read from the widgets themselves.
 
 #include "ui/client_window.h"
@@ -109,7 +109,7 @@ struct Component {
     QString parent; // empty: the window itself
 };
 
-// Checks one component of a window against its row of the Part's table.
+// Checks one component of a window against its row of the window's design table.
 void ExpectComponent(QWidget* window, const Component& c) {
     SCOPED_TRACE(c.name.toStdString());
     const auto found = window->findChildren<QWidget*>(c.name);
@@ -207,7 +207,7 @@ TEST(SignInWindowLayout, TheBrowserLiesOverTheLabel) {
     const auto order = frame->children();
     EXPECT_LT(order.indexOf(label), order.indexOf(window.Browser()))
         << "the label is below the browser";
-    // Hiding the browser (Part 1.5) uncovers the label.
+    // Hiding the browser uncovers the label.
     window.show();
     window.Browser()->hide();
     EXPECT_TRUE(label->isVisible());

@@ -1,6 +1,6 @@
 #pragma once
 
-// The cartoon box of Part 4.2: a picture area that holds layered pictures, each drawn at its own
+// The cartoon box: a picture area that holds layered pictures, each drawn at its own
 // origin (the avatar's layers all at (0, 0)), in the order in which they were added.
 
 #include <QByteArray>

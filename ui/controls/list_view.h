@@ -1,6 +1,6 @@
 #pragma once
 
-// The list view of Part 4.2 in report mode: rows of cells under a header of columns. A column of
+// The list view in report mode: rows of cells under a header of columns. A column of
 // width 0 is hidden but holds its cells like any other (the codes behind the visible names).
 
 #include <QList>

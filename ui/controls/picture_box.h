@@ -1,6 +1,6 @@
 #pragma once
 
-// The picture box of Part 4.2: shows one picture made from image bytes (PNG, or anything else
+// The picture box: shows one picture made from image bytes (PNG, or anything else
 // Qt's image readers know), scaled to fit and centred; a border style (framed = selected, single
 // line = not selected); a background colour; a signal for the left mouse button being pressed.
 
