@@ -84,7 +84,8 @@ void ClientApp::OnMainWindowCreated() {
         return;
     auto* main = m_windows->Main();
     m_zone = std::make_unique<ZoneClient>(main->Connection(), m_ctx,
-                                          ZoneSettingsFrom(m_options.services), m_log, *this);
+                                          ZoneSettingsFrom(m_options.services), m_log, *this,
+                                          main->RefreshTimer());
     connect(main->SettingsButton(), &QPushButton::clicked, &m_log, &StatusLog::AppendSeparator);
     m_zone->ConnectBuiltInZone();
 }

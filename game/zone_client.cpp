@@ -9,17 +9,18 @@
 namespace xy {
 
 ZoneClient::ZoneClient(QTcpSocket* socket, RunContext& ctx, ZoneSettings settings, StatusLog& log,
-                       ShellActions& shell, QObject* parent)
-    : QObject(parent), m_socket(socket), m_ctx(ctx), m_log(log), m_shell(shell),
+                       ShellActions& shell, QTimer* refreshTimer, QObject* parent)
+    : QObject(parent), m_refreshTimer(refreshTimer ? refreshTimer : &m_ownRefreshTimer),
+      m_socket(socket), m_ctx(ctx), m_log(log), m_shell(shell),
       m_session(socket, ctx.sender, ctx.session, log, shell, std::move(settings)),
       m_dispatcher({.battleOver = ctx.automation.battleOver,
                     .suspended = ctx.automation.suspended,
                     .petBagBusy = ctx.automation.petBagBusy,
                     .warehouseBusy = ctx.automation.warehouseBusy},
                    ctx.sender, log) {
-    m_refreshTimer.setObjectName(QStringLiteral("刷新时间"));
-    m_refreshTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { RequestOnlineTime(m_ctx.sender); });
+    m_refreshTimer->setObjectName(QStringLiteral("刷新时间"));
+    m_refreshTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] { RequestOnlineTime(m_ctx.sender); });
 
     Routes().onZoneLoginReply = [this](Text packetText) {
         const ZoneLoginTarget target{
@@ -34,7 +35,7 @@ ZoneClient::ZoneClient(QTcpSocket* socket, RunContext& ctx, ZoneSettings setting
                     QMetaObject::invokeMethod(
                         this, [this, zone] { ConnectZone(zone); }, Qt::QueuedConnection);
                 },
-            .startOnlineTimer = [this] { m_refreshTimer.start(ScaledMs(30000)); },
+            .startOnlineTimer = [this] { m_refreshTimer->start(ScaledMs(30000)); },
         };
         OnZoneLoginReply(target, packetText);
     };

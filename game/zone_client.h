@@ -27,8 +27,9 @@ class ZoneClient : public QObject {
     Q_OBJECT
 public:
     // Lives on the window thread with the socket. Everything given must outlive the client.
+    // refreshTimer is the main window's 刷新时间; without one the client keeps a timer of its own.
     ZoneClient(QTcpSocket* socket, RunContext& ctx, ZoneSettings settings, StatusLog& log,
-               ShellActions& shell, QObject* parent = nullptr);
+               ShellActions& shell, QTimer* refreshTimer = nullptr, QObject* parent = nullptr);
 
     // Connects and logs in to the zone that the text names; see ZoneSession::ConnectZone.
     bool ConnectZone(const Text& zoneConnectionText);
@@ -41,18 +42,19 @@ public:
     ZoneSession& Session() { return m_session; }
 
     // 刷新时间: inactive until the login reply; then every 30 s (scaled) an online-time request.
-    const QTimer& RefreshTimer() const { return m_refreshTimer; }
+    const QTimer& RefreshTimer() const { return *m_refreshTimer; }
 
 private:
     void OnReadyRead();
 
+    QTimer m_ownRefreshTimer;
+    QTimer* m_refreshTimer;
     QPointer<QTcpSocket> m_socket;
     RunContext& m_ctx;
     StatusLog& m_log;
     ShellActions& m_shell;
     ZoneSession m_session;
     PacketDispatcher m_dispatcher;
-    QTimer m_refreshTimer;
 };
 
 } // namespace xy

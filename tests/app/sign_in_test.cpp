@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,11 @@ TEST_F(SignInTest, SelfSignInReachesTheLoggedInMainWindow) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return MainTitle() == expected; }, 60000))
         << MainTitle().toStdString();
     EXPECT_TRUE(LogText().contains(QStringLiteral("登录成功")));
+    // The main window's timer 刷新时间 now asks for the online time every 30 seconds.
+    QTimer* refresh = client->Windows().Main()->RefreshTimer();
+    EXPECT_EQ(refresh->objectName(), QStringLiteral("刷新时间"));
+    EXPECT_TRUE(refresh->isActive());
+    EXPECT_EQ(refresh->interval(), 30000);
     EXPECT_FALSE(endCode.has_value());
     EXPECT_TRUE(messages.isEmpty());
 
