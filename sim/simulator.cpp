@@ -72,10 +72,9 @@ Simulator::~Simulator() {
     Stop();
 }
 
-bool Simulator::Start() {
-    if (m_core) {
-        return true;
-    }
+// The core with its world, its signals forwarded to this object (as queued calls when the core
+// runs on a thread of its own).
+void Simulator::CreateCore() {
     QString error;
     World world = InitialWorld(m_options, &error);
     m_core = new detail::Core(m_options, std::move(world));
@@ -85,6 +84,14 @@ bool Simulator::Start() {
     connect(m_core, &detail::Core::FrameReceived, this, &Simulator::FrameReceived);
     connect(m_core, &detail::Core::WebRequestReceived, this, &Simulator::WebRequestReceived);
     connect(m_core, &detail::Core::EventLogged, this, &Simulator::EventLogged);
+}
+
+bool Simulator::Start() {
+    if (m_core) {
+        return true;
+    }
+    CreateCore();
+    QString error;
     if (!m_core->Listen(&error)) {
         m_startError = error;
         delete m_core;
@@ -98,20 +105,12 @@ bool Simulator::StartInThread() {
     if (m_core) {
         return true;
     }
-    QString error;
-    World world = InitialWorld(m_options, &error);
-    m_core = new detail::Core(m_options, std::move(world));
-    if (!error.isEmpty()) {
-        m_core->Log(QStringLiteral("world: %1 (the demo world is used)").arg(error));
-    }
-    // Signals cross to this object's thread as queued calls.
-    connect(m_core, &detail::Core::FrameReceived, this, &Simulator::FrameReceived);
-    connect(m_core, &detail::Core::WebRequestReceived, this, &Simulator::WebRequestReceived);
-    connect(m_core, &detail::Core::EventLogged, this, &Simulator::EventLogged);
+    CreateCore();
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("xingye-sim"));
     m_core->moveToThread(m_thread);
     m_thread->start();
+    QString error;
     bool listening = false;
     QMetaObject::invokeMethod(
         m_core, [&] { listening = m_core->Listen(&error); }, Qt::BlockingQueuedConnection);

@@ -227,6 +227,7 @@ Q_SIGNALS:
     void EventLogged(const QString& line);
 
 private:
+    void CreateCore();
     void RunOnCore(const std::function<void()>& work) const;
 
     SimulatorOptions m_options;
