@@ -36,6 +36,7 @@ void ClientApp::OnSignInWindowCreated() {
         PrepareBrowser();
         signIn->Browser()->setUrl(QUrl(m_pages.loginPage));
     }
+    m_ctx.selectedSlot = 1;
 }
 
 // Returns false when the program ends at once.

@@ -17,6 +17,8 @@ struct RunContext {
     Guarded<PlayerProfile> profile;
     Guarded<SceneRecord> scene;
     AutomationState automation;
+    // The pet bag slot (1 to 6) whose pet the detail view shows and the pet actions act on.
+    std::atomic<int> selectedSlot{0};
 };
 
 } // namespace xy

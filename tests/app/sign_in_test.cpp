@@ -124,6 +124,7 @@ TEST_F(SignInTest, SelfSignInReachesTheLoggedInMainWindow) {
     EXPECT_TRUE(simulator->WaitForFrameCount(0x00030015, 1, 5000));
     QTest::qWait(200);
     EXPECT_EQ(simulator->FramesWithCommand(0x00030015).size(), 1u);
+    EXPECT_EQ(client->Context().selectedSlot.load(), 1);
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("work/ckwz"))).exists());
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("work/cktp"))).exists());
 }
