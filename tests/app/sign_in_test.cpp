@@ -15,15 +15,15 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QWebEngineCookieStore>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,7 @@ namespace {
 class UrlRecorder : public QObject {
     Q_OBJECT
 public:
-    UrlRecorder() {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open");
-    }
+    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open"); }
     ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
     QStringList opened;
 public Q_SLOTS:
@@ -105,7 +103,8 @@ TEST_F(SignInTest, SelfSignInReachesTheLoggedInMainWindow) {
     options.startMap = 72;
     StartAgainst(options);
 
-    const QString expected = QStringLiteral("星野王国挂机助手： 小明[123456]  7  竞技场大厅 （72）");
+    const QString expected =
+        QStringLiteral("星野王国挂机助手： 小明[123456]  7  竞技场大厅 （72）");
     ASSERT_TRUE(QTest::qWaitFor([&] { return MainTitle() == expected; }, 60000))
         << MainTitle().toStdString();
     EXPECT_TRUE(LogText().contains(QStringLiteral("登录成功")));

@@ -13,7 +13,9 @@ struct UpdateCase {
     const char* version;
 };
 
-void PrintTo(const UpdateCase& c, std::ostream* os) { *os << (c.current ? "current" : "outdated"); }
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+    *os << (c.current ? "current" : "outdated");
+}
 
 class UpdateCheckTest : public testing::TestWithParam<UpdateCase> {};
 
@@ -44,7 +46,8 @@ TEST(UpdateCheck, TheQuestionNamesBothVersions) {
 }
 
 TEST(UpdateCheck, AFileWithAZeroByteIsReadUpToIt) {
-    const std::string file = GbkFromUtf8("【xy】1") + std::string(1, '\0') + GbkFromUtf8(".5【xy】");
+    const std::string file =
+        GbkFromUtf8("【xy】1") + std::string(1, '\0') + GbkFromUtf8(".5【xy】");
     EXPECT_FALSE(EvaluateUpdateFile(file).current);
 }
 
