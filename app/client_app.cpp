@@ -16,8 +16,7 @@ namespace xy::app {
 
 ClientApp::ClientApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
-      m_pages(MakeSignInPages(m_options.services.loginHost, m_options.services.gameSite,
-                              m_options.services.webApiHost)) {
+      m_pages(MakeSignInPages(m_options.services.loginHost, m_options.services.gameSite)) {
     m_sinceStart.start();
     m_log.SetSink(this);
     m_windows = std::make_unique<ui::ClientWindows>(
@@ -52,7 +51,6 @@ void ClientApp::ShowMessage(const QString& text, const QString& title) {
 }
 
 void ClientApp::EndProgram(int exitCode) {
-    m_ending = true;
     ui::EndProgram(exitCode);
 }
 
@@ -64,17 +62,16 @@ void ClientApp::HideMainWindow() {
 void ClientApp::SetMainTitle(const QString& title) {
     if (auto* main = m_windows->Main())
         main->setWindowTitle(title);
-    if (!m_options.captureFolder.isEmpty() && !m_loggedIn)
+    if (m_loggedIn)
+        return;
+    m_loggedIn = true;
+    if (!m_options.captureFolder.isEmpty())
         QTimer::singleShot(1000, this, [this] {
             if (auto* main = m_windows->Main())
                 CaptureWindow(main, QStringLiteral("main-window-logged-in"));
             WriteCaptureFigures();
             EndProgram(0);
         });
-    if (!m_loggedIn) {
-        m_loggedIn = true;
-        Q_EMIT loggedIn();
-    }
 }
 
 void ClientApp::ShowStatusLog(const QString& content) {

@@ -51,10 +51,7 @@ public:
     void Start();
 
     RunContext& Context() { return m_ctx; }
-    StatusLog& Log() { return m_log; }
     ui::ClientWindows& Windows() { return *m_windows; }
-    ZoneClient* Zone() const { return m_zone.get(); }
-    const SignInPages& Pages() const { return m_pages; }
 
     // ShellActions
     void ShowMessage(const QString& text, const QString& title) override;
@@ -64,10 +61,6 @@ public:
 
     // LogSink
     void ShowStatusLog(const QString& content) override;
-
-Q_SIGNALS:
-    // The zone login reply has arrived and the player is in the game.
-    void loggedIn();
 
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
@@ -93,8 +86,7 @@ private:
     std::unique_ptr<ZoneClient> m_zone;
     QPointer<QWebEngineProfile> m_browserProfile;
     bool m_signInDone = false;
-    bool m_ending = false;
-    bool m_loggedIn = false;
+    bool m_loggedIn = false; // the first title comes with the zone login reply
     QElapsedTimer m_sinceStart;
     qint64 m_loginPageLoadedMs = -1;
 };

@@ -123,6 +123,19 @@ void FrameReader::Append(const QByteArray& bytes) {
     m_buffer.append(bytes);
 }
 
+// The first size bytes of the buffer as one frame whose header claims payloadLength bytes.
+ParsedFrame FrameReader::TakeFrame(qsizetype size, std::uint32_t payloadLength) {
+    ParsedFrame frame;
+    frame.bytes = m_buffer.left(size);
+    frame.command = ReadU32(frame.bytes, 4);
+    frame.sessionPrefix = ReadU32(frame.bytes, 8);
+    frame.leadWord = ReadU32(frame.bytes, 12);
+    frame.payloadLength = payloadLength;
+    frame.payload = frame.bytes.mid(kHeaderSize);
+    m_buffer.remove(0, size);
+    return frame;
+}
+
 std::optional<ParsedFrame> FrameReader::Next() {
     static const QByteArray magic = QByteArray::fromHex("9527");
     while (!m_buffer.isEmpty()) {
@@ -155,33 +168,18 @@ std::optional<ParsedFrame> FrameReader::Next() {
         if (nextMagic > 0 && nextMagic < total && m_buffer.size() >= nextMagic + kHeaderSize) {
             const std::uint32_t group = ReadU16(m_buffer, nextMagic + 4);
             if (group == 0x0001 || group == 0x0003 || group == 0x000B || group == 0x000F) {
-                ParsedFrame frame;
-                frame.bytes = m_buffer.left(nextMagic);
-                frame.command = ReadU32(frame.bytes, 4);
-                frame.sessionPrefix = ReadU32(frame.bytes, 8);
-                frame.leadWord = ReadU32(frame.bytes, 12);
-                frame.payloadLength = length;
-                frame.payload = frame.bytes.mid(kHeaderSize);
+                ParsedFrame frame = TakeFrame(nextMagic, length);
                 m_problems.push_back(QStringLiteral("frame 0x%1 says %2 payload bytes but holds %3")
                                          .arg(frame.command, 8, 16, QLatin1Char('0'))
                                          .arg(length)
                                          .arg(frame.payload.size()));
-                m_buffer.remove(0, nextMagic);
                 return frame;
             }
         }
         if (m_buffer.size() < total) {
             return std::nullopt;
         }
-        ParsedFrame frame;
-        frame.bytes = m_buffer.left(total);
-        frame.command = ReadU32(frame.bytes, 4);
-        frame.sessionPrefix = ReadU32(frame.bytes, 8);
-        frame.leadWord = ReadU32(frame.bytes, 12);
-        frame.payloadLength = length;
-        frame.payload = frame.bytes.mid(kHeaderSize);
-        m_buffer.remove(0, total);
-        return frame;
+        return TakeFrame(total, length);
     }
     return std::nullopt;
 }

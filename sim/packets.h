@@ -85,6 +85,8 @@ public:
     std::vector<QString> TakeProblems();
 
 private:
+    ParsedFrame TakeFrame(qsizetype size, std::uint32_t payloadLength);
+
     QByteArray m_buffer;
     std::vector<QString> m_problems;
 };

@@ -6,13 +6,10 @@ bool SignInPages::IsSignedInAddress(const QString& address) const {
     return address == landingPage || address == siteLoginPage;
 }
 
-SignInPages MakeSignInPages(const QString& loginHost, const QString& gameSite,
-                            const QString& webApiHost) {
+SignInPages MakeSignInPages(const QString& loginHost, const QString& gameSite) {
     SignInPages pages;
     pages.landingPage = QStringLiteral("http://") + gameSite + QStringLiteral("/iframe.html");
     pages.siteLoginPage = QStringLiteral("http://") + gameSite + QStringLiteral("/cgi-bin/login");
-    pages.zoneLoginCall =
-        QStringLiteral("http://") + webApiHost + QStringLiteral("/fcgi-bin/login2?platfrom_src=2");
     // The login page carries the landing page twice, with only its "://" encoded.
     QString encodedLanding = pages.landingPage;
     encodedLanding.replace(QStringLiteral("://"), QStringLiteral("%3A%2F%2F"));

@@ -11,13 +11,11 @@ struct SignInPages {
     QString loginPage;
     QString landingPage;   // "http://" + game site + "/iframe.html"
     QString siteLoginPage; // "http://" + game site + "/cgi-bin/login"
-    QString zoneLoginCall; // "http://" + web API host + "/fcgi-bin/login2?platfrom_src=2"
 
     // True only for an exact, whole-address match of one of the two game pages.
     bool IsSignedInAddress(const QString& address) const;
 };
 
-SignInPages MakeSignInPages(const QString& loginHost, const QString& gameSite,
-                            const QString& webApiHost);
+SignInPages MakeSignInPages(const QString& loginHost, const QString& gameSite);
 
 } // namespace xy
