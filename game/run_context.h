@@ -16,9 +16,13 @@ struct RunContext {
     ReferenceData reference;
     Guarded<PlayerProfile> profile;
     Guarded<SceneRecord> scene;
+    Guarded<WildMonsterList> wildMonsters; // read by the wild-battle worker
+    Guarded<PetBag> petBag;                // replaced whole; workers read pet 1 from a copy
     AutomationState automation;
-    // The pet bag slot (1 to 6) whose pet the detail view shows and the pet actions act on.
+    // The pet bag slot (1 to 6) whose pet the detail view shows.
     std::atomic<int> selectedSlot{0};
+    // The slot the pet actions act on: 0 until a detail view has been shown once.
+    std::atomic<int> actionSlot{0};
 };
 
 } // namespace xy
