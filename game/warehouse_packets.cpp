@@ -1,0 +1,136 @@
+#include "warehouse_packets.h"
+
+#include "net/command_codes.h"
+#include "net/packet_codec.h"
+
+#include <algorithm>
+
+namespace xy {
+
+namespace {
+
+// Characters of the pet count and of the first entry in a warehouse list.
+constexpr int kCountPos = 65;
+constexpr int kEntriesPos = 69;
+constexpr int kEntryLength = 28;
+// Species, two identifiers and the level: the last character read is 26 (27-28 are not read).
+constexpr int kEntryReadLength = 26;
+// The header of command 0x000B0512, which may follow the list in the same text.
+constexpr std::string_view kListEndMarker = "95270000000B0512";
+
+// Details reply: species, gender digit, skill count digit and the skill field.
+constexpr int kDetailsSpeciesPos = 61;
+constexpr int kDetailsGenderPos = 78;
+constexpr int kDetailsSkillCountPos = 158;
+constexpr int kDetailsSkillsPos = 159;
+constexpr int kSkillLength = 8;
+
+constexpr std::string_view kFourZeroBytes = "000000000000000400000000";
+
+bool IsHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    });
+}
+
+// A field missing from the text stays empty instead of reading as 0.
+Text HexToDecimal(Text hex) {
+    return hex.empty() ? Text() : ConvertRadix(hex, 16, 10);
+}
+
+Text PadNumber(const Text& number) {
+    return number.empty() ? Text() : PadWithZeros(number, 3);
+}
+
+Text StoredPetAddress(const Text& decimalNumber, const Text& firstId) {
+    return ConcatTexts(SpeciesField(decimalNumber), firstId);
+}
+
+} // namespace
+
+WarehouseList ParseWarehouseList(std::string_view packetText, const ReferenceData& reference) {
+    WarehouseList list;
+    const Text countText = HexToDecimal(TextField(packetText, kCountPos, 4));
+    const int count = countText.empty() ? 0 : std::stoi(countText);
+    for (int i = 1; i <= count; ++i) {
+        const Text entry =
+            TextField(packetText, kEntriesPos + kEntryLength * (i - 1), kEntryLength);
+        if (entry.find(kListEndMarker) != Text::npos)
+            break;
+        // An entry cut off before its level is as broken as one that is missing.
+        if (static_cast<int>(entry.size()) < kEntryReadLength ||
+            !IsHex(std::string_view(entry).substr(0, kEntryReadLength))) {
+            list.broken = true;
+            list.rows.clear();
+            return list;
+        }
+        const Text number = PadWithZeros(HexToDecimal(entry.substr(0, 8)), 3);
+        list.rows.push_back({.id = std::to_string(count - i + 1),
+                             .number = number,
+                             .name = reference.PetName(number),
+                             .level = HexToDecimal(entry.substr(24, 2)),
+                             .firstId = entry.substr(8, 8),
+                             .secondId = entry.substr(16, 8)});
+    }
+    return list;
+}
+
+StoredPetDetails ParseStoredPetDetails(std::string_view packetText,
+                                       const ReferenceData& reference) {
+    StoredPetDetails details;
+    details.number = PadNumber(HexToDecimal(TextField(packetText, kDetailsSpeciesPos, 4)));
+    details.male = TextField(packetText, kDetailsGenderPos, 1) == "1";
+    // The low digit of the count byte, read as a decimal digit; the window has four skill places.
+    const Text countDigit = TextField(packetText, kDetailsSkillCountPos, 1);
+    const int skillCount = countDigit.size() == 1 && countDigit[0] >= '0' && countDigit[0] <= '9'
+                               ? countDigit[0] - '0'
+                               : 0;
+    const Text skills = TextField(packetText, kDetailsSkillsPos, kSkillLength * 6);
+    for (int j = 0; j < std::min(skillCount, 4); ++j) {
+        const auto at = static_cast<std::size_t>(j);
+        const int pos = 1 + kSkillLength * j;
+        details.skillCodes[at] = TextField(skills, pos, 4);
+        details.skillPp[at] = HexToDecimal(TextField(skills, pos + 4, 2));
+        details.skillNames[at] = reference.SkillName(details.skillCodes[at]);
+    }
+    return details;
+}
+
+Text SpeciesField(const Text& decimalNumber) {
+    if (decimalNumber.empty())
+        return {};
+    Text number = decimalNumber;
+    return PadWithZeros(ConvertRadix(number, 10, 16), 4);
+}
+
+bool CanAddressStoredPet(const Text& decimalNumber, const Text& firstId) {
+    return SpeciesField(decimalNumber).size() == 4 && firstId.size() == 8 && IsHex(firstId);
+}
+
+void RequestWarehouseList(PacketSender& sender) {
+    sender.SendPacket(CommandHeader(Command::WarehouseList), kFourZeroBytes);
+}
+
+void RequestStoredPetDetails(PacketSender& sender, const Text& decimalNumber, const Text& firstId) {
+    sender.SendPacket(
+        CommandHeader(Command::StoredPetDetails),
+        ConcatTexts("000000000000000A00010000", StoredPetAddress(decimalNumber, firstId)));
+}
+
+void SendBeforeTakeAlong(PacketSender& sender) {
+    sender.SendPacket(CommandHeader(Command::BeforeTakeAlong), kFourZeroBytes);
+}
+
+void SendTakeAlong(PacketSender& sender, const Text& decimalNumber, const Text& firstId) {
+    sender.SendPacket(
+        CommandHeader(Command::TakeAlong),
+        ConcatTexts("00000000000000090000", StoredPetAddress(decimalNumber, firstId), "00"));
+}
+
+void SendReleasePet(PacketSender& sender, const Text& decimalNumber, const Text& firstId) {
+    sender.SendPacket(
+        CommandHeader(Command::ReleasePet),
+        ConcatTexts("00000000000000080000", StoredPetAddress(decimalNumber, firstId)));
+}
+
+} // namespace xy
