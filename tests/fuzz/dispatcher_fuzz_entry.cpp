@@ -1,6 +1,7 @@
 #include "dispatcher_fuzz_entry.h"
 
 #include "game/run_context.h"
+#include "game/warehouse_packets.h"
 #include "game/zone_login_reply.h"
 #include "net/packet_codec.h"
 #include "net/packet_dispatcher.h"
@@ -96,8 +97,18 @@ FuzzSummary RunDispatcherInput(const std::uint8_t* data, std::size_t size) {
     routes.onOnlineTime = reader("online");
     routes.onWildMonsterList = reader("wild");
     routes.onPetBagList = reader("bag");
-    routes.onWarehouseList = reader("warehouse");
-    routes.onStoredPetDetails = reader("stored");
+    routes.onWarehouseList = [&summary, &ctx](Text packetText) {
+        ++summary.counts["warehouse"];
+        const WarehouseList list = ParseWarehouseList(packetText, ctx.reference);
+        summary.counts[list.broken ? "warehouse broken" : "warehouse rows"] +=
+            list.broken ? 1 : static_cast<int>(list.rows.size());
+    };
+    routes.onStoredPetDetails = [&summary, &ctx](Text packetText) {
+        ++summary.counts["stored"];
+        const StoredPetDetails details = ParseStoredPetDetails(packetText, ctx.reference);
+        for (const Text& name : details.skillNames)
+            summary.counts["stored skills"] += name.empty() ? 0 : 1;
+    };
     routes.onSkillCandidates = reader("skills");
     routes.petBagWindowExists = [petBagWindow] { return petBagWindow; };
     routes.warehouseWindowExists = [warehouseWindow] { return warehouseWindow; };

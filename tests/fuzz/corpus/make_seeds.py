@@ -54,6 +54,37 @@ seed("warehouse_long_then_next", WAREHOUSE, frame(0x000B0067, bytes(1420)), b"\x
 seed("warehouse_short", WAREHOUSE, frame(0x000B0067, bytes(1419)))
 seed("warehouse_long_held", WAREHOUSE, frame(0x000B0067, bytes(1500)))
 seed("stored_pet", WAREHOUSE, frame(0x000B0012, bytes(100)))
+
+
+def warehouse_list(pets, cut=0, count=None):
+    """A warehouse list as the zone server sends it: 14-byte entries after the count."""
+    payload = bytes([0, 0, 0, 1]) + PREFIX + bytes(4) + struct.pack(">H", len(pets) if count is None else count)
+    for species, first, second, level in pets:
+        payload += struct.pack(">IIIBB", species, first, second, level, 1)
+    packet = frame(0x000B0067, payload)
+    return packet[:len(packet) - cut] if cut else packet
+
+
+def stored_pet(species, gender, skills):
+    payload = bytearray(88)
+    payload[10:12] = struct.pack(">H", species)
+    payload[18] = gender
+    payload[58] = len(skills)
+    for j, (code, pp) in enumerate(skills):
+        payload[59 + 4 * j:63 + 4 * j] = struct.pack(">HBB", code, pp, 0)
+    return frame(0x000B0012, bytes(payload))
+
+
+many = [(1 + i % 2000, 0x00100000 + i, 0x5A000000 + i, 1 + i % 100) for i in range(110)]
+whole = warehouse_list(many)
+seed("warehouse_real_two_chunks", WAREHOUSE, whole[:1440], whole[1440:])
+seed("warehouse_real_three", WAREHOUSE,
+     warehouse_list([(2, 0x100001, 0x5A000001, 10), (989, 0x100002, 0x5A000002, 22),
+                     (1719, 0x100003, 0x5A000003, 70)]))
+seed("warehouse_cut_short", WAREHOUSE, warehouse_list(many[:3], cut=8))
+seed("warehouse_end_marker", WAREHOUSE,
+     warehouse_list(many[:1], count=3) + frame(0x000B0512, bytes(4)))
+seed("stored_pet_real", WAREHOUSE, stored_pet(989, 2, [(0x04A1, 5), (0x0022, 10)]))
 seed("skill_candidates", 0, frame(0x000B000D, bytes(40)))
 seed("battle_over", 0, frame(0x000B0004, b""))
 seed("overuse", 0, frame(0x000B0001, "过于频繁，小宠物们也会累的哦！".encode("gbk")))
