@@ -1,6 +1,8 @@
 #include "dispatcher_fuzz_entry.h"
 
+#include "game/pet_bag_list.h"
 #include "game/run_context.h"
+#include "game/skill_candidates.h"
 #include "game/warehouse_packets.h"
 #include "game/zone_login_reply.h"
 #include "net/packet_codec.h"
@@ -96,7 +98,12 @@ FuzzSummary RunDispatcherInput(const std::uint8_t* data, std::size_t size) {
     routes.onPlayerDetails = reader("details");
     routes.onOnlineTime = reader("online");
     routes.onWildMonsterList = reader("wild");
-    routes.onPetBagList = reader("bag");
+    routes.onPetBagList = [&](Text packetText) {
+        ++summary.counts["bag"];
+        for (const PetRecord& pet : ParsePetBagList(packetText, ctx.reference).pets)
+            summary.checksum += static_cast<unsigned>(pet.name.size() + pet.experienceToGo.size() +
+                                                      pet.skillNames[3].size());
+    };
     routes.onWarehouseList = [&summary, &ctx](Text packetText) {
         ++summary.counts["warehouse"];
         const WarehouseList list = ParseWarehouseList(packetText, ctx.reference);
@@ -109,7 +116,11 @@ FuzzSummary RunDispatcherInput(const std::uint8_t* data, std::size_t size) {
         for (const Text& name : details.skillNames)
             summary.counts["stored skills"] += name.empty() ? 0 : 1;
     };
-    routes.onSkillCandidates = reader("skills");
+    routes.onSkillCandidates = [&](Text packetText) {
+        ++summary.counts["skills"];
+        for (const SkillCandidate& candidate : ParseSkillCandidates(packetText, ctx.reference))
+            summary.checksum += static_cast<unsigned>(candidate.name.size());
+    };
     routes.petBagWindowExists = [petBagWindow] { return petBagWindow; };
     routes.warehouseWindowExists = [warehouseWindow] { return warehouseWindow; };
 

@@ -28,6 +28,36 @@ def notice(text):
     return frame(0x00030001, bytes(16) + text.encode("gbk") + bytes(80))
 
 
+def bag_entry(species, level, experience, gender, stat_a, stat_b, skills, count=None):
+    k = len(skills) if count is None else count
+    entry = bytearray(84 + 4 * max(k - 1, 0))
+    entry[23:25] = struct.pack(">H", species)
+    entry[25] = level
+    entry[26:30] = struct.pack(">I", experience)
+    entry[31] = gender
+    entry[44:46] = struct.pack(">H", stat_b)
+    entry[56:58] = struct.pack(">H", stat_a)
+    entry[71] = k
+    for j, (code, pp) in enumerate(skills[:k]):
+        entry[72 + 4 * j:76 + 4 * j] = struct.pack(">HBB", code, pp, 0)
+    return bytes(entry)
+
+
+def bag_list(entries, count=None):
+    count = len(entries) if count is None else count
+    return frame(0x000B0069, bytes(8) + bytes([count]) + b"".join(entries) + bytes(16))
+
+
+SIX_PETS = [
+    bag_entry(1, 32, 18000, 1, 126, 88, [(0x0002, 30), (0x0001, 25), (0x012E, 15), (0x0022, 10)]),
+    bag_entry(240, 18, 1200, 1, 98, 71, [(0x012E, 25), (0x01F1, 20)]),
+    bag_entry(238, 25, 3000, 2, 110, 80, []),
+    bag_entry(239, 100, 0, 1, 76, 60, [(0x0022, 10), (0x0002, 35), (0x01F1, 12)]),
+    bag_entry(242, 45, 20000, 2, 150, 120, [(0x012E, 20)] * 6),
+    bag_entry(988, 8, 30, 2, 40, 33, [(0x0001, 30)]),
+]
+
+
 def seed(name, conditions, *chunks):
     data = bytes([conditions])
     for chunk in chunks:
@@ -86,6 +116,12 @@ seed("warehouse_end_marker", WAREHOUSE,
      warehouse_list(many[:1], count=3) + frame(0x000B0512, bytes(4)))
 seed("stored_pet_real", WAREHOUSE, stored_pet(989, 2, [(0x04A1, 5), (0x0022, 10)]))
 seed("skill_candidates", 0, frame(0x000B000D, bytes(40)))
+seed("pet_bag_six", BAG, bag_list(SIX_PETS))
+seed("pet_bag_cut_in_third", BAG, bag_list(SIX_PETS[:3])[:250])
+seed("pet_bag_count_seven", BAG, bag_list(SIX_PETS, count=7))
+seed("skill_candidates_seven", BAG,
+     frame(0x000B000D, bytes(12) + bytes([7]) + b"".join(
+         struct.pack(">HH", code, 0) for code in (1, 2, 0x22, 0x12E, 0x12F, 0x1F1, 0x4A1))))
 seed("battle_over", 0, frame(0x000B0004, b""))
 seed("overuse", 0, frame(0x000B0001, "过于频繁，小宠物们也会累的哦！".encode("gbk")))
 seed("two_packets_one_chunk", BAG, frame(0x00030004, bytes(4)) + frame(0x000B0069, bytes(10)))
