@@ -1,5 +1,7 @@
 #include "client_app.h"
 
+#include "app/warehouse_capture.h"
+#include "app/warehouse_wiring.h"
 #include "game/zone_client.h"
 #include "ui/client_windows.h"
 #include "ui/end_program.h"
@@ -30,6 +32,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
 
 ClientApp::~ClientApp() {
     // The zone client talks to the main window's socket: it goes first.
+    m_warehouse.reset();
     m_zone.reset();
     m_log.SetSink(nullptr);
     m_windows.reset();
@@ -70,7 +73,10 @@ void ClientApp::SetMainTitle(const QString& title) {
             if (auto* main = m_windows->Main())
                 CaptureWindow(main, QStringLiteral("main-window-logged-in"));
             WriteCaptureFigures();
-            EndProgram(0);
+            CaptureWarehouse(
+                *m_windows,
+                [this](QWidget* window, const QString& name) { CaptureWindow(window, name); },
+                [this] { EndProgram(0); });
         });
 }
 

@@ -32,6 +32,8 @@ enum class WindowKind;
 
 namespace xy::app {
 
+class WarehouseWiring;
+
 class ClientApp : public QObject, public ShellActions, public LogSink {
     Q_OBJECT
 public:
@@ -84,6 +86,7 @@ private:
     StatusLog m_log;
     std::unique_ptr<ui::ClientWindows> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
+    std::unique_ptr<WarehouseWiring> m_warehouse;
     QPointer<QWebEngineProfile> m_browserProfile;
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply

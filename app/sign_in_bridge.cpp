@@ -3,6 +3,7 @@
 // with the browser's cookies and then connects to the zone server.
 
 #include "client_app.h"
+#include "warehouse_wiring.h"
 
 #include "game/reference_data.h"
 #include "game/zone_client.h"
@@ -87,6 +88,11 @@ void ClientApp::OnMainWindowCreated() {
                                           ZoneSettingsFrom(m_options.services), m_log, *this,
                                           main->RefreshTimer());
     connect(main->SettingsButton(), &QPushButton::clicked, &m_log, &StatusLog::AppendSeparator);
+    m_warehouse = std::make_unique<WarehouseWiring>(
+        m_ctx, *m_windows,
+        WarehouseWiring::Options{m_options.folder.pictures,
+                                 m_options.services.resourceBase.toStdString()});
+    m_warehouse->Attach(m_zone->Routes());
     m_zone->ConnectBuiltInZone();
 }
 

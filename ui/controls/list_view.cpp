@@ -57,6 +57,10 @@ int ListView::RowCount() const {
     return topLevelItemCount();
 }
 
+void ListView::RemoveRow(int row) {
+    delete takeTopLevelItem(row);
+}
+
 void ListView::ClearRows() {
     clear();
 }

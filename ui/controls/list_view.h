@@ -22,6 +22,8 @@ public:
     void SetCell(int row, int column, const QString& text);
     QString Cell(int row, int column) const;
     int RowCount() const;
+    // Removes the row; the rows below it move up.
+    void RemoveRow(int row);
     void ClearRows();
     // The selected row, or −1 when none is selected.
     int SelectedRow() const;
