@@ -71,8 +71,12 @@ bool ZoneSession::OpenConnection(const Text& host) {
     }
     if (m_socket.isNull())
         return false;
-    if (socket->state() == QAbstractSocket::ConnectedState)
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        // The battle scripts' pauses are timed to the millisecond: a small packet must leave at
+        // once, not wait for the acknowledgement of the one before it.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         return true;
+    }
     m_closingLocally = true;
     socket->abort();
     m_closingLocally = false;

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace xy {
@@ -20,7 +22,8 @@ bool OnApplicationThread() {
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
-void PumpEventsUntil(std::chrono::steady_clock::time_point deadline) {
+void PumpEventsUntil(std::chrono::steady_clock::time_point deadline,
+                     const std::stop_token& stop = {}) {
     QEventLoop loop;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -30,7 +33,13 @@ void PumpEventsUntil(std::chrono::steady_clock::time_point deadline) {
         fired = true;
         loop.quit();
     });
+    // A stop wakes the loop from any thread; the callback runs while the loop is alive.
+    std::stop_callback wake(stop, [&loop] {
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     for (;;) {
+        if (stop.stop_requested())
+            return;
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::nanoseconds::zero())
             return;
@@ -76,6 +85,23 @@ void Delay(int milliseconds) {
         PumpEventsUntil(deadline);
     else
         std::this_thread::sleep_until(deadline);
+}
+
+bool Delay(int milliseconds, std::stop_token stop) {
+    if (stop.stop_requested())
+        return false;
+    if (milliseconds <= 0)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + ScaledDuration(milliseconds);
+    if (OnApplicationThread()) {
+        PumpEventsUntil(deadline, stop);
+    } else {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        wake.wait_until(lock, stop, deadline, [] { return false; });
+    }
+    return !stop.stop_requested();
 }
 
 } // namespace xy

@@ -5,6 +5,7 @@
 // 12.55 ms, so a script's whole schedule can be checked without real seconds passing.
 
 #include <chrono>
+#include <stop_token>
 
 namespace xy {
 
@@ -22,5 +23,10 @@ int ScaledMs(int milliseconds);
 // negative values return at once. When the application is quitting the window thread's wait
 // ends with it, so that shutting down never waits for a pause.
 void Delay(int milliseconds);
+
+// The same wait, cut short when stop is requested on the token (the program is ending and the
+// worker that waits must not hold it up). Returns true after the whole pause, false when stopped;
+// a stop requested before the call returns false at once.
+bool Delay(int milliseconds, std::stop_token stop);
 
 } // namespace xy

@@ -73,4 +73,30 @@ TEST_F(DelayTest, EndsWhenTheApplicationQuits) {
     QCoreApplication::exec();
 }
 
+TEST_F(DelayTest, AStopEndsThePauseEarlyOnEitherThread) {
+    // A worker (the automation loops) and the window thread alike.
+    for (bool onWorker : {true, false}) {
+        std::stop_source stop;
+        bool whole = true;
+        const auto start = Clock::now();
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stop.request_stop();
+        });
+        if (onWorker) {
+            std::thread worker([&] { whole = Delay(60'000, stop.get_token()); });
+            worker.join();
+        } else {
+            whole = Delay(60'000, stop.get_token());
+        }
+        stopper.join();
+        EXPECT_FALSE(whole) << onWorker;
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << onWorker;
+        EXPECT_FALSE(Delay(0, stop.get_token())); // already stopped
+    }
+    const auto start = Clock::now();
+    EXPECT_TRUE(Delay(15, std::stop_token{}));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(15));
+}
+
 } // namespace
