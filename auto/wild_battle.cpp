@@ -1,0 +1,71 @@
+#include "wild_battle.h"
+
+#include "auto/battle_messages.h"
+#include "util/gbk.h"
+
+#include <string>
+
+namespace xy {
+
+Text WildBattleLogLine(const PetRecord& firstPet, const WildChoice& choice, int battleCount) {
+    return ConcatTexts(firstPet.name, GBK("用"), choice.skillText, GBK("和"), choice.monsterText,
+                       GBK(" 战斗第 "), std::to_string(battleCount), GBK("次中 |"), firstPet.level,
+                       "|", firstPet.experienceToGo, "\\", firstPet.levelExperience);
+}
+
+std::optional<std::uint16_t> WildSpecies(const WildMonsterList& monsters, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= monsters.size())
+        return std::nullopt;
+    return FourDigitCode(monsters[static_cast<std::size_t>(index)].code);
+}
+
+std::optional<std::uint16_t> FirstPetSkill(const PetBag& bag, int index) {
+    if (bag.Empty() || index < 0 || index >= 4)
+        return std::nullopt;
+    return FourDigitCode(bag.Slot(1).skillCodes[static_cast<std::size_t>(index)]);
+}
+
+Script WildBattleScript(RunContext& ctx, std::uint16_t species, int skillIndex,
+                        std::uint16_t skillCode) {
+    // The pet bag is refreshed after every battle-over notice: the code is read again each time.
+    auto skill = [&ctx, skillIndex, skillCode]() -> std::optional<std::uint16_t> {
+        return FirstPetSkill(ctx.petBag.Get(), skillIndex).value_or(skillCode);
+    };
+    const int d = kWildStepDelay;
+    return {
+        Once({
+            {PreBattle(1), d},
+            {BattleRequest(species), d},
+            {FollowUp(), d},
+            {Action(kUseSkill, 2, skill), d},
+        }),
+        WhileBattleGoesOn(kWildRepetitions,
+                          {
+                              {Action(kUseSkill, 2, skill), d},
+                              {Turn(), kWildTurnPause},
+                          }),
+    };
+}
+
+bool RunWildBattle(RunControl& run, StatusLog& log, const WildChoice& choice) {
+    RunContext& ctx = run.Context();
+    const auto species = WildSpecies(ctx.wildMonsters.Get(), choice.monsterIndex);
+    const PetBag bag = ctx.petBag.Get();
+    const auto skill = FirstPetSkill(bag, choice.skillIndex);
+    if (!species) {
+        log.AppendLog(GBK("所选野怪不在当前场景的野怪列表中，没有它的编号，刷野停止"));
+        return false;
+    }
+    if (!skill) {
+        log.AppendLog(GBK("第一只宠物没有所选技能的编号，刷野停止"));
+        return false;
+    }
+    const int count = ctx.automation.wildBattleCount.fetch_add(1) + 1;
+    log.AppendLog(WildBattleLogLine(bag.Slot(1), choice, count));
+    if (!run.Play(WildBattleScript(ctx, *species, choice.skillIndex, *skill)))
+        return false;
+    ctx.automation.battleOver.store(0);
+    return ctx.automation.suspended.load() == 0;
+}
+
+} // namespace xy
