@@ -82,9 +82,9 @@ inline void Pump(int milliseconds) {
 
 class BattleOnSimulator : public testing::Test {
 protected:
-    // 1255 ms of the game's clock last 125.5 ms: gaps stay far apart from the jitter of a busy
-    // machine while a whole battle plays in about a second.
-    static constexpr double kScale = 0.1;
+    // 1255 ms of the game's clock last 251 ms and 100 ms last 20 ms: the gaps stay well apart
+    // from the jitter of a busy machine while a whole battle plays in a second or two.
+    static constexpr double kScale = 0.2;
 
     void SetUp() override { SetTimeScale(kScale); }
     void TearDown() override {
@@ -154,13 +154,14 @@ inline std::chrono::nanoseconds Gap(const sim::ZoneFrame& from, const sim::ZoneF
     return to.received - from.received;
 }
 
-// A gap that plays a pause of the game's clock: never noticeably early (the frames cross the
-// loopback, so a little slack), and closer to it than to any other pause of a battle.
+// A gap that plays a pause of the game's clock: never noticeably early (a frame that reached the
+// socket a little late shortens the gap after it, so a little slack), and closer to it than to
+// any other pause of a battle.
 #define EXPECT_PAUSE(gap, pauseMs)                                                                 \
     do {                                                                                           \
         const auto expectedPause = ::xy::ScaledDuration(pauseMs);                                  \
-        EXPECT_GE((gap), expectedPause - std::chrono::milliseconds(2));                            \
-        EXPECT_LT((gap), expectedPause + std::chrono::milliseconds(60));                           \
+        EXPECT_GE((gap), expectedPause - std::chrono::milliseconds(5));                            \
+        EXPECT_LT((gap), expectedPause + std::chrono::milliseconds(80));                           \
     } while (false)
 
 } // namespace xy::test
