@@ -1,5 +1,6 @@
 #include "client_app.h"
 
+#include "app/credit_farming_wiring.h"
 #include "app/warehouse_capture.h"
 #include "app/warehouse_wiring.h"
 #include "game/zone_client.h"
@@ -28,9 +29,15 @@ ClientApp::ClientApp(Options options, QObject* parent)
                                   QStringFromGbk(m_ctx.session.Values().accountNumber)};
     });
     connect(m_windows.get(), &ui::ClientWindows::windowCreated, this, &ClientApp::OnWindowCreated);
+    m_credit = std::make_unique<CreditFarmingWiring>(
+        m_ctx, m_log, *m_windows, *this,
+        CreditFarm::Settings{m_options.services.gameSite.toStdString(),
+                             m_options.services.webApiHost.toStdString()});
 }
 
 ClientApp::~ClientApp() {
+    // Farming cycles send and log through the context and the log: they stop first.
+    m_credit.reset();
     // The zone client talks to the main window's socket: it goes first.
     m_warehouse.reset();
     m_zone.reset();

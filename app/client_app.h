@@ -32,6 +32,7 @@ enum class WindowKind;
 
 namespace xy::app {
 
+class CreditFarmingWiring;
 class WarehouseWiring;
 
 class ClientApp : public QObject, public ShellActions, public LogSink {
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<ui::ClientWindows> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
     std::unique_ptr<WarehouseWiring> m_warehouse;
+    std::unique_ptr<CreditFarmingWiring> m_credit;
     QPointer<QWebEngineProfile> m_browserProfile;
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply

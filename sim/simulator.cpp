@@ -431,4 +431,9 @@ void Simulator::SetWorld(const World& world) {
         m_core->state.SetWorld(world);
 }
 
+void Simulator::FailNextAward() {
+    if (m_core)
+        m_core->state.FailNextAward();
+}
+
 } // namespace xy::sim

@@ -218,6 +218,8 @@ public:
     void CloseZoneConnection(int connection = -1);
     // Replaces the world (takes effect for the next answer).
     void SetWorld(const World& world);
+    // The next mini-game award call is answered with a failure and claims nothing.
+    void FailNextAward();
 
 Q_SIGNALS:
     // Emitted on the thread that owns this Simulator for every received frame.

@@ -4,6 +4,8 @@
 
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace xy::sim::detail {
 
 QByteArray RandomToken(int length) {
@@ -99,6 +101,16 @@ bool State::ClaimCredit(int gameId) {
         }
     }
     return false;
+}
+
+void State::FailNextAward() {
+    std::lock_guard lock(m_mutex);
+    m_failNextAward = true;
+}
+
+bool State::TakeAwardFailure() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_failNextAward, false);
 }
 
 } // namespace xy::sim::detail

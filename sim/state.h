@@ -47,6 +47,9 @@ public:
     void DropConnection(int connection);
     // Claims the award of an open, unclaimed cycle of this game; false when there is none.
     bool ClaimCredit(int gameId);
+    // The next award call fails (the client then renews its zone login); true once per arming.
+    void FailNextAward();
+    bool TakeAwardFailure();
 
 private:
     const SimulatorOptions m_options;
@@ -62,6 +65,7 @@ private:
         bool claimed = false;
     };
     std::map<int, Credit> m_credits;
+    bool m_failNextAward = false;
 };
 
 // Random letters and digits.

@@ -227,7 +227,9 @@ WebAnswer WebSite::Award(const WebRequest& request) {
     const QByteArray lastKey = m_state.LastKey();
     QString outcome;
     AwardItems items = AwardFor(gameId);
-    if (uin != m_state.Options().account.toUtf8() || key.isEmpty() || key != lastKey) {
+    if (m_state.TakeAwardFailure()) {
+        outcome = QStringLiteral("系统繁忙，请稍后再试");
+    } else if (uin != m_state.Options().account.toUtf8() || key.isEmpty() || key != lastKey) {
         outcome = QStringLiteral("登录态失效，请重新登录");
     } else if (!m_state.ClaimCredit(gameId)) {
         outcome = QStringLiteral("您还没有开始游戏哦");

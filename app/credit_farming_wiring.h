@@ -1,0 +1,47 @@
+#pragma once
+
+// The credit window's button 按钮4 and what the farming cycles show: the progress bar 进度条1,
+// the five totals and the main window's label 标签3.
+
+#include "auto/credit_farm.h"
+
+#include <QObject>
+
+namespace xy {
+class ShellActions;
+}
+
+namespace xy::ui {
+class ClientWindows;
+}
+
+namespace xy::app {
+
+class CreditFarmingWiring : public QObject {
+    Q_OBJECT
+public:
+    // Lives on the window thread; everything given must outlive it.
+    CreditFarmingWiring(RunContext& ctx, StatusLog& log, ui::ClientWindows& windows,
+                        ShellActions& shell, CreditFarm::Settings settings,
+                        QObject* parent = nullptr);
+    ~CreditFarmingWiring() override;
+
+    // The click of 按钮4: starts or stops farming the chosen project.
+    void OnCreditButton();
+
+    const CreditFarm& Farm() const { return *m_farm; }
+
+private:
+    void ShowProgress(int round);
+    void ShowTotals(const CreditTotals& totals);
+    void SetActivity(const QString& text);
+
+    RunContext& m_ctx;
+    StatusLog& m_log;
+    ui::ClientWindows& m_windows;
+    ShellActions& m_shell;
+    // Last, so that it goes first: no cycle reaches this object once it is being destroyed.
+    std::unique_ptr<CreditFarm> m_farm;
+};
+
+} // namespace xy::app

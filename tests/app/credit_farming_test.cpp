@@ -1,0 +1,135 @@
+// The credit window driven by the player's clicks against the game simulator, on the fast clock:
+// the button's captions, the travel to the project's map, the cycles on the wire, and what the
+// progress bar, the totals and the main window's label 标签3 show.
+
+#include "app/credit_farming_wiring.h"
+#include "tests/auto/battle_fixture.h"
+#include "ui/client_windows.h"
+#include "ui/controls/item_list.h"
+#include "ui/credit_window.h"
+#include "ui/message_box.h"
+#include "util/gbk.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace xy;
+
+namespace {
+
+constexpr std::uint32_t kChangeScene = 0x00030004;
+constexpr std::uint32_t kCycleStart = 0x00030025;
+const QByteArray kAwardPath = "/cgi-bin/hurdle_game_award";
+constexpr int kWait = 20000;
+
+class CreditWindowTest : public test::BattleOnSimulator {
+protected:
+    void SetUp() override {
+        test::BattleOnSimulator::SetUp();
+        SetTimeScale(0.01); // a cycle's 38 one-second rounds in 380 ms
+        ui::SetMessageHook([this](const ui::MessageRequest& request) {
+            messages << request.text;
+            return true;
+        });
+        sim::SimulatorOptions options;
+        options.startMap = 72;
+        StartLoggedIn(options);
+        LoginValues values = ctx.session.Values();
+        values.awardQueryTail =
+            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
+        ctx.session.Replace(std::move(values));
+        windows = std::make_unique<ui::ClientWindows>(
+            ui::ClientWindows::Options{QStringLiteral("test"), nullptr, false});
+        wiring = std::make_unique<app::CreditFarmingWiring>(
+            ctx, log, *windows, shell,
+            CreditFarm::Settings{simulator->WebHostPort().toStdString(),
+                                 simulator->WebHostPort().toStdString(), 10});
+        windows->OpenMainWindow();
+        window = static_cast<ui::CreditWindow*>(windows->Open(ui::WindowKind::Credit));
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        wiring.reset();
+        windows.reset();
+        ui::SetMessageHook({});
+        test::BattleOnSimulator::TearDown();
+    }
+
+    QString Caption() const { return window->StartButton()->text(); }
+    QString Activity() const { return windows->Main()->ActivityLabel()->text(); }
+    void Click() { window->StartButton()->click(); }
+
+    std::unique_ptr<ui::ClientWindows> windows;
+    std::unique_ptr<app::CreditFarmingWiring> wiring;
+    ui::CreditWindow* window = nullptr;
+    QStringList messages;
+};
+
+TEST_F(CreditWindowTest, TheBlankSlotAsksForAProjectAndChangesNothing) {
+    ASSERT_EQ(window->ProjectList()->CurrentSlot(), 3);
+    Click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请选择刷学分的项目哟")});
+    EXPECT_EQ(Caption(), QStringLiteral("开   始"));
+    EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
+    test::Pump(50);
+    EXPECT_TRUE(simulator->FramesWithCommand(kChangeScene).empty());
+    EXPECT_TRUE(simulator->FramesWithCommand(kCycleStart).empty());
+}
+
+TEST_F(CreditWindowTest, StaminaTravelsToTheThemeParkFarmsAndShowsTheTotals) {
+    window->ProjectList()->SetCurrentSlot(2); // 刷体能 [夹娃娃机]
+    Click();
+    EXPECT_EQ(Caption(), QStringLiteral("停   止"));
+    EXPECT_EQ(Activity(), QStringLiteral("正在刷学分中...."));
+    EXPECT_EQ(window->Progress()->maximum(), 38);
+
+    ASSERT_TRUE(simulator->WaitUntil(
+        [&] { return window->TotalMoney()->text() == QStringLiteral("50"); }, kWait));
+    const auto frames = simulator->Frames();
+    std::vector<std::uint32_t> commands;
+    for (const auto& frame : frames)
+        if (frame.command == kChangeScene || frame.command == kCycleStart)
+            commands.push_back(frame.command);
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(commands[0], kChangeScene);
+    EXPECT_EQ(commands[1], kCycleStart);
+    const auto travel = simulator->FramesWithCommand(kChangeScene);
+    EXPECT_EQ(travel[0].payload.mid(2, 2), QByteArray::fromHex("0010"));
+    EXPECT_EQ(simulator->FramesWithCommand(kCycleStart)[0].payload,
+              QByteArray::fromHex("000007E1"));
+    EXPECT_EQ(window->TotalCredits()->text(), QStringLiteral("2"));
+    EXPECT_EQ(window->TotalStamina()->text(), QStringLiteral("3"));
+    EXPECT_EQ(window->TotalWisdom()->text(), QStringLiteral("0"));
+    EXPECT_EQ(window->TotalCharm()->text(), QStringLiteral("0"));
+    EXPECT_EQ(log.Content().find(GBK("开始刷学分")) != Text::npos, true);
+
+    // The blank slot answers even a press of "停   止", and farming goes on.
+    window->ProjectList()->SetCurrentSlot(3);
+    Click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请选择刷学分的项目哟")});
+    EXPECT_EQ(Caption(), QStringLiteral("停   止"));
+
+    window->ProjectList()->SetCurrentSlot(2);
+    Click();
+    EXPECT_EQ(Caption(), QStringLiteral("开   始"));
+    EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
+    ASSERT_TRUE(simulator->WaitUntil(
+        [&] { return log.Content().find(GBK("刷学分停止")) != Text::npos; }, kWait));
+    // The progress bar keeps its last position.
+    EXPECT_GT(window->Progress()->value(), 0);
+}
+
+TEST_F(CreditWindowTest, ClosingWhileFarmingOnlyHidesTheWindow) {
+    window->ProjectList()->SetCurrentSlot(0);
+    Click();
+    window->show();
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(windows->Credit(), window);
+    ASSERT_TRUE(simulator->WaitUntil(
+        [&] { return window->TotalWisdom()->text() == QStringLiteral("3"); }, kWait));
+    EXPECT_EQ(simulator->WebCallCount(kAwardPath), 1);
+}
+
+} // namespace

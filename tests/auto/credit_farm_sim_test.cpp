@@ -1,0 +1,266 @@
+// Credit farming against the game simulator on the fast clock: what reaches the zone server and
+// the game site, cycle after cycle, and what the totals and the progress show.
+
+#include "auto/credit_farm.h"
+#include "battle_fixture.h"
+#include "util/gbk.h"
+
+#include <QTest>
+
+#include <mutex>
+
+using namespace xy;
+
+namespace {
+
+constexpr std::uint32_t kCycleStart = 0x00030025;
+constexpr std::uint32_t kCycleEnd = 0x0003008D;
+const QByteArray kAwardPath = "/cgi-bin/hurdle_game_award";
+const QByteArray kLoginPath = "/fcgi-bin/login2";
+constexpr int kWait = 20000;
+
+// A cycle's 38 one-second rounds last 380 ms on this clock.
+constexpr double kFarmClock = 0.01;
+
+class CreditFarmOnSimulator : public test::BattleOnSimulator {
+protected:
+    void SetUp() override {
+        test::BattleOnSimulator::SetUp();
+        SetTimeScale(kFarmClock);
+    }
+    void LogIn() {
+        StartLoggedIn();
+        LoginValues values = ctx.session.Values();
+        values.awardQueryTail =
+            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
+        ctx.session.Replace(std::move(values));
+    }
+    Text LogContent() const { return log.Content(); }
+    void StartFarm() {
+        farm = std::make_unique<CreditFarm>(
+            ctx, log,
+            CreditFarm::Settings{simulator->WebHostPort().toStdString(),
+                                 simulator->WebHostPort().toStdString(), 10},
+            CreditFarm::Hooks{[this](int round) {
+                                  std::lock_guard lock(mutex);
+                                  rounds.push_back(round);
+                              },
+                              [this](const CreditTotals& shown) {
+                                  std::lock_guard lock(mutex);
+                                  lastShown = shown;
+                                  ++totalsShown;
+                              },
+                              [this] { loginLost = true; }});
+    }
+    void TearDown() override {
+        farm.reset();
+        test::BattleOnSimulator::TearDown();
+    }
+
+    std::vector<int> Rounds() {
+        std::lock_guard lock(mutex);
+        return rounds;
+    }
+    int LastRound() {
+        std::lock_guard lock(mutex);
+        return rounds.empty() ? 0 : rounds.back();
+    }
+    bool WaitForRound(int round) {
+        return simulator->WaitUntil([&] { return LastRound() == round; }, kWait);
+    }
+    bool WaitForAwards(int count) {
+        return simulator->WaitUntil([&] { return simulator->WebCallCount(kAwardPath) >= count; },
+                                    kWait);
+    }
+    bool WaitForStopLine() {
+        return simulator->WaitUntil(
+            [&] { return LogContent().find(GBK("刷学分停止")) != Text::npos; }, kWait);
+    }
+    // Stops and waits until the worker has logged its end.
+    void StopAndWait() {
+        farm->Stop();
+        ASSERT_TRUE(WaitForStopLine());
+        ASSERT_TRUE(simulator->WaitUntil([&] { return farm->Workers() == 0; }, kWait));
+    }
+
+    std::unique_ptr<CreditFarm> farm;
+    std::mutex mutex;
+    std::vector<int> rounds;
+    CreditTotals lastShown;
+    int totalsShown = 0;
+    std::atomic<bool> loginLost{false};
+};
+
+TEST_F(CreditFarmOnSimulator, CyclesAnnounceWaitClaimAndCloseAndASecondRunKeepsTheTotals) {
+    LogIn();
+    StartFarm();
+    farm->Start("2017");
+    ASSERT_TRUE(WaitForAwards(2));
+    ASSERT_TRUE(simulator->WaitForFrameCount(kCycleEnd, 2, kWait));
+    StopAndWait();
+
+    // Every cycle: the start message with the game id, 38 rounds, the award, the end message.
+    const auto starts = simulator->FramesWithCommand(kCycleStart);
+    ASSERT_GE(starts.size(), 2u);
+    for (const auto& frame : starts) {
+        EXPECT_EQ(frame.sessionPrefix, 0x0001E240u);
+        EXPECT_EQ(frame.leadWord, 0u);
+        EXPECT_EQ(frame.payloadLength, 4u);
+        EXPECT_EQ(frame.payload, QByteArray::fromHex("000007E1"));
+    }
+    const auto ends = simulator->FramesWithCommand(kCycleEnd);
+    for (const auto& frame : ends) {
+        EXPECT_EQ(frame.leadWord, 0x71u);
+        EXPECT_EQ(frame.payload, QByteArray::fromHex("0801"));
+    }
+    std::vector<sim::WebRequest> awards;
+    for (const auto& request : simulator->WebRequests())
+        if (request.path == kAwardPath)
+            awards.push_back(request);
+    const int awardCalls = static_cast<int>(awards.size());
+    for (const auto& request : awards) {
+        // Compared, never printed: the query carries the login key.
+        const QByteArray expected = "/cgi-bin/hurdle_game_award?id=2017&score=10000&type=2"
+                                    "&angel_uin=123456&angel_key=" +
+                                    simulator->LastLoginKey();
+        EXPECT_TRUE(request.target == expected);
+        EXPECT_EQ(request.method, "GET");
+    }
+    // Start message, award, end message: the 38 rounds between the first two are counted below.
+    EXPECT_GT(awards.front().received, starts[0].received);
+    EXPECT_GT(ends[0].received, awards.front().received);
+
+    const std::vector<int> seen = Rounds();
+    ASSERT_GE(seen.size(), 76u);
+    for (int i = 0; i < 76; ++i)
+        ASSERT_EQ(seen[static_cast<std::size_t>(i)], i % 38 + 1) << "round " << i;
+
+    // The simulator gives 50 money, 2 credits and 3 stamina for 2017.
+    const CreditTotals afterFirstRun = farm->Totals();
+    EXPECT_EQ(afterFirstRun.money, 50 * awardCalls);
+    EXPECT_EQ(afterFirstRun.credits, 2 * awardCalls);
+    EXPECT_EQ(afterFirstRun.stamina, 3 * awardCalls);
+    EXPECT_EQ(afterFirstRun.intellect, 0);
+    EXPECT_EQ(afterFirstRun.charm, 0);
+    EXPECT_EQ(lastShown.money, afterFirstRun.money);
+
+    // A second run, of another project, adds to the same totals.
+    farm->Start("2054");
+    ASSERT_TRUE(WaitForAwards(awardCalls + 1));
+    ASSERT_TRUE(simulator->WaitUntil([&] { return farm->Totals().intellect == 3; }, kWait));
+    const CreditTotals afterSecondRun = farm->Totals();
+    EXPECT_EQ(afterSecondRun.money, afterFirstRun.money + 50);
+    EXPECT_EQ(afterSecondRun.credits, afterFirstRun.credits + 2);
+    EXPECT_EQ(afterSecondRun.stamina, afterFirstRun.stamina);
+    EXPECT_FALSE(loginLost);
+}
+
+TEST_F(CreditFarmOnSimulator, AStopTenRoundsIntoACycleEndsItAtTheNextCheckAndClaimsNothing) {
+    LogIn();
+    StartFarm();
+    farm->Start("2058");
+    ASSERT_TRUE(WaitForRound(10));
+    farm->Stop();
+    ASSERT_TRUE(WaitForStopLine());
+
+    // Stopped at the next one-second check at the latest.
+    EXPECT_LE(LastRound(), 11);
+    ASSERT_TRUE(simulator->WaitUntil([&] { return farm->Workers() == 0; }, kWait));
+    QTest::qWait(100); // ten more rounds on this clock: nothing more may come
+    EXPECT_LE(LastRound(), 11);
+    EXPECT_EQ(simulator->WebCallCount(kAwardPath), 0);
+    EXPECT_TRUE(simulator->FramesWithCommand(kCycleEnd).empty());
+    EXPECT_EQ(simulator->FramesWithCommand(kCycleStart).size(), 1u);
+    EXPECT_EQ(farm->Totals().money, 0);
+    EXPECT_EQ(totalsShown, 0);
+    EXPECT_EQ(LogContent(), GBK("·登录成功\r\n\r\n·刷学分停止\r\n\r\n"));
+}
+
+TEST_F(CreditFarmOnSimulator, AFailedAwardRenewsTheZoneLoginAndTheNextPacketsCarryItsPrefix) {
+    LogIn();
+    // The renewed login names another account, so that its prefix can be told apart on the wire.
+    simulator->SetWebHook([](const sim::WebRequest& request) -> std::optional<sim::WebAnswer> {
+        if (request.path != kLoginPath)
+            return std::nullopt;
+        sim::WebAnswer answer;
+        answer.body = "result=0&angel_uin=654321&angel_key=RENEWED&skey=@x";
+        return answer;
+    });
+    simulator->FailNextAward();
+    StartFarm();
+    farm->Start("2017");
+    ASSERT_TRUE(simulator->WaitForFrameCount(kCycleStart, 2, kWait));
+    farm->Stop();
+    ASSERT_TRUE(WaitForStopLine());
+
+    EXPECT_EQ(simulator->WebCallCount(kAwardPath), 1);
+    EXPECT_EQ(simulator->WebCallCount(kLoginPath), 1);
+    const auto frames = simulator->Frames();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> credit; // command, prefix
+    for (const auto& frame : frames)
+        if (frame.command == kCycleStart || frame.command == kCycleEnd)
+            credit.emplace_back(frame.command, frame.sessionPrefix);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{
+        {kCycleStart, 0x0001E240}, {kCycleEnd, 0x0009FBF1}, {kCycleStart, 0x0009FBF1}};
+    EXPECT_EQ(credit, expected);
+    const LoginValues renewed = ctx.session.Values();
+    EXPECT_EQ(renewed.accountNumber, "654321");
+    EXPECT_EQ(renewed.sessionPrefix, "0009FBF1");
+    EXPECT_EQ(renewed.loginKey, BytesToHex("RENEWED"));
+    // The failed answer gave nothing.
+    EXPECT_EQ(farm->Totals().money, 0);
+    EXPECT_EQ(totalsShown, 1);
+    EXPECT_FALSE(loginLost);
+}
+
+TEST_F(CreditFarmOnSimulator, ARenewedLoginWithoutAKeyEndsFarming) {
+    LogIn();
+    simulator->SetWebHook([](const sim::WebRequest& request) -> std::optional<sim::WebAnswer> {
+        if (request.path != kLoginPath)
+            return std::nullopt;
+        return sim::WebAnswer{}; // an empty answer
+    });
+    simulator->FailNextAward();
+    StartFarm();
+    farm->Start("2017");
+    ASSERT_TRUE(simulator->WaitUntil([&] { return loginLost.load(); }, kWait));
+    EXPECT_FALSE(farm->Running());
+    EXPECT_TRUE(simulator->WaitUntil([&] { return farm->Workers() == 0; }, kWait));
+    EXPECT_TRUE(simulator->FramesWithCommand(kCycleEnd).empty());
+}
+
+TEST_F(CreditFarmOnSimulator, AStopAndAStartWithinASecondKeepOneCycleWorker) {
+    LogIn();
+    StartFarm();
+    farm->Start("2017");
+    ASSERT_TRUE(WaitForRound(3));
+    farm->Stop();
+    farm->Start("2017");
+    EXPECT_EQ(farm->Workers(), 1);
+    ASSERT_TRUE(WaitForAwards(1));
+    ASSERT_TRUE(simulator->WaitForFrameCount(kCycleEnd, 1, kWait));
+    EXPECT_EQ(farm->Workers(), 1);
+    StopAndWait();
+
+    // One worker: the rounds count up without a second sequence woven in; the cycle in progress
+    // was given up for a fresh one, so its round count starts again at 1.
+    const std::vector<int> seen = Rounds();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 1);
+    int restarts = 0;
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        if (seen[i] == 1)
+            ++restarts;
+        else
+            EXPECT_EQ(seen[i], seen[i - 1] + 1) << "at " << i;
+    }
+    EXPECT_GE(restarts, 1);
+    // The given-up cycle claimed nothing: one award for the cycle that ran to its end.
+    EXPECT_EQ(simulator->WebCallCount(kAwardPath), 1);
+    EXPECT_EQ(farm->Totals().money, 50);
+    const Text stopLine = GBK("刷学分停止");
+    const Text content = LogContent();
+    EXPECT_EQ(content.find(stopLine), content.rfind(stopLine)) << "one stop line only";
+}
+
+} // namespace
