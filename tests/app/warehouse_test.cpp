@@ -2,6 +2,7 @@
 // and what goes on the wire, seen on the simulator's record.
 
 #include "app/warehouse_wiring.h"
+#include "app/working_folder.h"
 #include "game/pet_requests.h"
 #include "game/zone_client.h"
 #include "net/packet_codec.h"
@@ -41,7 +42,11 @@ constexpr int kWait = 10000;
 
 class WarehouseOnSimulator : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(pictures.isValid()); }
+    void SetUp() override {
+        ASSERT_TRUE(workRoot.isValid());
+        folder = app::MakeWorkingFolder(workRoot.path());
+        ASSERT_TRUE(app::CreateWorkingFolders(folder));
+    }
     void TearDown() override {
         wiring.reset();
         zone.reset();
@@ -71,10 +76,15 @@ protected:
         zone = std::make_unique<ZoneClient>(main->Connection(), ctx, settings, log, shell);
         wiring = std::make_unique<app::WarehouseWiring>(
             ctx, *windows,
-            app::WarehouseWiring::Options{pictures.path(), simulator->WebBase().toStdString()});
+            app::WarehouseWiring::Options{folder.pictures, simulator->WebBase().toStdString()});
         wiring->Attach(zone->Routes());
         ASSERT_TRUE(zone->ConnectBuiltInZone());
         ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, kWait));
+    }
+
+    // The picture cache file of a species number: cktp/<number>.jpg in the working folder.
+    QString Cached(const char* number) const {
+        return QDir(workRoot.path()).filePath(QStringLiteral("cktp/%1.jpg").arg(number));
     }
 
     ui::WarehouseWindow* Warehouse() const { return windows->Warehouse(); }
@@ -127,7 +137,8 @@ protected:
                             [&](const sim::Pet& p) { return p.id1 == pet.id1; });
     }
 
-    QTemporaryDir pictures;
+    QTemporaryDir workRoot;
+    app::WorkingFolder folder;
     std::unique_ptr<sim::Simulator> simulator;
     RunContext ctx;
     StatusLog log;
@@ -341,7 +352,7 @@ TEST_F(WarehouseOnSimulator, ViewShowsSkillsGenderAndTheCachedPicture) {
         EXPECT_TRUE(shown[static_cast<std::size_t>(skill)].pp.isEmpty());
     }
     EXPECT_EQ(Warehouse()->BackPicture()->BackgroundColor(), QColor(0, 0, 255));
-    QFile cached(QDir(pictures.path()).filePath(QStringLiteral("002.jpg")));
+    QFile cached(Cached("002"));
     ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
     EXPECT_GE(cached.size(), 100);
     EXPECT_EQ(simulator->WebCallCount("/res/combat/icons/002-.png"), 1);
@@ -360,7 +371,7 @@ TEST_F(WarehouseOnSimulator, ViewShowsSkillsGenderAndTheCachedPicture) {
     EXPECT_EQ(shown[1].pp, QStringLiteral("10"));
     EXPECT_TRUE(shown[3].name.isEmpty());
     EXPECT_EQ(Warehouse()->BackPicture()->BackgroundColor(), QColor(255, 0, 0));
-    EXPECT_TRUE(QFile::exists(QDir(pictures.path()).filePath(QStringLiteral("989.jpg"))));
+    EXPECT_TRUE(QFile::exists(Cached("989")));
 
     // The first pet again: its picture comes from the cache.
     viewed(0);
@@ -398,9 +409,7 @@ TEST_F(WarehouseOnSimulator, ClosingTheWindowWhileThePictureComesIsHarmless) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return answer->load() && !windows->Exists(ui::WindowKind::Warehouse); }, kWait));
     // The handler has returned; the picture went to the cache only.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QFile::exists(QDir(pictures.path()).filePath(QStringLiteral("002.jpg"))); },
-        kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Cached("002")); }, kWait));
     answer->store(true);
 }
 
