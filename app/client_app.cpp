@@ -1,6 +1,7 @@
 #include "client_app.h"
 
 #include "app/credit_farming_wiring.h"
+#include "app/fast_levelling_wiring.h"
 #include "app/warehouse_capture.h"
 #include "app/warehouse_wiring.h"
 #include "game/zone_client.h"
@@ -33,11 +34,13 @@ ClientApp::ClientApp(Options options, QObject* parent)
         m_ctx, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
+    m_fast = std::make_unique<FastLevellingWiring>(m_ctx, *m_windows, m_log);
 }
 
 ClientApp::~ClientApp() {
-    // Farming cycles send and log through the context and the log: they stop first.
+    // The loops send and log through the context and the log: they stop first.
     m_credit.reset();
+    m_fast.reset();
     // The zone client talks to the main window's socket: it goes first.
     m_warehouse.reset();
     m_zone.reset();

@@ -33,6 +33,7 @@ enum class WindowKind;
 namespace xy::app {
 
 class CreditFarmingWiring;
+class FastLevellingWiring;
 class WarehouseWiring;
 
 class ClientApp : public QObject, public ShellActions, public LogSink {
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<ZoneClient> m_zone;
     std::unique_ptr<WarehouseWiring> m_warehouse;
     std::unique_ptr<CreditFarmingWiring> m_credit;
+    std::unique_ptr<FastLevellingWiring> m_fast;
     QPointer<QWebEngineProfile> m_browserProfile;
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply

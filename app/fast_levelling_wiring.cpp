@@ -1,0 +1,81 @@
+#include "fast_levelling_wiring.h"
+
+#include "auto/fast_levelling.h"
+#include "ui/captions.h"
+#include "ui/client_windows.h"
+#include "ui/controls/item_list.h"
+#include "ui/fast_levelling_window.h"
+#include "ui/message_box.h"
+#include "util/gbk.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace xy::app {
+
+FastLevellingWiring::FastLevellingWiring(RunContext& ctx, ui::ClientWindows& windows,
+                                         StatusLog& log, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_windows(windows), m_log(log), m_runner(ctx) {
+    connect(&m_windows, &ui::ClientWindows::windowCreated, this,
+            &FastLevellingWiring::OnWindowCreated);
+    if (ui::FastLevellingWindow* window = m_windows.FastLevelling())
+        OnWindowCreated(ui::WindowKind::FastLevelling, window);
+}
+
+FastLevellingWiring::~FastLevellingWiring() = default;
+
+void FastLevellingWiring::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window) {
+    if (kind != ui::WindowKind::FastLevelling)
+        return;
+    auto* fast = static_cast<ui::FastLevellingWindow*>(window);
+    connect(fast->StartButton(), &QPushButton::clicked, this,
+            &FastLevellingWiring::OnFastStartClicked);
+    connect(fast->HelpButton(), &QPushButton::clicked, this,
+            &FastLevellingWiring::OnFastHelpClicked);
+}
+
+void FastLevellingWiring::OnFastStartClicked() {
+    ui::FastLevellingWindow* window = m_windows.FastLevelling();
+    if (window == nullptr)
+        return;
+    // Checked first: it also answers a stop click, and a running method goes on.
+    const int method = window->MethodList()->CurrentSlot();
+    if (FastMethodAt(method) == nullptr) {
+        ui::ShowMessage(QStringLiteral("请选择代刷对象哟"), {}, window);
+        return;
+    }
+    QPushButton* button = window->StartButton();
+    if (button->text() == ui::captions::Stop3()) {
+        button->setText(ui::captions::Start3());
+        m_runner.RequestStop();
+        return;
+    }
+    button->setText(ui::captions::Stop3());
+    SetActivity(QStringLiteral("急速刷级中.."));
+    // The method is taken now: choosing another item during a run changes nothing.
+    m_runner.Start(
+        {.run = [this, method](RunControl& run) { return RunFastMethod(run, m_log, method); },
+         .betweenRuns = BetweenFastRuns,
+         .stopped = [this] { OnStopped(); }});
+}
+
+void FastLevellingWiring::OnFastHelpClicked() {
+    ui::FastLevellingWindow* window = m_windows.FastLevelling();
+    if (window == nullptr)
+        return;
+    if (const FastMethod* method = FastMethodAt(window->MethodList()->CurrentSlot()))
+        ui::ShowMessage(QString::fromUtf8(method->description), {}, window);
+}
+
+void FastLevellingWiring::OnStopped() {
+    m_log.AppendLog(GBK("已经停止"));
+    SetActivity(QStringLiteral("等待用户操作...."));
+    Q_EMIT loopStopped();
+}
+
+void FastLevellingWiring::SetActivity(const QString& text) {
+    if (ui::MainWindow* main = m_windows.Main())
+        main->ActivityLabel()->setText(text);
+}
+
+} // namespace xy::app

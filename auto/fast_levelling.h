@@ -1,0 +1,43 @@
+#pragma once
+
+// Fast levelling in the temples: four fixed methods, each a script that travels to map 72 and
+// fights the temple's monsters with a prescribed line-up of the first pets of the bag. One run
+// plays its method's script once; runs follow one another, 1000 ms apart, until the player stops
+// the method. The window side (captions, the help box) is in the app's wiring.
+//
+//   runner.Start({.run = [&](RunControl& run) { return RunFastMethod(run, log, 2); },
+//                 .betweenRuns = BetweenFastRuns});
+
+#include "auto/battle_script.h"
+#include "auto/loop_runner.h"
+#include "net/status_log.h"
+
+namespace xy {
+
+inline constexpr int kFastMethodCount = 4;
+inline constexpr char kTempleHallMap[] = "72";
+
+// Items 0 to 3 of 组件_高速_代刷, in the order of the list.
+struct FastMethod {
+    const char* itemText;    // UTF-8
+    const char* logPrefix;   // UTF-8: "刷英雄神殿 " or "刷万神殿 "
+    const char* description; // UTF-8, lines separated by "\n"
+};
+// The method at a list index, or null for the blank fifth slot (and any other index).
+const FastMethod* FastMethodAt(int index);
+
+// "刷万神殿 7 次中 | 喵喵：现在等级：25级，经验：120\560": the method's prefix, the run count,
+// then the name, level and experience pair of the pet at bag position 1.
+Text FastRunLogLine(int method, int runCount, const PetRecord& firstPet);
+
+// The battles of one run of the method (0 to 3), after its opening.
+Script FastMethodScript(int method);
+
+// One run: the opening (a pause, the run count, the travel to map 72, a pause, the log line),
+// then the method's script. The over-use notice does not stop a method: it always goes on.
+bool RunFastMethod(RunControl& run, StatusLog& log, int method);
+
+// Between two runs: the battle-over flag cleared, then 1000 ms.
+bool BetweenFastRuns(RunControl& run);
+
+} // namespace xy

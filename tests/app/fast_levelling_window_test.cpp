@@ -1,0 +1,119 @@
+// The fast levelling window driven by the player's clicks against the game simulator: captions,
+// the messages, the main window's label 标签3, and the method that runs until the stop.
+
+#include "app/fast_levelling_wiring.h"
+#include "tests/auto/battle_fixture.h"
+#include "ui/client_windows.h"
+#include "ui/controls/item_list.h"
+#include "ui/fast_levelling_window.h"
+#include "ui/message_box.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace xy;
+
+namespace {
+
+constexpr std::uint32_t kChangeScene = 0x00030004;
+
+class FastLevellingWindowTest : public test::BattleOnSimulator {
+protected:
+    void SetUp() override {
+        test::BattleOnSimulator::SetUp();
+        SetTimeScale(0.05); // no pause is measured here
+        ui::SetMessageHook([this](const ui::MessageRequest& request) {
+            messages << request.text;
+            return true;
+        });
+        sim::SimulatorOptions options;
+        options.startMap = 72;
+        StartLoggedIn(options);
+        windows = std::make_unique<ui::ClientWindows>(
+            ui::ClientWindows::Options{QStringLiteral("test"), nullptr, false});
+        wiring = std::make_unique<app::FastLevellingWiring>(ctx, *windows, log);
+        QObject::connect(wiring.get(), &app::FastLevellingWiring::loopStopped,
+                         [this] { ++stopped; });
+        windows->OpenMainWindow();
+        window =
+            static_cast<ui::FastLevellingWindow*>(windows->Open(ui::WindowKind::FastLevelling));
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        wiring.reset();
+        windows.reset();
+        ui::SetMessageHook({});
+        test::BattleOnSimulator::TearDown();
+    }
+
+    QString Caption() const { return window->StartButton()->text(); }
+    QString Activity() const { return windows->Main()->ActivityLabel()->text(); }
+    void Choose(int slot) { window->MethodList()->SetCurrentSlot(slot); }
+    void Start() { window->StartButton()->click(); }
+
+    std::unique_ptr<ui::ClientWindows> windows;
+    std::unique_ptr<app::FastLevellingWiring> wiring;
+    ui::FastLevellingWindow* window = nullptr;
+    QStringList messages;
+    int stopped = 0;
+};
+
+TEST_F(FastLevellingWindowTest, TheBlankItemAsksWhatToLevel) {
+    EXPECT_EQ(Caption(), QStringLiteral("开    始"));
+    Start();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请选择代刷对象哟")});
+    EXPECT_EQ(Caption(), QStringLiteral("开    始"));
+    EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
+    EXPECT_FALSE(wiring->Runner().Active());
+}
+
+TEST_F(FastLevellingWindowTest, AMethodRunsUntilTheStopAndKeepsItsMethod) {
+    Choose(2);
+    Start();
+    EXPECT_EQ(Caption(), QStringLiteral("停   止"));
+    EXPECT_EQ(Activity(), QStringLiteral("急速刷级中.."));
+    ASSERT_TRUE(WaitForFrames(test::kBattleRequest, 1));
+
+    // The blank item: the message, and the method goes on.
+    Choose(4);
+    Start();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请选择代刷对象哟")});
+    EXPECT_EQ(Caption(), QStringLiteral("停   止"));
+    // Another item during a run does not change the method of the next run.
+    Choose(0);
+    ASSERT_TRUE(WaitForFrames(test::kBattleRequest, 2));
+
+    Start(); // the stop: the run in progress finishes first
+    EXPECT_EQ(Caption(), QStringLiteral("开   始"));
+    EXPECT_EQ(Activity(), QStringLiteral("急速刷级中.."));
+    ASSERT_TRUE(test::WaitFor([&] { return stopped == 1; }, 60000));
+    EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
+    EXPECT_TRUE(log.Content().ends_with(GBK("·已经停止\r\n\r\n")));
+    for (const auto& frame : simulator->FramesWithCommand(test::kBattleRequest))
+        EXPECT_EQ(Body(frame), "000000000000000901000000EF00000000");
+    EXPECT_TRUE(simulator->FramesWithCommand(kChangeScene).empty());
+}
+
+TEST_F(FastLevellingWindowTest, ExplanationOfTheChosenMethod) {
+    window->HelpButton()->click(); // the blank item: nothing
+    EXPECT_TRUE(messages.isEmpty());
+    Choose(1);
+    window->HelpButton()->click();
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("第一只是要升级的宠物\n第二只是带有烈焰冲锋的宠物")});
+}
+
+TEST_F(FastLevellingWindowTest, ClosingWhileRunningHidesTheWindow) {
+    Choose(3);
+    Start();
+    window->show();
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(windows->FastLevelling(), window);
+    ASSERT_TRUE(WaitForFrames(test::kBattleRequest, 1));
+    Start(); // stopped: now it may close
+    ASSERT_TRUE(test::WaitFor([&] { return stopped == 1; }, 60000));
+    EXPECT_TRUE(window->close());
+}
+
+} // namespace
