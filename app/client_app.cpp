@@ -2,6 +2,7 @@
 
 #include "app/credit_farming_wiring.h"
 #include "app/fast_levelling_wiring.h"
+#include "app/pet_bag_wiring.h"
 #include "app/warehouse_capture.h"
 #include "app/warehouse_wiring.h"
 #include "game/zone_client.h"
@@ -43,6 +44,7 @@ ClientApp::~ClientApp() {
     m_fast.reset();
     // The zone client talks to the main window's socket: it goes first.
     m_warehouse.reset();
+    m_petBag.reset();
     m_zone.reset();
     m_log.SetSink(nullptr);
     m_windows.reset();

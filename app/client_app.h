@@ -35,6 +35,7 @@ namespace xy::app {
 class CreditFarmingWiring;
 class FastLevellingWiring;
 class WarehouseWiring;
+class PetBagWiring;
 
 class ClientApp : public QObject, public ShellActions, public LogSink {
     Q_OBJECT
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<WarehouseWiring> m_warehouse;
     std::unique_ptr<CreditFarmingWiring> m_credit;
     std::unique_ptr<FastLevellingWiring> m_fast;
+    std::unique_ptr<PetBagWiring> m_petBag;
     QPointer<QWebEngineProfile> m_browserProfile;
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply

@@ -5,6 +5,7 @@
 #include "client_app.h"
 #include "warehouse_wiring.h"
 
+#include "app/pet_bag_wiring.h"
 #include "game/reference_data.h"
 #include "game/zone_client.h"
 #include "net/zone_connection.h"
@@ -93,6 +94,10 @@ void ClientApp::OnMainWindowCreated() {
         WarehouseWiring::Options{m_options.folder.pictures,
                                  m_options.services.resourceBase.toStdString()});
     m_warehouse->Attach(m_zone->Routes());
+    m_petBag = std::make_unique<PetBagWiring>(
+        m_ctx, *m_windows, m_zone->Routes(),
+        PetBagWiring::Options{m_options.folder.pictures,
+                              m_options.services.resourceBase.toStdString()});
     m_zone->ConnectBuiltInZone();
 }
 

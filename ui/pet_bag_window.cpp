@@ -32,15 +32,15 @@ PetBagWindow::PetBagWindow(PositionStore* positions, QWidget* parent)
     }
 
     auto* petBox = AddGroupBox(frame, u"分组框28"_s, QRect(208, 28, 186, 40), u"宠物"_s);
-    AddLabel(petBox, u"宠物_宠物名称"_s, QRect(7, 19, 162, 16));
+    m_petName = AddLabel(petBox, u"宠物_宠物名称"_s, QRect(7, 19, 162, 16));
     auto* numberBox = AddGroupBox(frame, u"分组框31"_s, QRect(208, 72, 56, 40), u"序号"_s);
-    AddLabel(numberBox, u"宠物_序号"_s, QRect(7, 22, 40, 16));
+    m_number = AddLabel(numberBox, u"宠物_序号"_s, QRect(7, 22, 40, 16));
     auto* levelBox = AddGroupBox(frame, u"分组框30"_s, QRect(271, 72, 65, 40), u"等级"_s);
-    AddLabel(levelBox, u"宠物_等级"_s, QRect(7, 22, 50, 16));
+    m_level = AddLabel(levelBox, u"宠物_等级"_s, QRect(7, 22, 50, 16));
     auto* genderBox = AddGroupBox(frame, u"分组框27"_s, QRect(340, 72, 54, 40), u"性别"_s);
-    AddLabel(genderBox, u"宠物_性别"_s, QRect(7, 22, 40, 16));
+    m_gender = AddLabel(genderBox, u"宠物_性别"_s, QRect(7, 22, 40, 16));
     auto* expBox = AddGroupBox(frame, u"分组框29"_s, QRect(208, 116, 186, 60), u"Exp"_s);
-    AddLabel(expBox, u"宠物_经验"_s, QRect(12, 28, 152, 16));
+    m_experience = AddLabel(expBox, u"宠物_经验"_s, QRect(12, 28, 152, 16));
 
     auto* skills = AddGroupBox(frame, u"分组框26"_s, QRect(408, 28, 304, 148), u"宠物技能"_s);
     static constexpr int kSkillBoxes[4] = {25, 24, 23, 22};

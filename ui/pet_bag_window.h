@@ -32,11 +32,16 @@ public:
     PictureBox* SlotPicture(int slot) const;             // slot 1 … 6: 图片框2 … 图片框7
     QLabel* SlotNickname(int slot) const;                // 宠物昵称_1 … 宠物昵称_6
     QLabel* SlotLevel(int slot) const;                   // 宠物等级_1 … 宠物等级_6
-    QLabel* SkillName(int skill) const;                  // skill 1 … 4: 宠物_技能_名称n
-    QLabel* SkillPp(int skill) const;                    // 宠物_技能_PPn
-    QRadioButton* SkillChoice(int skill) const;          // 单选框1 … 单选框4
-    QPushButton* FirstButton() const { return m_first; } // 按钮5 "首选"
-    QPushButton* StoreButton() const { return m_store; } // 按钮6 "入库"
+    QLabel* PetNameLabel() const { return m_petName; }   // 宠物_宠物名称
+    QLabel* NumberLabel() const { return m_number; }     // 宠物_序号
+    QLabel* LevelLabel() const { return m_level; }       // 宠物_等级
+    QLabel* GenderLabel() const { return m_gender; }     // 宠物_性别
+    QLabel* ExperienceLabel() const { return m_experience; } // 宠物_经验
+    QLabel* SkillName(int skill) const;                      // skill 1 … 4: 宠物_技能_名称n
+    QLabel* SkillPp(int skill) const;                        // 宠物_技能_PPn
+    QRadioButton* SkillChoice(int skill) const;              // 单选框1 … 单选框4
+    QPushButton* FirstButton() const { return m_first; }     // 按钮5 "首选"
+    QPushButton* StoreButton() const { return m_store; }     // 按钮6 "入库"
     QPushButton* ReplaceSkillButton() const { return m_replaceSkill; } // 按钮1 "替换技能"
     QPushButton* ReplaceButton() const { return m_replace; }           // 按钮2 "替  换"
     ListView* CandidateList() const { return m_candidates; }           // 超级列表框1
@@ -50,6 +55,11 @@ private:
     PictureBox* m_slots[6] = {};
     QLabel* m_nicknames[6] = {};
     QLabel* m_levels[6] = {};
+    QLabel* m_petName = nullptr;
+    QLabel* m_number = nullptr;
+    QLabel* m_level = nullptr;
+    QLabel* m_gender = nullptr;
+    QLabel* m_experience = nullptr;
     QLabel* m_skillNames[4] = {};
     QLabel* m_skillPps[4] = {};
     QRadioButton* m_choices[4] = {};
