@@ -2,6 +2,7 @@
 
 #include "app/credit_farming_wiring.h"
 #include "app/fast_levelling_wiring.h"
+#include "app/pet_bag_capture.h"
 #include "app/pet_bag_wiring.h"
 #include "app/warehouse_capture.h"
 #include "app/warehouse_wiring.h"
@@ -85,10 +86,12 @@ void ClientApp::SetMainTitle(const QString& title) {
             if (auto* main = m_windows->Main())
                 CaptureWindow(main, QStringLiteral("main-window-logged-in"));
             WriteCaptureFigures();
-            CaptureWarehouse(
-                *m_windows,
-                [this](QWidget* window, const QString& name) { CaptureWindow(window, name); },
-                [this] { EndProgram(0); });
+            auto save = [this](QWidget* window, const QString& name) {
+                CaptureWindow(window, name);
+            };
+            CaptureWarehouse(*m_windows, save, [this, save] {
+                CapturePetBag(*m_windows, save, [this] { EndProgram(0); });
+            });
         });
 }
 

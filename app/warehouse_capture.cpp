@@ -1,5 +1,6 @@
 #include "warehouse_capture.h"
 
+#include "app/capture_wait.h"
 #include "ui/client_windows.h"
 #include "ui/controls/list_view.h"
 #include "ui/warehouse_window.h"
@@ -10,23 +11,6 @@
 #include <QTimer>
 
 namespace xy::app {
-
-namespace {
-
-constexpr int kPollMs = 100;
-constexpr int kPolls = 50;
-
-// Runs then once ready holds or the polls are used up, checking on the event loop.
-void WhenReady(QObject* context, std::function<bool()> ready, std::function<void()> then,
-               int pollsLeft = kPolls) {
-    if (ready() || pollsLeft <= 0) {
-        then();
-        return;
-    }
-    QTimer::singleShot(kPollMs, context, [=] { WhenReady(context, ready, then, pollsLeft - 1); });
-}
-
-} // namespace
 
 void CaptureWarehouse(ui::ClientWindows& windows,
                       std::function<void(QWidget*, const QString&)> save,
