@@ -36,10 +36,11 @@ TEST(DispatcherCorpus, EverySeedRunsAndTogetherTheyReachEveryRoute) {
             total[name] += count;
     }
     for (const char* name :
-         {"login",         "title",     "timer",          "message",          "end",
-          "reconnect",     "scene",     "details",        "online",           "wild",
-          "bag",           "warehouse", "warehouse rows", "warehouse broken", "stored",
-          "stored skills", "skills",    "battle over",    "suspended",        "holding"})
+         {"login",     "title",         "timer",     "message",        "end",
+          "reconnect", "money",         "avatar",    "online time",    "clear monsters",
+          "monsters",  "bag",           "warehouse", "warehouse rows", "warehouse broken",
+          "stored",    "stored skills", "skills",    "battle over",    "suspended",
+          "holding"})
         EXPECT_GT(total[name], 0) << name;
 }
 

@@ -1,6 +1,7 @@
 #include "dispatcher_fuzz_entry.h"
 
 #include "game/pet_bag_list.h"
+#include "game/profile_handlers.h"
 #include "game/run_context.h"
 #include "game/skill_candidates.h"
 #include "game/warehouse_packets.h"
@@ -24,6 +25,22 @@ public:
     void EndProgram(int) override { ++m_summary.counts["end"]; }
     void HideMainWindow() override { ++m_summary.counts["hide"]; }
     void SetMainTitle(const QString&) override { ++m_summary.counts["title"]; }
+
+private:
+    FuzzSummary& m_summary;
+};
+
+// Counts what the player and scene handlers would show.
+class CountingView : public ProfileView {
+public:
+    explicit CountingView(FuzzSummary& summary) : m_summary(summary) {}
+    void ShowMoney(const QString&) override { ++m_summary.counts["money"]; }
+    void ShowOnlineTime(const QString&) override { ++m_summary.counts["online time"]; }
+    void ClearWildMonsterSlots() override { ++m_summary.counts["clear monsters"]; }
+    void ShowWildMonsters(const WildMonsterList& monsters) override {
+        m_summary.counts["monsters"] += static_cast<int>(monsters.size());
+    }
+    void FetchAvatar(const std::array<Text, 9>&) override { ++m_summary.counts["avatar"]; }
 
 private:
     FuzzSummary& m_summary;
@@ -72,16 +89,6 @@ FuzzSummary RunDispatcherInput(const std::uint8_t* data, std::size_t size) {
         {flags.battleOver, flags.suspended, flags.petBagBusy, flags.warehouseBusy}, ctx.sender,
         log);
     InboundRoutes& routes = dispatcher.Routes();
-    // Stand-ins read every character they are given, as a parser would.
-    auto reader = [&summary](std::string name) {
-        return [&summary, name](Text packetText) {
-            unsigned sum = 0;
-            for (char c : packetText)
-                sum += static_cast<unsigned char>(c);
-            ++summary.counts[name];
-            summary.checksum += sum;
-        };
-    };
     routes.onZoneLoginReply = [&](Text packetText) {
         ++summary.counts["login"];
         const ZoneLoginTarget target{
@@ -94,10 +101,14 @@ FuzzSummary RunDispatcherInput(const std::uint8_t* data, std::size_t size) {
         };
         OnZoneLoginReply(target, packetText);
     };
-    routes.onSceneChange = reader("scene");
-    routes.onPlayerDetails = reader("details");
-    routes.onOnlineTime = reader("online");
-    routes.onWildMonsterList = reader("wild");
+    CountingView view(summary);
+    const ProfileTarget profile{ctx, log, shell, view};
+    // The avatar is fetched once a run; every input starts as a fresh run would.
+    ctx.profile.Update([](PlayerProfile& record) { record.avatarFetched = 0; });
+    routes.onSceneChange = [&](Text packetText) { OnSceneChange(profile, packetText); };
+    routes.onPlayerDetails = [&](Text packetText) { OnPlayerDetails(profile, packetText); };
+    routes.onOnlineTime = [&](Text packetText) { OnOnlineTime(profile, packetText); };
+    routes.onWildMonsterList = [&](Text packetText) { OnWildMonsterList(profile, packetText); };
     routes.onPetBagList = [&](Text packetText) {
         ++summary.counts["bag"];
         for (const PetRecord& pet : ParsePetBagList(packetText, ctx.reference).pets)
