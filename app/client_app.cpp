@@ -1,20 +1,28 @@
 #include "client_app.h"
 
+#include "app/capture_wait.h"
 #include "app/credit_farming_wiring.h"
 #include "app/fast_levelling_wiring.h"
+#include "app/map_wiring.h"
 #include "app/pet_bag_capture.h"
 #include "app/pet_bag_wiring.h"
+#include "app/profile_wiring.h"
 #include "app/warehouse_capture.h"
 #include "app/warehouse_wiring.h"
 #include "game/zone_client.h"
 #include "ui/client_windows.h"
+#include "ui/controls/cartoon_box.h"
+#include "ui/controls/item_list.h"
 #include "ui/end_program.h"
+#include "ui/map_window.h"
 #include "ui/message_box.h"
 #include "util/gbk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -37,6 +45,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
     m_fast = std::make_unique<FastLevellingWiring>(m_ctx, *m_windows, m_log);
+    m_map = std::make_unique<MapWiring>(*m_windows, m_ctx, m_log);
 }
 
 ClientApp::~ClientApp() {
@@ -47,6 +56,8 @@ ClientApp::~ClientApp() {
     m_warehouse.reset();
     m_petBag.reset();
     m_zone.reset();
+    m_profile.reset();
+    m_map.reset();
     m_log.SetSink(nullptr);
     m_windows.reset();
 }
@@ -83,16 +94,55 @@ void ClientApp::SetMainTitle(const QString& title) {
     m_loggedIn = true;
     if (!m_options.captureFolder.isEmpty())
         QTimer::singleShot(1000, this, [this] {
-            if (auto* main = m_windows->Main())
-                CaptureWindow(main, QStringLiteral("main-window-logged-in"));
-            WriteCaptureFigures();
-            auto save = [this](QWidget* window, const QString& name) {
-                CaptureWindow(window, name);
-            };
-            CaptureWarehouse(*m_windows, save, [this, save] {
-                CapturePetBag(*m_windows, save, [this] { EndProgram(0); });
+            CaptureLoggedInWindows([this] {
+                WriteCaptureFigures();
+                auto save = [this](QWidget* window, const QString& name) {
+                    CaptureWindow(window, name);
+                };
+                CaptureWarehouse(*m_windows, save, [this, save] {
+                    CapturePetBag(*m_windows, save, [this] { EndProgram(0); });
+                });
             });
         });
+}
+
+// The main window once money, online time and the avatar have arrived, then the map window with
+// the maps of 竞技场, hidden again afterwards.
+void ClientApp::CaptureLoggedInWindows(std::function<void()> done) {
+    auto* main = m_windows->Main();
+    if (main == nullptr) {
+        done();
+        return;
+    }
+    const auto profileShown = [this] {
+        auto* shown = m_windows->Main();
+        return shown == nullptr ||
+               (shown->Avatar()->LayerCount() > 0 && shown->Avatar()->pos().x() == 496 &&
+                shown->OnlineTimeLabel()->text().contains(u'分'));
+    };
+    WhenReady(this, profileShown, [this, done] {
+        auto* main = m_windows->Main();
+        if (main == nullptr) {
+            done();
+            return;
+        }
+        CaptureWindow(main, QStringLiteral("main-window-logged-in"));
+        main->MapButton()->click();
+        ui::MapWindow* map = m_windows->Map();
+        if (map == nullptr) {
+            done();
+            return;
+        }
+        map->WorldListLeft()->SetCurrentSlot(0);
+        Q_EMIT map->WorldListLeft()->slotClicked(0);
+        QTimer::singleShot(500, this, [this, done] {
+            if (auto* shown = m_windows->Map())
+                CaptureWindow(shown, QStringLiteral("map-window-arena"));
+            if (auto* main = m_windows->Main())
+                main->MapButton()->click();
+            done();
+        });
+    });
 }
 
 void ClientApp::ShowStatusLog(const QString& content) {

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QWebEngineProfile;
@@ -22,6 +23,11 @@ class QWebEngineProfile;
 namespace xy {
 class ZoneClient;
 }
+
+namespace xy::app {
+class MapWiring;
+class ProfileWiring;
+} // namespace xy::app
 
 namespace xy::ui {
 class ClientWindow;
@@ -81,6 +87,7 @@ private:
     bool WebZoneLogin();
 
     void CaptureWindow(QWidget* window, const QString& name);
+    void CaptureLoggedInWindows(std::function<void()> done);
     void WriteCaptureFigures();
 
     Options m_options;
@@ -93,6 +100,8 @@ private:
     std::unique_ptr<CreditFarmingWiring> m_credit;
     std::unique_ptr<FastLevellingWiring> m_fast;
     std::unique_ptr<PetBagWiring> m_petBag;
+    std::unique_ptr<ProfileWiring> m_profile;
+    std::unique_ptr<MapWiring> m_map;
     QPointer<QWebEngineProfile> m_browserProfile;
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply

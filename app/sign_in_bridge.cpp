@@ -6,6 +6,7 @@
 #include "warehouse_wiring.h"
 
 #include "app/pet_bag_wiring.h"
+#include "app/profile_wiring.h"
 #include "game/reference_data.h"
 #include "game/zone_client.h"
 #include "net/zone_connection.h"
@@ -88,6 +89,8 @@ void ClientApp::OnMainWindowCreated() {
     m_zone = std::make_unique<ZoneClient>(main->Connection(), m_ctx,
                                           ZoneSettingsFrom(m_options.services), m_log, *this,
                                           main->RefreshTimer());
+    m_profile = std::make_unique<ProfileWiring>(*m_windows, m_ctx, m_log, *this, *m_zone,
+                                                m_options.services.resourceBase.toStdString());
     connect(main->SettingsButton(), &QPushButton::clicked, &m_log, &StatusLog::AppendSeparator);
     m_warehouse = std::make_unique<WarehouseWiring>(
         m_ctx, *m_windows,
