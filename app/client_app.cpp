@@ -1,5 +1,6 @@
 #include "client_app.h"
 
+#include "app/automation_capture.h"
 #include "app/capture_wait.h"
 #include "app/credit_farming_wiring.h"
 #include "app/fast_levelling_wiring.h"
@@ -100,7 +101,9 @@ void ClientApp::SetMainTitle(const QString& title) {
                     CaptureWindow(window, name);
                 };
                 CaptureWarehouse(*m_windows, save, [this, save] {
-                    CapturePetBag(*m_windows, save, [this] { EndProgram(0); });
+                    CapturePetBag(*m_windows, save, [this, save] {
+                        CaptureAutomation(*m_windows, save, [this] { EndProgram(0); });
+                    });
                 });
             });
         });

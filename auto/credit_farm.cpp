@@ -9,6 +9,7 @@
 #include <array>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 
@@ -24,8 +25,8 @@ constexpr std::array<CreditProject, 3> kProjects{{
 
 constexpr int kRoundMs = 1000;
 constexpr int kAfterCycleMs = 200;
-// How long going away waits for a cycle to notice: one round and a little.
-constexpr auto kEndWait = std::chrono::milliseconds(1500);
+// How long going away waits for a cycle to end; only an award call in progress takes longer.
+constexpr auto kEndWait = std::chrono::milliseconds(1000);
 
 } // namespace
 
@@ -51,6 +52,8 @@ struct CreditFarm::Shared {
     // Held while a worker uses ctx, log or the hooks; closed for good when the farm goes away.
     std::mutex gate;
     bool open = true;
+    // Requested when the farm goes away: it cuts the pauses short.
+    std::stop_source ending;
 
     mutable std::mutex mutex;
     std::condition_variable workerEnded;
@@ -104,7 +107,8 @@ struct CreditFarm::Shared {
 
             bool takenOver = false;
             for (int round = 1; round <= kCreditRoundsPerCycle && !takenOver; ++round) {
-                Delay(kRoundMs);
+                if (!Delay(kRoundMs, ending.get_token()))
+                    return EndWorker();
                 if (!Through([&] {
                         if (hooks.progress)
                             hooks.progress(round);
@@ -147,7 +151,8 @@ struct CreditFarm::Shared {
                     ctx->sender.SendPacket(CommandHeader(Command::CreditEnd), kCreditCycleEndBody);
                 }))
                 return EndWorker();
-            Delay(kAfterCycleMs);
+            if (!Delay(kAfterCycleMs, ending.get_token()))
+                return EndWorker();
         }
     }
 
@@ -187,6 +192,7 @@ CreditFarm::~CreditFarm() {
         std::lock_guard lock(m_shared->gate);
         m_shared->open = false;
     }
+    m_shared->ending.request_stop();
     std::unique_lock lock(m_shared->mutex);
     m_shared->running = false;
     // A worker in the middle of an award call may take longer; it ends by itself once it sees

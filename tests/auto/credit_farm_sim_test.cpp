@@ -263,4 +263,17 @@ TEST_F(CreditFarmOnSimulator, AStopAndAStartWithinASecondKeepOneCycleWorker) {
     EXPECT_EQ(content.find(stopLine), content.rfind(stopLine)) << "one stop line only";
 }
 
+TEST_F(CreditFarmOnSimulator, EndingTheProgramMidCycleSendsAndClaimsNothingMore) {
+    LogIn();
+    StartFarm();
+    farm->Start("2017");
+    ASSERT_TRUE(WaitForRound(5));
+    farm.reset();
+    test::Pump(ScaledMs(45 * 1000)); // longer than the rest of the cycle
+    EXPECT_EQ(simulator->WebCallCount(kAwardPath), 0);
+    EXPECT_TRUE(simulator->FramesWithCommand(kCycleEnd).empty());
+    EXPECT_EQ(simulator->FramesWithCommand(kCycleStart).size(), 1u);
+    EXPECT_LE(LastRound(), 6);
+}
+
 } // namespace
