@@ -103,17 +103,16 @@ TEST_P(MethodZero, FromTheTempleHallWithVip) {
         EXPECT_EQ(frames[i].command, opening[i].first) << i;
         EXPECT_EQ(Body(frames[i]), opening[i].second) << i;
     }
-    const int pauses[] = {800, 1000, 400, 400, 400, 400};
-    for (std::size_t i = 1; i < opening.size(); ++i)
-        EXPECT_PAUSE(Gap(frames[i - 1], frames[i]), pauses[i - 1]);
+    // The pauses are the player's business (its own tests); here the one that sets the method
+    // apart: 6000 ms after the burst before the first closing pair.
     for (int pair = 0; pair < c.pairs; ++pair) {
         const std::size_t turn = opening.size() + 2u * static_cast<std::size_t>(pair);
         EXPECT_EQ(frames[turn].command, kBattleTurn);
         EXPECT_EQ(frames[turn + 1].command, kBattleAction);
         EXPECT_EQ(Body(frames[turn + 1]), kBurst);
-        EXPECT_PAUSE(Gap(frames[turn - 1], frames[turn]), pair == 0 ? 6000 : 600);
-        EXPECT_PAUSE(Gap(frames[turn], frames[turn + 1]), 200);
     }
+    if (c.pairs > 0)
+        EXPECT_PAUSE(Gap(frames[opening.size() - 1], frames[opening.size()]), 6000);
     // Already on map 72: the travel sends nothing.
     EXPECT_NE(log.Content().find(GBK("您正在当前地图哟")), Text::npos);
     EXPECT_NE(log.Content().find(GBK("·刷英雄神殿 1 次中 | 喵喵：现在等级：12级，经验：150\\216")),
@@ -155,9 +154,10 @@ TEST_F(FastLoop, MethodTwoWithoutVipAsksForFourPetsAndEntersNoScene) {
         EXPECT_EQ(frames[i].command, expected[i].first) << i;
         EXPECT_EQ(Body(frames[i]), expected[i].second) << i;
     }
-    const int pauses[] = {100, 100, 100, 2000, 400, 400, 400, 300, 300, 300, 300, 300, 300, 300};
-    for (std::size_t i = 1; i < frames.size(); ++i)
-        EXPECT_PAUSE(Gap(frames[i - 1], frames[i]), pauses[i - 1]);
+    // Four per-pet requests 100 ms apart, then 2000 ms before the battle request.
+    for (std::size_t i = 1; i <= 3; ++i)
+        EXPECT_PAUSE(Gap(frames[i - 1], frames[i]), 100);
+    EXPECT_PAUSE(Gap(frames[3], frames[4]), 2000);
     EXPECT_TRUE(simulator->FramesWithCommand(kChangeScene).empty());
 }
 
