@@ -6,9 +6,9 @@
 // and the buttons 首选, 入库, 替换技能 and 替  换 send their requests and ask for the list again.
 // The main window's buttons 宠物背包, 刷野 and 急速刷级 ask for the bag. Window thread only.
 
-#include "app/pet_pictures.h"
 #include "game/run_context.h"
 #include "net/packet_dispatcher.h"
+#include "web/pet_picture_fetcher.h"
 
 #include <QObject>
 #include <QString>

@@ -4,10 +4,14 @@
 
 #include "test_http_server.h"
 #include "web/pet_picture_cache.h"
+#include "web/pet_picture_fetcher.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +93,47 @@ TEST(PetPictureCacheFailure, ANumberThatIsNoNumberTouchesNothing) {
             << number;
     EXPECT_TRUE(server.Requests().isEmpty());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+// The worker fetches in order and hands the pictures to the receiver's thread.
+TEST(PetPictureFetcher, DeliversThePicturesOnTheReceiversThread) {
+    QTemporaryDir folder;
+    const QByteArray served = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(150, 'p');
+    TestHttpServer server;
+    server.SetDefaultResponse(TestHttpServer::Response(200, "OK", served));
+    QObject receiver;
+    PetPictureFetcher fetcher(&receiver, folder.path(), server.Url("").toStdString());
+    std::vector<Bytes> got;
+    QThread* deliveredOn = nullptr;
+    fetcher.Fetch({"001", "", "240"}, [&](std::vector<Bytes> pictures) {
+        got = std::move(pictures);
+        deliveredOn = QThread::currentThread();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveredOn != nullptr; }, 5000));
+    EXPECT_EQ(deliveredOn, receiver.thread());
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(QByteArray::fromStdString(got[0]), served);
+    EXPECT_EQ(got[1], "");
+    EXPECT_EQ(QByteArray::fromStdString(got[2]), served);
+    EXPECT_EQ(server.Requests().size(), 2);
+}
+
+// A receiver that has gone gets nothing; the worker still fills the cache.
+TEST(PetPictureFetcher, NothingReachesAGoneFetcher) {
+    QTemporaryDir folder;
+    TestHttpServer server;
+    server.SetDefaultResponse(TestHttpServer::Response(200, "OK", QByteArray(120, 'p')));
+    QObject receiver;
+    bool delivered = false;
+    {
+        PetPictureFetcher fetcher(&receiver, folder.path(), server.Url("").toStdString());
+        // The server answers only once this thread runs its events, after the fetcher is gone.
+        fetcher.Fetch({"239"}, [&](std::vector<Bytes>) { delivered = true; });
+    }
+    const QString cached = QDir(folder.path()).filePath(QStringLiteral("239.jpg"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(cached).size() == 120; }, 5000));
+    QTest::qWait(100);
+    EXPECT_FALSE(delivered);
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-namespace xy::app {
+namespace xy {
 
 class PetPictureFetcher {
 public:
@@ -42,4 +42,4 @@ private:
     Text m_resourceBase;
 };
 
-} // namespace xy::app
+} // namespace xy

@@ -1,11 +1,11 @@
-#include "pet_pictures.h"
+#include "pet_picture_fetcher.h"
 
-#include "web/pet_picture_cache.h"
+#include "pet_picture_cache.h"
 
 #include <system_error>
 #include <thread>
 
-namespace xy::app {
+namespace xy {
 
 PetPictureFetcher::PetPictureFetcher(QObject* receiver, QString cacheFolder, Text resourceBase)
     : m_mailbox(std::make_shared<Mailbox>()), m_cacheFolder(std::move(cacheFolder)),
@@ -44,4 +44,4 @@ void PetPictureFetcher::Fetch(std::vector<Text> numbers, Done done) {
     }
 }
 
-} // namespace xy::app
+} // namespace xy
