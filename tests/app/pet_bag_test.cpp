@@ -181,6 +181,33 @@ TEST_F(PetBagOnSimulator, OpeningTheBagShowsTheSixPetsWithTheirPictures) {
     EXPECT_FALSE(ctx.petBag.Get().Slot(6).picture.empty());
 }
 
+// A list of no pets empties the slots; a count of 7 or more is no list of pets either, and the
+// detail view stays as it was.
+TEST_F(PetBagOnSimulator, ListsWithoutPets) {
+    OpenBag();
+    struct Case {
+        const char* what;
+        char count;
+        QString detailName;
+    };
+    const Case cases[] = {{"count 7", 7, QStringLiteral("喵喵")}, {"count 0", 0, QString()}};
+    for (const Case& c : cases) {
+        QSignalSpy pictures(wiring.get(), &app::PetBagWiring::picturesShown);
+        const std::size_t candidateRequests = Count(kSkillCandidates);
+        simulator->SendFrame(kPetBagList, QByteArray(8, '\0') + QByteArray(1, c.count) +
+                                              QByteArray(200, '\x11'));
+        ASSERT_TRUE(pictures.wait(kWait)) << c.what;
+        for (int slot = 1; slot <= 6; ++slot) {
+            EXPECT_EQ(Bag()->SlotNickname(slot)->text(), QString()) << c.what << slot;
+            EXPECT_EQ(Bag()->SlotLevel(slot)->text(), QStringLiteral("|")) << c.what << slot;
+            EXPECT_FALSE(Bag()->SlotPicture(slot)->HasPicture()) << c.what << slot;
+        }
+        EXPECT_EQ(Text("宠物_宠物名称"), c.detailName) << c.what;
+        EXPECT_EQ(Count(kSkillCandidates) - candidateRequests, c.count == 0 ? 1u : 0u) << c.what;
+    }
+    EXPECT_EQ(Text("宠物_经验"), QStringLiteral("\\"));
+}
+
 TEST_F(PetBagOnSimulator, ASecondListTakesTheCachedPictures) {
     OpenBag();
     QSignalSpy pictures(wiring.get(), &app::PetBagWiring::picturesShown);
