@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,8 @@ protected:
             app::PetBagWiring::Options{pictures.path(), simulator->WebBase().toStdString()});
         ASSERT_TRUE(zone->ConnectBuiltInZone());
         ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, kWait));
+        // The online-time requests are this test's markers (see FramesSentSoFar).
+        main->RefreshTimer()->stop();
     }
 
     void TearDown() override {
