@@ -8,6 +8,7 @@
 #include "app/pet_bag_capture.h"
 #include "app/pet_bag_wiring.h"
 #include "app/profile_wiring.h"
+#include "app/sign_in_browser.h"
 #include "app/warehouse_capture.h"
 #include "app/warehouse_wiring.h"
 #include "game/zone_client.h"
@@ -19,6 +20,7 @@
 #include "ui/message_box.h"
 #include "util/gbk.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -35,7 +37,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_sinceStart.start();
     m_log.SetSink(this);
     m_windows = std::make_unique<ui::ClientWindows>(
-        ui::ClientWindows::Options{m_options.services.caption, m_options.positions, true});
+        ui::ClientWindows::Options{m_options.services.caption, m_options.positions, false});
     m_windows->SetIdentityProvider([this] {
         return ui::PlayerIdentity{QStringFromGbk(m_ctx.profile.Get().nickname),
                                   QStringFromGbk(m_ctx.session.Values().accountNumber)};
@@ -59,6 +61,7 @@ ClientApp::~ClientApp() {
     m_zone.reset();
     m_profile.reset();
     m_map.reset();
+    m_browser.reset();
     m_log.SetSink(nullptr);
     m_windows.reset();
 }
@@ -94,9 +97,17 @@ void ClientApp::SetMainTitle(const QString& title) {
         return;
     m_loggedIn = true;
     if (!m_options.captureFolder.isEmpty())
-        QTimer::singleShot(1000, this, [this] {
+        QTimer::singleShot(1000, this, [this] { FinishCapture(); });
+}
+
+// The figures are taken once the sign-in helper has ended, as a player's idle client would be;
+// then the windows are pictured.
+void ClientApp::FinishCapture() {
+    WhenReady(
+        this, [this] { return !m_browser || !m_browser->IsRunning(); },
+        [this] {
+            WriteCaptureFigures();
             CaptureLoggedInWindows([this] {
-                WriteCaptureFigures();
                 auto save = [this](QWidget* window, const QString& name) {
                     CaptureWindow(window, name);
                 };
@@ -157,23 +168,26 @@ void ClientApp::ShowStatusLog(const QString& content) {
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
 }
 
-// The figures of a demo run: how long the login page took to arrive, and how much memory the
-// client holds once it is logged in (the sign-in browser closed).
+// The figures of a demo run: how long the login page took to arrive, and what all of the
+// client's processes hold while the sign-in window shows and once it is logged in and idle (the
+// sign-in helper gone). Browser processes left behind by the helper would still be counted.
 void ClientApp::WriteCaptureFigures() {
-    qint64 residentKiB = 0;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                residentKiB = line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
+    const ProcessUsage loggedIn =
+        UsageOf(ProcessTree(QCoreApplication::applicationPid()) + m_signInProcesses);
+    auto describe = [](const ProcessUsage& usage) {
+        return QStringLiteral("%1 MiB in %2 process(es), %3 threads")
+            .arg(static_cast<double>(usage.residentKiB) / 1024.0, 0, 'f', 1)
+            .arg(usage.processes)
+            .arg(usage.threads);
+    };
     QFile figures(QDir(m_options.captureFolder).filePath(QStringLiteral("figures.txt")));
     if (!figures.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     figures.write(QStringLiteral("login page loaded after start: %1 ms\n"
-                                 "resident memory when logged in: %2 MiB\n")
+                                 "resident memory while signing in: %2\n"
+                                 "resident memory when logged in and idle: %3\n")
                       .arg(m_loginPageLoadedMs)
-                      .arg(static_cast<double>(residentKiB) / 1024.0, 0, 'f', 1)
+                      .arg(describe(m_signInUsage), describe(loggedIn))
                       .toUtf8());
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // One run of the client, from the sign-in window to the logged-in main window: start-up and the
-// update check, the web sign-in in the embedded browser, the web zone login and the zone
-// connection. It owns the run's state and answers what the connection asks of the windows.
+// update check, the web sign-in in the embedded browser of the sign-in helper, the web zone login
+// and the zone connection. It owns the run's state and answers what the connection asks of the
+// windows.
 
+#include "app/process_usage.h"
 #include "app/service_settings.h"
 #include "app/working_folder.h"
 #include "game/run_context.h"
@@ -17,8 +19,6 @@
 
 #include <functional>
 #include <memory>
-
-class QWebEngineProfile;
 
 namespace xy {
 class ZoneClient;
@@ -40,6 +40,7 @@ namespace xy::app {
 
 class CreditFarmingWiring;
 class FastLevellingWiring;
+class SignInBrowser;
 class WarehouseWiring;
 class PetBagWiring;
 
@@ -53,6 +54,8 @@ public:
         // Pictures of the sign-in window and of the logged-in main window are saved here, after
         // which the program ends (the demo on a machine without a display).
         QString captureFolder;
+        // The sign-in helper program; empty: xingye-signin beside the running program.
+        QString signInHelper;
     };
 
     explicit ClientApp(Options options, QObject* parent = nullptr);
@@ -63,6 +66,8 @@ public:
 
     RunContext& Context() { return m_ctx; }
     ui::ClientWindows& Windows() { return *m_windows; }
+    // The sign-in helper while sign-in runs (null before start-up has started it).
+    SignInBrowser* Browser() const { return m_browser.get(); }
 
     // ShellActions
     void ShowMessage(const QString& text, const QString& title) override;
@@ -82,12 +87,14 @@ private:
 
     // Sign-in (sign_in_bridge.cpp)
     void PrepareBrowser();
-    void OnBrowserNavigated();
+    void OnBrowserNavigated(const QString& address);
+    void OnBrowserEnded();
     void OnMainWindowCreated();
     bool WebZoneLogin();
 
     void CaptureWindow(QWidget* window, const QString& name);
     void CaptureLoggedInWindows(std::function<void()> done);
+    void FinishCapture();
     void WriteCaptureFigures();
 
     Options m_options;
@@ -102,11 +109,14 @@ private:
     std::unique_ptr<PetBagWiring> m_petBag;
     std::unique_ptr<ProfileWiring> m_profile;
     std::unique_ptr<MapWiring> m_map;
-    QPointer<QWebEngineProfile> m_browserProfile;
+    std::unique_ptr<SignInBrowser> m_browser;
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply
     QElapsedTimer m_sinceStart;
     qint64 m_loginPageLoadedMs = -1;
+    // The client's processes while the sign-in window showed, for the demo's figures.
+    QList<qint64> m_signInProcesses;
+    ProcessUsage m_signInUsage;
 };
 
 } // namespace xy::app

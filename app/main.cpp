@@ -3,20 +3,22 @@
 #include "app/client_app.h"
 #include "app/service_settings.h"
 #include "app/settings_files.h"
+#include "app/update_check.h"
 #include "app/working_folder.h"
 #include "ui/client_look.h"
 #include "ui/client_windows.h"
 #include "ui/screenshots.h"
+#include "ui/translations.h"
+#include "util/gbk.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
-    // Qt WebEngine (the sign-in browser) needs this before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"xingye"_s);
 
@@ -30,19 +32,27 @@ int main(int argc, char** argv) {
     }
 
     xy::ui::ApplyClientLook(app);
+    xy::ui::InstallChineseTranslations(app);
     const xy::app::WorkingFolder folder = xy::app::ResolveWorkingFolder(commandLine);
     const xy::app::ServiceSettings services = xy::app::LoadServiceSettings(folder.configFile);
 
     if (!commandLine.screenshotDir.isEmpty()) {
-        const QStringList files =
+        QStringList files =
             xy::ui::SaveWindowScreenshots(commandLine.screenshotDir, services.caption);
+        // The update question as a newer version would bring it up.
+        const xy::UpdateVerdict update = xy::EvaluateUpdateFile(GBK("【xy】1.1【xy】"));
+        const QString updateFile =
+            QDir(commandLine.screenshotDir).filePath(u"update-message.png"_s);
+        if (xy::ui::SaveMessageBoxScreenshot(
+                updateFile, {xy::ui::MessageKind::YesNo, update.message, update.title}))
+            files.append(updateFile);
         for (const QString& file : files)
             std::printf("%s\n", qPrintable(file));
         return files.isEmpty() ? 1 : 0;
     }
 
     xy::app::SettingsFiles settings(folder.settings);
-    xy::app::ClientApp client({folder, services, &settings, commandLine.captureDir});
+    xy::app::ClientApp client({folder, services, &settings, commandLine.captureDir, {}});
     client.Start();
     return app.exec();
 }

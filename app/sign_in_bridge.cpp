@@ -7,6 +7,7 @@
 
 #include "app/pet_bag_wiring.h"
 #include "app/profile_wiring.h"
+#include "app/sign_in_browser.h"
 #include "game/reference_data.h"
 #include "game/zone_client.h"
 #include "net/zone_connection.h"
@@ -15,12 +16,10 @@
 #include "web/cookie_store.h"
 #include "web/zone_login.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTimer>
-#include <QWebEngineCookieStore>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 namespace xy::app {
 
@@ -38,48 +37,68 @@ ZoneSettings ZoneSettingsFrom(const ServiceSettings& services) {
 
 } // namespace
 
+// Starts the sign-in helper, which shows the sign-in window as this one stands for it, and
+// points its browser at the login page.
 void ClientApp::PrepareBrowser() {
-    QWebEngineView* browser = m_windows->SignIn()->Browser();
-    // An off-the-record profile keeps the sign-in cookies in memory only: they never reach a file.
-    // Every cookie the login pages set is handed to the client's own cookie jar, so that the web
-    // zone login carries the browser's session.
-    m_browserProfile = new QWebEngineProfile(this);
-    connect(m_browserProfile->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
-            [this](const QNetworkCookie& cookie) {
-                QUrl origin;
-                if (auto* signIn = m_windows->SignIn(); signIn && signIn->Browser())
-                    origin = signIn->Browser()->url();
+    ui::SignInWindow* signIn = m_windows->SignIn();
+    m_browser = std::make_unique<SignInBrowser>(m_options.signInHelper.isEmpty()
+                                                    ? SignInBrowser::DefaultProgram()
+                                                    : m_options.signInHelper);
+    // Every cookie the login pages set goes to the client's own cookie jar, so that the web zone
+    // login carries the browser's session.
+    connect(m_browser.get(), &SignInBrowser::cookieReceived, this,
+            [](const QNetworkCookie& cookie, const QUrl& origin) {
                 CookieStore::Instance().Add(cookie, origin);
             });
-    browser->setPage(new QWebEnginePage(m_browserProfile, browser));
-    connect(browser, &QWebEngineView::loadFinished, this, [this](bool) { OnBrowserNavigated(); });
+    connect(m_browser.get(), &SignInBrowser::navigated, this, &ClientApp::OnBrowserNavigated);
+    // Queued: the helper may fail to start inside the sign-in window's created event.
+    connect(m_browser.get(), &SignInBrowser::ended, this, &ClientApp::OnBrowserEnded,
+            Qt::QueuedConnection);
+    connect(signIn, &ui::ClientWindow::aboutToBeDestroyed, m_browser.get(), &SignInBrowser::Close);
+    m_browser->Start({signIn->windowTitle(), signIn->width(), signIn->height(),
+                      qRound(signIn->windowOpacity() * 255), signIn->x(), signIn->y()},
+                     m_pages.loginPage);
 }
 
-void ClientApp::OnBrowserNavigated() {
+void ClientApp::OnBrowserNavigated(const QString& address) {
     ui::SignInWindow* signIn = m_windows->SignIn();
-    if (m_signInDone || signIn == nullptr || signIn->Browser() == nullptr)
+    if (m_signInDone || signIn == nullptr)
         return;
-    const QString address = signIn->Browser()->url().toString();
     if (address == m_pages.loginPage && m_loginPageLoadedMs < 0)
         m_loginPageLoadedMs = m_sinceStart.elapsed();
     if (!m_options.captureFolder.isEmpty() && address == m_pages.loginPage) {
         // The page is painted a moment after it has loaded.
         QTimer::singleShot(800, this, [this] {
-            if (auto* window = m_windows->SignIn())
-                CaptureWindow(window, QStringLiteral("sign-in-window"));
+            m_signInProcesses = ProcessTree(QCoreApplication::applicationPid());
+            m_signInUsage = UsageOf(m_signInProcesses);
+            QDir().mkpath(m_options.captureFolder);
+            if (m_browser && !m_signInDone)
+                m_browser->Capture(
+                    QDir(m_options.captureFolder).filePath(QStringLiteral("sign-in-window.png")));
         });
     }
     if (!m_pages.IsSignedInAddress(address))
         return;
     m_signInDone = true;
 
-    signIn->Browser()->hide();
+    m_browser->HideBrowser();
     const std::filesystem::path workFolder = m_options.folder.root.toStdString();
     m_ctx.reference.LoadReferenceData(ReferenceText(workFolder));
     m_ctx.reference.SetExperienceTable(ExperienceTable(workFolder));
     m_windows->OpenMainWindow(); // its created event logs in and connects
+    // Closing the sign-in window ends the helper and its browser.
     if (auto* stillOpen = m_windows->SignIn())
         stillOpen->close();
+}
+
+// The helper ended before sign-in (the player closed its window, or it crashed): as when the
+// player closes the sign-in window, the program ends.
+void ClientApp::OnBrowserEnded() {
+    if (m_signInDone)
+        return;
+    if (auto* signIn = m_windows->SignIn())
+        signIn->close();
+    EndProgram(0);
 }
 
 void ClientApp::OnMainWindowCreated() {

@@ -10,7 +10,6 @@
 
 #include <QDesktopServices>
 #include <QUrl>
-#include <QWebEngineView>
 
 namespace xy::app {
 
@@ -32,10 +31,8 @@ void ClientApp::OnSignInWindowCreated() {
     if (!CheckForUpdate())
         return; // the player said No: the program ends at once
     CreateWorkingFolders(m_options.folder);
-    if (m_windows->SignIn() != nullptr) {
-        PrepareBrowser();
-        signIn->Browser()->setUrl(QUrl(m_pages.loginPage));
-    }
+    if (m_windows->SignIn() != nullptr)
+        PrepareBrowser(); // the helper shows the window and opens the login page
     m_ctx.selectedSlot = 1;
 }
 

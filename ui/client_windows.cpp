@@ -91,6 +91,8 @@ ClientWindow* ClientWindows::Open(WindowKind kind, bool shown) {
     // The created event: the saved position first, then the operations of other Parts.
     window->RestorePosition();
     Q_EMIT windowCreated(kind, window);
+    if (kind == WindowKind::SignIn && !m_options.showSignIn)
+        shown = false;
     // A created handler may have closed the window already.
     if (shown && Window(kind) == window)
         window->show();
@@ -100,7 +102,7 @@ ClientWindow* ClientWindows::Open(WindowKind kind, bool shown) {
 ClientWindow* ClientWindows::Create(WindowKind kind) {
     switch (kind) {
     case WindowKind::SignIn:
-        return new SignInWindow(m_options.caption, m_options.signInBrowser);
+        return new SignInWindow(m_options.caption);
     case WindowKind::Main: {
         auto* main = new MainWindow(m_options.caption, m_options.positions);
         main->SetIdentityProvider(m_identity);

@@ -40,8 +40,9 @@ public:
         QString caption;
         // The settings files; null keeps no positions (screenshots, layout tests).
         PositionStore* positions = nullptr;
-        // Whether the sign-in window gets its embedded browser.
-        bool signInBrowser = true;
+        // Whether the sign-in window shows in this process; the client leaves that to the
+        // sign-in helper, which shows it for it.
+        bool showSignIn = true;
     };
 
     explicit ClientWindows(Options options, QObject* parent = nullptr);

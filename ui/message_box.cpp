@@ -19,21 +19,26 @@ bool Show(MessageKind kind, const QString& text, const QString& title, QWidget* 
     if (Hook())
         return Hook()(request);
 
-    QMessageBox box(QMessageBox::NoIcon, request.title, request.text, QMessageBox::NoButton,
-                    parent);
-    if (kind == MessageKind::Ok) {
-        box.setIcon(QMessageBox::Information);
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-        return true;
-    }
-    box.setIcon(QMessageBox::Question);
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(request, parent);
+    const int answer = box->exec();
+    return kind == MessageKind::Ok || answer == QMessageBox::Yes;
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const MessageRequest& request, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, request.title, request.text,
+                                             QMessageBox::NoButton, parent);
+    if (request.kind == MessageKind::Ok) {
+        box->setIcon(QMessageBox::Information);
+        box->setStandardButtons(QMessageBox::Ok);
+        return box;
+    }
+    box->setIcon(QMessageBox::Question);
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    return box;
+}
 
 QString DefaultMessageTitle() {
     return u"信息："_s;

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace xy::ui {
@@ -29,6 +31,10 @@ void ShowMessage(const QString& text, const QString& title = {}, QWidget* parent
 // Shows a modal box with Yes and No buttons; true when the answer is Yes (closing the box
 // otherwise counts as No). Window thread only.
 bool AskYesNo(const QString& text, const QString& title = {}, QWidget* parent = nullptr);
+
+// The box that a request shows, not yet shown (pictures of it, and the real boxes).
+std::unique_ptr<QMessageBox> MakeMessageBox(const MessageRequest& request,
+                                            QWidget* parent = nullptr);
 
 // Replaces the real boxes: the hook receives every request and returns the answer (true for
 // Yes; ignored for an OK box). An empty function restores the real boxes. For tests.

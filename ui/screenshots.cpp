@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPixmap>
-#include <QWebEngineView>
 
 #include <utility>
 #include <vector>
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace xy::ui {
 namespace {
 
-// Lets the windows be laid out and painted (and the browser start) before they are grabbed.
+// Lets the windows be laid out and painted before they are grabbed.
 void Settle(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
@@ -29,15 +29,12 @@ void Settle(int milliseconds) {
 
 } // namespace
 
-QStringList SaveWindowScreenshots(const QString& dir, const QString& caption, bool withBrowser) {
+QStringList SaveWindowScreenshots(const QString& dir, const QString& caption) {
     QDir().mkpath(dir);
-    ClientWindows windows({caption, nullptr, withBrowser});
+    ClientWindows windows({caption, nullptr});
 
     std::vector<std::pair<QString, QWidget*>> shots;
-    SignInWindow* signIn = windows.OpenSignInWindow();
-    if (QWebEngineView* browser = signIn->Browser())
-        browser->setHtml(u"<html><body style='background:#fff'></body></html>"_s);
-    shots.emplace_back(u"signin"_s, signIn);
+    shots.emplace_back(u"signin"_s, windows.OpenSignInWindow());
     shots.emplace_back(u"main"_s, windows.OpenMainWindow());
     static constexpr std::pair<WindowKind, const char16_t*> kTools[] = {
         {WindowKind::Map, u"map"},
@@ -48,7 +45,7 @@ QStringList SaveWindowScreenshots(const QString& dir, const QString& caption, bo
         {WindowKind::FastLevelling, u"fastlevelling"}};
     for (const auto& [kind, name] : kTools)
         shots.emplace_back(QString::fromUtf16(name), windows.Open(kind));
-    Settle(withBrowser ? 1500 : 200);
+    Settle(200);
 
     QStringList written;
     auto save = [&](const QString& name, QWidget* window) {
@@ -59,16 +56,19 @@ QStringList SaveWindowScreenshots(const QString& dir, const QString& caption, bo
     for (const auto& [name, window] : shots)
         save(name, window);
 
-    // The sign-in window once sign-in is complete: the browser hidden, the label under it shown.
-    if (QWebEngineView* browser = signIn->Browser())
-        browser->hide();
     // The pet bag window widened to show the replacement list.
     PetBagWindow* petBag = windows.PetBag();
     petBag->resize(PetBagWindow::kWideWidth, petBag->height());
     Settle(100);
-    save(u"signin-done"_s, signIn);
     save(u"petbag-wide"_s, petBag);
     return written;
+}
+
+bool SaveMessageBoxScreenshot(const QString& file, const MessageRequest& request) {
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(request);
+    box->show();
+    Settle(200);
+    return box->grab().save(file, "PNG");
 }
 
 } // namespace xy::ui

@@ -2,13 +2,11 @@
 
 #include "components.h"
 
-#include <QWebEngineView>
-
 using namespace Qt::StringLiterals;
 
 namespace xy::ui {
 
-SignInWindow::SignInWindow(const QString& caption, bool withBrowser, QWidget* parent)
+SignInWindow::SignInWindow(const QString& caption, QWidget* parent)
     : ClientWindow(nullptr, {}, QSize(697, 397), parent) {
     setObjectName(u"SignInWindow"_s);
     setWindowTitle(caption);
@@ -23,18 +21,15 @@ SignInWindow::SignInWindow(const QString& caption, bool withBrowser, QWidget* pa
     font.setPixelSize(24);
     font.setBold(true);
     m_label->setFont(font);
-
-    if (withBrowser)
-        CreateBrowser();
 }
 
-QWebEngineView* SignInWindow::CreateBrowser() {
-    if (!m_browser) {
-        m_browser =
-            Place(new QWebEngineView(m_browserFrame), u"超文本浏览框1"_s, QRect(-16, -8, 704, 262));
-        m_browser->raise();
-    }
-    return m_browser;
+void SignInWindow::PlaceBrowser(QWidget* browser) {
+    if (m_browser || browser == nullptr)
+        return;
+    browser->setParent(m_browserFrame);
+    m_browser = Place(browser, u"超文本浏览框1"_s, QRect(-16, -8, 704, 262));
+    m_browser->raise();
+    m_browser->show();
 }
 
 } // namespace xy::ui

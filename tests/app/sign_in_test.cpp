@@ -1,9 +1,11 @@
 // The client from its first window to the logged-in main window, against the game simulator:
-// start-up and the update check, the web sign-in in the embedded browser, the web zone login with
-// the browser's cookies and the zone connection.
+// start-up and the update check, the web sign-in in the sign-in helper's browser, the web zone
+// login with the browser's cookies and the zone connection.
 
 #include "app/client_app.h"
+#include "app/process_usage.h"
 #include "app/settings_files.h"
+#include "app/sign_in_browser.h"
 #include "sim/simulator.h"
 #include "ui/client_windows.h"
 #include "ui/end_program.h"
@@ -20,14 +22,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEngineCookieStore>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace xy;
 
@@ -61,7 +62,8 @@ protected:
         ui::SetMessageHook({});
     }
 
-    void StartAgainst(sim::SimulatorOptions options) {
+    void StartAgainst(sim::SimulatorOptions options,
+                      const QString& signInHelper = QStringLiteral(XY_SIGNIN_HELPER)) {
         simulator = std::make_unique<sim::Simulator>(options);
         ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
         const QString configFile = dir.filePath(QStringLiteral("config.ini"));
@@ -70,7 +72,7 @@ protected:
             app::MakeWorkingFolder(dir.filePath(QStringLiteral("work")), configFile);
         settings = std::make_unique<app::SettingsFiles>(folder.settings);
         client = std::make_unique<app::ClientApp>(app::ClientApp::Options{
-            folder, app::LoadServiceSettings(configFile), settings.get(), {}});
+            folder, app::LoadServiceSettings(configFile), settings.get(), {}, signInHelper});
         client->Start();
     }
 
@@ -102,6 +104,15 @@ TEST_F(SignInTest, SelfSignInReachesTheLoggedInMainWindow) {
     options.titleNumber = 7;
     options.startMap = 72;
     StartAgainst(options);
+    // The helper with its browser processes, while the login page shows.
+    QList<qint64> helperProcesses;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (client->Browser() && client->Browser()->IsRunning())
+                helperProcesses = app::ProcessTree(client->Browser()->ProcessId());
+            return helperProcesses.size() > 1;
+        },
+        30000));
 
     const QString expected =
         QStringLiteral("星野王国挂机助手： 小明[123456]  7  竞技场大厅 （72）");
@@ -119,6 +130,14 @@ TEST_F(SignInTest, SelfSignInReachesTheLoggedInMainWindow) {
     // The sign-in window is gone, the browser's session cookie carried the web zone login, and
     // the zone saw the login and exactly one request for the player details.
     EXPECT_TRUE(QTest::qWaitFor([&] { return client->Windows().SignIn() == nullptr; }, 5000));
+    // No process of the client but this one remains: the helper and its browser are gone.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return app::UsageOf(helperProcesses).processes == 0 &&
+                   app::ProcessTree(getpid()) == QList<qint64>{getpid()};
+        },
+        10000))
+        << app::UsageOf(app::ProcessTree(getpid()) + helperProcesses).processes;
     EXPECT_EQ(simulator->WebCallCount("/fcgi-bin/login2"), 1);
     EXPECT_TRUE(simulator->WaitForFrameCount(0x00030015, 1, 5000));
     QTest::qWait(200);
@@ -164,14 +183,49 @@ TEST_F(SignInTest, AZoneLoginWithoutTheBrowserSessionEndsTheProgram) {
     options.autoSignInDelayMs = 200;
     StartAgainst(options);
     // The browser signs in, but its cookies never reach the client's cookie jar.
-    QObject::disconnect(client->Windows().SignIn()->Browser()->page()->profile()->cookieStore(),
-                        nullptr, client.get(), nullptr);
+    ASSERT_NE(client->Browser(), nullptr);
+    QObject::disconnect(client->Browser(), &app::SignInBrowser::cookieReceived, client.get(),
+                        nullptr);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return endCode.has_value(); }, 60000));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].text, QStringLiteral("当前时间星野还未开启或您的网络不稳定,"));
     EXPECT_EQ(messages[0].title, QStringLiteral("信息："));
     EXPECT_TRUE(simulator->FramesWithCommand(0x00030001).empty());
+}
+
+// A sign-in window that goes before sign-in ends the program, as closing it always did: the
+// player closes it (the helper ends normally), the helper crashes, or it cannot be started.
+TEST_F(SignInTest, ASignInHelperGoneBeforeSignInEndsTheProgram) {
+    struct Case {
+        const char* name;
+        QString helper;
+        int signal; // sent to the real helper once it runs; 0 for none
+    };
+    const Case cases[] = {
+        {"ends at once", QStringLiteral("/bin/true"), 0},
+        {"crashes", QStringLiteral(XY_SIGNIN_HELPER), SIGKILL},
+        {"missing", dir.filePath(QStringLiteral("no-such-helper")), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endCode.reset();
+        StartAgainst(sim::SimulatorOptions{}, c.helper);
+        ASSERT_NE(client->Browser(), nullptr);
+        if (c.signal != 0) {
+            // Once its browser has asked for the login page.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return simulator->WebCallCount("/cgi-bin/login") > 0; }, 30000));
+            ::kill(static_cast<pid_t>(client->Browser()->ProcessId()), c.signal);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return endCode.has_value(); }, 10000));
+        EXPECT_EQ(endCode, 0);
+        EXPECT_EQ(client->Windows().SignIn(), nullptr);
+        EXPECT_EQ(client->Windows().Main(), nullptr);
+        EXPECT_TRUE(messages.isEmpty());
+        client.reset();
+        simulator.reset();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Message boxes carry the title "信息：" when the caller gives none.
+// Message boxes carry the title "信息：" when the caller gives none, and Chinese standard buttons.
 
 #include "ui/message_box.h"
+#include "ui/translations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -79,6 +80,28 @@ TEST(MessageBox, AHookSeesTheCompletedRequest) {
     EXPECT_EQ(requests[0].kind, MessageKind::Ok);
     EXPECT_EQ(requests[0].title, u"信息："_s);
     EXPECT_EQ(requests[1].title, u"t"_s);
+}
+
+// With Qt's Chinese translations loaded the standard buttons read as on a Chinese desktop.
+TEST(MessageBox, StandardButtonsReadChinese) {
+    ASSERT_TRUE(InstallChineseTranslations(*QCoreApplication::instance()))
+        << "Qt's translations (Debian package qt6-translations-l10n) are missing";
+    struct Case {
+        MessageKind kind;
+        QMessageBox::StandardButton button;
+        QString text;
+    };
+    const Case cases[] = {{MessageKind::Ok, QMessageBox::Ok, u"确定"_s},
+                          {MessageKind::YesNo, QMessageBox::Yes, u"是"_s},
+                          {MessageKind::YesNo, QMessageBox::No, u"否"_s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto box = MakeMessageBox({c.kind, u"更新？"_s, u"信息："_s});
+        QAbstractButton* button = box->button(c.button);
+        ASSERT_NE(button, nullptr);
+        // Qt's translation may add a mnemonic, as in 是(&Y).
+        EXPECT_TRUE(button->text().startsWith(c.text)) << button->text().toStdString();
+    }
 }
 
 } // namespace

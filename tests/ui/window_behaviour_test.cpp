@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         SetEndProgramHandler([this](int code) { endCodes.push_back(code); });
         windows = std::make_unique<ClientWindows>(
-            ClientWindows::Options{u"星野王国挂机助手"_s, &positions, false});
+            ClientWindows::Options{u"星野王国挂机助手"_s, &positions});
     }
     void TearDown() override {
         windows.reset();

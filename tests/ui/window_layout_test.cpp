@@ -26,7 +26,6 @@
 #include <QRadioButton>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -83,7 +82,8 @@ bool IsKind(QWidget* widget, Kind kind) {
     case Kind::CartoonBox:
         return qobject_cast<CartoonBox*>(widget);
     case Kind::HtmlViewer:
-        return qobject_cast<QWebEngineView*>(widget);
+        // The browser engine lives in the sign-in helper; here any widget may stand in for it.
+        return widget != nullptr;
     }
     return false;
 }
@@ -185,7 +185,7 @@ void ExpectWindow(ClientWindow* window, const QString& caption, QSize size) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(SignInWindowLayout, HasTheTwoFramesAndTheLabel) {
-    SignInWindow window(u"星野王国挂机助手"_s, /*withBrowser=*/false);
+    SignInWindow window(u"星野王国挂机助手"_s);
     ExpectWindow(&window, u"星野王国挂机助手"_s, QSize(697, 397));
     ExpectComponents(&window, {
                                   {u"分组框2"_s, Kind::GroupBox, {}, QRect(8, 0, 680, 112), {}},
@@ -197,7 +197,8 @@ TEST(SignInWindowLayout, HasTheTwoFramesAndTheLabel) {
 }
 
 TEST(SignInWindowLayout, TheBrowserLiesOverTheLabel) {
-    SignInWindow window(u"caption"_s, /*withBrowser=*/true);
+    SignInWindow window(u"caption"_s);
+    window.PlaceBrowser(new QWidget);
     ExpectComponent(
         &window,
         {u"超文本浏览框1"_s, Kind::HtmlViewer, {}, QRect(-16, -8, 704, 262), u"分组框1"_s});

@@ -1,0 +1,22 @@
+#pragma once
+
+// What the client's processes hold, read from /proc (Linux): for the demo's figures and for the
+// check that no browser process outlives sign-in. Elsewhere the lists are empty.
+
+#include <QList>
+
+namespace xy::app {
+
+struct ProcessUsage {
+    int processes = 0;
+    int threads = 0;
+    qint64 residentKiB = 0;
+};
+
+// pid and every living process below it.
+QList<qint64> ProcessTree(qint64 pid);
+
+// Summed over those of pids that are still alive; a zombie counts as gone.
+ProcessUsage UsageOf(const QList<qint64>& pids);
+
+} // namespace xy::app

@@ -1,0 +1,57 @@
+#pragma once
+
+// The client's side of the sign-in helper (xingye-signin), the separate program that shows the
+// sign-in window with the embedded browser. The client tells it the window's caption, size,
+// opacity and position and the address to open, and hears of every finished navigation and every
+// cookie the pages set, over the helper's standard input and output only. Closing the helper ends
+// it with all of its browser processes; if the client dies, the helper sees its input close and
+// ends too.
+
+#include "web/sign_in_messages.h"
+
+#include <QNetworkCookie>
+#include <QObject>
+#include <QProcess>
+#include <QUrl>
+
+namespace xy::app {
+
+class SignInBrowser : public QObject {
+    Q_OBJECT
+public:
+    explicit SignInBrowser(QString program, QObject* parent = nullptr);
+    // Asks a running helper to end and waits a moment for it; then it is killed.
+    ~SignInBrowser() override;
+
+    // The helper beside the running program.
+    static QString DefaultProgram();
+
+    // Starts the helper, shows the window and opens the address.
+    void Start(const signin::ShowWindow& window, const QString& address);
+    void HideBrowser();
+    // Saves a PNG picture of the window into file.
+    void Capture(const QString& file);
+    // Closes the window: the helper ends.
+    void Close();
+
+    bool IsRunning() const;
+    qint64 ProcessId() const;
+
+Q_SIGNALS:
+    void navigated(const QString& address);
+    void cookieReceived(const QNetworkCookie& cookie, const QUrl& origin);
+    // The helper has ended: asked to, closed by the player, crashed or never started. Once only.
+    void ended();
+
+private:
+    void Send(const signin::Command& command);
+    void OnOutput();
+    void OnEnded();
+
+    QString m_program;
+    QProcess m_process;
+    signin::LineReader m_reader;
+    bool m_ended = false;
+};
+
+} // namespace xy::app

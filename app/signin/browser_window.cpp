@@ -1,0 +1,67 @@
+#include "browser_window.h"
+
+#include "ui/sign_in_window.h"
+
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace xy::signin {
+
+BrowserWindow::BrowserWindow(QObject* parent)
+    : QObject(parent), m_profile(new QWebEngineProfile(this)) {
+    // A profile without a storage name is off the record: no cookie reaches the disk.
+    connect(m_profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
+            [this](const QNetworkCookie& cookie) {
+                Q_EMIT cookieSet(cookie, m_view ? m_view->url() : QUrl());
+            });
+}
+
+BrowserWindow::~BrowserWindow() {
+    // The page goes before its profile.
+    delete m_window.data();
+}
+
+void BrowserWindow::Create(const QString& caption) {
+    if (m_window)
+        return;
+    m_window = new ui::SignInWindow(caption);
+    auto* view = new QWebEngineView;
+    view->setPage(new QWebEnginePage(m_profile, view));
+    m_window->PlaceBrowser(view);
+    m_view = view;
+    connect(view, &QWebEngineView::loadFinished, this,
+            [this](bool) { Q_EMIT navigated(m_view ? m_view->url().toString() : QString()); });
+}
+
+void BrowserWindow::Show(const ShowWindow& window) {
+    Create(window.caption);
+    m_window->setWindowTitle(window.caption);
+    m_window->resize(window.width, window.height);
+    m_window->move(window.left, window.top);
+    m_window->setWindowOpacity(window.opacity / 255.0);
+    m_window->show();
+}
+
+void BrowserWindow::Open(const QString& address) {
+    Create({});
+    m_view->setUrl(QUrl(address));
+}
+
+void BrowserWindow::HideBrowser() {
+    if (m_view)
+        m_view->hide();
+}
+
+void BrowserWindow::Capture(const QString& file) {
+    if (m_window)
+        m_window->grab().save(file, "PNG");
+}
+
+void BrowserWindow::Close() {
+    if (m_window)
+        m_window->close();
+}
+
+} // namespace xy::signin

@@ -1,0 +1,48 @@
+#pragma once
+
+// The sign-in window as the player sees it: the window of the client's layout with the embedded
+// browser 超文本浏览框1 over the label. The browser uses an off-the-record profile, so the
+// cookies of the login pages stay in memory; each one is reported, with every finished
+// navigation, to whoever drives the window.
+
+#include "web/sign_in_messages.h"
+
+#include <QNetworkCookie>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace xy::ui {
+class SignInWindow;
+}
+
+namespace xy::signin {
+
+class BrowserWindow : public QObject {
+    Q_OBJECT
+public:
+    explicit BrowserWindow(QObject* parent = nullptr);
+    ~BrowserWindow() override;
+
+    void Show(const ShowWindow& window);
+    void Open(const QString& address);
+    void HideBrowser();
+    void Capture(const QString& file);
+    void Close();
+
+Q_SIGNALS:
+    void navigated(const QString& address);
+    void cookieSet(const QNetworkCookie& cookie, const QUrl& origin);
+
+private:
+    void Create(const QString& caption);
+
+    QWebEngineProfile* m_profile = nullptr;
+    QPointer<ui::SignInWindow> m_window;
+    QPointer<QWebEngineView> m_view;
+};
+
+} // namespace xy::signin
