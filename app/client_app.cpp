@@ -183,11 +183,13 @@ void ClientApp::WriteCaptureFigures() {
     QFile figures(QDir(m_options.captureFolder).filePath(QStringLiteral("figures.txt")));
     if (!figures.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    figures.write(QStringLiteral("login page loaded after start: %1 ms\n"
+    figures.write(QStringLiteral("login page loaded after start: %1 ms (after the process "
+                                 "started: %4 ms)\n"
                                  "resident memory while signing in: %2\n"
                                  "resident memory when logged in and idle: %3\n")
                       .arg(m_loginPageLoadedMs)
                       .arg(describe(m_signInUsage), describe(loggedIn))
+                      .arg(m_loginPageProcessAgeMs)
                       .toUtf8());
 }
 

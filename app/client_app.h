@@ -114,6 +114,7 @@ private:
     bool m_loggedIn = false; // the first title comes with the zone login reply
     QElapsedTimer m_sinceStart;
     qint64 m_loginPageLoadedMs = -1;
+    qint64 m_loginPageProcessAgeMs = -1; // the same moment, from the process's own start
     // The client's processes while the sign-in window showed, for the demo's figures.
     QList<qint64> m_signInProcesses;
     ProcessUsage m_signInUsage;

@@ -1,9 +1,12 @@
 #include "process_usage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
+
+#include <unistd.h>
 
 namespace xy::app {
 namespace {
@@ -71,6 +74,23 @@ ProcessUsage UsageOf(const QList<qint64>& pids) {
         usage.residentKiB += StatusValue(status, "VmRSS:");
     }
     return usage;
+}
+
+qint64 ProcessAgeMs() {
+    const QByteArray stat = ReadProcFile(QCoreApplication::applicationPid(), "stat");
+    QFile uptimeFile(QStringLiteral("/proc/uptime"));
+    const qsizetype close = stat.lastIndexOf(')');
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (close < 0 || ticksPerSecond <= 0 || !uptimeFile.open(QIODevice::ReadOnly))
+        return -1;
+    // Field 22 of stat, the start time in clock ticks after boot, is the 20th after the name.
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    bool ok = false;
+    const qint64 startTicks = fields.value(19).toLongLong(&ok);
+    const double uptimeSeconds = uptimeFile.readAll().split(' ').value(0).toDouble();
+    if (!ok || uptimeSeconds <= 0)
+        return -1;
+    return static_cast<qint64>(uptimeSeconds * 1000.0) - startTicks * 1000 / ticksPerSecond;
 }
 
 } // namespace xy::app

@@ -19,4 +19,7 @@ QList<qint64> ProcessTree(qint64 pid);
 // Summed over those of pids that are still alive; a zombie counts as gone.
 ProcessUsage UsageOf(const QList<qint64>& pids);
 
+// Milliseconds since this process was started (to the kernel's clock tick); -1 when unknown.
+qint64 ProcessAgeMs();
+
 } // namespace xy::app

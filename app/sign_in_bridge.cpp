@@ -64,8 +64,10 @@ void ClientApp::OnBrowserNavigated(const QString& address) {
     ui::SignInWindow* signIn = m_windows->SignIn();
     if (m_signInDone || signIn == nullptr)
         return;
-    if (address == m_pages.loginPage && m_loginPageLoadedMs < 0)
+    if (address == m_pages.loginPage && m_loginPageLoadedMs < 0) {
         m_loginPageLoadedMs = m_sinceStart.elapsed();
+        m_loginPageProcessAgeMs = ProcessAgeMs();
+    }
     if (!m_options.captureFolder.isEmpty() && address == m_pages.loginPage) {
         // The page is painted a moment after it has loaded.
         QTimer::singleShot(800, this, [this] {
