@@ -6,6 +6,7 @@
 #include "game/pet_requests.h"
 #include "game/zone_client.h"
 #include "net/packet_codec.h"
+#include "slow_picture_server.h"
 #include "tests/net/fake_shell.h"
 #include "tests/sim/sim_test_support.h"
 #include "ui/client_windows.h"
@@ -24,8 +25,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,13 @@ protected:
         wiring = std::make_unique<app::PetBagWiring>(
             ctx, *windows, zone->Routes(),
             app::PetBagWiring::Options{pictures.path(), simulator->WebBase().toStdString()});
+        // The login is over once the player details have come back; the server's packets after
+        // them then arrive one by one.
+        bool detailsRead = false;
+        zone->Routes().onPlayerDetails = [&detailsRead](xy::Text) { detailsRead = true; };
         ASSERT_TRUE(zone->ConnectBuiltInZone());
-        ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return detailsRead; }, kWait));
+        zone->Routes().onPlayerDetails = {};
         // The online-time requests are this test's markers (see FramesSentSoFar).
         main->RefreshTimer()->stop();
     }
@@ -209,6 +215,33 @@ TEST_F(PetBagOnSimulator, ListsWithoutPets) {
         EXPECT_EQ(Count(kSkillCandidates) - candidateRequests, c.count == 0 ? 1u : 0u) << c.what;
     }
     EXPECT_EQ(Text("宠物_经验"), QStringLiteral("\\"));
+}
+
+// An older list's pictures that come late replace nothing of the newer list's.
+TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
+    test::SlowPictureServer pictureServer({"/res/combat/icons/988-.png"}, 300);
+    wiring.reset();
+    wiring = std::make_unique<app::PetBagWiring>(
+        ctx, *windows, zone->Routes(),
+        app::PetBagWiring::Options{pictures.path(), pictureServer.Base().toStdString()});
+    windows->Open(ui::WindowKind::PetBag);
+    auto list = [](std::uint16_t species) {
+        sim::Pet pet;
+        pet.species = species;
+        return sim::BuildPetBagList(0x0001E240, {pet});
+    };
+    QSignalSpy shown(wiring.get(), &app::PetBagWiring::picturesShown);
+    simulator->SendRaw(list(988)); // its picture comes slowly
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctx.petBag.Get().Slot(1).number == "988"; }, kWait));
+    simulator->SendRaw(list(240));
+    ASSERT_TRUE(shown.wait(kWait));
+    const Bytes newer = test::SlowPictureServer::Body("/res/combat/icons/240-.png").toStdString();
+    EXPECT_EQ(ctx.petBag.Get().Slot(1).picture, newer);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictureServer.SlowAnswersSent() == 1; }, kWait));
+    QTest::qWait(200);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(ctx.petBag.Get().Slot(1).picture, newer);
 }
 
 TEST_F(PetBagOnSimulator, ASecondListTakesTheCachedPictures) {
