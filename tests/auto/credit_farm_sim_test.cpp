@@ -155,6 +155,31 @@ TEST_F(CreditFarmOnSimulator, CyclesAnnounceWaitClaimAndCloseAndASecondRunKeepsT
     EXPECT_FALSE(loginLost);
 }
 
+TEST_F(CreditFarmOnSimulator, AnAwardOfFiftyMoneyAndThreeCreditsAddsExactlyThat) {
+    LogIn();
+    simulator->SetWebHook([](const sim::WebRequest& request) -> std::optional<sim::WebAnswer> {
+        if (request.path != kAwardPath)
+            return std::nullopt;
+        sim::WebAnswer answer;
+        answer.body = QStringLiteral("<result><msg><![CDATA[成功获得奖励]]></msg><money>50</money>"
+                                     "<power>0</power><exp>3</exp><intellect>0</intellect>"
+                                     "<charm>0</charm></result>")
+                          .toUtf8();
+        return answer;
+    });
+    StartFarm();
+    farm->Start("2017");
+    ASSERT_TRUE(simulator->WaitUntil([&] { return farm->Totals().money != 0; }, kWait));
+    farm->Stop();
+    const CreditTotals totals = farm->Totals();
+    EXPECT_EQ(totals.money, 50);
+    EXPECT_EQ(totals.credits, 3);
+    EXPECT_EQ(totals.stamina, 0);
+    EXPECT_EQ(totals.intellect, 0);
+    EXPECT_EQ(totals.charm, 0);
+    EXPECT_EQ(simulator->WebCallCount(kLoginPath), 0); // success: no renewed login
+}
+
 TEST_F(CreditFarmOnSimulator, AStopTenRoundsIntoACycleEndsItAtTheNextCheckAndClaimsNothing) {
     LogIn();
     StartFarm();
