@@ -267,6 +267,7 @@ TEST_F(PetBagOnSimulator, ClickingSlotThreeShowsItAndMakesItTheFirstPet) {
                   slot == 3 ? ui::PictureBox::Border::Framed : ui::PictureBox::Border::SingleLine)
             << slot;
 
+    QSignalSpy pictures(wiring.get(), &app::PetBagWiring::picturesShown);
     const std::size_t beforeFirst = simulator->FrameCount();
     const auto clicked = sim::Clock::now();
     QTest::mouseClick(Bag()->FirstButton(), Qt::LeftButton);
@@ -287,6 +288,10 @@ TEST_F(PetBagOnSimulator, ClickingSlotThreeShowsItAndMakesItTheFirstPet) {
         [&] { return Bag()->SlotNickname(1)->text() == QStringLiteral("格斗小六"); }, kWait));
     EXPECT_EQ(Bag()->SlotNickname(3)->text(), QStringLiteral("喵喵"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Text("宠物_宠物名称") == QStringLiteral("喵喵"); }));
+    // The large picture is the selected pet's, not the first slot's.
+    ASSERT_TRUE(pictures.count() > 0 || pictures.wait(kWait));
+    EXPECT_EQ(Bag()->LargePicture()->Picture(), Bag()->SlotPicture(3)->Picture());
+    EXPECT_NE(Bag()->LargePicture()->Picture(), Bag()->SlotPicture(1)->Picture());
 }
 
 TEST_F(PetBagOnSimulator, FirstOnSlotOneSendsNothingButAsksForTheBag) {
