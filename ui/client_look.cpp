@@ -24,7 +24,7 @@ QStringList PreferredFamilies() {
 } // namespace
 
 void ApplyClientLook(QApplication& app) {
-    // The classic look of the original: group box captions on the frame line.
+    // The classic desktop look: group box captions on the frame line.
     if (QStyleFactory::keys().contains(u"Windows"_s, Qt::CaseInsensitive))
         QApplication::setStyle(u"Windows"_s);
     const QStringList installed = QFontDatabase::families();

@@ -11,7 +11,7 @@ namespace xy::ui {
 
 // Sets Qt's classic "Windows" style and, as the application font, the first installed CJK
 // family of a preferred list (Windows' own fonts, then the free ones Debian installs), 12 pixels
-// like the original's 9-point font. Fontconfig's fallback still covers a system without any.
+// (a 9-point font on a Windows desktop). Fontconfig's fallback still covers a system without any.
 void ApplyClientLook(QApplication& app);
 
 // The built-in 64 × 64 icon: the window icon and the notification icon.

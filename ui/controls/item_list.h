@@ -1,6 +1,6 @@
 #pragma once
 
-// The item list (the original's outlook-style bar): a fixed number of text slots,
+// The item list (an outlook-style bar): a fixed number of text slots,
 // each of which may be empty, and one current slot. The last slot is blank by design and is the
 // current slot when the window opens; it stands for "no choice".
 

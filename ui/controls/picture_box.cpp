@@ -31,7 +31,7 @@ void PictureBox::SetBorder(Border border) {
         setFrameStyle(QFrame::NoFrame);
         break;
     case Border::Framed:
-        // Two lines, sunken into a raised one: the picture frame of the original.
+        // Two lines, sunken into a raised one: the framed picture style.
         setFrameStyle(QFrame::Box | QFrame::Sunken);
         setLineWidth(1);
         setMidLineWidth(1);
