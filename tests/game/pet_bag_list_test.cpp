@@ -23,7 +23,7 @@ struct Skill {
     unsigned pp;
 };
 
-struct EntrySpec {
+struct PetEntry {
     unsigned species = 0;
     unsigned level = 0;
     unsigned experience = 0;
@@ -41,31 +41,31 @@ void Put(Text& hex, std::size_t byteOffset, unsigned value, int bytes) {
 }
 
 // One bag entry as packet text: 84 bytes, 4 more for each skill after the first.
-Text Entry(const EntrySpec& spec) {
-    const int k = spec.skillCount >= 0 ? spec.skillCount : static_cast<int>(spec.skills.size());
+Text Entry(const PetEntry& pet) {
+    const int k = pet.skillCount >= 0 ? pet.skillCount : static_cast<int>(pet.skills.size());
     const int bytes = 84 + 4 * std::max(k - 1, 0);
     Text hex(static_cast<std::size_t>(bytes) * 2, '0');
-    Put(hex, 23, spec.species, 2);
-    Put(hex, 25, spec.level, 1);
-    Put(hex, 26, spec.experience, 4);
-    Put(hex, 31, spec.gender, 1);
-    Put(hex, 44, spec.statB, 2);
-    Put(hex, 56, spec.statA, 2);
+    Put(hex, 23, pet.species, 2);
+    Put(hex, 25, pet.level, 1);
+    Put(hex, 26, pet.experience, 4);
+    Put(hex, 31, pet.gender, 1);
+    Put(hex, 44, pet.statB, 2);
+    Put(hex, 56, pet.statA, 2);
     Put(hex, 71, static_cast<unsigned>(k), 1);
-    for (std::size_t j = 0; j < spec.skills.size(); ++j) {
+    for (std::size_t j = 0; j < pet.skills.size(); ++j) {
         if (72 + 4 * j + 4 > static_cast<std::size_t>(bytes))
             hex.append(8, '0');
-        Put(hex, 72 + 4 * j, spec.skills[j].code, 2);
-        Put(hex, 74 + 4 * j, spec.skills[j].pp, 1);
+        Put(hex, 72 + 4 * j, pet.skills[j].code, 2);
+        Put(hex, 74 + 4 * j, pet.skills[j].pp, 1);
     }
     return hex;
 }
 
 // A 0x000B0069 text with the count digit as given and the entries after it; 16 zero bytes follow,
 // as the server's own lists leave room for the last skill field.
-Text BagList(const Text& countByte, const std::vector<EntrySpec>& pets) {
+Text BagList(const Text& countByte, const std::vector<PetEntry>& pets) {
     Text payload = ConcatTexts("0000000000000000", countByte);
-    for (const EntrySpec& pet : pets)
+    for (const PetEntry& pet : pets)
         payload += Entry(pet);
     payload += Text(32, '0');
     char length[9];
@@ -73,7 +73,7 @@ Text BagList(const Text& countByte, const std::vector<EntrySpec>& pets) {
     return ConcatTexts("95270000000B0069", "0001E240", "00000000", length, payload);
 }
 
-EntrySpec FirstPet() {
+PetEntry FirstPet() {
     return {.species = 1,
             .level = 32,
             .experience = 18000,
@@ -83,7 +83,7 @@ EntrySpec FirstPet() {
             .skills = {{0x0002, 30}, {0x0001, 25}, {0x012E, 15}, {0x0022, 10}}};
 }
 
-EntrySpec SecondPet() {
+PetEntry SecondPet() {
     return {.species = 240,
             .level = 18,
             .experience = 1200,
@@ -130,7 +130,7 @@ TEST_F(PetBagList, SkillCountsPlaceTheNextEntry) {
     };
     for (const Case& c :
          {Case{"k = 4", 4}, Case{"k = 1", 1}, Case{"k = 0 reads as 1", 0}, Case{"k = 2", 2}}) {
-        EntrySpec first = FirstPet();
+        PetEntry first = FirstPet();
         first.skills.resize(static_cast<std::size_t>(c.firstSkills));
         const Text text = BagList("02", {first, SecondPet()});
         const PetBag bag = ParsePetBagList(text, reference);
@@ -142,15 +142,15 @@ TEST_F(PetBagList, SkillCountsPlaceTheNextEntry) {
         EXPECT_EQ(bag.pets[0].skillCodes[0], c.firstSkills > 0 ? "0002" : "") << c.what;
     }
     // Pet 2's entry lies 24 characters further with four skills than with one.
-    EntrySpec one = FirstPet();
+    PetEntry one = FirstPet();
     one.skills.resize(1);
     EXPECT_EQ(Entry(FirstPet()).size() - Entry(one).size(), 24u);
 }
 
 TEST_F(PetBagList, ASecondPetWithoutSkillsIsReadLikeOneWithOne) {
-    EntrySpec second = SecondPet();
+    PetEntry second = SecondPet();
     second.skills.clear();
-    EntrySpec third = FirstPet();
+    PetEntry third = FirstPet();
     third.species = 238;
     const PetBag bag = ParsePetBagList(BagList("03", {FirstPet(), second, third}), reference);
     EXPECT_EQ(bag.pets[1].number, "240");
@@ -160,7 +160,7 @@ TEST_F(PetBagList, ASecondPetWithoutSkillsIsReadLikeOneWithOne) {
 }
 
 TEST_F(PetBagList, MoreThanFourSkillsKeepsFourAndSkipsTheRest) {
-    EntrySpec crowded = FirstPet();
+    PetEntry crowded = FirstPet();
     crowded.skills.push_back({0x01F1, 7});
     crowded.skills.push_back({0x04A1, 8});
     const PetBag bag = ParsePetBagList(BagList("02", {crowded, SecondPet()}), reference);
@@ -184,7 +184,7 @@ TEST_F(PetBagList, ExperienceAndGender) {
         {0, 5, 0x11, "满级", "满级", "雄♂"}, // a level without a row; the gender's low digit
     };
     for (const Case& c : cases) {
-        EntrySpec pet = FirstPet();
+        PetEntry pet = FirstPet();
         pet.level = c.level;
         pet.experience = c.experience;
         pet.gender = c.gender;
@@ -196,7 +196,7 @@ TEST_F(PetBagList, ExperienceAndGender) {
 }
 
 TEST_F(PetBagList, CountDigit) {
-    const std::vector<EntrySpec> six(6, FirstPet());
+    const std::vector<PetEntry> six(6, FirstPet());
     struct Case {
         const char* countByte;
         std::size_t records;
