@@ -11,6 +11,8 @@
 #include "app/sign_in_browser.h"
 #include "app/warehouse_capture.h"
 #include "app/warehouse_wiring.h"
+#include "app/wild_battle_capture.h"
+#include "app/wild_battle_wiring.h"
 #include "game/zone_client.h"
 #include "ui/client_windows.h"
 #include "ui/controls/cartoon_box.h"
@@ -49,12 +51,14 @@ ClientApp::ClientApp(Options options, QObject* parent)
                              m_options.services.webApiHost.toStdString()});
     m_fast = std::make_unique<FastLevellingWiring>(m_ctx, *m_windows, m_log);
     m_map = std::make_unique<MapWiring>(*m_windows, m_ctx, m_log);
+    m_wildBattle = std::make_unique<WildBattleWiring>(m_ctx, *m_windows, m_log);
 }
 
 ClientApp::~ClientApp() {
     // The loops send and log through the context and the log: they stop first.
     m_credit.reset();
     m_fast.reset();
+    m_wildBattle.reset();
     // The zone client talks to the main window's socket: it goes first.
     m_warehouse.reset();
     m_petBag.reset();
@@ -113,7 +117,9 @@ void ClientApp::FinishCapture() {
                 };
                 CaptureWarehouse(*m_windows, save, [this, save] {
                     CapturePetBag(*m_windows, save, [this, save] {
-                        CaptureAutomation(*m_windows, save, [this] { EndProgram(0); });
+                        CaptureAutomation(*m_windows, save, [this, save] {
+                            CaptureWildBattle(*m_windows, m_ctx, save, [this] { EndProgram(0); });
+                        });
                     });
                 });
             });

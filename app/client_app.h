@@ -43,6 +43,7 @@ class FastLevellingWiring;
 class SignInBrowser;
 class WarehouseWiring;
 class PetBagWiring;
+class WildBattleWiring;
 
 class ClientApp : public QObject, public ShellActions, public LogSink {
     Q_OBJECT
@@ -110,6 +111,7 @@ private:
     std::unique_ptr<ProfileWiring> m_profile;
     std::unique_ptr<MapWiring> m_map;
     std::unique_ptr<SignInBrowser> m_browser;
+    std::unique_ptr<WildBattleWiring> m_wildBattle;
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply
     QElapsedTimer m_sinceStart;

@@ -121,6 +121,10 @@ protected:
                        timeoutMs);
     }
 
+    std::size_t Count(std::uint32_t command) const {
+        return simulator->FramesWithCommand(command).size();
+    }
+
     // The body of a frame as the client built it: lead word, payload length, payload.
     static std::string Body(const sim::ZoneFrame& frame) {
         const qsizetype bodyBytes = 8 + frame.payload.size();

@@ -79,9 +79,6 @@ protected:
         Pump(ScaledMs(3000));
         EXPECT_EQ(BattleFrames().size(), frames) << "sent after the loop stopped";
     }
-    std::size_t Count(std::uint32_t command) const {
-        return simulator->FramesWithCommand(command).size();
-    }
 
     std::unique_ptr<LoopRunner> runner;
     int stopped = 0;

@@ -1,0 +1,179 @@
+// The "刷野" window driving the wild battle loop against the simulator: the start and stop
+// clicks, the blank choices, the group boxes and the step delay, the close rule while the loop
+// runs, the over-use stop, and pauses that keep their length while the window thread is busy.
+
+#include "app/wild_battle_wiring.h"
+#include "tests/auto/battle_fixture.h"
+#include "ui/captions.h"
+#include "ui/client_windows.h"
+#include "ui/controls/item_list.h"
+#include "ui/message_box.h"
+#include "ui/wild_battle_window.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace xy;
+using namespace xy::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WildBattleWindowLoop : public BattleOnSimulator {
+protected:
+    void SetUp() override {
+        BattleOnSimulator::SetUp();
+        windows = std::make_unique<ui::ClientWindows>(
+            ui::ClientWindows::Options{u"星野王国挂机助手"_s, nullptr, false});
+        wiring = std::make_unique<app::WildBattleWiring>(ctx, *windows, log);
+        QObject::connect(wiring.get(), &app::WildBattleWiring::loopStopped, [this] { ++stopped; });
+    }
+    void TearDown() override {
+        ui::SetMessageHook({});
+        wiring.reset();
+        windows.reset();
+        BattleOnSimulator::TearDown();
+    }
+
+    // The window with the scene's monsters and the first pet's skills, as the other windows'
+    // handlers fill them; monster and skill are the current slots (4 is the blank one).
+    ui::WildBattleWindow* OpenWindow(int monster = 0, int skill = 1) {
+        windows->Open(ui::WindowKind::WildBattle);
+        ui::WildBattleWindow* window = windows->WildBattle();
+        window->MonsterList()->SetSlotText(0, u"013|火苗龙"_s);
+        window->MonsterList()->SetSlotText(1, u"240|小火猴"_s);
+        const QString skills[] = {u"撞击"_s, u"火焰喷发"_s, u"生命火焰"_s, u"舍身爆破"_s};
+        for (int i = 0; i < 4; ++i)
+            window->SkillList()->SetSlotText(i, skills[i]);
+        window->MonsterList()->SetCurrentSlot(monster);
+        window->SkillList()->SetCurrentSlot(skill);
+        return window;
+    }
+    bool Idle(ui::WildBattleWindow* window) const {
+        return window->StartButton()->text() == ui::captions::Start4() &&
+               window->MonsterBox()->isEnabled() && window->SkillBox()->isEnabled() &&
+               ctx.automation.stepDelay.load() == 0;
+    }
+    void WaitStopped(int times = 1) {
+        ASSERT_TRUE(WaitFor([&] { return stopped >= times; }, 30000));
+        Pump(ScaledMs(500));
+    }
+
+    std::unique_ptr<ui::ClientWindows> windows;
+    std::unique_ptr<app::WildBattleWiring> wiring;
+    int stopped = 0;
+};
+
+TEST_F(WildBattleWindowLoop, StopDuringABattleLetsItFinishThenTheWindowIsIdle) {
+    StartLoggedIn(); // a battle ends after the third skill action
+    ui::WildBattleWindow* window = OpenWindow();
+    ASSERT_TRUE(Idle(window));
+
+    window->StartButton()->click();
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Stop4());
+    EXPECT_FALSE(window->MonsterBox()->isEnabled());
+    EXPECT_FALSE(window->SkillBox()->isEnabled());
+    EXPECT_EQ(ctx.automation.stepDelay.load(), 1255);
+
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
+    window->StartButton()->click(); // the stop request
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Start4());
+    EXPECT_FALSE(window->MonsterBox()->isEnabled()); // until the battle is over
+    EXPECT_EQ(ctx.automation.stepDelay.load(), 1255);
+
+    WaitStopped();
+    // The whole battle, then nothing.
+    const std::size_t sent = BattleFrames().size();
+    EXPECT_EQ(sent, 8u);
+    EXPECT_EQ(Count(kBattleRequest), 1u);
+    Pump(ScaledMs(3000));
+    EXPECT_EQ(BattleFrames().size(), sent);
+    EXPECT_TRUE(Idle(window));
+    EXPECT_EQ(Body(BattleFrames()[1]), "0000000000000009010000000D00000000");
+    EXPECT_EQ(Body(BattleFrames()[3]), "000000000000000601020000012E");
+    EXPECT_TRUE(log.Content().ends_with(
+        GBK("·喵喵用火焰喷发和013|火苗龙 战斗第 1次中 |12|150\\216\r\n\r\n")));
+}
+
+TEST_F(WildBattleWindowLoop, ABlankChoiceReturnsTheCaptionAtOnceAndSendsNothing) {
+    StartLoggedIn();
+    const std::pair<int, int> blanks[] = {{4, 1}, {0, 4}, {4, 4}};
+    for (const auto& [monster, skill] : blanks) {
+        ui::WildBattleWindow* window = OpenWindow(monster, skill);
+        window->StartButton()->click();
+        EXPECT_TRUE(Idle(window)) << monster << "," << skill;
+        EXPECT_FALSE(wiring->Runner().Active());
+    }
+    Pump(ScaledMs(2000));
+    EXPECT_TRUE(BattleFrames().empty());
+    EXPECT_EQ(ctx.automation.wildBattleCount.load(), 0);
+}
+
+TEST_F(WildBattleWindowLoop, ClosingWhileRunningHidesTheWindowAndTheBattlesGoOn) {
+    sim::SimulatorOptions options;
+    options.skillActionsPerBattle = 1;
+    StartLoggedIn(options);
+    ui::WildBattleWindow* window = OpenWindow();
+    window->show();
+    window->StartButton()->click();
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
+
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(windows->WildBattle(), window);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 3));
+
+    window->StartButton()->click(); // stop, from the main window's button showing it again
+    WaitStopped();
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(windows->Exists(ui::WindowKind::WildBattle));
+}
+
+TEST_F(WildBattleWindowLoop, TheOveruseNoticeStopsTheLoopAndALaterStartFightsOneBattle) {
+    sim::SimulatorOptions options;
+    options.overuseBattles = 1;
+    options.overuseWindowSeconds = 3600;
+    options.skillActionsPerBattle = 1;
+    StartLoggedIn(options);
+    ui::WildBattleWindow* window = OpenWindow();
+    window->StartButton()->click();
+    WaitStopped();
+    EXPECT_EQ(Count(kBattleRequest), 2u);
+    EXPECT_TRUE(Idle(window));
+
+    window->StartButton()->click();
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Stop4());
+    WaitStopped(2);
+    EXPECT_EQ(Count(kBattleRequest), 3u);
+    EXPECT_TRUE(Idle(window));
+    EXPECT_NE(log.Content().find(GBK(" 战斗第 3次中 |")), Text::npos);
+}
+
+TEST_F(WildBattleWindowLoop, PausesKeepTheirLengthWhileAMessageBoxIsOpen) {
+    sim::SimulatorOptions options;
+    options.skillActionsPerBattle = 1000; // five repetitions
+    StartLoggedIn(options);
+    // A box that the player leaves open for the whole battle: the window thread sits in the
+    // box's own event loop meanwhile.
+    ui::SetMessageHook([](const ui::MessageRequest&) {
+        Pump(ScaledMs(12000));
+        return true;
+    });
+    ui::WildBattleWindow* window = OpenWindow();
+    window->StartButton()->click();
+    window->StartButton()->click(); // one battle
+    QTimer::singleShot(ScaledMs(600), [] { ui::ShowMessage(u"信息"_s); });
+    WaitStopped();
+
+    const auto frames = BattleFrames();
+    ASSERT_EQ(frames.size(), 14u);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const bool afterTurn = frames[i - 1].command == kBattleTurn;
+        EXPECT_PAUSE(Gap(frames[i - 1], frames[i]), afterTurn ? 100 : 1255);
+    }
+}
+
+} // namespace
