@@ -7,8 +7,9 @@
 //                                         battles
 //
 // The client's side is its real code (zone client, dispatcher, send path, run model, wild
-// battle run) on this process's main thread and one worker; the simulator runs on a thread of
-// its own, whose CPU time is left out of the client's.
+// battle run) on this process's main thread and one worker. For the timings the simulator runs
+// in this process on a thread of its own, whose CPU time is left out of the client's; for the
+// memory it is the program build/xingye-sim, so that its record is not counted.
 
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
@@ -22,9 +23,14 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,7 +59,7 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
         if (condition() || Clock::now() >= deadline)
             loop.quit();
     });
-    poll.start(5);
+    poll.start(100); // the figures' own polling stays out of the client's CPU time
     if (!condition())
         loop.exec();
     return condition();
@@ -82,6 +88,8 @@ double CpuSeconds(bool withSimulator) {
 }
 
 std::pair<int, double> ThreadsAndResidentMiB() {
+    // Memory that was freed but not yet handed back is not held: count what is in use.
+    malloc_trim(0);
     QFile status(QStringLiteral("/proc/self/status"));
     int threads = 0;
     double residentMiB = 0;
@@ -97,12 +105,67 @@ std::pair<int, double> ThreadsAndResidentMiB() {
 }
 
 struct Client {
-    explicit Client(sim::SimulatorOptions options) : simulator(std::move(options)) {}
+    // With an external simulator (the program xingye-sim), only the client lives in this process.
+    explicit Client(sim::SimulatorOptions options, QString externalSimulator = {})
+        : simulator(std::move(options)), external(std::move(externalSimulator)) {}
+    ~Client() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    static std::uint16_t FreePort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
 
     bool Start() {
-        if (!simulator.StartInThread())
-            return false;
-        const QByteArray key = sim::test::ZoneLoginKey(simulator, sim::test::SignIn(simulator));
+        std::uint16_t webPort = 0;
+        std::uint16_t zonePort = 0;
+        QByteArray key;
+        if (external.isEmpty()) {
+            if (!simulator.StartInThread())
+                return false;
+            webPort = simulator.WebPort();
+            zonePort = simulator.ZonePort();
+            key = sim::test::ZoneLoginKey(simulator, sim::test::SignIn(simulator));
+        } else {
+            webPort = FreePort();
+            zonePort = FreePort();
+            process.start(external, {QStringLiteral("--web-port"), QString::number(webPort),
+                                     QStringLiteral("--zone-port"), QString::number(zonePort),
+                                     QStringLiteral("--skill-actions"),
+                                     QString::number(simulator.Options().skillActionsPerBattle)});
+            if (!process.waitForStarted(5000))
+                return false;
+            for (int i = 0; i < 100; ++i) { // until it listens
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, webPort);
+                if (probe.waitForConnected(100))
+                    break;
+                QThread::msleep(50);
+            }
+            const QByteArray landing =
+                "http://127.0.0.1:" + QByteArray::number(webPort) + "/iframe.html";
+            const auto signIn =
+                sim::test::Http(webPort, "POST", "/cgi-bin/ptlogin",
+                                {"Content-Type: application/x-www-form-urlencoded"},
+                                "s_url=" + QUrl::toPercentEncoding(landing) + "&u=123456&p=xingye");
+            QByteArray cookie = "Cookie: ";
+            for (const QByteArray& setCookie : signIn.Headers("Set-Cookie"))
+                cookie += setCookie.left(setCookie.indexOf(';')) + "; ";
+            const auto answer =
+                sim::test::Get(webPort, "/fcgi-bin/login2?platfrom_src=2", {cookie});
+            const qsizetype from = answer.body.indexOf("&angel_key=");
+            const qsizetype to = answer.body.indexOf("&skey=");
+            if (from < 0 || to < from) {
+                std::fputs("no login key from the simulator\n", stderr);
+                return false;
+            }
+            key = answer.body.mid(from + 11, to - from - 11);
+        }
         ctx.reference.LoadReferenceData(ReferenceText());
         ctx.session.Replace({.loginKey = BytesToHex(key.toStdString()),
                              .accountNumber = "123456",
@@ -111,10 +174,12 @@ struct Client {
         ZoneSettings settings;
         settings.zoneHost = "127.0.0.1";
         settings.zoneDomain = simulator.Options().zoneDomain.toStdString();
-        settings.zonePort = simulator.ZonePort();
+        settings.zonePort = zonePort;
         zone = std::make_unique<ZoneClient>(&socket, ctx, settings, log, shell);
-        if (!zone->ConnectBuiltInZone())
+        if (!zone->ConnectBuiltInZone()) {
+            std::fputs("no zone connection\n", stderr);
             return false;
+        }
         PetRecord pet;
         pet.name = GBK("喵喵");
         pet.level = "12";
@@ -123,22 +188,23 @@ struct Client {
         pet.skillCodes = {"0001", "012E", "01F1", "0022"};
         ctx.petBag.Set(PetBag{{pet, {}, {}, {}, {}, {}}, 1});
         ctx.wildMonsters.Set({{"000D", "013", GBK("火苗龙")}});
-        return WaitFor([&] { return !simulator.FramesWithCommand(0x00030015).empty(); }, 5000);
+        return WaitFor([&] { return !ctx.profile.Get().nickname.empty(); }, 5000);
     }
-
-    std::size_t BattleRequests() const { return simulator.FramesWithCommand(0x000B0001).size(); }
 
     // Runs the loop until this many battle requests have gone out, then stops it after the battle.
     void Fight(std::size_t battles) {
         runner.Start({.run = [this](RunControl& run) {
             return RunWildBattle(run, log, {0, GBK("013|火苗龙"), 1, GBK("火焰喷发")});
         }});
-        WaitFor([&] { return BattleRequests() >= battles; }, 24 * 3600 * 1000);
+        WaitFor([&] { return ctx.automation.wildBattleCount.load() >= static_cast<int>(battles); },
+                24 * 3600 * 1000);
         runner.RequestStop();
         WaitFor([&] { return !runner.Active(); }, 60000);
     }
 
     sim::Simulator simulator;
+    QString external;
+    QProcess process;
     QTcpSocket socket;
     RunContext ctx;
     StatusLog log;
@@ -190,11 +256,11 @@ int Real(int battles) {
     return 0;
 }
 
-int Scaled(int battles) {
+int Scaled(int battles, const QString& simulatorProgram) {
     SetTimeScale(0.001);
     sim::SimulatorOptions options;
     options.skillActionsPerBattle = 1;
-    Client client(options);
+    Client client(options, simulatorProgram);
     if (!client.Start())
         return 1;
     client.Fight(10);
@@ -203,13 +269,11 @@ int Scaled(int battles) {
         fought += 10;
         client.Fight(fought);
     }
-    client.simulator.ClearRecord(); // the simulator's record is not the client's memory
     const auto [threadsAfter, residentAfter] = ThreadsAndResidentMiB();
     std::printf("battles: %d (loops of ten, stopped and started), wild battle count %d\n", battles,
                 client.ctx.automation.wildBattleCount.load());
     std::printf("threads: %d after ten battles, %d at the end\n", threadsBefore, threadsAfter);
-    std::printf("resident memory: %.1f MiB after ten battles, %.1f MiB at the end "
-                "(the simulator's record of every frame included)\n",
+    std::printf("resident memory: %.1f MiB after ten battles, %.1f MiB at the end\n",
                 residentBefore, residentAfter);
     return 0;
 }
@@ -223,8 +287,13 @@ int main(int argc, char** argv) {
     const qsizetype scaled = args.indexOf(QStringLiteral("--scaled"));
     if (real > 0 && real + 1 < args.size())
         return Real(args[real + 1].toInt());
-    if (scaled > 0 && scaled + 1 < args.size())
-        return Scaled(args[scaled + 1].toInt());
+    if (scaled > 0 && scaled + 1 < args.size()) {
+        // The simulator beside this program runs as a process of its own, so that the memory
+        // measured is the client's alone.
+        const QString simulatorProgram =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../xingye-sim");
+        return Scaled(args[scaled + 1].toInt(), simulatorProgram);
+    }
     std::fputs("usage: xy_wild_battle_figures --real BATTLES | --scaled BATTLES\n", stderr);
     return 2;
 }
