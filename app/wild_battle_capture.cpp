@@ -6,6 +6,7 @@
 #include "ui/client_windows.h"
 #include "ui/controls/item_list.h"
 #include "ui/wild_battle_window.h"
+#include "util/delay.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -15,6 +16,8 @@ namespace xy::app {
 namespace {
 
 constexpr int kBattles = 3;
+// The other loops' pictures are taken on the same faster clock: three battles in about a second.
+constexpr double kDemoClock = 0.05;
 
 // Polls for limitMs at most.
 int Polls(int limitMs) {
@@ -44,6 +47,11 @@ void CaptureWildBattle(ui::ClientWindows& windows, RunContext& ctx,
     }
     if (windows.WildBattle() == nullptr || !windows.WildBattle()->isVisible())
         main->WildBattleButton()->click();
+    SetTimeScale(kDemoClock);
+    done = [done] {
+        SetTimeScale(1.0);
+        done();
+    };
     ui::ClientWindows* all = &windows;
     auto wild = [all] { return all->WildBattle(); };
     WhenReady(
