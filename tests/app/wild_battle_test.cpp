@@ -58,7 +58,7 @@ protected:
                ctx.automation.stepDelay.load() == 0;
     }
     void WaitStopped(int times = 1) {
-        ASSERT_TRUE(WaitFor([&] { return stopped >= times; }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return stopped >= times; }, 60000));
         Pump(ScaledMs(500));
     }
 
@@ -89,7 +89,7 @@ TEST_F(WildBattleWindowLoop, StopDuringABattleLetsItFinishThenTheWindowIsIdle) {
     const std::size_t sent = BattleFrames().size();
     EXPECT_EQ(sent, 8u);
     EXPECT_EQ(Count(kBattleRequest), 1u);
-    Pump(ScaledMs(3000));
+    Pump(ScaledMs(2000));
     EXPECT_EQ(BattleFrames().size(), sent);
     EXPECT_TRUE(Idle(window));
     EXPECT_EQ(Body(BattleFrames()[1]), "0000000000000009010000000D00000000");

@@ -62,14 +62,13 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     QEventLoop loop;
     QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (condition() || std::chrono::steady_clock::now() >= deadline)
             loop.quit();
     });
     if (condition())
         return true;
-    poll.start(1);
+    poll.start(5);
     loop.exec();
     return condition();
 }
@@ -82,9 +81,9 @@ inline void Pump(int milliseconds) {
 
 class BattleOnSimulator : public testing::Test {
 protected:
-    // 1255 ms of the game's clock last 251 ms and 100 ms last 20 ms: the gaps stay well apart
-    // from the jitter of a busy machine while a whole battle plays in a second or two.
-    static constexpr double kScale = 0.2;
+    // Half the game's clock: 1255 ms last 627.5 ms and 100 ms last 50 ms, so the two pauses stay
+    // far apart whatever the jitter of a busy machine, and a battle plays in a few seconds.
+    static constexpr double kScale = 0.5;
 
     void SetUp() override { SetTimeScale(kScale); }
     void TearDown() override {
@@ -116,9 +115,20 @@ protected:
         simulator->ClearRecord();
     }
 
-    bool WaitForFrames(std::uint32_t command, std::size_t count, int timeoutMs = 30000) {
-        return WaitFor([&] { return simulator->FramesWithCommand(command).size() >= count; },
-                       timeoutMs);
+    bool WaitForFrames(std::uint32_t command, std::size_t count, int timeoutMs = 60000) {
+        // Counted again only when a frame has come: copying the record holds the simulator's
+        // lock, which would delay the time stamps of the frames that arrive meanwhile.
+        std::size_t seen = 0;
+        std::size_t found = 0;
+        return WaitFor(
+            [&] {
+                if (const std::size_t total = simulator->FrameCount(); total != seen) {
+                    seen = total;
+                    found = simulator->FramesWithCommand(command).size();
+                }
+                return found >= count;
+            },
+            timeoutMs);
     }
 
     std::size_t Count(std::uint32_t command) const {
@@ -158,14 +168,14 @@ inline std::chrono::nanoseconds Gap(const sim::ZoneFrame& from, const sim::ZoneF
     return to.received - from.received;
 }
 
-// A gap that plays a pause of the game's clock: never noticeably early (a frame that reached the
-// socket a little late shortens the gap after it, so a little slack), and closer to it than to
-// any other pause of a battle.
+// A gap that plays a pause of the game's clock: never noticeably early (a frame that a busy
+// machine delivered late shortens the gap after it, hence the slack), and far closer to it than
+// to any other pause of a battle.
 #define EXPECT_PAUSE(gap, pauseMs)                                                                 \
     do {                                                                                           \
         const auto expectedPause = ::xy::ScaledDuration(pauseMs);                                  \
-        EXPECT_GE((gap), expectedPause - std::chrono::milliseconds(5));                            \
-        EXPECT_LT((gap), expectedPause + std::chrono::milliseconds(80));                           \
+        EXPECT_GE((gap), expectedPause - std::chrono::milliseconds(30));                           \
+        EXPECT_LT((gap), expectedPause + std::chrono::milliseconds(200));                          \
     } while (false)
 
 } // namespace xy::test

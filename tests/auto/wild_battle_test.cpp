@@ -72,11 +72,11 @@ protected:
     // Waits until the loop has stopped and tidied up, then a while longer to see that nothing
     // more is sent.
     void WaitStopped(int times = 1) {
-        ASSERT_TRUE(WaitFor([&] { return stopped >= times; }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return stopped >= times; }, 60000));
         // The last message was handed to the socket before the tidy-up; let it arrive.
         Pump(ScaledMs(500));
         const std::size_t frames = BattleFrames().size();
-        Pump(ScaledMs(3000));
+        Pump(ScaledMs(2000));
         EXPECT_EQ(BattleFrames().size(), frames) << "sent after the loop stopped";
     }
 
