@@ -249,8 +249,10 @@ int Real(int battles) {
         return 1;
     std::printf("battles: %d, messages: %zu, pauses: %zu, wall time: %.1f s\n", battles,
                 frames.size(), lateMs.size(), wall);
-    std::printf("pause end, late by: median %.3f ms, worst %.3f ms, earliest %.3f ms\n",
-                lateMs[lateMs.size() / 2], lateMs.back(), lateMs.front());
+    std::printf("pause end, late by: median %.3f ms, 95th percentile %.3f ms, worst %.3f ms, "
+                "earliest %.3f ms\n",
+                lateMs[lateMs.size() / 2], lateMs[lateMs.size() * 95 / 100], lateMs.back(),
+                lateMs.front());
     std::printf("client CPU while the loop runs: %.2f s in %.1f s = %.3f %% of one core\n", cpu,
                 wall, 100.0 * cpu / wall);
     return 0;
