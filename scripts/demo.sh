@@ -49,11 +49,13 @@ else
     scripts/screenshots.sh build/screenshots
     echo "No display: signing in by itself under Xvfb ..."
     xvfb-run -a -s "-screen 0 1280x1024x24" "${client[@]}" --capture build/screenshots
-    echo "Sign-in, logged-in main window, map window, warehouse, pet bag, fast levelling and credit farming:"
+    echo "Sign-in, logged-in main window, map window, warehouse, pet bag, fast levelling, credit farming and wild battles:"
     ls -1 build/screenshots/sign-in-window.png build/screenshots/main-window-logged-in.png \
         build/screenshots/map-window-arena.png build/screenshots/warehouse-window.png \
         build/screenshots/pet-bag-window.png build/screenshots/pet-bag-candidates.png \
         build/screenshots/fast-levelling-running.png \
         build/screenshots/main-window-fast-levelling.png \
-        build/screenshots/credit-window-farming.png
+        build/screenshots/credit-window-farming.png \
+        build/screenshots/wild-battle-window-running.png \
+        build/screenshots/main-window-battle-log.png
 fi
