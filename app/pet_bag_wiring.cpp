@@ -80,7 +80,7 @@ void PetBagWiring::WirePetBagWindow(ui::PetBagWindow* window) {
     connect(window->ReplaceButton(), &QPushButton::clicked, this, &PetBagWiring::ReplaceSkill);
 }
 
-void PetBagWiring::OnToolButton(ui::WindowKind kind, bool created) {
+void PetBagWiring::OnToolButton(ui::WindowKind kind, bool opened) {
     switch (kind) {
     case ui::WindowKind::PetBag:
         // While the wild battle loop runs, its own requests keep the bag up to date.
@@ -90,7 +90,7 @@ void PetBagWiring::OnToolButton(ui::WindowKind kind, bool created) {
     case ui::WindowKind::WildBattle:
     case ui::WindowKind::FastLevelling:
         // The pet bag window that the dispatcher needs is opened hidden by ClientWindows.
-        if (created)
+        if (opened)
             RequestPetBag(m_ctx.sender);
         return;
     default:

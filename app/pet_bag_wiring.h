@@ -54,7 +54,7 @@ Q_SIGNALS:
 
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
-    void OnToolButton(ui::WindowKind kind, bool created);
+    void OnToolButton(ui::WindowKind kind, bool opened);
     void WirePetBagWindow(ui::PetBagWindow* window);
     void SelectSlot(int slot);
     void ShowPictures(const std::vector<Bytes>& pictures, bool bagEmpty);

@@ -160,12 +160,19 @@ bool ClientWindows::OpenOrToggle(WindowKind kind) {
 }
 
 void ClientWindows::OnToolButton(WindowKind kind) {
-    const bool created = OpenOrToggle(kind);
+    bool opened = OpenOrToggle(kind);
     // The wild battle and fast levelling buttons make sure that the pet bag window exists,
-    // hidden, because inbound pet bag lists are handled only while it exists.
-    if (created && (kind == WindowKind::WildBattle || kind == WindowKind::FastLevelling))
-        Open(WindowKind::PetBag, false);
-    Q_EMIT toolButtonHandled(kind, created);
+    // hidden, because inbound pet bag lists are handled only while it exists. A wild-monster list
+    // creates the 刷野 window hidden before the player ever presses its button: showing it then
+    // without a pet bag window is its first opening, and it needs the bag as much as a new one.
+    if (kind == WindowKind::WildBattle || kind == WindowKind::FastLevelling) {
+        const ClientWindow* window = Window(kind);
+        opened =
+            opened || (window != nullptr && window->isVisible() && !Exists(WindowKind::PetBag));
+        if (opened)
+            Open(WindowKind::PetBag, false);
+    }
+    Q_EMIT toolButtonHandled(kind, opened);
 }
 
 void ClientWindows::ToggleMapWindow() {

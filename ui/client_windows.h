@@ -84,8 +84,9 @@ Q_SIGNALS:
     void windowCreated(xy::ui::WindowKind kind, xy::ui::ClientWindow* window);
     void windowAboutToBeDestroyed(xy::ui::WindowKind kind, xy::ui::ClientWindow* window);
     // A main window button (宠物背包, 仓库, 刷学分, 刷野, 急速刷级) has opened or toggled its
-    // window; created tells whether the window was opened by this press.
-    void toolButtonHandled(xy::ui::WindowKind kind, bool created);
+    // window; opened tells whether the window was opened by this press (for 刷野 and 急速刷级 also
+    // when it is shown while the pet bag window does not exist: the bag is then asked for).
+    void toolButtonHandled(xy::ui::WindowKind kind, bool opened);
 
 private:
     ClientWindow* Create(WindowKind kind);

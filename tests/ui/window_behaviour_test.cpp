@@ -88,6 +88,25 @@ TEST_F(WindowBehaviour, PetBagButtonOpensHidesAndShowsTheSameWindow) {
     EXPECT_FALSE(handled.at(2).at(1).toBool());
 }
 
+TEST_F(WindowBehaviour, WildBattleWindowCreatedHiddenStillGetsThePetBagOnItsFirstShow) {
+    MainWindow* main = OpenMain();
+    QSignalSpy handled(windows.get(), &ClientWindows::toolButtonHandled);
+    // A wild-monster list that came before the button was ever pressed.
+    windows->Open(WindowKind::WildBattle, false);
+
+    main->WildBattleButton()->click();
+    ASSERT_TRUE(windows->WildBattle()->isVisible());
+    ASSERT_NE(windows->PetBag(), nullptr) << "the bag's lists need the pet bag window";
+    EXPECT_FALSE(windows->PetBag()->isVisible());
+    main->WildBattleButton()->click();
+    main->WildBattleButton()->click();
+
+    ASSERT_EQ(handled.count(), 3);
+    EXPECT_TRUE(handled.at(0).at(1).toBool()) << "the first show asks for the bag";
+    EXPECT_FALSE(handled.at(1).at(1).toBool());
+    EXPECT_FALSE(handled.at(2).at(1).toBool()) << "the pet bag window exists by now";
+}
+
 TEST_F(WindowBehaviour, EveryToolButtonOpensOrTogglesItsWindow) {
     MainWindow* main = OpenMain();
     const std::pair<QPushButton*, WindowKind> buttons[] = {
