@@ -98,6 +98,34 @@ TEST_F(WildBattleWindowLoop, StopDuringABattleLetsItFinishThenTheWindowIsIdle) {
         GBK("·喵喵用火焰喷发和013|火苗龙 战斗第 1次中 |12|150\\216\r\n\r\n")));
 }
 
+TEST_F(WildBattleWindowLoop, AStartWhileTheStoppedBattleFinishesTakesItOverWithoutDoubling) {
+    sim::SimulatorOptions options;
+    options.skillActionsPerBattle = 1;
+    StartLoggedIn(options);
+    ui::WildBattleWindow* window = OpenWindow();
+    window->StartButton()->click();
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
+    window->StartButton()->click(); // stop
+    window->StartButton()->click(); // and start again while the battle goes on
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Stop4());
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 2));
+    window->StartButton()->click();
+    WaitStopped();
+    EXPECT_EQ(stopped, 1); // the loop never stopped in between
+
+    // One battle after the other, never two at once.
+    const auto frames = BattleFrames();
+    const std::vector<std::uint32_t> battle = {kPreBattlePerPet, kBattleRequest, kBattleFollowUp,
+                                               kBattleAction};
+    ASSERT_EQ(frames.size(), 2 * battle.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].command, battle[i % 4]) << i;
+        if (i > 0)
+            EXPECT_PAUSE(Gap(frames[i - 1], frames[i]), 1255);
+    }
+    EXPECT_TRUE(Idle(window));
+}
+
 TEST_F(WildBattleWindowLoop, ABlankChoiceReturnsTheCaptionAtOnceAndSendsNothing) {
     StartLoggedIn();
     const std::pair<int, int> blanks[] = {{4, 1}, {0, 4}, {4, 4}};
