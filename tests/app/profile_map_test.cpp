@@ -10,6 +10,7 @@
 #include "net/packet_codec.h"
 #include "sim/packets.h"
 #include "tests/sim/sim_test_support.h"
+#include "tests/support/simulator_login.h"
 #include "ui/client_windows.h"
 #include "ui/controls/cartoon_box.h"
 #include "ui/controls/item_list.h"
@@ -87,17 +88,9 @@ protected:
             simulator->SetWorld(changed);
         }
         simulator->SetWebHook(std::move(webHook));
-        const QByteArray key = sim::test::ZoneLoginKey(*simulator, sim::test::SignIn(*simulator));
-        ASSERT_FALSE(key.isEmpty());
-        ctx.reference.LoadReferenceData(ReferenceText());
-        ctx.session.Replace({.loginKey = BytesToHex(key.toStdString()),
-                             .accountNumber = "123456",
-                             .sessionPrefix = "0001E240",
-                             .awardQueryTail = {}});
-        ZoneSettings settings;
-        settings.zoneHost = "127.0.0.1";
-        settings.zoneDomain = simulator->Options().zoneDomain.toStdString();
-        settings.zonePort = simulator->ZonePort();
+        const std::optional<ZoneSettings> login = test::PrepareSimulatorLogin(ctx, *simulator);
+        ASSERT_TRUE(login.has_value());
+        const ZoneSettings& settings = *login;
 
         positions = std::make_unique<app::SettingsFiles>(dir.path());
         windows = std::make_unique<ui::ClientWindows>(

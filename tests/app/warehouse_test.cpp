@@ -8,6 +8,7 @@
 #include "net/packet_codec.h"
 #include "tests/net/fake_shell.h"
 #include "tests/sim/sim_test_support.h"
+#include "tests/support/simulator_login.h"
 #include "ui/client_windows.h"
 #include "ui/controls/list_view.h"
 #include "ui/controls/picture_box.h"
@@ -58,17 +59,9 @@ protected:
         simulator = std::make_unique<sim::Simulator>(std::move(options));
         // On a thread of its own, so that its record times the frames as they arrive.
         ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
-        const QByteArray key = sim::test::ZoneLoginKey(*simulator, sim::test::SignIn(*simulator));
-        ASSERT_FALSE(key.isEmpty());
-        ctx.reference.LoadReferenceData(ReferenceText());
-        ctx.session.Replace({.loginKey = BytesToHex(key.toStdString()),
-                             .accountNumber = "123456",
-                             .sessionPrefix = "0001E240",
-                             .awardQueryTail = {}});
-        ZoneSettings settings;
-        settings.zoneHost = "127.0.0.1";
-        settings.zoneDomain = simulator->Options().zoneDomain.toStdString();
-        settings.zonePort = simulator->ZonePort();
+        const std::optional<ZoneSettings> login = test::PrepareSimulatorLogin(ctx, *simulator);
+        ASSERT_TRUE(login.has_value());
+        const ZoneSettings& settings = *login;
 
         windows = std::make_unique<ui::ClientWindows>(
             ui::ClientWindows::Options{QStringLiteral("test"), nullptr, false});

@@ -8,6 +8,7 @@
 #include "net/packet_codec.h"
 #include "tests/net/fake_shell.h"
 #include "tests/sim/sim_test_support.h"
+#include "tests/support/simulator_login.h"
 #include "util/delay.h"
 #include "util/gbk.h"
 
@@ -95,17 +96,9 @@ protected:
         simulator = std::make_unique<sim::Simulator>(std::move(options));
         // On a thread of its own, so that its time stamps do not wait for the client's thread.
         ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
-        const QByteArray key = sim::test::ZoneLoginKey(*simulator, sim::test::SignIn(*simulator));
-        ASSERT_FALSE(key.isEmpty());
-        ctx.reference.LoadReferenceData(ReferenceText());
-        ctx.session.Replace({.loginKey = BytesToHex(key.toStdString()),
-                             .accountNumber = "123456",
-                             .sessionPrefix = "0001E240",
-                             .awardQueryTail = {}});
-        ZoneSettings settings;
-        settings.zoneHost = "127.0.0.1";
-        settings.zoneDomain = simulator->Options().zoneDomain.toStdString();
-        settings.zonePort = simulator->ZonePort();
+        const std::optional<ZoneSettings> login = test::PrepareSimulatorLogin(ctx, *simulator);
+        ASSERT_TRUE(login.has_value());
+        const ZoneSettings& settings = *login;
         client = std::make_unique<ZoneClient>(&socket, ctx, settings, log, shell);
         ASSERT_TRUE(client->ConnectBuiltInZone());
         ASSERT_TRUE(WaitFor([&] { return simulator->FramesWithCommand(0x00030015).size() == 1; },

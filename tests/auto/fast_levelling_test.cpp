@@ -206,9 +206,14 @@ TEST_F(FastLoop, TheOveruseNoticeDoesNotStopAMethod) {
     options.overuseBattles = 1; // the second battle request is answered with the notice
     StartLoggedIn(options);
     StartMethod(2);
-    ASSERT_TRUE(WaitFor([&] { return log.Content().find(GBK("刷万神殿 3 次中 | ")) != Text::npos; },
-                        60000));
-    EXPECT_EQ(ctx.automation.suspended.load(), 1);
+    // Every battle request after the first is answered with the notice; on a slow machine one of
+    // them may reach the client behind another packet in the same chunk, so the test waits for
+    // the first that is seen instead of naming which one.
+    ASSERT_TRUE(WaitFor([&] { return ctx.automation.suspended.load() == 1; }, 60000));
+    const int runsWhenSuspended = ctx.automation.fastRunCount.load();
+    ASSERT_TRUE(
+        WaitFor([&] { return ctx.automation.fastRunCount.load() >= runsWhenSuspended + 2; }, 60000))
+        << "the method goes on after the notice";
     EXPECT_TRUE(runner->Running());
     EXPECT_EQ(stopped, 0);
 }

@@ -5,6 +5,7 @@
 #include "net/packet_codec.h"
 #include "tests/net/fake_shell.h"
 #include "tests/sim/sim_test_support.h"
+#include "tests/support/simulator_login.h"
 #include "util/delay.h"
 #include "util/gbk.h"
 
@@ -41,16 +42,9 @@ protected:
         simulator = std::make_unique<sim::Simulator>(std::move(options));
         ASSERT_TRUE(simulator->Start()) << simulator->ErrorText().toStdString();
         // The web sign-in is not this test's business: the simulator's own client fetches the key.
-        const QByteArray key = sim::test::ZoneLoginKey(*simulator, sim::test::SignIn(*simulator));
-        ASSERT_FALSE(key.isEmpty());
-        ctx.reference.LoadReferenceData(ReferenceText());
-        ctx.session.Replace({.loginKey = BytesToHex(key.toStdString()),
-                             .accountNumber = "123456",
-                             .sessionPrefix = "0001E240",
-                             .awardQueryTail = {}});
-        settings.zoneHost = "127.0.0.1";
-        settings.zoneDomain = simulator->Options().zoneDomain.toStdString();
-        settings.zonePort = simulator->ZonePort();
+        const std::optional<ZoneSettings> login = test::PrepareSimulatorLogin(ctx, *simulator);
+        ASSERT_TRUE(login.has_value());
+        settings = *login;
         client = std::make_unique<ZoneClient>(&socket, ctx, settings, log, shell);
     }
     void SetUp() override { SetTimeScale(0.01); }
