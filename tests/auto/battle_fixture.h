@@ -162,13 +162,23 @@ inline std::chrono::nanoseconds Gap(const sim::ZoneFrame& from, const sim::ZoneF
 }
 
 // A gap that plays a pause of the game's clock: never noticeably early (a frame that a busy
-// machine delivered late shortens the gap after it, hence the slack), and far closer to it than
-// to any other pause of a battle.
+// machine delivered late shortens the gap after it, hence the slack), and closer to it than to
+// any other pause of a battle. Under ThreadSanitizer every thread runs several times slower, so
+// the margins are wider there (still telling 100 ms from 1255 ms at half the clock): that run is
+// about races, the normal build checks the schedule closely.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr std::chrono::milliseconds kPauseEarlyMargin{100};
+inline constexpr std::chrono::milliseconds kPauseLateMargin{400};
+#else
+inline constexpr std::chrono::milliseconds kPauseEarlyMargin{30};
+inline constexpr std::chrono::milliseconds kPauseLateMargin{200};
+#endif
+
 #define EXPECT_PAUSE(gap, pauseMs)                                                                 \
     do {                                                                                           \
         const auto expectedPause = ::xy::ScaledDuration(pauseMs);                                  \
-        EXPECT_GE((gap), expectedPause - std::chrono::milliseconds(30));                           \
-        EXPECT_LT((gap), expectedPause + std::chrono::milliseconds(200));                          \
+        EXPECT_GE((gap), expectedPause - ::xy::test::kPauseEarlyMargin);                           \
+        EXPECT_LT((gap), expectedPause + ::xy::test::kPauseLateMargin);                            \
     } while (false)
 
 } // namespace xy::test
