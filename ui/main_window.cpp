@@ -5,6 +5,8 @@
 #include "controls/cartoon_box.h"
 #include "end_program.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 #include <QTcpSocket>
@@ -60,6 +62,25 @@ MainWindow::MainWindow(const QString& caption, PositionStore* positions, QWidget
     m_refreshTimer->setObjectName(u"刷新时间"_s);
 
     connect(m_trayButton, &QPushButton::clicked, this, &MainWindow::SendToNotificationArea);
+
+    m_toolsMenu = new QMenu(this);
+    m_toolsMenu->setObjectName(u"工具菜单"_s);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &MainWindow::ShowToolsMenu);
+}
+
+QAction* MainWindow::AddToolAction(const QString& text, const QKeySequence& shortcut) {
+    auto* action = m_toolsMenu->addAction(text);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    // The menu is not shown while the shortcut is pressed: the window carries the action too.
+    addAction(action);
+    return action;
+}
+
+void MainWindow::ShowToolsMenu(const QPoint& at) {
+    if (!m_toolsMenu->isEmpty())
+        m_toolsMenu->popup(mapToGlobal(at));
 }
 
 void MainWindow::AboutToBeDestroyed() {
@@ -93,6 +114,8 @@ void MainWindow::SendToNotificationArea() {
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     OnNotificationIconActivated(reason);
                 });
+        // The right button opens the tools menu; the left click still restores the window.
+        m_trayIcon->setContextMenu(m_toolsMenu);
     }
     hide();
     // The tip is taken once, when the icon is set.

@@ -11,7 +11,10 @@
 
 #include <functional>
 
+class QAction;
+class QKeySequence;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSystemTrayIcon;
@@ -59,6 +62,13 @@ public:
     QSystemTrayIcon* NotificationIcon() const { return m_trayIcon; }
 
     void SetIdentityProvider(std::function<PlayerIdentity()> provider);
+
+    // The tools menu (statistics, packet log, options …): the main window's context menu and the
+    // notification icon's menu, so the designed layout stays as it is. Each feature adds its own
+    // entry; its shortcut works while the main window is active.
+    QAction* AddToolAction(const QString& text, const QKeySequence& shortcut);
+    QMenu* ToolsMenu() const { return m_toolsMenu; }
+
     // Replaces QSystemTrayIcon::isSystemTrayAvailable (tests).
     void SetNotificationAreaCheck(std::function<bool()> isAvailable);
 
@@ -69,6 +79,7 @@ protected:
 
 private:
     void OnNotificationIconActivated(int reason);
+    void ShowToolsMenu(const QPoint& at);
 
     QPlainTextEdit* m_status = nullptr;
     QLabel* m_onlineTime = nullptr;
@@ -86,6 +97,7 @@ private:
     QTcpSocket* m_connection = nullptr;
     QTimer* m_refreshTimer = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
+    QMenu* m_toolsMenu = nullptr;
     std::function<PlayerIdentity()> m_identity;
     std::function<bool()> m_trayAvailable;
 };
