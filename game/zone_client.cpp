@@ -40,11 +40,18 @@ ZoneClient::ZoneClient(QTcpSocket* socket, RunContext& ctx, ZoneSettings setting
         OnZoneLoginReply(target, packetText);
     };
 
+    m_incompletePacket.setSingleShot(true);
+    m_incompletePacket.setInterval(kIncompletePacketMs);
+    connect(&m_incompletePacket, &QTimer::timeout, this, [this] { m_dispatcher.FlushPending(); });
+
     if (socket != nullptr)
         connect(socket, &QIODevice::readyRead, this, &ZoneClient::OnReadyRead);
 }
 
 bool ZoneClient::ConnectZone(const Text& zoneConnectionText) {
+    // Half a packet of the old connection never joins the new connection's bytes.
+    m_incompletePacket.stop();
+    m_dispatcher.ResetStream();
     return m_session.ConnectZone(zoneConnectionText);
 }
 
@@ -67,6 +74,11 @@ void ZoneClient::OnReadyRead() {
         [this, bytes] {
             m_dispatcher.OnDataArrived(
                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            // Counted from the last bytes that came: a slow but steady packet is waited for.
+            if (m_dispatcher.PendingBytes() == 0)
+                m_incompletePacket.stop();
+            else
+                m_incompletePacket.start();
         },
         Qt::QueuedConnection);
 }

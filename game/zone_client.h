@@ -47,7 +47,12 @@ public:
 private:
     void OnReadyRead();
 
+    // A packet whose remainder stops coming for this long (real time: a network wait) is given
+    // up and routed as it is.
+    static constexpr int kIncompletePacketMs = 3000;
+
     QTimer m_ownRefreshTimer;
+    QTimer m_incompletePacket;
     QTimer* m_refreshTimer;
     QPointer<QTcpSocket> m_socket;
     RunContext& m_ctx;

@@ -30,7 +30,36 @@ PacketDispatcher::PacketDispatcher(DispatchFlags flags, PacketSender& sender, St
     : m_flags(flags), m_sender(sender), m_log(log) {}
 
 void PacketDispatcher::OnDataArrived(std::string_view bytes) {
-    OnChunkText(BytesToHex(bytes));
+    m_splitter.Feed(bytes, [this](std::string_view piece, bool framed) { Enqueue(piece, framed); });
+    Drain();
+}
+
+void PacketDispatcher::FlushPending() {
+    m_splitter.FlushPending(
+        [this](std::string_view piece, bool framed) { Enqueue(piece, framed); });
+    Drain();
+}
+
+void PacketDispatcher::Enqueue(std::string_view bytes, bool framed) {
+    m_queue.push_back({BytesToHex(bytes), framed});
+}
+
+void PacketDispatcher::Drain() {
+    // A handler that pumps events may bring the next read in here: it routes from the same queue,
+    // so packets still start their routing in the order they arrived.
+    while (!m_queue.empty()) {
+        Queued next = std::move(m_queue.front());
+        m_queue.pop_front();
+        Route(next.text, next.complete);
+    }
+}
+
+void PacketDispatcher::OnPacketText(const Text& packet) {
+    Route(packet, true);
+}
+
+void PacketDispatcher::OnChunkText(const Text& chunk) {
+    Route(chunk, false);
 }
 
 void PacketDispatcher::Call(const InboundRoutes::Handler& handler, Text packetText) {
@@ -49,9 +78,9 @@ void PacketDispatcher::CallWarehouseList(Text packetText) {
     Call(m_routes.onWarehouseList, std::move(packetText));
 }
 
-void PacketDispatcher::OnChunkText(const Text& chunk) {
+void PacketDispatcher::Route(const Text& chunk, bool complete) {
     // Every test looks at the same chunk; a chunk may pass several and reach several handlers, in
-    // this order. Only the first packet of a chunk is looked at.
+    // this order. Of input that could not be framed only the first packet is looked at.
     bool routed = false;
 
     // 1. A login reply carried from character 57 on.
@@ -100,11 +129,12 @@ void PacketDispatcher::OnChunkText(const Text& chunk) {
         routed = true;
         Call(m_routes.onStoredPetDetails, chunk);
     }
-    // 10. A list that fills a whole read probably goes on in the next chunk.
+    // 10. A complete packet is the whole list. Of unframed input, a list that fills a whole read
+    // probably goes on in the next chunk.
     if (HasCommand(chunk, Command::WarehouseList) && Exists(m_routes.warehouseWindowExists) &&
         m_flags.warehouseBusy.load() == 0) {
         routed = true;
-        if (chunk.size() < kLongWarehouseChunk) {
+        if (complete || chunk.size() < kLongWarehouseChunk) {
             CallWarehouseList(chunk);
         } else {
             m_heldText = chunk;

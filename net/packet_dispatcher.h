@@ -1,14 +1,17 @@
 #pragma once
 
-// The inbound packet dispatcher: every chunk the zone server sends becomes one packet text, which
-// thirteen ordered tests hand to the handlers of the messages it holds. It also marks the end of a
-// battle, reacts to the over-use notice and joins a long warehouse list to the chunk after it.
+// The inbound packet dispatcher: the bytes the zone server sends are cut into packets, and each
+// packet's text goes through thirteen ordered tests that hand it to the handlers of the messages
+// it holds. It also marks the end of a battle, reacts to the over-use notice and, for input that
+// cannot be cut into packets, joins a long warehouse list to the chunk after it.
 
+#include "frame_splitter.h"
 #include "packet_sender.h"
 #include "status_log.h"
 #include "util/text.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <string_view>
 
@@ -43,8 +46,8 @@ struct DispatchFlags {
     std::atomic<int>& warehouseBusy;
 };
 
-// Runs on the window thread, one chunk at a time; a handler that pumps events may let the next
-// chunk in before it returns.
+// Runs on the window thread. Packets start their routing in the order they arrived; a handler that
+// pumps events may let the next packets in before it returns.
 class PacketDispatcher {
 public:
     // A 0x000B0067 chunk of this many characters or more is incomplete and waits for the next one.
@@ -56,10 +59,21 @@ public:
 
     InboundRoutes& Routes() { return m_routes; }
 
-    // All bytes that one data-arrived event delivered.
+    // All bytes that one data-arrived event delivered: every complete packet is routed on its
+    // own; an incomplete one waits for the rest.
     void OnDataArrived(std::string_view bytes);
-    // The same chunk as packet text.
+    // Text of one complete packet.
+    void OnPacketText(const Text& packet);
+    // Text of input that could not be cut into packets: routed by its first bytes, and a long
+    // warehouse list among it is held for the chunk after it.
     void OnChunkText(const Text& chunk);
+
+    // A new connection: an incomplete packet of the old one is dropped.
+    void ResetStream() { m_splitter.Reset(); }
+    // Bytes of an incomplete packet that wait for their remainder.
+    std::size_t PendingBytes() const { return m_splitter.Pending(); }
+    // Gives up waiting: the incomplete packet is routed as input that could not be framed.
+    void FlushPending();
 
     bool Holding() const { return m_held; }
     const Text& HeldText() const { return m_heldText; }
@@ -68,6 +82,9 @@ private:
     static void Call(const InboundRoutes::Handler& handler, Text packetText);
     static bool Exists(const InboundRoutes::WindowExists& window);
     void CallWarehouseList(Text packetText);
+    void Route(const Text& chunk, bool complete);
+    void Enqueue(std::string_view bytes, bool framed);
+    void Drain();
 
     DispatchFlags m_flags;
     PacketSender& m_sender;
@@ -75,6 +92,13 @@ private:
     InboundRoutes m_routes;
     Text m_heldText;
     bool m_held = false;
+    FrameSplitter m_splitter;
+    struct Queued {
+        Text text;
+        bool complete;
+    };
+    // Packets cut from the reads, routed in arrival order also when a handler lets more in.
+    std::deque<Queued> m_queue;
 };
 
 } // namespace xy

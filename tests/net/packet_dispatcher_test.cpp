@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -202,18 +203,127 @@ TEST_F(Dispatch, AHeldListWaitsWhileTheWarehouseIsClosedOrBusy) {
     EXPECT_FALSE(dispatcher.Holding());
 }
 
-TEST_F(Dispatch, BytesBecomeOneChunkText) {
-    // 1440 bytes are 2880 characters: held; 1439 go at once.
-    const Text full = PacketOfLength("000B0067", 2880);
-    dispatcher.OnDataArrived(HexToBytes(full));
+// A read is cut into packets by their payload lengths: packets the network joined or split are
+// each routed once, whole, in order.
+TEST_F(Dispatch, TwoPacketsInOneReadAreBothHandled) {
+    const Text battleOverPacket = PacketOfLength("000B0004", 64);
+    const Text bag = PacketOfLength("000B0069", 300);
+    dispatcher.OnDataArrived(HexToBytes(battleOverPacket + bag));
+    EXPECT_EQ(battleOver.load(), 1);
+    EXPECT_EQ(wire.data().toHex().toUpper(),
+              QByteArray("95270000000B0069000000000000000400000000"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], Call("bag", bag));
+}
+
+TEST_F(Dispatch, APacketInOneByteReadsIsHandledOnceWhole) {
+    const Text scene = PacketOfLength("00030004", 120);
+    const Bytes bytes = HexToBytes(scene);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        EXPECT_TRUE(calls.empty()) << i;
+        dispatcher.OnDataArrived(std::string_view(bytes).substr(i, 1));
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], Call("scene", scene));
+    EXPECT_EQ(dispatcher.PendingBytes(), 0u);
+}
+
+TEST_F(Dispatch, AWarehouseListGoesToItsHandlerWholeInOneReadOrTwo) {
+    const Text list = PacketOfLength("000B0067", 4000);
+    const Bytes bytes = HexToBytes(list);
+    dispatcher.OnDataArrived(bytes);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], Call("warehouse", list));
+
+    dispatcher.OnDataArrived(std::string_view(bytes).substr(0, 1440));
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(dispatcher.Holding());
+    dispatcher.OnDataArrived(std::string_view(bytes).substr(1440));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], Call("warehouse", list));
+}
+
+TEST_F(Dispatch, BytesBeforeAPacketGoOnAsTheyCameAndThePacketIsStillHandled) {
+    const Text details = PacketOfLength("00030015", 200);
+    dispatcher.OnDataArrived(HexToBytes("0102030405060708090A0B0C0D0E0F1011" + details));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], Call("details", details));
+}
+
+TEST_F(Dispatch, APacketClaimingFourGibibytesIsOneChunkAndHoldsNothingUp) {
+    // Lead word 0, payload length FFFFFFFF: nothing waits for that; the read is routed as it is.
+    const Text huge = PacketWithBody("00030004", "00000000FFFFFFFF0102");
+    dispatcher.OnDataArrived(HexToBytes(huge));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], Call("scene", huge));
+    EXPECT_EQ(dispatcher.PendingBytes(), 0u);
+    const Text details = PacketOfLength("00030015", 200);
+    dispatcher.OnDataArrived(HexToBytes(details));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], Call("details", details));
+}
+
+TEST_F(Dispatch, AnUnframedLongWarehouseListIsStillHeldForTheNextChunk) {
+    // A broken length makes the read unframed input: the held-list rule applies to it.
+    Text list = PacketOfLength("000B0067", 2880);
+    list.replace(32, 8, "7FFFFFFF");
+    dispatcher.OnDataArrived(HexToBytes(list));
     EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(dispatcher.Holding());
     dispatcher.OnDataArrived(std::string("\x01\xab", 2));
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].second, full + "01AB");
+    EXPECT_EQ(calls[0].second, list + "01AB");
     const Text shorter = PacketOfLength("000B0067", 2878);
     dispatcher.OnDataArrived(HexToBytes(shorter));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].second, shorter);
+}
+
+TEST_F(Dispatch, AnIncompletePacketGivenUpIsRoutedAsItIs) {
+    const Text scene = PacketOfLength("00030004", 120);
+    dispatcher.OnDataArrived(HexToBytes(scene.substr(0, 60)));
+    EXPECT_EQ(dispatcher.PendingBytes(), 30u);
+    dispatcher.FlushPending();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], Call("scene", scene.substr(0, 60)));
+    // A fresh start: the next packet is not joined to the given-up one.
+    dispatcher.OnDataArrived(HexToBytes(scene));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], Call("scene", scene));
+}
+
+TEST_F(Dispatch, ALoginReplyCarriedInAFramedPacketReachesTheLoginHandler) {
+    const Text reply = PacketOfLength("00030001", 260);
+    const std::size_t payloadBytes = 8 + reply.size() / 2;
+    char length[9];
+    std::snprintf(length, sizeof length, "%08zX", payloadBytes);
+    const Text carrier =
+        PacketWithBody("00010002", ConcatTexts("00000000", length, "0000000000000000", reply));
+    const Text details = PacketOfLength("00030015", 200);
+    dispatcher.OnDataArrived(HexToBytes(carrier + details));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], Call("login", reply));
+    EXPECT_EQ(calls[1], Call("details", details));
+}
+
+TEST_F(Dispatch, PacketsThatArriveWhileAHandlerPumpsStartInTheirOrder) {
+    // The scene handler lets the next read in, as a handler inside a pause does.
+    const Text scene = PacketOfLength("00030004", 120);
+    const Text details = PacketOfLength("00030015", 200);
+    const Text wild = PacketOfLength("000F0004", 100);
+    bool nested = false;
+    dispatcher.Routes().onSceneChange = [&](Text packetText) {
+        calls.emplace_back("scene", std::move(packetText));
+        if (!nested) {
+            nested = true;
+            dispatcher.OnDataArrived(HexToBytes(wild));
+        }
+    };
+    dispatcher.OnDataArrived(HexToBytes(scene + details));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].first, "scene");
+    EXPECT_EQ(calls[1], Call("details", details));
+    EXPECT_EQ(calls[2], Call("wild", wild));
 }
 
 TEST_F(Dispatch, MissingHandlersAndWindowTestsDropTheirMessages) {
