@@ -11,6 +11,7 @@
 #include "net/shell_actions.h"
 #include "net/status_log.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -135,6 +136,9 @@ FuzzSummary RunDispatcherInput(const std::uint8_t* data, std::size_t size) {
     routes.petBagWindowExists = [petBagWindow] { return petBagWindow; };
     routes.warehouseWindowExists = [warehouseWindow] { return warehouseWindow; };
 
+    // The chunks as the connection would read them: one read each, all joined in one read, or
+    // the joined stream a byte at a time.
+    std::vector<std::string_view> chunks;
     std::size_t at = 1;
     while (at < size) {
         std::size_t length = static_cast<std::size_t>(data[at]) << 8;
@@ -143,14 +147,30 @@ FuzzSummary RunDispatcherInput(const std::uint8_t* data, std::size_t size) {
         at += 2;
         const std::size_t available = at < size ? size - at : 0;
         const std::size_t take = length < available ? length : available;
-        const std::string_view chunk(reinterpret_cast<const char*>(data) + (at < size ? at : size),
-                                     take);
-        if (textChunks)
-            dispatcher.OnChunkText(Text(chunk));
-        else
-            dispatcher.OnDataArrived(chunk);
+        chunks.emplace_back(reinterpret_cast<const char*>(data) + (at < size ? at : size), take);
         at += take;
     }
+    const bool joined = (conditions & 0x40) != 0;
+    const bool byteReads = (conditions & 0x80) != 0;
+    if (textChunks) {
+        for (std::string_view chunk : chunks)
+            dispatcher.OnChunkText(Text(chunk));
+    } else if (joined || byteReads) {
+        std::string stream;
+        for (std::string_view chunk : chunks)
+            stream.append(chunk);
+        if (byteReads) {
+            for (std::size_t i = 0; i < stream.size(); ++i)
+                dispatcher.OnDataArrived(std::string_view(stream).substr(i, 1));
+        } else {
+            dispatcher.OnDataArrived(stream);
+        }
+    } else {
+        for (std::string_view chunk : chunks)
+            dispatcher.OnDataArrived(chunk);
+    }
+    // The rest of a packet that never comes.
+    dispatcher.FlushPending();
 
     if (flags.battleOver.load() != 0)
         ++summary.counts["battle over"];

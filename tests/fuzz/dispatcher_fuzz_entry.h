@@ -5,7 +5,8 @@
 //
 // Input: byte 0 holds the conditions (bit 0 pet bag window open, bit 1 warehouse window open,
 // bit 2 pet bag busy, bit 3 warehouse busy, bit 4 three alternate zones set, bit 5 chunks are
-// packet text rather than bytes); then chunks, each a 16-bit big-endian length and that many
+// packet text rather than bytes, bit 6 all chunks joined in one read, bit 7 the joined bytes read
+// one at a time); then chunks, each a 16-bit big-endian length and that many
 // bytes (a length beyond the end takes what is left).
 
 #include <cstddef>
