@@ -115,6 +115,8 @@ void Core::OnZoneConnection() {
         };
         context.zonePort = ZonePort();
         context.writeGapMs = state.Options().writeGapMs;
+        context.joinWrites = state.Options().joinWrites;
+        context.splitWritesInto = state.Options().splitWritesInto;
         auto* connection = new ZoneConnection(id, socket, context, this);
         m_connections.insert(id, connection);
         connect(connection, &ZoneConnection::Closed, this, [this](int closed) {

@@ -79,6 +79,10 @@ struct SimulatorOptions {
     bool startupPage = false;    // put the start-up page's address into config.ini
     QString caption = QStringLiteral("星野王国挂机助手");
     bool loginReplyInCarrier = false; // send the login reply inside a 0x00010002 packet
+    // How the zone side's writes meet the network: all writes of one answer in one write, or
+    // every write cut into pieces of this many bytes, each piece a write of its own (0: whole).
+    bool joinWrites = false;
+    int splitWritesInto = 0;
 };
 
 // One frame that the zone side received.

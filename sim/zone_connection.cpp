@@ -144,10 +144,17 @@ void ZoneConnection::Handle(const ParsedFrame& parsed) {
     if (m_context.hook) {
         m_context.hook(frame, answer);
     }
-    QueueWrites(answer.writes, answer.delayMs, m_context.writeGapMs);
+    QueueWrites(ShapeWrites(answer.writes), answer.delayMs, m_context.writeGapMs);
     if (close) {
         Close();
     }
+}
+
+QList<QByteArray> ZoneConnection::ShapeWrites(const QList<QByteArray>& writes) const {
+    if (m_context.joinWrites && writes.size() > 1) {
+        return {writes.join()};
+    }
+    return writes;
 }
 
 void ZoneConnection::QueueWrites(const QList<QByteArray>& writes, int delayMs, int gapMs) {
@@ -156,8 +163,16 @@ void ZoneConnection::QueueWrites(const QList<QByteArray>& writes, int delayMs, i
         if (bytes.isEmpty()) {
             continue;
         }
-        m_queue.push_back({bytes, first ? std::max(delayMs, gapMs) : gapMs});
+        const int wait = first ? std::max(delayMs, gapMs) : gapMs;
         first = false;
+        const qsizetype piece = m_context.splitWritesInto;
+        if (piece <= 0) {
+            m_queue.push_back({bytes, wait});
+            continue;
+        }
+        for (qsizetype at = 0; at < bytes.size(); at += piece) {
+            m_queue.push_back({bytes.mid(at, piece), at == 0 ? wait : ZoneContext::kPieceGapMs});
+        }
     }
     if (!m_writeTimer->isActive()) {
         WriteDue();

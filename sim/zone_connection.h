@@ -27,6 +27,9 @@ struct ZoneContext {
     std::function<void(const ZoneFrame&)> received;        // after a frame is recorded
     std::uint16_t zonePort = 0;
     int writeGapMs = 40;
+    bool joinWrites = false; // an answer's writes go out as one write
+    int splitWritesInto = 0; // >0: each write goes out in pieces of this many bytes
+    static constexpr int kPieceGapMs = 1;
 };
 
 class ZoneConnection : public QObject {
@@ -57,6 +60,7 @@ private:
     void TakePreface();
     void TakeFrames();
     void Handle(const ParsedFrame& parsed);
+    QList<QByteArray> ShapeWrites(const QList<QByteArray>& writes) const;
     void ReportProblems();
     void WriteDue();
 

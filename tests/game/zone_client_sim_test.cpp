@@ -145,4 +145,47 @@ TEST_F(ZoneClientOnSimulator, AClosedConnectionIsOnlyLogged) {
     EXPECT_EQ(simulator->Connections().size(), 1u);
 }
 
+// However the network joins or cuts the server's writes, every packet of the login's answer is
+// handled once, whole: the login reply and the wild monster list that follows it.
+struct WriteShape {
+    const char* name;
+    bool joinWrites;
+    int splitWritesInto;
+    int writeGapMs;
+};
+
+class ZoneClientOnShapedWrites : public ZoneClientOnSimulator,
+                                 public testing::WithParamInterface<WriteShape> {};
+
+TEST_P(ZoneClientOnShapedWrites, EveryPacketOfTheLoginAnswerIsHandledWhole) {
+    sim::SimulatorOptions options = Options(QStringLiteral("小星星"), false, 5, 25);
+    options.joinWrites = GetParam().joinWrites;
+    options.splitWritesInto = GetParam().splitWritesInto;
+    options.writeGapMs = GetParam().writeGapMs;
+    Start(options);
+    std::vector<Text> monsterLists;
+    client->Routes().onWildMonsterList = [&](Text packetText) {
+        monsterLists.push_back(std::move(packetText));
+    };
+    ASSERT_TRUE(client->ConnectBuiltInZone());
+    ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !monsterLists.empty(); }, 5000));
+
+    EXPECT_EQ(shell.title, QStringLiteral("星野王国挂机助手： 小星星[123456]  5  星野银行 （25）"));
+    EXPECT_EQ(log.Content(), GBK("·登录成功\r\n\r\n"));
+    QByteArray sent;
+    for (const sim::ZoneWrite& write : simulator->Writes())
+        sent.append(write.bytes);
+    ASSERT_EQ(monsterLists.size(), 1u);
+    const Bytes list = HexToBytes(monsterLists[0]);
+    EXPECT_TRUE(sent.contains(QByteArray(list.data(), static_cast<qsizetype>(list.size()))));
+    EXPECT_EQ(list.substr(4, 4), std::string("\x00\x0F\x00\x04", 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ZoneClientOnShapedWrites,
+                         testing::Values(WriteShape{"joined", true, 0, 40},
+                                         WriteShape{"seven_byte_pieces", false, 7, 40},
+                                         WriteShape{"joined_in_pieces", true, 5, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
