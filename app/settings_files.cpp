@@ -1,10 +1,10 @@
 #include "settings_files.h"
 
+#include "util/file_replace.h"
 #include "util/text.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <climits>
 #include <string_view>
@@ -47,15 +47,12 @@ int SettingsFiles::Read(int fileNumber) const {
     QFile file(FilePath(fileNumber));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    return ParseSettingValue(file.readAll());
+    // A position needs a few bytes; a huge file is not read whole.
+    return ParseSettingValue(file.read(kReadPrefix));
 }
 
 void SettingsFiles::Write(int fileNumber, int value) {
-    QSaveFile file(FilePath(fileNumber));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QByteArray::number(value));
-    file.commit();
+    ReplaceFileContent(FilePath(fileNumber), QByteArray::number(value));
 }
 
 } // namespace xy::app

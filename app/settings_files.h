@@ -17,17 +17,21 @@ int ParseSettingValue(const QByteArray& bytes);
 
 class SettingsFiles : public ui::PositionStore {
 public:
+    // Only this much of a file is read: blanks and a number in full-width digits fit many times.
+    static constexpr qint64 kReadPrefix = 256;
+
     explicit SettingsFiles(QString settingsFolder);
 
     const QString& Folder() const { return m_folder; }
     // The path of n.ini.
     QString FilePath(int fileNumber) const;
 
-    // 0 when the file is missing, empty, unreadable or not a number.
+    // 0 when the file is missing, empty, unreadable or not a number; only its first
+    // kReadPrefix bytes count.
     int Read(int fileNumber) const override;
     // Replaces the whole file by the decimal text of value, with no line end. The new text is
-    // written aside and renamed over the file, so a crash never leaves half a file. A folder
-    // that is missing or read-only makes the write fail without a word.
+    // written aside and renamed over the file, so a crash or a full disk never leaves half a file
+    // or an empty one. A folder that is missing or read-only makes the write fail without a word.
     void Write(int fileNumber, int value) override;
 
 private:

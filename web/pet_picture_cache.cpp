@@ -1,10 +1,10 @@
 #include "pet_picture_cache.h"
 
 #include "http_request.h"
+#include "util/file_replace.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace xy {
 
@@ -23,13 +23,11 @@ Bytes FetchPetPicture(const QString& cacheFolder, const Text& resourceBase, cons
         if (bytes.size() >= kMinimumCachedPicture)
             return bytes.toStdString();
     }
-    const Bytes picture = HttpRequest(ConcatTexts(resourceBase, "/res/combat/icons/", number, "-.png"));
+    const Bytes picture =
+        HttpRequest(ConcatTexts(resourceBase, "/res/combat/icons/", number, "-.png"));
     // Written aside and renamed, so a reader never sees half a picture.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(picture.data(), static_cast<qint64>(picture.size()));
-        file.commit();
-    }
+    ReplaceFileContent(path,
+                       QByteArrayView(picture.data(), static_cast<qsizetype>(picture.size())));
     return picture;
 }
 

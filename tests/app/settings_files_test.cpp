@@ -2,6 +2,7 @@
 
 #include "app/settings_files.h"
 
+#include "tests/support/full_disk.h"
 #include "util/gbk.h"
 
 #include <QDir>
@@ -101,6 +102,28 @@ TEST_F(SettingsFilesTest, WritingReplacesTheWholeFile) {
     EXPECT_EQ(Contents(3), QByteArray("7"));
     // Nothing is left beside the file: written aside, then renamed over it.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"3.ini"_s});
+}
+
+TEST_F(SettingsFilesTest, AFullDiskKeepsTheSavedPositions) {
+    SettingsFiles files(folder);
+    files.Write(3, 300);
+    files.Write(1, 120);
+    {
+        xy::test::FullDisk full;
+        ASSERT_TRUE(full.Active());
+        files.Write(3, 12);
+        files.Write(1, 45);
+    }
+    EXPECT_EQ(Contents(3), QByteArray("300"));
+    EXPECT_EQ(Contents(1), QByteArray("120"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{u"1.ini"_s, u"3.ini"_s}));
+}
+
+TEST_F(SettingsFilesTest, AHugeFileIsReadByItsFirstBytes) {
+    SettingsFiles files(folder);
+    Put(8, "300\r\n" + QByteArray(10 * 1024 * 1024, 'x'));
+    EXPECT_EQ(files.Read(8), 300);
 }
 
 TEST_F(SettingsFilesTest, ReadsWhatAPersonWrote) {
