@@ -13,6 +13,7 @@
 #include "net/zone_connection.h"
 #include "ui/client_windows.h"
 #include "ui/sign_in_window.h"
+#include "util/gbk.h"
 #include "web/cookie_store.h"
 #include "web/zone_login.h"
 
@@ -85,7 +86,10 @@ void ClientApp::OnBrowserNavigated(const QString& address) {
 
     m_browser->HideBrowser();
     const std::filesystem::path workFolder = m_options.folder.root.toStdString();
-    m_ctx.reference.LoadReferenceData(ReferenceText(workFolder));
+    bool referenceFileRejected = false;
+    m_ctx.reference.LoadReferenceData(ReferenceText(workFolder, &referenceFileRejected));
+    if (referenceFileRejected)
+        m_log.AppendLog(GBK("工作文件夹中的 refdata.txt 不是游戏数据，已改用内置数据"));
     m_ctx.reference.SetExperienceTable(ExperienceTable(workFolder));
     m_windows->OpenMainWindow(); // its created event logs in and connects
     // Closing the sign-in window ends the helper and its browser.

@@ -21,15 +21,33 @@ Text ReadWholeFile(const std::filesystem::path& file) {
     return Text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+const char* const kSectionMarkers[] = {"[名称数据开始]", "[名称数据结尾]", "[地图数据开始]",
+                                       "[地图数据结尾]", "[技能数据开始]", "[技能数据结尾]"};
+
+bool HoldsEverySection(std::string_view text) {
+    for (const char* marker : kSectionMarkers) {
+        if (text.find(GbkFromUtf8(marker)) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+// The file of the working folder when it is there and passes the check, else the built-in text;
+// rejected tells whether a file was there but did not pass.
 Text FromFolderOr(const std::filesystem::path& workFolder, const char* fileName,
-                  const unsigned char* builtIn, std::size_t builtInSize) {
+                  const unsigned char* builtIn, std::size_t builtInSize,
+                  bool (*accept)(std::string_view), bool* rejected) {
+    if (rejected != nullptr)
+        *rejected = false;
     if (!workFolder.empty()) {
         std::error_code error;
         const auto file = workFolder / fileName;
         if (std::filesystem::is_regular_file(file, error)) {
             Text text = TextFromBytes(ReadWholeFile(file));
-            if (!text.empty())
+            if (!text.empty() && (accept == nullptr || accept(text)))
                 return text;
+            if (!text.empty() && rejected != nullptr)
+                *rejected = true;
         }
     }
     return Text(reinterpret_cast<const char*>(builtIn), builtInSize);
@@ -37,12 +55,14 @@ Text FromFolderOr(const std::filesystem::path& workFolder, const char* fileName,
 
 } // namespace
 
-Text ReferenceText(const std::filesystem::path& workFolder) {
-    return FromFolderOr(workFolder, "refdata.txt", xy_refdata, xy_refdata_size);
+Text ReferenceText(const std::filesystem::path& workFolder, bool* folderFileRejected) {
+    return FromFolderOr(workFolder, "refdata.txt", xy_refdata, xy_refdata_size, HoldsEverySection,
+                        folderFileRejected);
 }
 
 Text ExperienceTable(const std::filesystem::path& workFolder) {
-    return FromFolderOr(workFolder, "exptable.txt", xy_exptable, xy_exptable_size);
+    return FromFolderOr(workFolder, "exptable.txt", xy_exptable, xy_exptable_size, nullptr,
+                        nullptr);
 }
 
 ReferenceData::ReferenceData() : m_experience(ExperienceTable()) {}

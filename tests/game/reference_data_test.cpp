@@ -114,6 +114,28 @@ TEST(ReferenceData, CompleteDataInTheWorkFolderReplacesTheBuiltInData) {
     EXPECT_EQ(data.LevelExperience("1"), "99");
 }
 
+TEST(ReferenceData, AFileThatIsNoGameDataKeepsTheBuiltInDataAndSaysSo) {
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    std::string noise(1 << 20, '\0');
+    unsigned state = 12345;
+    for (char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 16);
+    }
+    // Two of the three sections are not enough either.
+    for (const std::string& content : {noise, GbkFromUtf8("[地图数据开始][3=测试地图][地图数据结尾]"
+                                                          "[技能数据开始][技能数据结尾]")}) {
+        std::ofstream(folder / "refdata.txt", std::ios::binary | std::ios::trunc) << content;
+        bool rejected = false;
+        EXPECT_EQ(ReferenceText(folder, &rejected), ReferenceText());
+        EXPECT_TRUE(rejected);
+    }
+    bool rejected = true;
+    ReferenceText({}, &rejected);
+    EXPECT_FALSE(rejected) << "no file in the folder is nothing to report";
+}
+
 TEST(ReferenceData, AnEmptyFileInTheWorkFolderKeepsTheBuiltInData) {
     QTemporaryDir dir;
     const std::filesystem::path folder = dir.path().toStdString();
