@@ -1,12 +1,15 @@
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR]
 
 #include "app/client_app.h"
+#include "app/end_signals.h"
 #include "app/service_settings.h"
 #include "app/settings_files.h"
 #include "app/update_check.h"
 #include "app/working_folder.h"
+#include "app/working_folder_lock.h"
 #include "ui/client_look.h"
 #include "ui/client_windows.h"
+#include "ui/message_box.h"
 #include "ui/screenshots.h"
 #include "ui/translations.h"
 #include "util/gbk.h"
@@ -51,8 +54,19 @@ int main(int argc, char** argv) {
         return files.isEmpty() ? 1 : 0;
     }
 
+    QDir().mkpath(folder.root);
+    const xy::app::WorkingFolderLock lock(folder.root);
+    if (!lock.Locked()) {
+        xy::ui::ShowMessage(xy::app::WorkingFolderInUseMessage(folder.root));
+        return 1;
+    }
+
     xy::app::SettingsFiles settings(folder.settings);
     xy::app::ClientApp client({folder, services, &settings, commandLine.captureDir, {}});
+    // Logging out of the desktop, kill or Ctrl+C: end as a closed main window does.
+    xy::app::EndSignals endSignals;
+    QObject::connect(&endSignals, &xy::app::EndSignals::endRequested, &client,
+                     [&client] { client.Windows().CloseForEnd(); });
     client.Start();
     return app.exec();
 }

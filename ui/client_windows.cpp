@@ -2,6 +2,7 @@
 
 #include "captions.h"
 #include "credit_window.h"
+#include "end_program.h"
 #include "fast_levelling_window.h"
 #include "map_window.h"
 #include "pet_bag_window.h"
@@ -81,6 +82,15 @@ SignInWindow* ClientWindows::OpenSignInWindow() {
 
 MainWindow* ClientWindows::OpenMainWindow() {
     return static_cast<MainWindow*>(Open(WindowKind::Main));
+}
+
+void ClientWindows::CloseForEnd() {
+    if (MainWindow* main = Main())
+        main->close();
+    else if (SignInWindow* signIn = SignIn())
+        signIn->close();
+    else
+        EndProgram(0);
 }
 
 ClientWindow* ClientWindows::Open(WindowKind kind, bool shown) {

@@ -65,6 +65,10 @@ public:
     // position to 3.ini and 4.ini and changes the caption back.
     void ToggleMapWindow();
 
+    // The program is asked to end from outside (a signal): it ends as when the player closes the
+    // main window (positions saved), or the sign-in window before the main window exists.
+    void CloseForEnd();
+
     // The window of that kind while it exists, else null.
     ClientWindow* Window(WindowKind kind) const;
     bool Exists(WindowKind kind) const { return Window(kind) != nullptr; }

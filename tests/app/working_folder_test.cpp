@@ -1,6 +1,7 @@
 // The working folder, its subfolders and the command line that moves it.
 
 #include "app/working_folder.h"
+#include "app/working_folder_lock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +93,31 @@ TEST(CommandLine, MakesARelativeWorkdirAbsolute) {
         ResolveWorkingFolder(ParseCommandLine({u"xingye"_s, u"--workdir"_s, u"rel"_s}));
     EXPECT_TRUE(QDir::isAbsolutePath(folder.root));
     EXPECT_TRUE(folder.root.endsWith(u"rel"_s));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorkingFolderLock, ASecondClientOnTheSameFolderIsRefusedUntilTheFirstEnds) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    {
+        const xy::app::WorkingFolderLock first(root.path());
+        EXPECT_TRUE(first.Locked());
+        const xy::app::WorkingFolderLock second(root.path());
+        EXPECT_FALSE(second.Locked());
+        QTemporaryDir other;
+        EXPECT_TRUE(xy::app::WorkingFolderLock(other.path()).Locked())
+            << "another account's folder is free";
+    }
+    EXPECT_TRUE(xy::app::WorkingFolderLock(root.path()).Locked());
+}
+
+TEST(WorkingFolderLock, TheMessageNamesTheFolder) {
+    const QString message = xy::app::WorkingFolderInUseMessage(QStringLiteral("/home/a/MoLan"));
+    EXPECT_TRUE(message.contains(QStringLiteral("/home/a/MoLan")));
+    EXPECT_TRUE(message.contains(QStringLiteral("--workdir")));
 }
 
 } // namespace
