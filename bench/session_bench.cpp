@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -67,9 +68,13 @@ std::string LoginReplyBytes() {
     return xy::HexToBytes(text);
 }
 
-std::string WarehouseBytes(std::size_t characters) {
-    std::string text = "95270000000B00670001E24000000000000005AC";
-    text.resize(characters, '3');
+// A whole warehouse list packet of the given size in bytes.
+std::string WarehouseBytes(std::size_t bytes) {
+    char length[9];
+    std::snprintf(length, sizeof length, "%08zX", bytes - 20);
+    std::string text = "95270000000B00670001E24000000000";
+    text += length;
+    text.resize(bytes * 2, '3');
     return xy::HexToBytes(text);
 }
 
@@ -80,27 +85,41 @@ void BM_LoginReplyArrived(benchmark::State& state) {
         bench.dispatcher.OnDataArrived(chunk);
 }
 
-void BM_WarehouseChunk2880Held(benchmark::State& state) {
+// A 1472-byte list in one read, and in two reads (1440 bytes, then the rest), as the handler
+// receives it whole.
+void BM_WarehouseListOneRead(benchmark::State& state) {
     Bench bench;
-    const std::string chunk = WarehouseBytes(2880);
+    const std::string list = WarehouseBytes(1472);
     for (auto _ : state)
-        bench.dispatcher.OnDataArrived(chunk);
+        bench.dispatcher.OnDataArrived(list);
+    benchmark::DoNotOptimize(bench.warehouseCharacters);
 }
 
-// The long chunk and the one that completes it, as the handler receives them joined.
-void BM_WarehouseChunk2880Completed(benchmark::State& state) {
+void BM_WarehouseListTwoReads(benchmark::State& state) {
     Bench bench;
-    const std::string chunk = WarehouseBytes(2880);
-    const std::string rest = WarehouseBytes(400).substr(20);
+    const std::string list = WarehouseBytes(1472);
+    const std::string_view first = std::string_view(list).substr(0, 1440);
+    const std::string_view rest = std::string_view(list).substr(1440);
     for (auto _ : state) {
-        bench.dispatcher.OnDataArrived(chunk);
+        bench.dispatcher.OnDataArrived(first);
         bench.dispatcher.OnDataArrived(rest);
     }
     benchmark::DoNotOptimize(bench.warehouseCharacters);
 }
 
+// Ten small packets joined in one read.
+void BM_TenPacketsOneRead(benchmark::State& state) {
+    Bench bench;
+    std::string reads;
+    for (int i = 0; i < 10; ++i)
+        reads += xy::HexToBytes("95270000000F00040001E240000000000000000C000000000000000000000000");
+    for (auto _ : state)
+        bench.dispatcher.OnDataArrived(reads);
+}
+
 BENCHMARK(BM_LoginReplyArrived);
-BENCHMARK(BM_WarehouseChunk2880Held);
-BENCHMARK(BM_WarehouseChunk2880Completed);
+BENCHMARK(BM_WarehouseListOneRead);
+BENCHMARK(BM_WarehouseListTwoReads);
+BENCHMARK(BM_TenPacketsOneRead);
 
 } // namespace

@@ -119,7 +119,8 @@ TEST_F(WildBattleWindowLoop, AStartWhileTheStoppedBattleFinishesTakesItOverWitho
                                                kBattleAction};
     ASSERT_EQ(frames.size(), 2 * battle.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_EQ(frames[i].command, battle[i % 4]) << i;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].command, battle[i % 4]);
         if (i > 0)
             EXPECT_PAUSE(Gap(frames[i - 1], frames[i]), 1255);
     }
