@@ -50,6 +50,7 @@ void PacketDispatcher::CallWarehouseList(Text packetText) {
 }
 
 void PacketDispatcher::OnChunkText(const Text& chunk) {
+    LogInboundPacket(m_sender.PacketLogger(), chunk);
     // Every test looks at the same chunk; a chunk may pass several and reach several handlers, in
     // this order. Only the first packet of a chunk is looked at.
     bool routed = false;
