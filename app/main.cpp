@@ -1,4 +1,4 @@
-// xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR]
+// xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
 
 #include "app/client_app.h"
 #include "app/service_settings.h"
@@ -52,7 +52,12 @@ int main(int argc, char** argv) {
     }
 
     xy::app::SettingsFiles settings(folder.settings);
-    xy::app::ClientApp client({folder, services, &settings, commandLine.captureDir, {}});
+    xy::app::ClientApp client(
+        {folder, services, &settings, commandLine.captureDir, {}, commandLine.packetLogFile});
+    if (!client.PacketLogFileOpen()) {
+        std::fprintf(stderr, "xingye: cannot write %s\n", qPrintable(commandLine.packetLogFile));
+        return 2;
+    }
     client.Start();
     return app.exec();
 }
