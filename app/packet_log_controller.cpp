@@ -65,7 +65,7 @@ void PacketLogController::Refresh() {
     rows.reserve(static_cast<qsizetype>(records.size()));
     for (const PacketRecord& record : records)
         rows.append({record.direction == PacketDirection::ToServer, record.command,
-                     QString::fromLatin1(PacketCommandName(record.command)),
+                     QString::fromLatin1(PacketName(record.hex)),
                      QString::fromStdString(FormatPacketRecord(record))});
     m_window->AppendRows(rows);
 }

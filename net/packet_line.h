@@ -57,9 +57,15 @@ inline void AppendPadded(std::string& out, std::int64_t value, int width) {
 
 } // namespace packet_line_detail
 
-// Characters 9-16 of packet text read as hexadecimal; 0 when the text ends before character 16.
+// Whether packet text starts a packet ("9527" and a header), rather than being the gateway preface
+// or the rest of a long packet that a read before began.
+inline bool IsPacketStart(std::string_view packetText) {
+    return packetText.size() >= 16 && packetText.substr(0, 4) == "9527";
+}
+
+// Characters 9-16 of packet text read as hexadecimal; 0 for text that starts no packet.
 inline std::uint32_t PacketCommand(std::string_view packetText) {
-    if (packetText.size() < 16)
+    if (!IsPacketStart(packetText))
         return 0;
     std::uint32_t code = 0;
     for (std::size_t i = 8; i < 16; ++i) {
@@ -73,6 +79,14 @@ inline std::uint32_t PacketCommand(std::string_view packetText) {
 inline std::string_view PacketCommandName(std::uint32_t code) {
     const std::string_view name = CommandName(code);
     return name.empty() ? std::string_view("Unknown") : name;
+}
+
+// The command's name, or what bytes that start no packet are.
+inline std::string_view PacketName(std::string_view packetText) {
+    if (IsPacketStart(packetText))
+        return PacketCommandName(PacketCommand(packetText));
+    // "tgw_" opens the gateway preface.
+    return packetText.substr(0, 8) == "7467775F" ? "GatewayPreface" : "Continuation";
 }
 
 // "C->S" from the client to the server, "S->C" back: the same mark in both logs.
@@ -105,10 +119,14 @@ inline std::string FormatPacketLine(const PacketLineFields& fields) {
     line += ' ';
     line += DirectionMark(fields.direction);
     line += ' ';
-    for (int shift = 28; shift >= 0; shift -= 4)
-        line += kDigits[(fields.command >> shift) & 0xF];
+    if (IsPacketStart(fields.hex)) {
+        for (int shift = 28; shift >= 0; shift -= 4)
+            line += kDigits[(fields.command >> shift) & 0xF];
+    } else {
+        line += "--------";
+    }
     line += ' ';
-    const std::string_view name = PacketCommandName(fields.command);
+    const std::string_view name = PacketName(fields.hex);
     line += name;
     if (name.size() < 16)
         line.append(16 - name.size(), ' ');

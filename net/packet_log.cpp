@@ -44,7 +44,7 @@ void PacketLog::LogInbound(std::string_view packetText) {
     Add(PacketDirection::ToClient, Text(packetText));
 }
 
-void PacketLog::MaskSecrets(Text& packetText) const {
+void PacketLog::MaskSecrets(Text& packetText, PacketDirection direction) const {
     // The current values first: a marker masks only part of a whole award query tail.
     if (m_session != nullptr) {
         const LoginValues values = m_session->Values();
@@ -54,7 +54,7 @@ void PacketLog::MaskSecrets(Text& packetText) const {
         MaskAsciiOccurrences(packetText, values.loginKey); // the same text written out in a body
         MaskAsciiOccurrences(packetText, values.awardQueryTail);
     }
-    MaskZoneLoginFields(packetText);
+    MaskZoneLoginFields(packetText, direction);
     MaskSecretValues(packetText);
 }
 
@@ -64,7 +64,7 @@ void PacketLog::Add(PacketDirection direction, Text packetText) {
     record.direction = direction;
     record.length = packetText.size() / 2;
     record.command = PacketCommand(packetText);
-    MaskSecrets(packetText);
+    MaskSecrets(packetText, direction);
     record.text = Utf8FromGbk(GbkTextOfPacket(packetText));
     record.hex = std::move(packetText);
 

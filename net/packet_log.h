@@ -69,7 +69,7 @@ public:
 
 private:
     void Add(PacketDirection direction, Text packetText);
-    void MaskSecrets(Text& packetText) const;
+    void MaskSecrets(Text& packetText, PacketDirection direction) const;
     void UpdateEnabled();
 
     const SessionValues* m_session;

@@ -63,9 +63,11 @@ inline void MaskRange(std::string& packetText, std::size_t pos, std::size_t coun
 }
 
 // The zone login packet carries the session prefix at characters 17-24 and, after the two-byte
-// zone login field at 41-44, the login key to the end.
-inline void MaskZoneLoginFields(std::string& packetText) {
-    if (PacketCommand(packetText) == static_cast<std::uint32_t>(Command::ZoneLogin)) {
+// zone login field at 41-44, the login key to the end. The server's reply has the same code and
+// no secret.
+inline void MaskZoneLoginFields(std::string& packetText, PacketDirection direction) {
+    if (direction == PacketDirection::ToServer &&
+        PacketCommand(packetText) == static_cast<std::uint32_t>(Command::ZoneLogin)) {
         MaskRange(packetText, 16, 8);
         MaskRange(packetText, 44, packetText.size());
     }

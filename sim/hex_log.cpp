@@ -45,7 +45,7 @@ private:
 QByteArray PacketLine(const WallClock& clock, Clock::time_point time, PacketDirection direction,
                       const QByteArray& bytes, const QByteArray& loginKey) {
     std::string hex = bytes.toHex().toUpper().toStdString();
-    MaskZoneLoginFields(hex);
+    MaskZoneLoginFields(hex, direction);
     MaskSecretValues(hex);
     MaskAsciiOccurrences(hex, loginKey.toStdString());
     const std::string text =
@@ -82,7 +82,10 @@ bool Simulator::WriteHexLog(const QString& path) const {
     std::vector<Line> lines;
     for (const ZoneConnectionInfo& c : Connections()) {
         lines.push_back({c.accepted, clock.Stamp(c.accepted) + " zone " + QByteArray::number(c.id) +
-                                         " accepted; preface " + c.preface.toHex(' ').toUpper()});
+                                         " accepted"});
+        // The preface as the client's log shows it.
+        lines.push_back({c.accepted, PacketLine(clock, c.accepted, PacketDirection::ToServer,
+                                                c.preface, loginKey)});
     }
     for (const ZoneFrame& f : Frames())
         lines.push_back({f.received, PacketLine(clock, f.received, PacketDirection::ToServer,

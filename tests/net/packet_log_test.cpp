@@ -58,6 +58,10 @@ TEST_F(PacketLogTest, EachDirectionHasItsLine) {
          "95270000000B00690001E240000000000000000B1CC7EBC7F3CAA7B0DCA3A1  | 请求失败！"},
         {"a code outside the list", false, "95270000123456780001E2400000000000000000",
          " S->C 12345678 Unknown              20 95270000123456780001E2400000000000000000"},
+        {"the gateway preface", true, "7467775F6C375F666F72776172640D0A",
+         " C->S -------- GatewayPreface       16 7467775F6C375F666F72776172640D0A"},
+        {"the rest of a long list", false, "006A5A0000644401",
+         " S->C -------- Continuation          8 006A5A0000644401"},
     };
     packets.SetViewOpen(true);
     for (const LineCase& c : cases) {

@@ -100,8 +100,11 @@ TEST(PacketMasking, TheSimulatorsRulesNeedNoSession) {
     // Without the current values the field positions and the markers still hold.
     Text login = ZoneLoginPacketText("0001E240", "08BE", kLoginKey);
     const Text original = login;
-    MaskZoneLoginFields(login);
+    MaskZoneLoginFields(login, PacketDirection::ToServer);
     EXPECT_EQ(login, Expected(original, {{17, 8}, {45, kLoginKey.size()}}));
+    Text reply = original; // the server's reply has the code and no secret
+    MaskZoneLoginFields(reply, PacketDirection::ToClient);
+    EXPECT_EQ(reply, original);
     Text cookie = ConcatTexts(Header("00010002"), BytesToHex("cookie: skey=1\n"));
     MaskSecretValues(cookie);
     EXPECT_EQ(cookie.find(BytesToHex("skey=1")), std::string::npos);
