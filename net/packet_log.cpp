@@ -65,7 +65,8 @@ void PacketLog::Add(PacketDirection direction, Text packetText) {
     record.length = packetText.size() / 2;
     record.command = PacketCommand(packetText);
     MaskSecrets(packetText, direction);
-    record.text = Utf8FromGbk(GbkTextOfPacket(packetText));
+    if (const std::string gbk = GbkTextOfPacket(packetText); !gbk.empty())
+        record.text = Utf8FromGbk(gbk); // a converter is opened for each text: only when needed
     record.hex = std::move(packetText);
 
     std::lock_guard lock(m_mutex);
