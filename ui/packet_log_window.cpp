@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace xy::ui {
@@ -102,7 +104,13 @@ void PacketLogWindow::AddRows(const QList<PacketLogRow>& rows) {
         return;
     QScrollBar* scroll = m_lines->verticalScrollBar();
     const bool atBottom = scroll->value() == scroll->maximum();
-    for (const PacketLogRow& row : rows) {
+    // Only the newest kMaxRows stay: older lines go in one step before the new ones come.
+    const qsizetype first = std::max<qsizetype>(0, rows.size() - kMaxRows);
+    const qsizetype surplus = m_lines->count() + (rows.size() - first) - kMaxRows;
+    if (surplus > 0)
+        m_lines->model()->removeRows(0, static_cast<int>(surplus));
+    for (qsizetype i = first; i < rows.size(); ++i) {
+        const PacketLogRow& row = rows[i];
         auto* item = new QListWidgetItem(row.line);
         item->setData(kDirectionRole, row.toServer ? kToServer : kToClient);
         item->setData(kCommandRole, static_cast<qint64>(row.command));
@@ -110,8 +118,6 @@ void PacketLogWindow::AddRows(const QList<PacketLogRow>& rows) {
         m_lines->setRowHidden(m_lines->count() - 1, !Passes(m_lines->count() - 1));
         AddCommandChoice(row.command, row.name);
     }
-    while (m_lines->count() > kMaxRows)
-        delete m_lines->takeItem(0);
     if (atBottom)
         m_lines->scrollToBottom();
     UpdateCount();

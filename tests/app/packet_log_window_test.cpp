@@ -117,6 +117,19 @@ TEST_F(PacketLogWindowTest, CopiesTheSelectedLinesAndSavesTheShownOnes) {
     EXPECT_EQ(QString::fromUtf8(file.readAll()), lines[1] + u'\n' + lines[2] + u'\n');
 }
 
+TEST(PacketLogWindowBound, KeepsTheNewestTenThousandLines) {
+    ui::PacketLogWindow window;
+    QList<ui::PacketLogRow> rows;
+    for (int i = 0; i < ui::PacketLogWindow::kMaxRows + 3; ++i)
+        rows.append({i % 2 == 0, 0x000B0006, QStringLiteral("BattleTurn"), QString::number(i)});
+    window.AppendRows(rows.mid(0, 5));
+    window.AppendRows(rows.mid(5));
+    const QStringList lines = window.ShownLines();
+    ASSERT_EQ(lines.size(), ui::PacketLogWindow::kMaxRows);
+    EXPECT_EQ(lines.front(), QStringLiteral("3"));
+    EXPECT_EQ(lines.back(), QString::number(ui::PacketLogWindow::kMaxRows + 2));
+}
+
 TEST(PacketLogMenu, TheToolsMenuEntryOpensTheWindow) {
     PacketLog packets;
     app::PacketLogController controller{packets};
