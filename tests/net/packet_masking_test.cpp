@@ -88,10 +88,10 @@ TEST(PacketMasking, SecretsAreMaskedInPlaceKeepingTheirLength) {
         EXPECT_EQ(records[0].hex, Expected(c.packetText, c.masked)) << c.name;
         EXPECT_EQ(records[0].length, c.packetText.size() / 2) << c.name;
         const std::string line = FormatPacketRecord(records[0]);
-        for (const std::string_view secret :
-             {std::string_view(kLoginKey), std::string_view(BytesToHex(kLoginKey)),
-              std::string_view(kAwardTail), std::string_view(BytesToHex(kAwardTail)),
-              std::string_view("Zq81PkeyText"), std::string_view("@Ab3dE")})
+        const std::vector<std::string> secrets = {kLoginKey,      BytesToHex(kLoginKey),
+                                                  kAwardTail,     BytesToHex(kAwardTail),
+                                                  "Zq81PkeyText", "@Ab3dE"};
+        for (const std::string& secret : secrets)
             EXPECT_EQ(line.find(secret), std::string::npos) << c.name << ": " << secret;
     }
 }
