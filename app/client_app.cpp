@@ -5,6 +5,7 @@
 #include "app/credit_farming_wiring.h"
 #include "app/fast_levelling_wiring.h"
 #include "app/map_wiring.h"
+#include "app/packet_log_controller.h"
 #include "app/pet_bag_capture.h"
 #include "app/pet_bag_wiring.h"
 #include "app/profile_wiring.h"
@@ -14,11 +15,13 @@
 #include "app/wild_battle_capture.h"
 #include "app/wild_battle_wiring.h"
 #include "game/zone_client.h"
+#include "net/packet_log_file.h"
 #include "ui/client_windows.h"
 #include "ui/controls/cartoon_box.h"
 #include "ui/controls/item_list.h"
 #include "ui/end_program.h"
 #include "ui/map_window.h"
+#include "ui/packet_log_window.h"
 #include "ui/message_box.h"
 #include "util/gbk.h"
 
@@ -37,6 +40,12 @@ ClientApp::ClientApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
       m_pages(MakeSignInPages(m_options.services.loginHost, m_options.services.gameSite)) {
     m_sinceStart.start();
+    if (!m_options.packetLogFile.isEmpty()) {
+        m_packetLogFile = std::make_unique<PacketLogFile>(m_options.packetLogFile);
+        if (m_packetLogFile->IsOpen())
+            m_ctx.packetLog.SetSink(m_packetLogFile.get());
+    }
+    m_packetLogView = std::make_unique<PacketLogController>(m_ctx.packetLog);
     m_log.SetSink(this);
     m_windows = std::make_unique<ui::ClientWindows>(
         ui::ClientWindows::Options{m_options.services.caption, m_options.positions, false});
@@ -68,6 +77,14 @@ ClientApp::~ClientApp() {
     m_browser.reset();
     m_log.SetSink(nullptr);
     m_windows.reset();
+    m_packetLogView.reset();
+    // Nothing sends any more: the file gets what is queued and is closed.
+    m_ctx.packetLog.SetSink(nullptr);
+    m_packetLogFile.reset();
+}
+
+bool ClientApp::PacketLogFileOpen() const {
+    return m_options.packetLogFile.isEmpty() || (m_packetLogFile && m_packetLogFile->IsOpen());
 }
 
 void ClientApp::Start() {
@@ -118,7 +135,15 @@ void ClientApp::FinishCapture() {
                 CaptureWarehouse(*m_windows, save, [this, save] {
                     CapturePetBag(*m_windows, save, [this, save] {
                         CaptureAutomation(*m_windows, save, [this, save] {
-                            CaptureWildBattle(*m_windows, m_ctx, save, [this] { EndProgram(0); });
+                            // The packet log window shows the battles' packets as they go.
+                            m_packetLogView->Open();
+                            CaptureWildBattle(
+                                *m_windows, m_ctx, save, [this] { EndProgram(0); },
+                                [this, save] {
+                                    m_packetLogView->Refresh();
+                                    if (auto* window = m_packetLogView->Window())
+                                        save(window, QStringLiteral("packet-log-window"));
+                                });
                         });
                     });
                 });

@@ -21,8 +21,9 @@
 #include <memory>
 
 namespace xy {
+class PacketLogFile;
 class ZoneClient;
-}
+} // namespace xy
 
 namespace xy::app {
 class MapWiring;
@@ -40,6 +41,7 @@ namespace xy::app {
 
 class CreditFarmingWiring;
 class FastLevellingWiring;
+class PacketLogController;
 class SignInBrowser;
 class WarehouseWiring;
 class PetBagWiring;
@@ -57,6 +59,8 @@ public:
         QString captureFolder;
         // The sign-in helper program; empty: xingye-signin beside the running program.
         QString signInHelper;
+        // Every packet both ways is written here from the start (empty: no file).
+        QString packetLogFile;
     };
 
     explicit ClientApp(Options options, QObject* parent = nullptr);
@@ -69,6 +73,9 @@ public:
     ui::ClientWindows& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
+    // False when a packet log file was asked for and cannot be written.
+    bool PacketLogFileOpen() const;
+    PacketLogController& PacketLogView() { return *m_packetLogView; }
 
     // ShellActions
     void ShowMessage(const QString& text, const QString& title) override;
@@ -112,6 +119,8 @@ private:
     std::unique_ptr<MapWiring> m_map;
     std::unique_ptr<SignInBrowser> m_browser;
     std::unique_ptr<WildBattleWiring> m_wildBattle;
+    std::unique_ptr<PacketLogFile> m_packetLogFile;
+    std::unique_ptr<PacketLogController> m_packetLogView;
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply
     QElapsedTimer m_sinceStart;

@@ -1,4 +1,4 @@
-// xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR]
+// xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
 
 #include "app/client_app.h"
 #include "app/end_signals.h"
@@ -62,7 +62,12 @@ int main(int argc, char** argv) {
     }
 
     xy::app::SettingsFiles settings(folder.settings);
-    xy::app::ClientApp client({folder, services, &settings, commandLine.captureDir, {}});
+    xy::app::ClientApp client(
+        {folder, services, &settings, commandLine.captureDir, {}, commandLine.packetLogFile});
+    if (!client.PacketLogFileOpen()) {
+        std::fprintf(stderr, "xingye: cannot write %s\n", qPrintable(commandLine.packetLogFile));
+        return 2;
+    }
     // Logging out of the desktop, kill or Ctrl+C: end as a closed main window does.
     xy::app::EndSignals endSignals;
     QObject::connect(&endSignals, &xy::app::EndSignals::endRequested, &client,

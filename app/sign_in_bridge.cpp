@@ -5,6 +5,7 @@
 #include "client_app.h"
 #include "warehouse_wiring.h"
 
+#include "app/packet_log_controller.h"
 #include "app/pet_bag_wiring.h"
 #include "app/profile_wiring.h"
 #include "app/sign_in_browser.h"
@@ -108,6 +109,8 @@ void ClientApp::OnBrowserEnded() {
 }
 
 void ClientApp::OnMainWindowCreated() {
+    if (auto* main = m_windows->Main())
+        m_packetLogView->AttachTo(*main);
     if (!WebZoneLogin())
         return;
     auto* main = m_windows->Main();

@@ -39,7 +39,7 @@ int FirstFilledSlot(const ui::ItemList* list) {
 
 void CaptureWildBattle(ui::ClientWindows& windows, RunContext& ctx,
                        std::function<void(QWidget*, const QString&)> save,
-                       std::function<void()> done) {
+                       std::function<void()> done, std::function<void()> whileRunning) {
     ui::MainWindow* main = windows.Main();
     if (main == nullptr) {
         done();
@@ -80,6 +80,8 @@ void CaptureWildBattle(ui::ClientWindows& windows, RunContext& ctx,
                         save(running, QStringLiteral("wild-battle-window-running"));
                     if (ui::MainWindow* shown = all->Main())
                         save(shown, QStringLiteral("main-window-battle-log"));
+                    if (whileRunning)
+                        whileRunning();
                     ui::WildBattleWindow* running = wild();
                     if (running == nullptr ||
                         running->StartButton()->text() != ui::captions::Stop4()) {

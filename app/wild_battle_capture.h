@@ -20,10 +20,11 @@ namespace xy::app {
 // Opens "刷野" with the main window's button, waits for the scene's monsters and the first pet's
 // skills, chooses the first of each and presses "开    始"; once the loop has fought three
 // battles (on a clock twenty times faster) saves "wild-battle-window-running" and
-// "main-window-battle-log", presses the button again and calls done when the loop has stopped.
-// Gives up waiting after a while at any step and saves what is there.
+// "main-window-battle-log", calls whileRunning (other pictures of the running loop), presses the
+// button again and calls done when the loop has stopped. Gives up waiting after a while at any
+// step and saves what is there.
 void CaptureWildBattle(ui::ClientWindows& windows, RunContext& ctx,
                        std::function<void(QWidget*, const QString&)> save,
-                       std::function<void()> done);
+                       std::function<void()> done, std::function<void()> whileRunning = {});
 
 } // namespace xy::app

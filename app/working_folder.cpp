@@ -59,6 +59,8 @@ struct Options {
                                u"Save pictures of the sign-in window and of the logged-in main "
                                u"window into DIR and end."_s,
                                u"DIR"_s};
+    QCommandLineOption packetLog{
+        u"packet-log"_s, u"Write every packet both ways (secrets masked) into FILE."_s, u"FILE"_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, u"Show this help."_s};
 };
 
@@ -69,6 +71,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
     parser.addOption(options.config);
     parser.addOption(options.screenshots);
     parser.addOption(options.capture);
+    parser.addOption(options.packetLog);
     parser.addOption(options.help);
 }
 
@@ -92,6 +95,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.configFile = parser.value(options.config);
     result.screenshotDir = parser.value(options.screenshots);
     result.captureDir = parser.value(options.capture);
+    result.packetLogFile = parser.value(options.packetLog);
     if (parser.isSet(options.workdir) && result.workdir.isEmpty())
         result.error = u"--workdir needs a folder"_s;
     else if (parser.isSet(options.config) && result.configFile.isEmpty())
@@ -100,18 +104,23 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         result.error = u"--screenshots needs a folder"_s;
     else if (parser.isSet(options.capture) && result.captureDir.isEmpty())
         result.error = u"--capture needs a folder"_s;
+    else if (parser.isSet(options.packetLog) && result.packetLogFile.isEmpty())
+        result.error = u"--packet-log needs a file"_s;
     return result;
 }
 
 QString CommandLineHelp() {
     return u"Usage: xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR]\n"
+           u"              [--packet-log FILE]\n"
            u"  --workdir DIR      the working folder (settings files in ckwz, pictures in cktp,\n"
            u"                     config.ini); default C:\\MoLan on Windows, else\n"
            u"                     $XDG_DATA_HOME/MoLan or ~/.local/share/MoLan\n"
            u"  --config FILE      the service settings instead of <working folder>/config.ini\n"
            u"  --screenshots DIR  save a picture of every window into DIR and end\n"
            u"  --capture DIR      play as usual, save pictures of the sign-in window and of the\n"
-           u"                     logged-in main window into DIR, then end\n"_s;
+           u"                     logged-in main window into DIR, then end\n"
+           u"  --packet-log FILE  write every packet both ways into FILE from the start, one\n"
+           u"                     readable line each, secrets masked\n"_s;
 }
 
 WorkingFolder ResolveWorkingFolder(const CommandLine& commandLine) {

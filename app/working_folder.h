@@ -28,12 +28,13 @@ WorkingFolder MakeWorkingFolder(const QString& root, const QString& configFile =
 // alone and failures are not reported. Returns whether all three exist afterwards.
 bool CreateWorkingFolders(const WorkingFolder& folder);
 
-// xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR]
+// xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
 struct CommandLine {
     QString workdir;       // --workdir: replaces the default working folder
     QString configFile;    // --config: replaces <working folder>/config.ini
     QString screenshotDir; // --screenshots: save a picture of every window there and end
     QString captureDir;    // --capture: pictures of the sign-in and logged-in windows, then end
+    QString packetLogFile; // --packet-log: every packet both ways, secrets masked, into this file
     bool help = false;
     QString error; // not empty when the arguments could not be understood
 };

@@ -5,14 +5,16 @@
 
 #include "game/records.h"
 #include "game/reference_data.h"
+#include "net/packet_log.h"
 #include "net/packet_sender.h"
 #include "net/session_values.h"
 
 namespace xy {
 
 struct RunContext {
-    SessionValues session;        // login key, account, session prefix, award query tail
-    PacketSender sender{session}; // lives on the window thread
+    SessionValues session;         // login key, account, session prefix, award query tail
+    PacketLog packetLog{&session}; // every packet both ways, while someone listens
+    PacketSender sender{session, &packetLog}; // lives on the window thread
     ReferenceData reference;
     Guarded<PlayerProfile> profile;
     Guarded<SceneRecord> scene;

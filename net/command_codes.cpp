@@ -1,21 +1,8 @@
 #include "command_codes.h"
 
-#include <array>
-
 namespace xy {
 
 namespace {
-
-struct CommandEntry {
-    std::uint32_t code;
-    std::string_view name;
-};
-
-constexpr std::array kCommands = {
-#define XY_COMMAND_ENTRY(name, code) CommandEntry{code, #name},
-    XY_COMMAND_CODES(XY_COMMAND_ENTRY)
-#undef XY_COMMAND_ENTRY
-};
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
@@ -29,13 +16,6 @@ Text HexDigits(std::uint32_t value, int digits) {
 }
 
 } // namespace
-
-std::string_view CommandName(std::uint32_t code) {
-    for (const auto& entry : kCommands)
-        if (entry.code == code)
-            return entry.name;
-    return {};
-}
 
 Text CommandHeader(Command command) {
     return ConcatTexts("95270000", HexDigits(static_cast<std::uint32_t>(command), 8));

@@ -36,6 +36,7 @@ namespace xy {
     X(ReleasePet, 0x000B0015)                                                                      \
     X(PreBattleAll, 0x000B0018)                                                                    \
     X(WarehouseList, 0x000B0067)                                                                   \
+    X(WarehouseListEnd, 0x000B0512)                                                                \
     X(PetBagList, 0x000B0069)                                                                      \
     X(WildMonsters, 0x000F0004)
 
@@ -45,8 +46,19 @@ enum class Command : std::uint32_t {
 #undef XY_COMMAND_ENUM
 };
 
-// The readable name ("PetBagList"), or "" for a code that is not in the list.
-std::string_view CommandName(std::uint32_t code);
+// The readable name ("PetBagList"), or "" for a code that is not in the list. Inline, so that the
+// simulator's log names commands from the same list without linking the client's network code.
+constexpr std::string_view CommandName(std::uint32_t code) {
+    switch (code) {
+#define XY_COMMAND_CASE(name, code)                                                                \
+    case code:                                                                                     \
+        return #name;
+        XY_COMMAND_CODES(XY_COMMAND_CASE)
+#undef XY_COMMAND_CASE
+    default:
+        return {};
+    }
+}
 
 // "9527" + zero word + the code as 8 upper-case hexadecimal digits: the header text of a packet.
 Text CommandHeader(Command command);

@@ -79,6 +79,7 @@ void PacketDispatcher::CallWarehouseList(Text packetText) {
 }
 
 void PacketDispatcher::Route(const Text& chunk, bool complete) {
+    LogInboundPacket(m_sender.PacketLogger(), chunk);
     // Every test looks at the same chunk; a chunk may pass several and reach several handlers, in
     // this order. Of input that could not be framed only the first packet is looked at.
     bool routed = false;

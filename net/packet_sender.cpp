@@ -7,8 +7,8 @@
 
 namespace xy {
 
-PacketSender::PacketSender(const SessionValues& session, QObject* parent)
-    : QObject(parent), m_session(session) {}
+PacketSender::PacketSender(const SessionValues& session, PacketLog* packetLog, QObject* parent)
+    : QObject(parent), m_session(session), m_packetLog(packetLog) {}
 
 void PacketSender::SetConnection(QIODevice* connection) {
     m_connection = connection;
@@ -37,6 +37,8 @@ void PacketSender::WriteNow(const QByteArray& bytes) {
     if (auto* socket = qobject_cast<QAbstractSocket*>(connection);
         socket != nullptr && socket->state() != QAbstractSocket::ConnectedState)
         return;
+    if (m_packetLog != nullptr)
+        m_packetLog->LogOutbound(std::string_view(bytes.constData(), bytes.size()));
     connection->write(bytes);
 }
 

@@ -2,6 +2,7 @@
 
 // The send path: the only way a game packet reaches the zone connection.
 
+#include "packet_log.h"
 #include "session_values.h"
 #include "util/text.h"
 
@@ -20,7 +21,9 @@ namespace xy {
 class PacketSender : public QObject {
     Q_OBJECT
 public:
-    explicit PacketSender(const SessionValues& session, QObject* parent = nullptr);
+    // Every packet handed to the connection is logged to packetLog, when there is one.
+    explicit PacketSender(const SessionValues& session, PacketLog* packetLog = nullptr,
+                          QObject* parent = nullptr);
 
     // The connection to write to (a QTcpSocket in the client); null drops every packet. Called on
     // the owning thread.
@@ -31,10 +34,14 @@ public:
     // One complete packet text.
     void SendPacketText(std::string_view packetText);
 
+    // The log of both directions: the dispatcher logs what arrives here too.
+    PacketLog* PacketLogger() const { return m_packetLog; }
+
 private:
     void WriteNow(const QByteArray& bytes);
 
     const SessionValues& m_session;
+    PacketLog* m_packetLog;
     QPointer<QIODevice> m_connection;
 };
 

@@ -4,7 +4,8 @@
 # With a display a person signs in on the simulator's login page (account 123456, password
 # xingye) and plays. Without one the simulator's login page signs in by itself, the client runs
 # under Xvfb, and pictures of every window, of the sign-in window and of the logged-in main window
-# are saved in build/screenshots/.
+# are saved in build/screenshots/. The client's packet log is build/demo/client-packets.txt, the
+# simulator's (written when it stops) build/demo/simulator-packets.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +26,8 @@ rm -f "$demo/config.ini"
 
 has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
-sim_args=(--write-config "$demo/config.ini")
+# Both sides log every packet in the same line format, to be laid side by side.
+sim_args=(--write-config "$demo/config.ini" --hex-log "$demo/simulator-packets.txt")
 has_display || sim_args+=(--auto-sign-in)
 build/xingye-sim "${sim_args[@]}" >"$demo/simulator.log" 2>&1 &
 sim_pid=$!
@@ -41,7 +43,8 @@ if [ ! -s "$demo/config.ini" ]; then
 fi
 echo "Simulator running; its settings are in $demo/config.ini"
 
-client=(build/xingye --workdir "$demo/work" --config "$demo/config.ini")
+client=(build/xingye --workdir "$demo/work" --config "$demo/config.ini"
+    --packet-log "$demo/client-packets.txt")
 if has_display; then
     echo "Sign in with account 123456 and password xingye."
     "${client[@]}"
@@ -57,5 +60,6 @@ else
         build/screenshots/main-window-fast-levelling.png \
         build/screenshots/credit-window-farming.png \
         build/screenshots/wild-battle-window-running.png \
-        build/screenshots/main-window-battle-log.png
+        build/screenshots/main-window-battle-log.png \
+        build/screenshots/packet-log-window.png
 fi

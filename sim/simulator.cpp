@@ -336,67 +336,6 @@ bool Simulator::WaitForWriteCount(std::uint32_t command, std::size_t count, int 
                      timeoutMs);
 }
 
-bool Simulator::WriteHexLog(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    struct Line {
-        Clock::time_point time;
-        QByteArray text;
-    };
-    std::vector<Line> lines;
-    const Clock::time_point origin = [&] {
-        const auto connections = Connections();
-        const auto web = WebRequests();
-        Clock::time_point first = Clock::now();
-        if (!connections.empty())
-            first = std::min(first, connections.front().accepted);
-        if (!web.empty())
-            first = std::min(first, web.front().received);
-        return first;
-    }();
-    auto stamp = [&](Clock::time_point t) {
-        const double seconds = std::chrono::duration<double>(t - origin).count();
-        return QByteArray::number(seconds, 'f', 3).rightJustified(10, ' ');
-    };
-    for (const ZoneConnectionInfo& c : Connections()) {
-        lines.push_back({c.accepted, stamp(c.accepted) + " zone " + QByteArray::number(c.id) +
-                                         " accepted; preface " + c.preface.toHex(' ').toUpper()});
-    }
-    for (const ZoneFrame& f : Frames()) {
-        QByteArray bytes = f.bytes;
-        if (f.command == kZoneLogin && bytes.size() > kHeaderSize + 2) {
-            bytes = bytes.left(kHeaderSize + 2); // the login key is a secret
-        }
-        QByteArray line = stamp(f.received) + " zone " + QByteArray::number(f.connection) + " <- " +
-                          QByteArray::number(f.command, 16).toUpper().rightJustified(8, '0') +
-                          "  " + bytes.toHex(' ').toUpper();
-        if (bytes.size() != f.bytes.size()) {
-            line += " [login key: " + QByteArray::number(f.bytes.size() - bytes.size()) +
-                    " bytes not shown]";
-        }
-        lines.push_back({f.received, line});
-    }
-    for (const ZoneWrite& w : Writes()) {
-        lines.push_back(
-            {w.sent, stamp(w.sent) + " zone " + QByteArray::number(w.connection) + " -> " +
-                         QByteArray::number(w.command, 16).toUpper().rightJustified(8, '0') + "  " +
-                         w.bytes.toHex(' ').toUpper()});
-    }
-    for (const WebRequest& r : WebRequests()) {
-        // Path only: queries carry keys.
-        lines.push_back({r.received, stamp(r.received) + " web  " + r.method + ' ' + r.path +
-                                         " -> " + QByteArray::number(r.status)});
-    }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const Line& a, const Line& b) { return a.time < b.time; });
-    for (const Line& line : lines) {
-        file.write(line.text + '\n');
-    }
-    return file.commit();
-}
-
 void Simulator::SetReplyHook(ReplyHook hook) {
     if (m_core)
         m_core->SetReplyHook(std::move(hook));

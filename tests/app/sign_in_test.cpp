@@ -17,6 +17,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,8 +72,13 @@ protected:
         const app::WorkingFolder folder =
             app::MakeWorkingFolder(dir.filePath(QStringLiteral("work")), configFile);
         settings = std::make_unique<app::SettingsFiles>(folder.settings);
-        client = std::make_unique<app::ClientApp>(app::ClientApp::Options{
-            folder, app::LoadServiceSettings(configFile), settings.get(), {}, signInHelper});
+        client = std::make_unique<app::ClientApp>(
+            app::ClientApp::Options{folder,
+                                    app::LoadServiceSettings(configFile),
+                                    settings.get(),
+                                    {},
+                                    signInHelper,
+                                    packetLogFile});
         client->Start();
     }
 
@@ -87,6 +93,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QString packetLogFile;
     UrlRecorder urls;
     std::unique_ptr<sim::Simulator> simulator;
     std::unique_ptr<app::SettingsFiles> settings;
@@ -145,6 +152,45 @@ TEST_F(SignInTest, SelfSignInReachesTheLoggedInMainWindow) {
     EXPECT_EQ(client->Context().selectedSlot.load(), 1);
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("work/ckwz"))).exists());
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("work/cktp"))).exists());
+}
+
+// --packet-log: the session's packets from the login on, closed at the end, without the key; the
+// login line reads as the simulator's own log writes it.
+TEST_F(SignInTest, ThePacketLogFileHoldsTheSessionWithoutItsSecrets) {
+    sim::SimulatorOptions options;
+    options.autoSignIn = true;
+    options.autoSignInDelayMs = 200;
+    packetLogFile = dir.filePath(QStringLiteral("packets.txt"));
+    StartAgainst(options);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return LogText().contains(QStringLiteral("登录成功")); }, 60000));
+    ASSERT_TRUE(simulator->WaitForFrameCount(0x00030015, 1, 5000));
+    const QByteArray key = simulator->LastLoginKey();
+    ASSERT_FALSE(key.isEmpty());
+    client.reset(); // the program ends: the file is complete and closed
+
+    QFile file(packetLogFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    EXPECT_TRUE(log.endsWith('\n'));
+    EXPECT_FALSE(log.contains(key.toHex().toUpper()));
+    EXPECT_FALSE(log.contains(key));
+    EXPECT_TRUE(log.contains(" S->C 00030001 ZoneLogin"));
+    EXPECT_TRUE(log.contains(" C->S 00030015 PlayerDetails"));
+    auto loginLine = [](const QByteArray& text) {
+        for (const QByteArray& line : text.split('\n'))
+            if (line.contains(" C->S 00030001 ZoneLogin"))
+                return line.mid(12); // without the time of day
+        return QByteArray();
+    };
+    const QByteArray clientLine = loginLine(log);
+    EXPECT_TRUE(clientLine.contains(QByteArray(128, '*')));
+
+    const QString simLog = dir.filePath(QStringLiteral("sim.txt"));
+    ASSERT_TRUE(simulator->WriteHexLog(simLog));
+    QFile simFile(simLog);
+    ASSERT_TRUE(simFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(loginLine(simFile.readAll()), clientLine);
 }
 
 TEST_F(SignInTest, ANewVersionEndsTheProgramWhenThePlayerSaysNo) {

@@ -73,6 +73,15 @@ TEST(CommandLine, AcceptsTheEqualsFormAndScreenshots) {
               QDir::toNativeSeparators(u"/tmp/w/config.ini"_s));
 }
 
+TEST(CommandLine, PacketLogNamesAFile) {
+    const CommandLine line = ParseCommandLine({u"xingye"_s, u"--packet-log"_s, u"p.txt"_s});
+    EXPECT_TRUE(line.error.isEmpty());
+    EXPECT_EQ(line.packetLogFile, u"p.txt"_s);
+    EXPECT_TRUE(ParseCommandLine({u"xingye"_s}).packetLogFile.isEmpty());
+    EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"--packet-log"_s}).error.isEmpty());
+    EXPECT_TRUE(CommandLineHelp().contains(u"--packet-log FILE"_s));
+}
+
 TEST(CommandLine, WithoutOptionsUsesTheDefaultFolder) {
     const CommandLine line = ParseCommandLine({u"xingye"_s});
     EXPECT_TRUE(line.error.isEmpty());

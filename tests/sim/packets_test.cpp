@@ -286,11 +286,13 @@ TEST(Simulator, HexLogMasksTheLoginKey) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray log = file.readAll();
     file.remove();
-    EXPECT_TRUE(log.contains("<- 00030001"));
-    EXPECT_TRUE(log.contains("-> 00030001"));
+    EXPECT_TRUE(log.contains("C->S 00030001 ZoneLogin"));
+    EXPECT_TRUE(log.contains("S->C 00030001 ZoneLogin"));
+    EXPECT_FALSE(log.contains(" Unknown "));
     EXPECT_TRUE(log.contains("web  GET /fcgi-bin/login2"));
     EXPECT_FALSE(log.contains(session.key.toHex(' ').toUpper()));
     EXPECT_FALSE(log.contains(session.key));
+    EXPECT_FALSE(log.contains(session.key.toHex().toUpper()));
 }
 
 } // namespace
