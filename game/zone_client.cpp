@@ -37,7 +37,8 @@ ZoneClient::ZoneClient(QTcpSocket* socket, RunContext& ctx, ZoneSettings setting
                 },
             .startOnlineTimer = [this] { m_refreshTimer->start(ScaledMs(30000)); },
         };
-        OnZoneLoginReply(target, packetText);
+        const LoginOutcome outcome = OnZoneLoginReply(target, packetText);
+        Q_EMIT loginReplied(outcome);
     };
 
     if (socket != nullptr)
@@ -50,6 +51,10 @@ bool ZoneClient::ConnectZone(const Text& zoneConnectionText) {
 
 bool ZoneClient::ConnectBuiltInZone() {
     return ConnectZone(BuiltInZoneConnectionText(m_session.Settings().zoneHost));
+}
+
+bool ZoneClient::TryConnectBuiltInZone() {
+    return m_session.TryConnectZone(BuiltInZoneConnectionText(m_session.Settings().zoneHost));
 }
 
 void ZoneClient::OnReadyRead() {
