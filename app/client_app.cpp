@@ -9,6 +9,7 @@
 #include "app/pet_bag_wiring.h"
 #include "app/profile_wiring.h"
 #include "app/sign_in_browser.h"
+#include "app/unattended_play.h"
 #include "app/warehouse_capture.h"
 #include "app/warehouse_wiring.h"
 #include "app/wild_battle_capture.h"
@@ -52,9 +53,15 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_fast = std::make_unique<FastLevellingWiring>(m_ctx, *m_windows, m_log);
     m_map = std::make_unique<MapWiring>(*m_windows, m_ctx, m_log);
     m_wildBattle = std::make_unique<WildBattleWiring>(m_ctx, *m_windows, m_log);
+    m_unattended =
+        std::make_unique<UnattendedPlay>(m_options.folder.root, m_ctx, m_log, *m_windows);
+    m_unattended->AddLoop(m_wildBattle->Runner());
+    m_unattended->AddLoop(m_fast->Runner());
 }
 
 ClientApp::~ClientApp() {
+    // It watches the loops and reconnects through the zone client.
+    m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.
     m_credit.reset();
     m_fast.reset();
@@ -86,6 +93,8 @@ void ClientApp::ShowMessage(const QString& text, const QString& title) {
 }
 
 void ClientApp::EndProgram(int exitCode) {
+    if (m_unattended)
+        m_unattended->ProgramEnding();
     ui::EndProgram(exitCode);
 }
 

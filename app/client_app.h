@@ -41,6 +41,7 @@ namespace xy::app {
 class CreditFarmingWiring;
 class FastLevellingWiring;
 class SignInBrowser;
+class UnattendedPlay;
 class WarehouseWiring;
 class PetBagWiring;
 class WildBattleWiring;
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<MapWiring> m_map;
     std::unique_ptr<SignInBrowser> m_browser;
     std::unique_ptr<WildBattleWiring> m_wildBattle;
+    std::unique_ptr<UnattendedPlay> m_unattended; // after the loops it watches
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply
     QElapsedTimer m_sinceStart;
