@@ -8,6 +8,7 @@
 #include "app/pet_bag_capture.h"
 #include "app/pet_bag_wiring.h"
 #include "app/profile_wiring.h"
+#include "app/reconnect_capture.h"
 #include "app/sign_in_browser.h"
 #include "app/unattended_play.h"
 #include "app/warehouse_capture.h"
@@ -127,7 +128,11 @@ void ClientApp::FinishCapture() {
                 CaptureWarehouse(*m_windows, save, [this, save] {
                     CapturePetBag(*m_windows, save, [this, save] {
                         CaptureAutomation(*m_windows, save, [this, save] {
-                            CaptureWildBattle(*m_windows, m_ctx, save, [this] { EndProgram(0); });
+                            CaptureWildBattle(*m_windows, m_ctx, save, [this, save] {
+                                CaptureReconnection(*m_windows, m_ctx,
+                                                    m_unattended->Options().reconnect.enabled, save,
+                                                    [this] { EndProgram(0); });
+                            });
                         });
                     });
                 });

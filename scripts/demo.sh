@@ -26,7 +26,9 @@ rm -f "$demo/config.ini"
 has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
 sim_args=(--write-config "$demo/config.ini")
-has_display || sim_args+=(--auto-sign-in)
+# Without a display the demo also shows a reconnection: the server drops the connection in the
+# middle of the last wild battle loop, and the client's options turn reconnection on.
+has_display || sim_args+=(--auto-sign-in --drop-after-battles "${DEMO_DROP_AFTER_BATTLES:-9}")
 build/xingye-sim "${sim_args[@]}" >"$demo/simulator.log" 2>&1 &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
@@ -47,6 +49,8 @@ if has_display; then
     "${client[@]}"
 else
     scripts/screenshots.sh build/screenshots
+    mkdir -p "$demo/work"
+    printf '[reconnect]\nenabled = true\nmax_attempts = 5\n' >"$demo/work/options.ini"
     echo "No display: signing in by itself under Xvfb ..."
     xvfb-run -a -s "-screen 0 1280x1024x24" "${client[@]}" --capture build/screenshots
     echo "Sign-in, logged-in main window, map window, warehouse, pet bag, fast levelling, credit farming and wild battles:"
@@ -57,5 +61,5 @@ else
         build/screenshots/main-window-fast-levelling.png \
         build/screenshots/credit-window-farming.png \
         build/screenshots/wild-battle-window-running.png \
-        build/screenshots/main-window-battle-log.png
+        build/screenshots/main-window-battle-log.png build/screenshots/reconnect-status-log.png
 fi
