@@ -77,8 +77,6 @@ void UnattendedPlay::OpenWindow() {
         connect(m_window, &ui::OptionsWindow::saved, this,
                 [this](const PlayOptions& options) { Save(options); });
     }
-    // The file may have been edited meanwhile: the window shows what it holds now.
-    Load();
     m_window->SetOptions(Options());
     m_window->show();
     m_window->raise();

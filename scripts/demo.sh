@@ -26,9 +26,10 @@ rm -f "$demo/config.ini"
 has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
 sim_args=(--write-config "$demo/config.ini")
-# Without a display the demo also shows a reconnection: the server drops the connection in the
-# middle of the last wild battle loop, and the client's options turn reconnection on.
-has_display || sim_args+=(--auto-sign-in --drop-after-battles "${DEMO_DROP_AFTER_BATTLES:-9}")
+# Without a display the demo also shows a reconnection: the client's options turn it on, and the
+# server drops the connection after the sixth battle (the temple run and the first wild loop
+# fight four, the wild loop started again two more).
+has_display || sim_args+=(--auto-sign-in --drop-after-battles "${DEMO_DROP_AFTER_BATTLES:-6}")
 build/xingye-sim "${sim_args[@]}" >"$demo/simulator.log" 2>&1 &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
