@@ -58,6 +58,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
         std::make_unique<UnattendedPlay>(m_options.folder.root, m_ctx, m_log, *m_windows);
     m_unattended->AddLoop(m_wildBattle->Runner());
     m_unattended->AddLoop(m_fast->Runner());
+    m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
 }
 
 ClientApp::~ClientApp() {

@@ -94,9 +94,16 @@ bool UnattendedPlay::Save(const PlayOptions& options) {
     return true;
 }
 
+void UnattendedPlay::AddOtherLoop(std::function<bool()> stop) {
+    m_otherLoops.push_back(std::move(stop));
+}
+
 void UnattendedPlay::OnConnectionGone(const QString& why) {
     for (LoopRunner* runner : m_loops)
         runner->StopFor(LoopStopCause::Connection, why);
+    for (const auto& stop : m_otherLoops)
+        if (stop())
+            Notify(why);
 }
 
 void UnattendedPlay::OnLoopStopped(LoopRunner& runner) {

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     // A loop whose stops are watched and whose stop conditions are set. runner must outlive
     // this controller.
     void AddLoop(LoopRunner& runner);
+    // A loop of its own kind (credit farming): stop is its stop click when it runs, returning
+    // whether it did; called when the connection is lost for good.
+    void AddOtherLoop(std::function<bool()> stop);
     // Reconnection over this zone client, with the web zone login on webApiHost.
     void Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost);
     // The entry "选项" (Ctrl+O) of the main window's tools menu.
@@ -75,6 +79,7 @@ private:
     ui::ClientWindows& m_windows;
     PlayOptionsFile m_file;
     std::vector<LoopRunner*> m_loops;
+    std::vector<std::function<bool()>> m_otherLoops;
     std::unique_ptr<Reconnector> m_reconnector;
     QPointer<ui::OptionsWindow> m_window;
 };

@@ -128,23 +128,24 @@ std::optional<QString> LoopRunner::CheckStopConditions() {
 void LoopRunner::Work(std::stop_token stop) {
     RunControl control(m_ctx, stop, *this);
     for (;;) {
+        const bool wasDown = control.ConnectionDown();
         if (!WaitWhileConnectionDown(control))
             return;
         std::shared_ptr<const Loop> loop;
-        bool running = false;
+        bool skip = false;
         {
             std::lock_guard lock(m_mutex);
             loop = m_loop;
-            running = m_running;
+            // Stopped while the connection was down: no run.
+            skip = wasDown && !m_running;
         }
-        // Stopped while the connection was down: no run.
-        bool goOn = running && loop->run(control);
+        const bool goOn = !skip && loop->run(control);
         if (stop.stop_requested())
             return;
         // A run that a lost connection cut is abandoned; the next one starts afresh.
-        const bool cut = running && control.ConnectionDown();
+        const bool cut = !skip && control.ConnectionDown();
         std::optional<QString> met;
-        if (running && !cut) {
+        if (!skip && !cut) {
             QMetaObject::invokeMethod(
                 this, [this] { Q_EMIT runFinished(); }, Qt::QueuedConnection);
             if (goOn)
