@@ -9,7 +9,9 @@
 #include "app/pet_bag_capture.h"
 #include "app/pet_bag_wiring.h"
 #include "app/profile_wiring.h"
+#include "app/reconnect_capture.h"
 #include "app/sign_in_browser.h"
+#include "app/unattended_play.h"
 #include "app/warehouse_capture.h"
 #include "app/warehouse_wiring.h"
 #include "app/wild_battle_capture.h"
@@ -61,9 +63,16 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_fast = std::make_unique<FastLevellingWiring>(m_ctx, *m_windows, m_log);
     m_map = std::make_unique<MapWiring>(*m_windows, m_ctx, m_log);
     m_wildBattle = std::make_unique<WildBattleWiring>(m_ctx, *m_windows, m_log);
+    m_unattended =
+        std::make_unique<UnattendedPlay>(m_options.folder.root, m_ctx, m_log, *m_windows);
+    m_unattended->AddLoop(m_wildBattle->Runner());
+    m_unattended->AddLoop(m_fast->Runner());
+    m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
 }
 
 ClientApp::~ClientApp() {
+    // It watches the loops and reconnects through the zone client.
+    m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.
     m_credit.reset();
     m_fast.reset();
@@ -103,6 +112,8 @@ void ClientApp::ShowMessage(const QString& text, const QString& title) {
 }
 
 void ClientApp::EndProgram(int exitCode) {
+    if (m_unattended)
+        m_unattended->ProgramEnding();
     ui::EndProgram(exitCode);
 }
 
@@ -138,7 +149,12 @@ void ClientApp::FinishCapture() {
                             // The packet log window shows the battles' packets as they go.
                             m_packetLogView->Open();
                             CaptureWildBattle(
-                                *m_windows, m_ctx, save, [this] { EndProgram(0); },
+                                *m_windows, m_ctx, save,
+                                [this, save] {
+                                    CaptureReconnection(*m_windows, m_ctx,
+                                                        m_unattended->Options().reconnect.enabled,
+                                                        save, [this] { EndProgram(0); });
+                                },
                                 [this, save] {
                                     m_packetLogView->Refresh();
                                     if (auto* window = m_packetLogView->Window())

@@ -43,6 +43,7 @@ class CreditFarmingWiring;
 class FastLevellingWiring;
 class PacketLogController;
 class SignInBrowser;
+class UnattendedPlay;
 class WarehouseWiring;
 class PetBagWiring;
 class WildBattleWiring;
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<WildBattleWiring> m_wildBattle;
     std::unique_ptr<PacketLogFile> m_packetLogFile;
     std::unique_ptr<PacketLogController> m_packetLogView;
+    std::unique_ptr<UnattendedPlay> m_unattended; // after the loops it watches
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply
     QElapsedTimer m_sinceStart;

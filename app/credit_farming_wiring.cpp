@@ -76,6 +76,14 @@ void CreditFarmingWiring::OnCreditButton() {
     m_farm->Start(project->gameId);
 }
 
+bool CreditFarmingWiring::StopFarming() {
+    ui::CreditWindow* window = m_windows.Credit();
+    if (window == nullptr || window->StartButton()->text() != ui::captions::Stop3())
+        return false;
+    OnCreditButton();
+    return true;
+}
+
 void CreditFarmingWiring::ShowProgress(int round) {
     if (ui::CreditWindow* window = m_windows.Credit())
         window->Progress()->setValue(round);

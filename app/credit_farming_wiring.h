@@ -28,6 +28,9 @@ public:
 
     // The click of 按钮4: starts or stops farming the chosen project.
     void OnCreditButton();
+    // A stop that the player did not ask for (the connection is lost for good): as the stop
+    // click when farming runs; returns whether it did.
+    bool StopFarming();
 
     const CreditFarm& Farm() const { return *m_farm; }
 

@@ -68,6 +68,11 @@ void FastLevellingWiring::OnFastHelpClicked() {
 }
 
 void FastLevellingWiring::OnStopped() {
+    // A stop condition or a lost connection stops the loop as the stop click does.
+    const LoopStopCause cause = m_runner.LastStopCause();
+    if (cause == LoopStopCause::Condition || cause == LoopStopCause::Connection)
+        if (ui::FastLevellingWindow* window = m_windows.FastLevelling())
+            window->StartButton()->setText(ui::captions::Start3());
     m_log.AppendLog(GBK("已经停止"));
     SetActivity(QStringLiteral("等待用户操作...."));
     Q_EMIT loopStopped();

@@ -34,6 +34,7 @@ public:
     void OnFastHelpClicked();
 
     const LoopRunner& Runner() const { return m_runner; }
+    LoopRunner& Runner() { return m_runner; }
 
 Q_SIGNALS:
     // The method has stopped after the player's stop ("已经停止" logged).

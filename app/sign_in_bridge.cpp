@@ -9,6 +9,7 @@
 #include "app/pet_bag_wiring.h"
 #include "app/profile_wiring.h"
 #include "app/sign_in_browser.h"
+#include "app/unattended_play.h"
 #include "game/reference_data.h"
 #include "game/zone_client.h"
 #include "net/zone_connection.h"
@@ -129,6 +130,8 @@ void ClientApp::OnMainWindowCreated() {
         m_ctx, *m_windows, m_zone->Routes(),
         PetBagWiring::Options{m_options.folder.pictures,
                               m_options.services.resourceBase.toStdString()});
+    m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString());
+    m_unattended->AddMenuEntry(*main);
     m_zone->ConnectBuiltInZone();
 }
 

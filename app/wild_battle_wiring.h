@@ -41,6 +41,7 @@ public:
     void OnWildStartClicked();
 
     const LoopRunner& Runner() const { return m_runner; }
+    LoopRunner& Runner() { return m_runner; }
 
 Q_SIGNALS:
     // The loop has stopped and the window is idle again.

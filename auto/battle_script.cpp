@@ -84,7 +84,7 @@ bool ScriptPlayer::Play(const Block& block) {
         if (block.whileBattleGoesOn && m_ctx.automation.battleOver.load() != 0)
             return true;
         for (const Step& step : block.steps) {
-            if (m_stop.stop_requested())
+            if (m_stop.stop_requested() || ConnectionDown())
                 return false;
             if (step.message && !step.message(*this))
                 return false;
@@ -96,7 +96,11 @@ bool ScriptPlayer::Play(const Block& block) {
 }
 
 bool ScriptPlayer::Pause(int milliseconds) {
-    return Delay(milliseconds, m_stop);
+    return Delay(milliseconds, m_stop) && !ConnectionDown();
+}
+
+bool ScriptPlayer::ConnectionDown() const {
+    return m_ctx.automation.connectionDown.load() != 0;
 }
 
 } // namespace xy

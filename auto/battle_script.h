@@ -69,11 +69,14 @@ public:
     // stop is requested when the program ends; a default token never stops.
     explicit ScriptPlayer(RunContext& ctx, std::stop_token stop = {});
 
-    // Plays every block in order. Returns false when stopped early.
+    // Plays every block in order. Returns false when stopped early: the program is ending, or
+    // the zone connection is down (nothing more is sent for a run that a lost connection cut).
     bool Play(const Script& script);
     bool Play(const Block& block);
-    // A pause of the script; false when stopped early.
+    // A pause of the script; false when stopped early or when the connection went down meanwhile.
     bool Pause(int milliseconds);
+    // Whether the zone connection is down (see AutomationState::connectionDown).
+    bool ConnectionDown() const;
 
     RunContext& Context() { return m_ctx; }
     std::stop_token StopToken() const { return m_stop; }

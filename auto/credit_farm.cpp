@@ -106,7 +106,8 @@ struct CreditFarm::Shared {
                 return EndWorker();
 
             bool takenOver = false;
-            for (int round = 1; round <= kCreditRoundsPerCycle && !takenOver; ++round) {
+            bool cut = false; // by a lost connection: abandoned, a fresh cycle follows
+            for (int round = 1; round <= kCreditRoundsPerCycle && !takenOver && !cut; ++round) {
                 if (!Delay(kRoundMs, ending.get_token()))
                     return EndWorker();
                 if (!Through([&] {
@@ -125,9 +126,15 @@ struct CreditFarm::Shared {
                 // Stopped and started again within the second: this worker goes on for the new
                 // start with a fresh cycle, so that no second worker runs beside it.
                 takenOver = generation != cycleGeneration;
+                cut = ctx->automation.connectionDown.load() != 0;
             }
             if (takenOver)
                 continue;
+            if (cut) {
+                if (!WaitForConnection())
+                    return;
+                continue;
+            }
 
             Text queryTail;
             if (!Through([&] { queryTail = ctx->session.Values().awardQueryTail; }))
@@ -154,6 +161,26 @@ struct CreditFarm::Shared {
             if (!Delay(kAfterCycleMs, ending.get_token()))
                 return EndWorker();
         }
+    }
+
+    // While the connection is down nothing is sent; false when the worker has ended meanwhile
+    // (the farm stopped, or the program is ending).
+    bool WaitForConnection() {
+        while (ctx->automation.connectionDown.load() != 0) {
+            if (!Delay(kRoundMs, ending.get_token())) {
+                EndWorker();
+                return false;
+            }
+            std::unique_lock lock(mutex);
+            if (!running) {
+                --workers;
+                lock.unlock();
+                workerEnded.notify_all();
+                Through([&] { log->AppendLog(GBK("刷学分停止")); });
+                return false;
+            }
+        }
+        return true;
     }
 
     // The zone login again, for a new login key, award query tail and session prefix. Without a

@@ -1,6 +1,22 @@
 #include "loop_runner.h"
 
+#include "util/delay.h"
+#include "util/gbk.h"
+
 namespace xy {
+
+namespace {
+
+// How often a worker looks whether the connection is back.
+constexpr int kConnectionPollMs = 200;
+
+int LevelOf(const PetRecord& pet) {
+    bool ok = false;
+    const int level = QString::fromStdString(pet.level).toInt(&ok);
+    return ok ? level : 0;
+}
+
+} // namespace
 
 RunControl::RunControl(RunContext& ctx, std::stop_token stop, const LoopRunner& runner)
     : ScriptPlayer(ctx, std::move(stop)), m_runner(runner) {}
@@ -23,6 +39,11 @@ void LoopRunner::Start(Loop loop) {
         std::lock_guard lock(m_mutex);
         m_loop = std::make_shared<const Loop>(std::move(loop));
         m_running = true;
+        m_cause = LoopStopCause::Player;
+        m_reason.clear();
+        m_runs = 0;
+        m_startedSteady = std::chrono::steady_clock::now();
+        m_started = QDateTime::currentDateTime();
         if (m_active)
             return; // the worker finishing its run goes on with this loop
         m_active = true;
@@ -38,6 +59,31 @@ void LoopRunner::RequestStop() {
     m_running = false;
 }
 
+void LoopRunner::StopFor(LoopStopCause cause, const QString& why) {
+    std::lock_guard lock(m_mutex);
+    if (!m_running)
+        return;
+    m_running = false;
+    m_cause = cause;
+    m_reason = why;
+}
+
+void LoopRunner::SetStopConditions(const StopConditions& conditions, StatusLog* log) {
+    std::lock_guard lock(m_mutex);
+    m_conditions = conditions;
+    m_log = log;
+}
+
+LoopStopCause LoopRunner::LastStopCause() const {
+    std::lock_guard lock(m_mutex);
+    return m_cause;
+}
+
+QString LoopRunner::LastStopReason() const {
+    std::lock_guard lock(m_mutex);
+    return m_reason;
+}
+
 bool LoopRunner::Running() const {
     std::lock_guard lock(m_mutex);
     return m_running;
@@ -48,20 +94,73 @@ bool LoopRunner::Active() const {
     return m_active;
 }
 
+bool LoopRunner::WaitWhileConnectionDown(RunControl& control) const {
+    while (control.ConnectionDown() && Running())
+        if (!Delay(kConnectionPollMs, control.StopToken()))
+            return false;
+    return true;
+}
+
+std::optional<QString> LoopRunner::CheckStopConditions() {
+    LoopProgress progress;
+    StopConditions conditions;
+    StatusLog* log = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        progress.runs = ++m_runs;
+        const auto real = std::chrono::steady_clock::now() - m_startedSteady;
+        progress.running =
+            std::chrono::duration_cast<std::chrono::milliseconds>(real / TimeScale());
+        progress.started = m_started;
+        conditions = m_conditions;
+        log = m_log;
+    }
+    if (conditions == StopConditions{})
+        return std::nullopt;
+    progress.firstPetLevel = LevelOf(m_ctx.petBag.Get().Slot(1));
+    progress.now = QDateTime::currentDateTime();
+    std::optional<QString> met = MetStopCondition(conditions, progress);
+    if (met && log != nullptr)
+        log->AppendLog(GbkFromQString(*met));
+    return met;
+}
+
 void LoopRunner::Work(std::stop_token stop) {
     RunControl control(m_ctx, stop, *this);
     for (;;) {
+        const bool wasDown = control.ConnectionDown();
+        if (!WaitWhileConnectionDown(control))
+            return;
         std::shared_ptr<const Loop> loop;
+        bool skip = false;
         {
             std::lock_guard lock(m_mutex);
             loop = m_loop;
+            // Stopped while the connection was down: no run.
+            skip = wasDown && !m_running;
         }
-        const bool goOn = loop->run(control);
+        const bool goOn = !skip && loop->run(control);
         if (stop.stop_requested())
             return;
+        // A run that a lost connection cut is abandoned; the next one starts afresh.
+        const bool cut = !skip && control.ConnectionDown();
+        std::optional<QString> met;
+        if (!skip && !cut) {
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT runFinished(); }, Qt::QueuedConnection);
+            if (goOn)
+                met = CheckStopConditions();
+        }
         {
             std::lock_guard lock(m_mutex);
-            if (!goOn || !m_running) {
+            if (!cut && (!goOn || met || !m_running)) {
+                if (m_running && met) {
+                    m_cause = LoopStopCause::Condition;
+                    m_reason = *met;
+                } else if (m_running) {
+                    m_cause = LoopStopCause::Loop;
+                    m_reason.clear();
+                }
                 m_running = false;
                 m_active = false;
                 break;
@@ -70,7 +169,7 @@ void LoopRunner::Work(std::stop_token stop) {
             // applies from now on.
             loop = m_loop;
         }
-        if (loop->betweenRuns && !loop->betweenRuns(control))
+        if (!cut && loop->betweenRuns && !loop->betweenRuns(control))
             return;
     }
     // Dropped by Qt when the runner is gone; the runner joins this thread before that.

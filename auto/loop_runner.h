@@ -21,10 +21,18 @@
 // still playing does not start a second worker; that worker takes the new loop over at the end
 // of its run. Destroying the runner (the program ends) cuts the pauses short and joins the
 // worker, within a second; nothing is sent after that.
+//
+// While the zone connection is down (AutomationState::connectionDown) no run starts: the run that
+// the loss cut is abandoned, and the worker waits until the client is back on its map or the loop
+// is stopped. After each completed run the stop conditions are checked; the first one met ends
+// the loop with a log line that names it.
 
 #include "auto/battle_script.h"
+#include "auto/stop_conditions.h"
+#include "net/status_log.h"
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -45,6 +53,14 @@ public:
 
 private:
     const LoopRunner& m_runner;
+};
+
+// Why a loop stopped.
+enum class LoopStopCause {
+    Player,     // the stop click
+    Loop,       // the run said so (the over-use notice, a choice without codes)
+    Condition,  // a stop condition was met
+    Connection, // the connection was lost and is not coming back
 };
 
 class LoopRunner : public QObject {
@@ -73,6 +89,15 @@ public:
     void Start(Loop loop);
     // The stop click: the run in progress plays to its end, then the loop stops.
     void RequestStop();
+    // A stop that the player did not ask for (the connection is lost for good); why is shown.
+    void StopFor(LoopStopCause cause, const QString& why);
+
+    // The stop conditions from the next run on; the line that names one met goes to log, which
+    // must outlive the runner.
+    void SetStopConditions(const StopConditions& conditions, StatusLog* log);
+    // Why the loop stopped last, and the text that says so (empty for the stop click).
+    LoopStopCause LastStopCause() const;
+    QString LastStopReason() const;
 
     // The run switch; any thread.
     bool Running() const;
@@ -82,16 +107,29 @@ public:
 Q_SIGNALS:
     // On the window thread, after Loop::stopped.
     void loopStopped();
+    // On the window thread, after every run the worker completes.
+    void runFinished();
 
 private:
     void Work(std::stop_token stop);
     void OnWorkerEnded();
+    // Waits while the connection is down; false when the program is ending.
+    bool WaitWhileConnectionDown(RunControl& control) const;
+    // After a completed run: the line of a stop condition met, or nothing.
+    std::optional<QString> CheckStopConditions();
 
     RunContext& m_ctx;
-    mutable std::mutex m_mutex; // guards the three below; never held while waiting
+    mutable std::mutex m_mutex; // guards the members below; never held while waiting
     std::shared_ptr<const Loop> m_loop;
     bool m_running = false;
     bool m_active = false;
+    StopConditions m_conditions;
+    StatusLog* m_log = nullptr;
+    LoopStopCause m_cause = LoopStopCause::Player;
+    QString m_reason;
+    int m_runs = 0; // completed since the start click
+    std::chrono::steady_clock::time_point m_startedSteady;
+    QDateTime m_started;
     std::jthread m_worker; // window thread only
 };
 

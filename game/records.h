@@ -41,13 +41,13 @@ using WildMonsterList = std::vector<WildMonster>;
 
 // One pet of the bag; every text is empty until a list has set it.
 struct PetRecord {
-    Text number;           // species number, padded to 3 digits (4-digit numbers unchanged)
-    Text name;             // PetName of the number
-    Text level;            // decimal text
-    Text experienceToGo;   // decimal text (may be negative), or "满级"
-    Text levelExperience;  // LevelExperience of the level, or "满级"
-    Text statPair;         // "first\second" in decimal
-    Text gender;           // "雄♂" or "雌♀"
+    Text number;          // species number, padded to 3 digits (4-digit numbers unchanged)
+    Text name;            // PetName of the number
+    Text level;           // decimal text
+    Text experienceToGo;  // decimal text (may be negative), or "满级"
+    Text levelExperience; // LevelExperience of the level, or "满级"
+    Text statPair;        // "first\second" in decimal
+    Text gender;          // "雄♂" or "雌♀"
     std::array<Text, 4> skillCodes; // 4 hexadecimal digits each
     std::array<Text, 4> skillPp;    // decimal text
     std::array<Text, 4> skillNames; // SkillName of the code
@@ -80,6 +80,9 @@ struct AutomationState {
     std::atomic<int> petBagBusy{0};
     std::atomic<int> warehouseBusy{0};
     std::atomic<int> vip{0};
+    // 1 from a lost zone connection until the client is logged in again and back on its map:
+    // the loops send nothing meanwhile.
+    std::atomic<int> connectionDown{0};
 };
 
 // A record that one thread replaces whole while others read it: readers take a copy.

@@ -37,7 +37,8 @@ ZoneClient::ZoneClient(QTcpSocket* socket, RunContext& ctx, ZoneSettings setting
                 },
             .startOnlineTimer = [this] { m_refreshTimer->start(ScaledMs(30000)); },
         };
-        OnZoneLoginReply(target, packetText);
+        const LoginOutcome outcome = OnZoneLoginReply(target, packetText);
+        Q_EMIT loginReplied(outcome);
     };
 
     m_incompletePacket.setSingleShot(true);
@@ -49,14 +50,23 @@ ZoneClient::ZoneClient(QTcpSocket* socket, RunContext& ctx, ZoneSettings setting
 }
 
 bool ZoneClient::ConnectZone(const Text& zoneConnectionText) {
+    ForgetIncompletePacket();
+    return m_session.ConnectZone(zoneConnectionText);
+}
+
+void ZoneClient::ForgetIncompletePacket() {
     // Half a packet of the old connection never joins the new connection's bytes.
     m_incompletePacket.stop();
     m_dispatcher.ResetStream();
-    return m_session.ConnectZone(zoneConnectionText);
 }
 
 bool ZoneClient::ConnectBuiltInZone() {
     return ConnectZone(BuiltInZoneConnectionText(m_session.Settings().zoneHost));
+}
+
+bool ZoneClient::TryConnectBuiltInZone() {
+    ForgetIncompletePacket();
+    return m_session.TryConnectZone(BuiltInZoneConnectionText(m_session.Settings().zoneHost));
 }
 
 void ZoneClient::OnReadyRead() {

@@ -9,6 +9,7 @@
 //   zone.ConnectBuiltInZone();                    // after the web zone login has set the values
 
 #include "game/run_context.h"
+#include "game/zone_login_reply.h"
 #include "net/packet_dispatcher.h"
 #include "net/shell_actions.h"
 #include "net/status_log.h"
@@ -35,6 +36,8 @@ public:
     bool ConnectZone(const Text& zoneConnectionText);
     // The zone the client is built for, on the zone_host setting.
     bool ConnectBuiltInZone();
+    // The same without ending the program when the server cannot be reached (a reconnection).
+    bool TryConnectBuiltInZone();
 
     // The handlers and window tests of the dispatcher; the login reply is already in place.
     InboundRoutes& Routes() { return m_dispatcher.Routes(); }
@@ -44,8 +47,13 @@ public:
     // 刷新时间: inactive until the login reply; then every 30 s (scaled) an online-time request.
     const QTimer& RefreshTimer() const { return *m_refreshTimer; }
 
+Q_SIGNALS:
+    // After the reply to a zone login has been handled.
+    void loginReplied(xy::LoginOutcome outcome);
+
 private:
     void OnReadyRead();
+    void ForgetIncompletePacket();
 
     // A packet whose remainder stops coming for this long (real time: a network wait) is given
     // up and routed as it is.

@@ -54,7 +54,7 @@ Text MainWindowTitle(std::string_view nickname, std::string_view accountNumber,
                        "  ", mapName, GBK(" （"), mapNumber, GBK("）"));
 }
 
-void OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view packetText) {
+LoginOutcome OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view packetText) {
     const ZoneLoginReply reply = ParseZoneLoginReply(packetText);
     switch (reply.outcome) {
     case LoginOutcome::TooFrequent:
@@ -62,18 +62,18 @@ void OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view packetText
         target.shell.ShowMessage(QStringLiteral("操作失败(进入服务武器次数过多)"),
                                  kDefaultMessageTitle);
         target.shell.EndProgram(1);
-        return;
+        return reply.outcome;
     case LoginOutcome::RoomFull:
         target.log.AppendLog(GBK("房间已满，正在重新尝试"));
         // The list is filled by the settings; without a third zone there is nowhere to go.
         if (target.alternateZones.size() >= 3 && target.connectZone)
             target.connectZone(target.alternateZones[2]);
-        return;
+        return reply.outcome;
     case LoginOutcome::ServerMissing:
         target.shell.HideMainWindow();
         target.shell.ShowMessage(QStringLiteral("操作失败(服务器出错)"), kDefaultMessageTitle);
         target.shell.EndProgram(1);
-        return;
+        return reply.outcome;
     case LoginOutcome::Success:
         break;
     }
@@ -100,6 +100,7 @@ void OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view packetText
                           ConcatTexts("0000001C00000004", values.sessionPrefix));
     if (target.startOnlineTimer)
         target.startOnlineTimer();
+    return reply.outcome;
 }
 
 } // namespace xy

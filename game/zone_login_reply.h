@@ -52,7 +52,7 @@ struct ZoneLoginTarget {
 };
 
 // On the window thread, for the reply to the zone login and the packet carried in a long
-// 0x00010002.
-void OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view packetText);
+// 0x00010002. Returns what the reply said.
+LoginOutcome OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view packetText);
 
 } // namespace xy

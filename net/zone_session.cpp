@@ -23,12 +23,18 @@ ZoneSession::ZoneSession(QTcpSocket* socket, PacketSender& sender, const Session
 }
 
 bool ZoneSession::ConnectZone(const Text& zoneConnectionText) {
-    const ZoneConnection zone = ParseZoneConnectionText(zoneConnectionText);
-    if (!OpenConnection(zone.zoneHost)) {
+    if (!TryConnectZone(zoneConnectionText)) {
         m_shell.ShowMessage(QStringLiteral("与服务器连接失败"), QStringLiteral("提示"));
         m_shell.EndProgram(1);
         return false;
     }
+    return true;
+}
+
+bool ZoneSession::TryConnectZone(const Text& zoneConnectionText) {
+    const ZoneConnection zone = ParseZoneConnectionText(zoneConnectionText);
+    if (!OpenConnection(zone.zoneHost))
+        return false;
     Delay(100);
     m_sender.SendPacketText(GatewayPrefaceText(zone.zoneField, m_settings.zoneDomain));
     Delay(100);
@@ -41,6 +47,7 @@ bool ZoneSession::ConnectZone(const Text& zoneConnectionText) {
 
 void ZoneSession::OnZoneDisconnected() {
     m_log.AppendLog(GBK("与服务器断开连接"));
+    Q_EMIT connectionLost();
 }
 
 bool ZoneSession::OpenConnection(const Text& host) {

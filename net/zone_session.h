@@ -30,11 +30,18 @@ public:
     // When the server cannot be reached the player is told and the program ends; returns whether
     // the login packet was sent.
     bool ConnectZone(const Text& zoneConnectionText);
+    // The same, but a server that cannot be reached only makes it return false (a reconnection
+    // tries again later).
+    bool TryConnectZone(const Text& zoneConnectionText);
 
-    // Handler of the socket's closed event: one log line and nothing else (no reconnection).
+    // Handler of the socket's closed event: one log line, then connectionLost().
     void OnZoneDisconnected();
 
     const ZoneSettings& Settings() const { return m_settings; }
+
+Q_SIGNALS:
+    // The connection was lost (not closed by the client itself to make a new one).
+    void connectionLost();
 
 private:
     bool OpenConnection(const Text& host);

@@ -28,7 +28,10 @@ has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
 # Both sides log every packet in the same line format, to be laid side by side.
 sim_args=(--write-config "$demo/config.ini" --hex-log "$demo/simulator-packets.txt")
-has_display || sim_args+=(--auto-sign-in)
+# Without a display the demo also shows a reconnection: the client's options turn it on, and the
+# server drops the connection after the sixth battle (the temple run and the first wild loop
+# fight four, the wild loop started again two more).
+has_display || sim_args+=(--auto-sign-in --drop-after-battles "${DEMO_DROP_AFTER_BATTLES:-6}")
 build/xingye-sim "${sim_args[@]}" >"$demo/simulator.log" 2>&1 &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
@@ -50,6 +53,8 @@ if has_display; then
     "${client[@]}"
 else
     scripts/screenshots.sh build/screenshots
+    mkdir -p "$demo/work"
+    printf '[reconnect]\nenabled = true\nmax_attempts = 5\n' >"$demo/work/options.ini"
     echo "No display: signing in by itself under Xvfb ..."
     xvfb-run -a -s "-screen 0 1280x1024x24" "${client[@]}" --capture build/screenshots
     echo "Sign-in, logged-in main window, map window, warehouse, pet bag, fast levelling, credit farming and wild battles:"
@@ -61,5 +66,5 @@ else
         build/screenshots/credit-window-farming.png \
         build/screenshots/wild-battle-window-running.png \
         build/screenshots/main-window-battle-log.png \
-        build/screenshots/packet-log-window.png
+        build/screenshots/packet-log-window.png build/screenshots/reconnect-status-log.png
 fi

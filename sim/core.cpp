@@ -5,6 +5,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace xy::sim::detail {
 
@@ -12,8 +13,7 @@ Core::Core(const SimulatorOptions& options, World world)
     : state(options, std::move(world)),
       m_site(state, [this] { return QStringLiteral("http://127.0.0.1:%1").arg(WebPort()); }),
       m_rules(
-          state, [this](const QString& line) { Log(line); },
-          [this] { record.CountBattleEnded(); }) {}
+          state, [this](const QString& line) { Log(line); }, [this] { OnBattleEnded(); }) {}
 
 Core::~Core() {
     Shutdown();
@@ -154,6 +154,19 @@ void Core::CloseZoneConnection(int connection) {
     if (ZoneConnection* target = Find(connection)) {
         Log(QStringLiteral("zone %1: closed by the script").arg(target->Id()));
         target->Close();
+    }
+}
+
+void Core::OnBattleEnded() {
+    record.CountBattleEnded();
+    const int dropAfter = state.Options().dropAfterBattles;
+    if (dropAfter > 0 && ++m_battlesEnded == dropAfter) {
+        // After the battle's answer has been queued: the connection closes once it has gone out.
+        QTimer::singleShot(0, this, [this] {
+            Log(QStringLiteral("zone: dropping the connection after %1 battles")
+                    .arg(m_battlesEnded));
+            CloseZoneConnection(-1);
+        });
     }
 }
 

@@ -54,6 +54,7 @@ private:
     WebAnswer HandleWeb(const WebRequest& request);
     void OnZoneConnection();
     ZoneConnection* Find(int connection) const;
+    void OnBattleEnded();
 
     WebSite m_site;
     ZoneRules m_rules;
@@ -61,6 +62,7 @@ private:
     QTcpServer* m_zone = nullptr;
     QMap<int, ZoneConnection*> m_connections;
     int m_nextConnection = 1;
+    int m_battlesEnded = 0; // since the start, for dropAfterBattles
     std::atomic<std::uint16_t> m_webPort{0};
     std::atomic<std::uint16_t> m_zonePort{0};
     mutable std::mutex m_hookMutex;

@@ -96,8 +96,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption verbose(
         QStringLiteral("verbose"),
         QStringLiteral("Print every event (requests, logins, battles) as it happens."));
+    const QCommandLineOption dropAfter(
+        QStringLiteral("drop-after-battles"),
+        QStringLiteral("Close the zone connection once, after N battles have ended."),
+        QStringLiteral("n"));
     parser.addOptions({webPort, zonePort, autoSignIn, version, writeConfig, world, notice, overuse,
-                       skillActions, warehouse, vip, hexLog, startup, verbose});
+                       skillActions, warehouse, vip, hexLog, startup, verbose, dropAfter});
     parser.process(app);
 
     xy::sim::SimulatorOptions options;
@@ -113,6 +117,9 @@ int main(int argc, char** argv) {
     options.startupPage = parser.isSet(startup);
     if (parser.isSet(vip)) {
         options.vip = true;
+    }
+    if (parser.isSet(dropAfter)) {
+        options.dropAfterBattles = std::max(0, parser.value(dropAfter).toInt());
     }
     if (parser.isSet(warehouse)) {
         options.warehousePets = std::max(0, parser.value(warehouse).toInt());

@@ -375,4 +375,19 @@ void Simulator::FailNextAward() {
         m_core->state.FailNextAward();
 }
 
+void Simulator::RefuseNextZoneLogins(int count) {
+    if (m_core)
+        m_core->state.RefuseNextLogins(count);
+}
+
+void Simulator::ExpireWebSession() {
+    if (m_core)
+        m_core->state.ExpireSessions();
+}
+
+void Simulator::SetLoginNotice(LoginNotice notice) {
+    if (m_core)
+        m_core->state.SetLoginNotice(notice);
+}
+
 } // namespace xy::sim

@@ -83,6 +83,9 @@ struct SimulatorOptions {
     // every write cut into pieces of this many bytes, each piece a write of its own (0: whole).
     bool joinWrites = false;
     int splitWritesInto = 0;
+    // The server closes the zone connection once this many battles have ended since the start
+    // (once; 0: never), after the battle's last answer has gone out.
+    int dropAfterBattles = 0;
 };
 
 // One frame that the zone side received.
@@ -224,6 +227,12 @@ public:
     void SetWorld(const World& world);
     // The next mini-game award call is answered with a failure and claims nothing.
     void FailNextAward();
+    // The next count zone logins are refused: the server closes the connection without a reply.
+    void RefuseNextZoneLogins(int count);
+    // Every web session signed in so far expires: login2 answers them with an empty body.
+    void ExpireWebSession();
+    // What later zone logins are answered with (the option's value until then).
+    void SetLoginNotice(LoginNotice notice);
 
 Q_SIGNALS:
     // Emitted on the thread that owns this Simulator for every received frame.

@@ -4,6 +4,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace xy::sim::detail {
@@ -20,7 +22,8 @@ QByteArray RandomToken(int length) {
 }
 
 State::State(const SimulatorOptions& options, World world)
-    : m_options(options), m_account(SessionPrefixOf(options.account)), m_world(std::move(world)) {}
+    : m_options(options), m_account(SessionPrefixOf(options.account)), m_world(std::move(world)),
+      m_loginNotice(options.loginNotice) {}
 
 World State::WorldCopy() const {
     std::lock_guard lock(m_mutex);
@@ -111,6 +114,34 @@ void State::FailNextAward() {
 bool State::TakeAwardFailure() {
     std::lock_guard lock(m_mutex);
     return std::exchange(m_failNextAward, false);
+}
+
+void State::RefuseNextLogins(int count) {
+    std::lock_guard lock(m_mutex);
+    m_refuseLogins = std::max(0, count);
+}
+
+bool State::TakeLoginRefusal() {
+    std::lock_guard lock(m_mutex);
+    if (m_refuseLogins <= 0)
+        return false;
+    --m_refuseLogins;
+    return true;
+}
+
+void State::ExpireSessions() {
+    std::lock_guard lock(m_mutex);
+    m_sessions.clear();
+}
+
+void State::SetLoginNotice(LoginNotice notice) {
+    std::lock_guard lock(m_mutex);
+    m_loginNotice = notice;
+}
+
+LoginNotice State::CurrentLoginNotice() const {
+    std::lock_guard lock(m_mutex);
+    return m_loginNotice;
 }
 
 } // namespace xy::sim::detail

@@ -50,6 +50,13 @@ public:
     // The next award call fails (the client then renews its zone login); true once per arming.
     void FailNextAward();
     bool TakeAwardFailure();
+    // Refused zone logins (the connection is closed without a reply).
+    void RefuseNextLogins(int count);
+    bool TakeLoginRefusal();
+    // Every session signed in so far stops counting as signed in.
+    void ExpireSessions();
+    void SetLoginNotice(LoginNotice notice);
+    LoginNotice CurrentLoginNotice() const;
 
 private:
     const SimulatorOptions m_options;
@@ -66,6 +73,8 @@ private:
     };
     std::map<int, Credit> m_credits;
     bool m_failNextAward = false;
+    int m_refuseLogins = 0;
+    LoginNotice m_loginNotice = LoginNotice::None;
 };
 
 // Random letters and digits.

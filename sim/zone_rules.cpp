@@ -189,8 +189,13 @@ Outgoing ZoneRules::Login(ZoneSession& session, const ZoneFrame& frame, bool* cl
         *close = true;
         return {};
     }
+    if (m_state.TakeLoginRefusal()) {
+        m_log(QStringLiteral("zone %1: login refused by the script").arg(session.connection));
+        *close = true;
+        return {};
+    }
     const SimulatorOptions& options = m_state.Options();
-    switch (options.loginNotice) {
+    switch (m_state.CurrentLoginNotice()) {
     case LoginNotice::TooFrequent:
         m_log(QStringLiteral("zone %1: login answered with the too-frequent notice")
                   .arg(session.connection));

@@ -30,9 +30,12 @@ LoginValues ParseZoneLoginAnswer(const Text& answer) {
     return values;
 }
 
-LoginValues FetchZoneLogin(const Text& webApiHost, int timeoutSeconds) {
-    const Bytes body =
-        HttpRequest(ZoneLoginAddress(webApiHost), {}, {}, {}, {}, {}, {}, timeoutSeconds);
+LoginValues FetchZoneLogin(const Text& webApiHost, int timeoutSeconds, bool* answered) {
+    Text responseHeaders;
+    const Bytes body = HttpRequest(ZoneLoginAddress(webApiHost), {}, {}, {}, {}, {}, {},
+                                   timeoutSeconds, &responseHeaders);
+    if (answered != nullptr)
+        *answered = !responseHeaders.empty();
     return ParseZoneLoginAnswer(TextFromBytes(body));
 }
 

@@ -21,6 +21,8 @@ LoginValues ParseZoneLoginAnswer(const Text& answer);
 
 // Calls the zone login address with the HTTP routine and reads its answer (up to its first zero
 // byte). An empty loginKey means the login failed; what to do then is the caller's business.
-LoginValues FetchZoneLogin(const Text& webApiHost, int timeoutSeconds = 0);
+// answered, when given, tells whether the web API answered at all (no answer: the network).
+LoginValues FetchZoneLogin(const Text& webApiHost, int timeoutSeconds = 0,
+                           bool* answered = nullptr);
 
 } // namespace xy

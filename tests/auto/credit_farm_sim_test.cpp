@@ -302,3 +302,29 @@ TEST_F(CreditFarmOnSimulator, EndingTheProgramMidCycleSendsAndClaimsNothingMore)
 }
 
 } // namespace
+
+namespace {
+
+// A cycle that a lost connection cuts claims nothing and sends nothing more; once the client is
+// back, a fresh cycle starts.
+TEST_F(CreditFarmOnSimulator, ACycleCutByALostConnectionIsAbandonedAndAFreshOneFollows) {
+    LogIn();
+    StartFarm();
+    farm->Start("2017");
+    ASSERT_TRUE(WaitForRound(5));
+    ctx.automation.connectionDown.store(1);
+    QTest::qWait(ScaledMs(60000));
+    EXPECT_EQ(simulator->FramesWithCommand(kCycleEnd).size(), 0u);
+    EXPECT_EQ(simulator->WebCallCount(kAwardPath), 0);
+    EXPECT_EQ(simulator->FramesWithCommand(kCycleStart).size(), 1u);
+
+    ctx.automation.connectionDown.store(0);
+    ASSERT_TRUE(simulator->WaitUntil(
+        [&] { return simulator->FramesWithCommand(kCycleStart).size() == 2; }, kWait));
+    ASSERT_TRUE(simulator->WaitUntil(
+        [&] { return simulator->FramesWithCommand(kCycleEnd).size() == 1; }, kWait));
+    EXPECT_EQ(simulator->WebCallCount(kAwardPath), 1);
+    StopAndWait();
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#include "stop_conditions.h"
+
+namespace xy {
+
+QDateTime NextTimeOfDay(const QDateTime& started, const QTime& at) {
+    QDateTime next = started;
+    next.setTime(QTime(at.hour(), at.minute()));
+    if (next <= started)
+        next = next.addDays(1);
+    return next;
+}
+
+std::optional<QString> MetStopCondition(const StopConditions& conditions,
+                                        const LoopProgress& progress) {
+    if (conditions.level > 0 && progress.firstPetLevel >= conditions.level)
+        return QStringLiteral("第一只宠物已达到 %1 级，停止").arg(conditions.level);
+    if (conditions.runs > 0 && progress.runs >= conditions.runs)
+        return QStringLiteral("已完成 %1 次，停止").arg(conditions.runs);
+    using Hours = std::chrono::duration<double, std::ratio<3600>>;
+    if (conditions.hours > 0 && Hours(progress.running).count() >= conditions.hours)
+        return QStringLiteral("已运行 %1 小时，停止").arg(conditions.hours);
+    if (conditions.at && progress.started.isValid() &&
+        progress.now >= NextTimeOfDay(progress.started, *conditions.at))
+        return QStringLiteral("已到 %1，停止").arg(TimeOfDayText(conditions.at));
+    return std::nullopt;
+}
+
+} // namespace xy

@@ -1,0 +1,136 @@
+// Unattended play in the application: options.ini read at the start (a bad value defaulted with
+// one log line), a stop condition that returns the "刷野" window to idle with a notification,
+// a lost connection without reconnection, and the window 选项 that saves the file.
+
+#include "app/unattended_play.h"
+#include "app/wild_battle_wiring.h"
+#include "tests/auto/battle_fixture.h"
+#include "ui/captions.h"
+#include "ui/client_windows.h"
+#include "ui/controls/item_list.h"
+#include "ui/notification.h"
+#include "ui/options_window.h"
+#include "ui/wild_battle_window.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace xy;
+using namespace xy::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class UnattendedWildLoop : public BattleOnSimulator {
+protected:
+    void TearDown() override {
+        ui::SetNotificationHook({});
+        play.reset();
+        wiring.reset();
+        windows.reset();
+        BattleOnSimulator::TearDown();
+    }
+
+    void Start(const QString& optionsText) {
+        WriteOptions(optionsText);
+        StartLoggedIn();
+        windows = std::make_unique<ui::ClientWindows>(
+            ui::ClientWindows::Options{u"星野王国挂机助手"_s, nullptr, false});
+        wiring = std::make_unique<app::WildBattleWiring>(ctx, *windows, log);
+        QObject::connect(wiring.get(), &app::WildBattleWiring::loopStopped, [this] { ++stopped; });
+        play = std::make_unique<app::UnattendedPlay>(folder.path(), ctx, log, *windows);
+        play->AddLoop(wiring->Runner());
+        play->Attach(*client, shell, simulator->WebHostPort().toStdString());
+        ui::SetNotificationHook(
+            [this](const ui::NotificationRequest& request) { notes.push_back(request.text); });
+    }
+    void WriteOptions(const QString& text) {
+        QFile file(folder.filePath(u"options.ini"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    QString ReadOptions() {
+        QFile file(folder.filePath(u"options.ini"_s));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    ui::WildBattleWindow* StartWildLoop() {
+        windows->Open(ui::WindowKind::WildBattle);
+        ui::WildBattleWindow* window = windows->WildBattle();
+        window->MonsterList()->SetSlotText(0, u"013|火苗龙"_s);
+        const QString skills[] = {u"撞击"_s, u"火焰喷发"_s, u"生命火焰"_s, u"舍身爆破"_s};
+        for (int i = 0; i < 4; ++i)
+            window->SkillList()->SetSlotText(i, skills[i]);
+        window->MonsterList()->SetCurrentSlot(0);
+        window->SkillList()->SetCurrentSlot(1);
+        window->StartButton()->click();
+        return window;
+    }
+    void LoseTheConnection(const QString& options, const QStringList& expected);
+    bool Logged(const QString& line) const {
+        return log.Content().find(GbkFromQString(line)) != std::string::npos;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<ui::ClientWindows> windows;
+    std::unique_ptr<app::WildBattleWiring> wiring;
+    std::unique_ptr<app::UnattendedPlay> play;
+    QStringList notes;
+    int stopped = 0;
+};
+
+TEST_F(UnattendedWildLoop, AStopConditionIdlesTheWindowAndNotifies) {
+    Start(u"[stop]\nbattles = 1\nhours = soon\n"_s);
+    EXPECT_TRUE(Logged(u"选项 [stop] hours 的值“soon”无效，使用默认值 0"_s));
+    EXPECT_EQ(play->Options().stop.runs, 1);
+    ui::WildBattleWindow* window = StartWildLoop();
+    ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 60000));
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Start4());
+    EXPECT_TRUE(window->MonsterBox()->isEnabled());
+    EXPECT_EQ(Count(kBattleRequest), 1u);
+    EXPECT_EQ(notes, QStringList{u"已完成 1 次，停止"_s});
+    EXPECT_TRUE(Logged(u"已完成 1 次，停止"_s));
+}
+
+// Without reconnection a lost connection stops the loop; the notification unless it is off.
+void UnattendedWildLoop::LoseTheConnection(const QString& options, const QStringList& expected) {
+    Start(options);
+    ui::WildBattleWindow* window = StartWildLoop();
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 20000));
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Start4());
+    EXPECT_EQ(notes, expected);
+    Pump(ScaledMs(8000));
+    EXPECT_EQ(simulator->WebCallCount("/fcgi-bin/login2"), 0);
+}
+
+TEST_F(UnattendedWildLoop, ALostConnectionWithoutReconnectionStopsTheLoopAndNotifies) {
+    LoseTheConnection(u""_s, {u"与服务器断开连接"_s});
+}
+
+TEST_F(UnattendedWildLoop, NotificationsCanBeTurnedOff) {
+    LoseTheConnection(u"[notify]\nenabled = false\n"_s, {});
+}
+
+TEST_F(UnattendedWildLoop, TheOptionsWindowSavesTheFileKeepingOtherKeys) {
+    Start(u"[reconnect]\nenabled = false ; 断线重连\nproxy = none\n"_s);
+    play->OpenWindow();
+    ui::OptionsWindow* window = play->Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), u"选项"_s);
+    EXPECT_FALSE(window->ReconnectBox()->isChecked());
+    window->ReconnectBox()->setChecked(true);
+    window->SaveButton()->click();
+    EXPECT_TRUE(play->Options().reconnect.enabled);
+    const QString saved = ReadOptions();
+    EXPECT_TRUE(saved.startsWith(u"[reconnect]\nenabled = true ; 断线重连\nproxy = none\n"_s))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains(u"[notify]\nenabled = true\n"_s));
+}
+
+} // namespace

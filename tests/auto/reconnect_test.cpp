@@ -1,0 +1,289 @@
+// Reconnection after a lost connection, on the simulator's record with the scaled clock: the
+// waits, the renewed web login, the login with the new key, the travel back and the wild loop's
+// battles again; no reconnection when it is off, after the notices that end the program or when
+// the web login yields no key; giving up after max_attempts. And the stop conditions of a loop.
+
+#include "auto/loop_runner.h"
+#include "auto/reconnector.h"
+#include "auto/wild_battle.h"
+#include "battle_fixture.h"
+#include "sim/packets.h"
+#include "sim/web_site.h"
+#include "web/cookie_store.h"
+
+#include <gtest/gtest.h>
+
+using namespace xy;
+using namespace xy::test;
+
+namespace {
+
+constexpr int kStartMap = 72;
+constexpr int kOtherMap = 73;
+
+WildChoice FireOnDragon() {
+    return {0, GBK("013|火苗龙"), 1, GBK("火焰喷发")};
+}
+
+class Reconnection : public BattleOnSimulator {
+protected:
+    // A tenth of the game's clock: the 5 s wait lasts half a second.
+    static constexpr double kFast = 0.1;
+
+    void SetUp() override {
+        BattleOnSimulator::SetUp();
+        SetTimeScale(kFast);
+    }
+    void TearDown() override {
+        runner.reset();
+        reconnector.reset();
+        CookieStore::Instance().Clear();
+        BattleOnSimulator::TearDown();
+    }
+
+    // Logged in, with the web session's cookie in the client's jar as the sign-in leaves it.
+    void Start(ReconnectOptions reconnect, sim::SimulatorOptions options = {}) {
+        StartLoggedIn(options);
+        ASSERT_TRUE(CookieStore::Instance().Add(
+            QNetworkCookie(sim::detail::kSessionCookie, simulator->SessionCookieValue()),
+            QUrl(simulator->WebBase())));
+        reconnector = std::make_unique<Reconnector>(*client, ctx, log, shell,
+                                                    simulator->WebHostPort().toStdString());
+        reconnector->SetOptions(reconnect);
+        reconnector->SetJitter([this] { return jitter; });
+        QObject::connect(&client->Session(), &ZoneSession::connectionLost,
+                         [this] { lost.push_back(std::chrono::steady_clock::now()); });
+        QObject::connect(reconnector.get(), &Reconnector::connectionGone,
+                         [this](const QString& why) {
+                             gone.push_back(why);
+                             runner->StopFor(LoopStopCause::Connection, why);
+                         });
+        runner = std::make_unique<LoopRunner>(ctx);
+        runner->Start(
+            {.run = [this](RunControl& run) { return RunWildBattle(run, log, FireOnDragon()); },
+             .stopped = [this] { ++stopped; }});
+    }
+
+    // The second battle has begun when the server drops the connection.
+    void DropDuringSecondBattle() {
+        ASSERT_TRUE(WaitForFrames(kBattleRequest, 2));
+        keyBefore = simulator->LastLoginKey();
+        simulator->CloseZoneConnection();
+    }
+
+    std::vector<sim::WebRequest> ZoneLogins() const {
+        std::vector<sim::WebRequest> logins;
+        for (const auto& request : simulator->WebRequests())
+            if (request.path == "/fcgi-bin/login2")
+                logins.push_back(request);
+        return logins;
+    }
+    std::vector<sim::ZoneFrame> OnConnection(int connection) const {
+        std::vector<sim::ZoneFrame> frames;
+        for (const auto& frame : simulator->Frames())
+            if (frame.connection == connection)
+                frames.push_back(frame);
+        return frames;
+    }
+    bool Logged(const char* utf8) const {
+        return log.Content().find(GbkFromQString(QString::fromUtf8(utf8))) != std::string::npos;
+    }
+
+    double jitter = 1.0;
+    std::unique_ptr<Reconnector> reconnector;
+    std::unique_ptr<LoopRunner> runner;
+    std::vector<std::chrono::steady_clock::time_point> lost;
+    QStringList gone;
+    QByteArray keyBefore;
+    int stopped = 0;
+};
+
+TEST_F(Reconnection, WaitsRenewsTheLoginTravelsBackAndFightsAgain) {
+    Start({.enabled = true, .maxAttempts = 3});
+    // The login after the loss puts the player on another map.
+    sim::World world = simulator->WorldState();
+    world.map = kOtherMap;
+    DropDuringSecondBattle();
+    simulator->SetWorld(world);
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 3, 30000));
+    // The fresh battle's four opening messages.
+    ASSERT_TRUE(WaitFor([&] { return BattleFrames().back().command == kBattleAction; }, 10000));
+
+    // The first wait, then the web login with the client's cookies.
+    ASSERT_EQ(lost.size(), 1u);
+    const auto logins = ZoneLogins();
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].status, 200);
+    EXPECT_PAUSE(logins[0].received - lost[0], 5000);
+
+    // A new connection logs in with the new key.
+    const auto connections = simulator->Connections();
+    ASSERT_EQ(connections.size(), 2u);
+    const int second = connections.back().id;
+    const auto frames = OnConnection(second);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[0].command, sim::kZoneLogin);
+    EXPECT_EQ(frames[0].payload.mid(2), simulator->LastLoginKey());
+    EXPECT_NE(simulator->LastLoginKey(), keyBefore);
+
+    // Back to the map it was on, then a fresh battle, message for message as the first one.
+    std::size_t travel = 0;
+    while (travel < frames.size() && frames[travel].command != sim::kChangeScene)
+        ++travel;
+    ASSERT_LT(travel, frames.size());
+    const QByteArray destination = QByteArray::number(kStartMap, 16).rightJustified(4, '0');
+    EXPECT_TRUE(frames[travel].bytes.toHex().endsWith(destination + "000000000001"));
+    std::vector<sim::ZoneFrame> first;
+    std::vector<sim::ZoneFrame> again;
+    for (const auto& frame : simulator->Frames()) {
+        if (!IsBattleMessage(frame.command))
+            continue;
+        (frame.connection == second ? again : first).push_back(frame);
+    }
+    ASSERT_GE(again.size(), 4u);
+    EXPECT_GT(again[0].received, frames[travel].received);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(again[i].command, first[i].command) << i;
+        EXPECT_EQ(Body(again[i]), Body(first[i])) << i;
+    }
+    // The cut battle sent nothing after the loss; the loop never stopped.
+    for (const auto& frame : first)
+        EXPECT_LT(frame.received, lost[0]);
+    EXPECT_TRUE(runner->Running());
+    EXPECT_EQ(stopped, 0);
+    EXPECT_TRUE(gone.isEmpty());
+    EXPECT_TRUE(Logged("5.0 秒后重新连接"));
+    EXPECT_TRUE(Logged("正在重新连接（第 1 次）"));
+    EXPECT_TRUE(Logged("重新连接成功"));
+}
+
+TEST_F(Reconnection, RefusedLoginsDoubleTheWaitThenItGivesUp) {
+    jitter = 1.2;
+    Start({.enabled = true, .maxAttempts = 3});
+    simulator->RefuseNextZoneLogins(10);
+    DropDuringSecondBattle();
+    ASSERT_TRUE(WaitFor([&] { return !gone.isEmpty(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 10000));
+
+    // 5 s, 10 s, 20 s, each 20 % longer, from each loss to the next web login.
+    const auto logins = ZoneLogins();
+    ASSERT_EQ(logins.size(), 3u);
+    ASSERT_EQ(lost.size(), 4u);
+    const int waits[] = {6000, 12000, 24000};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_PAUSE(logins[i].received - lost[i], waits[i]);
+    EXPECT_EQ(runner->LastStopCause(), LoopStopCause::Connection);
+    EXPECT_EQ(gone.front(), QStringLiteral("重新连接 3 次均失败，不再重新连接"));
+    EXPECT_TRUE(Logged("重新连接 3 次均失败，不再重新连接"));
+    Pump(ScaledMs(40000));
+    EXPECT_EQ(ZoneLogins().size(), 3u);
+    EXPECT_TRUE(shell.calls.empty() || shell.calls.back() != "end 0");
+}
+
+struct NoReconnectionCase {
+    const char* name;
+    bool enabled;
+    std::function<void(sim::Simulator&)> arrange;
+    std::size_t webLogins;               // after the loss
+    std::vector<std::string> shellCalls; // after the first login
+};
+
+class NoReconnection : public Reconnection,
+                       public testing::WithParamInterface<NoReconnectionCase> {};
+
+TEST_P(NoReconnection, TheLoopStopsAndNothingMoreIsTried) {
+    const NoReconnectionCase& c = GetParam();
+    Start({.enabled = c.enabled, .maxAttempts = 5});
+    shell.calls.clear();
+    c.arrange(*simulator);
+    DropDuringSecondBattle();
+    ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 20000));
+    Pump(ScaledMs(30000));
+    EXPECT_EQ(ZoneLogins().size(), c.webLogins);
+    EXPECT_EQ(shell.calls, c.shellCalls);
+    EXPECT_EQ(gone.size(), 1);
+    EXPECT_EQ(runner->LastStopCause(), LoopStopCause::Connection);
+    EXPECT_FALSE(reconnector->Reconnecting());
+}
+
+const std::string kNoKeyMessage = "message 当前时间星野还未开启或您的网络不稳定, | ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoReconnection,
+    testing::Values(NoReconnectionCase{"Disabled", false, [](sim::Simulator&) {}, 0, {}},
+                    NoReconnectionCase{
+                        "TooFrequent",
+                        true,
+                        [](sim::Simulator& s) { s.SetLoginNotice(sim::LoginNotice::TooFrequent); },
+                        1,
+                        {"hide", "message 操作失败(进入服务武器次数过多) | 信息：", "end 1"}},
+                    NoReconnectionCase{"ServerMissing",
+                                       true,
+                                       [](sim::Simulator& s) {
+                                           s.SetLoginNotice(sim::LoginNotice::ServerMissing);
+                                       },
+                                       1,
+                                       {"hide", "message 操作失败(服务器出错) | 信息：", "end 1"}},
+                    NoReconnectionCase{"WebSessionExpired",
+                                       true,
+                                       [](sim::Simulator& s) { s.ExpireWebSession(); },
+                                       1,
+                                       {kNoKeyMessage, "end 0"}}),
+    [](const testing::TestParamInfo<NoReconnectionCase>& info) { return info.param.name; });
+
+TEST(ReconnectWaits, DoubleFromFiveSecondsUpToFiveMinutes) {
+    const int expected[] = {5000, 10000, 20000, 40000, 80000, 160000, 300000, 300000};
+    for (int failures = 0; failures < 8; ++failures)
+        EXPECT_EQ(Reconnector::BaseWaitMs(failures), expected[failures]) << failures;
+    EXPECT_EQ(Reconnector::BaseWaitMs(1000), 300000);
+}
+
+// A stop condition met during a run: that run plays to its end, then the loop stops.
+class StopConditionLoop : public BattleOnSimulator {
+protected:
+    void TearDown() override {
+        runner.reset();
+        BattleOnSimulator::TearDown();
+    }
+    std::unique_ptr<LoopRunner> runner;
+    int stopped = 0;
+};
+
+TEST_F(StopConditionLoop, TheRunThatMeetsItFinishesThenTheLoopStops) {
+    struct Case {
+        StopConditions conditions;
+        bool levelUpDuringFirstBattle;
+        std::size_t battles;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{.runs = 2}, false, 2, "已完成 2 次，停止"},
+        {{.level = 13}, true, 1, "第一只宠物已达到 13 级，停止"},
+    };
+    StartLoggedIn();
+    for (const Case& c : cases) {
+        simulator->ClearRecord();
+        ctx.petBag.Set(BagWithFirstPet());
+        runner = std::make_unique<LoopRunner>(ctx);
+        stopped = 0;
+        runner->SetStopConditions(c.conditions, &log);
+        runner->Start(
+            {.run = [this](RunControl& run) { return RunWildBattle(run, log, FireOnDragon()); },
+             .stopped = [this] { ++stopped; }});
+        if (c.levelUpDuringFirstBattle) {
+            ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
+            ctx.petBag.Update([](PetBag& bag) { bag.pets[0].level = "13"; });
+        }
+        ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 60000)) << c.line;
+        Pump(ScaledMs(3000));
+        // Whole battles: each one's four opening messages and its repeated actions.
+        EXPECT_EQ(Count(kBattleRequest), c.battles) << c.line;
+        EXPECT_EQ(BattleFrames().size(), 8 * c.battles) << c.line;
+        EXPECT_EQ(runner->LastStopCause(), LoopStopCause::Condition);
+        EXPECT_EQ(runner->LastStopReason(), QString::fromUtf8(c.line));
+        EXPECT_TRUE(log.Content().ends_with(GbkFromQString(QString::fromUtf8(c.line)) + "\r\n\r\n"))
+            << c.line;
+    }
+}
+
+} // namespace
