@@ -82,6 +82,8 @@ public:
 Q_SIGNALS:
     // On the window thread, after Loop::stopped.
     void loopStopped();
+    // On the window thread (queued) after every run the worker completes.
+    void runFinished();
 
 private:
     void Work(std::stop_token stop);

@@ -41,6 +41,7 @@ bool ZoneSession::ConnectZone(const Text& zoneConnectionText) {
 
 void ZoneSession::OnZoneDisconnected() {
     m_log.AppendLog(GBK("与服务器断开连接"));
+    Q_EMIT connectionLost();
 }
 
 bool ZoneSession::OpenConnection(const Text& host) {

@@ -36,6 +36,10 @@ public:
 
     const ZoneSettings& Settings() const { return m_settings; }
 
+Q_SIGNALS:
+    // After the log line of a lost connection.
+    void connectionLost();
+
 private:
     bool OpenConnection(const Text& host);
 
