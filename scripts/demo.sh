@@ -25,7 +25,8 @@ rm -f "$demo/config.ini"
 
 has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
-sim_args=(--write-config "$demo/config.ini")
+# Levels move every few battles, so that the statistics have level-ups to show.
+sim_args=(--write-config "$demo/config.ini" --battles-per-level 4)
 has_display || sim_args+=(--auto-sign-in)
 build/xingye-sim "${sim_args[@]}" >"$demo/simulator.log" 2>&1 &
 sim_pid=$!

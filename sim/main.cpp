@@ -96,8 +96,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption verbose(
         QStringLiteral("verbose"),
         QStringLiteral("Print every event (requests, logins, battles) as it happens."));
+    const QCommandLineOption battlesPerLevel(
+        QStringLiteral("battles-per-level"),
+        QStringLiteral("A won battle gives 1/n of what the level needs (default: 150 experience)."),
+        QStringLiteral("n"));
     parser.addOptions({webPort, zonePort, autoSignIn, version, writeConfig, world, notice, overuse,
-                       skillActions, warehouse, vip, hexLog, startup, verbose});
+                       skillActions, warehouse, vip, hexLog, startup, verbose, battlesPerLevel});
     parser.process(app);
 
     xy::sim::SimulatorOptions options;
@@ -111,6 +115,9 @@ int main(int argc, char** argv) {
     options.worldFile = parser.value(world);
     options.skillActionsPerBattle = std::max(1, parser.value(skillActions).toInt());
     options.startupPage = parser.isSet(startup);
+    if (parser.isSet(battlesPerLevel)) {
+        options.battlesPerLevel = std::max(1, parser.value(battlesPerLevel).toInt());
+    }
     if (parser.isSet(vip)) {
         options.vip = true;
     }

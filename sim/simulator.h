@@ -79,6 +79,9 @@ struct SimulatorOptions {
     bool startupPage = false;    // put the start-up page's address into config.ini
     QString caption = QStringLiteral("星野王国挂机助手");
     bool loginReplyInCarrier = false; // send the login reply inside a 0x00010002 packet
+    // > 0: a won battle gives each pet that fought this share of what its level needs by the
+    // experience table (rounded up), so that levels move every few battles; 0: experiencePerBattle.
+    int battlesPerLevel = 0;
 };
 
 // One frame that the zone side received.

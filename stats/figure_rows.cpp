@@ -55,10 +55,10 @@ std::vector<FigureRow> FigureRows(const StatsSummary& summary) {
     };
     const QString level =
         summary.firstPetLevel ? QString::number(*summary.firstPetLevel) : QStringLiteral("-");
-    const QString toNext = summary.hoursToNextLevel
-                               ? Duration(static_cast<std::int64_t>(*summary.hoursToNextLevel *
-                                                                    3'600'000.0))
-                               : QStringLiteral("-");
+    const QString toNext =
+        summary.hoursToNextLevel
+            ? Duration(static_cast<std::int64_t>(*summary.hoursToNextLevel * 3'600'000.0))
+            : QStringLiteral("-");
     rows.push_back(row("第一只宠物等级", level, level));
     rows.push_back(row("距下一级", toNext, toNext));
     return rows;
@@ -67,8 +67,8 @@ std::vector<FigureRow> FigureRows(const StatsSummary& summary) {
 QString FiguresCsv(const StatsSummary& summary) {
     QString csv = QStringLiteral("项目,本次,今天\r\n");
     for (const FigureRow& row : FigureRows(summary))
-        csv += CsvField(row.caption) + u',' + CsvField(row.session) + u',' +
-               CsvField(row.today) + QStringLiteral("\r\n");
+        csv += CsvField(row.caption) + u',' + CsvField(row.session) + u',' + CsvField(row.today) +
+               QStringLiteral("\r\n");
     csv += QStringLiteral("\r\n日期,经验\r\n");
     for (const DayPoint& day : summary.days)
         csv += QDateTime::fromMSecsSinceEpoch(day.dayStartMs).toString(u"yyyy-MM-dd") + u',' +

@@ -1,6 +1,7 @@
 #include "pet_progress.h"
 
 #include <charconv>
+#include <string>
 
 namespace xy::stats {
 
@@ -17,6 +18,15 @@ std::optional<std::int64_t> Integer(std::string_view text) {
 constexpr int kTopLevel = 100;
 
 } // namespace
+
+LevelNeed TableNeed(const ReferenceData& reference) {
+    return [&reference](int level) -> std::int64_t {
+        const Text need = reference.LevelExperience(std::to_string(level));
+        std::int64_t value = 0;
+        std::from_chars(need.data(), need.data() + need.size(), value);
+        return value;
+    };
+}
 
 PetProgress ProgressOf(const PetRecord& pet, int slot, const LevelNeed& need) {
     PetProgress progress;
@@ -37,8 +47,8 @@ PetProgress ProgressOf(const PetRecord& pet, int slot, const LevelNeed& need) {
 
 std::optional<std::int64_t> ExperienceGained(const PetProgress& before, const PetProgress& after,
                                              const LevelNeed& need) {
-    if (before.species != after.species || before.species == 0 || !before.level ||
-        !after.level || !before.experience || !after.experience || *after.level < *before.level)
+    if (before.species != after.species || before.species == 0 || !before.level || !after.level ||
+        !before.experience || !after.experience || *after.level < *before.level)
         return std::nullopt;
     if (*after.level == *before.level) {
         const std::int64_t gained = *after.experience - *before.experience;

@@ -18,7 +18,7 @@ struct PetProgress {
     int slot = 0;
     std::optional<int> level = std::nullopt;
     std::optional<std::int64_t> experience = std::nullopt; // within the level
-    std::optional<std::int64_t> toGo = std::nullopt;       // experience still missing for the next level
+    std::optional<std::int64_t> toGo = std::nullopt; // experience still missing for the next level
 };
 
 struct BattleRow {
@@ -61,6 +61,7 @@ struct ConnectionLossRow {
     std::int64_t timeMs = 0;
 };
 
-using StatRow = std::variant<BattleRow, TempleRunRow, CreditCycleRow, LevelUpRow, ConnectionLossRow>;
+using StatRow =
+    std::variant<BattleRow, TempleRunRow, CreditCycleRow, LevelUpRow, ConnectionLossRow>;
 
 } // namespace xy::stats

@@ -17,7 +17,8 @@ namespace xy::stats {
 namespace {
 
 QVariant Nullable(const std::optional<std::int64_t>& value) {
-    return value ? QVariant(static_cast<qlonglong>(*value)) : QVariant(QMetaType::fromType<qlonglong>());
+    return value ? QVariant(static_cast<qlonglong>(*value))
+                 : QVariant(QMetaType::fromType<qlonglong>());
 }
 
 QVariant Nullable(const std::optional<int>& value) {

@@ -129,8 +129,8 @@ std::int64_t StatsReader::RunTime(std::int64_t fromMs, const SummaryRange& range
                 last = range.nowMs;
                 sawThisSession = true;
             }
-            total += std::max<std::int64_t>(0, std::min(last, range.nowMs) -
-                                                   std::max(started, fromMs));
+            total +=
+                std::max<std::int64_t>(0, std::min(last, range.nowMs) - std::max(started, fromMs));
         }
     }
     if (!sawThisSession)
@@ -140,9 +140,9 @@ std::int64_t StatsReader::RunTime(std::int64_t fromMs, const SummaryRange& range
 
 void StatsReader::FirstPet(StatsSummary& summary) {
     QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral(
-            "SELECT level_after, exp_to_go FROM battles WHERE pet_slot = 1 AND "
-            "level_after IS NOT NULL ORDER BY time_ms DESC, id DESC LIMIT 1")) ||
+    if (!query.exec(
+            QStringLiteral("SELECT level_after, exp_to_go FROM battles WHERE pet_slot = 1 AND "
+                           "level_after IS NOT NULL ORDER BY time_ms DESC, id DESC LIMIT 1")) ||
         !query.next())
         return;
     summary.firstPetLevel = query.value(0).toInt();

@@ -32,10 +32,10 @@ class BattleTracker;
 class StatsRecorder : public RunEvents {
 public:
     struct Options {
-        QString path;                                  // the database file
-        std::function<void(const QString&)> log = {};  // one line when statistics fail; any thread
-        LevelNeed levelNeed = {};                      // the experience table
-        std::function<std::int64_t()> clock = {};      // empty: the game's clock
+        QString path;                                 // the database file
+        std::function<void(const QString&)> log = {}; // one line when statistics fail; any thread
+        LevelNeed levelNeed = {};                     // the experience table
+        std::function<std::int64_t()> clock = {};     // empty: the game's clock
     };
 
     explicit StatsRecorder(Options options);

@@ -46,8 +46,8 @@ int LatestSchemaVersion() {
 
 int SchemaVersion(QSqlDatabase& db) {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral(
-            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'")) ||
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                   "name = 'schema_version'")) ||
         !query.next())
         return -1;
     if (query.value(0).toInt() == 0)
@@ -68,8 +68,8 @@ bool Migrate(QSqlDatabase& db) {
         bool ok = true;
         for (const char* statement : Migrations()[static_cast<std::size_t>(version)])
             ok = ok && query.exec(QString::fromLatin1(statement));
-        ok = ok && query.exec(QStringLiteral("UPDATE schema_version SET version = %1")
-                                  .arg(version + 1));
+        ok = ok &&
+             query.exec(QStringLiteral("UPDATE schema_version SET version = %1").arg(version + 1));
         if (!ok || !db.commit()) {
             db.rollback();
             return false;
