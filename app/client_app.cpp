@@ -9,6 +9,8 @@
 #include "app/pet_bag_wiring.h"
 #include "app/profile_wiring.h"
 #include "app/sign_in_browser.h"
+#include "app/statistics_capture.h"
+#include "app/statistics_controller.h"
 #include "app/warehouse_capture.h"
 #include "app/warehouse_wiring.h"
 #include "app/wild_battle_capture.h"
@@ -59,6 +61,8 @@ ClientApp::~ClientApp() {
     m_credit.reset();
     m_fast.reset();
     m_wildBattle.reset();
+    // Written to the end once nothing reports any more.
+    m_statistics.reset();
     // The zone client talks to the main window's socket: it goes first.
     m_warehouse.reset();
     m_petBag.reset();
@@ -118,7 +122,10 @@ void ClientApp::FinishCapture() {
                 CaptureWarehouse(*m_windows, save, [this, save] {
                     CapturePetBag(*m_windows, save, [this, save] {
                         CaptureAutomation(*m_windows, save, [this, save] {
-                            CaptureWildBattle(*m_windows, m_ctx, save, [this] { EndProgram(0); });
+                            CaptureWildBattle(*m_windows, m_ctx, save, [this, save] {
+                                CaptureStatistics(m_statistics.get(), save,
+                                                  [this] { EndProgram(0); });
+                            });
                         });
                     });
                 });

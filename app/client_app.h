@@ -43,6 +43,7 @@ class FastLevellingWiring;
 class SignInBrowser;
 class WarehouseWiring;
 class PetBagWiring;
+class StatisticsController;
 class WildBattleWiring;
 
 class ClientApp : public QObject, public ShellActions, public LogSink {
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<MapWiring> m_map;
     std::unique_ptr<SignInBrowser> m_browser;
     std::unique_ptr<WildBattleWiring> m_wildBattle;
+    std::unique_ptr<StatisticsController> m_statistics; // from the zone login on
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply
     QElapsedTimer m_sinceStart;

@@ -8,11 +8,13 @@
 #include "app/pet_bag_wiring.h"
 #include "app/profile_wiring.h"
 #include "app/sign_in_browser.h"
+#include "app/statistics_controller.h"
 #include "game/reference_data.h"
 #include "game/zone_client.h"
 #include "net/zone_connection.h"
 #include "ui/client_windows.h"
 #include "ui/sign_in_window.h"
+#include "util/gbk.h"
 #include "web/cookie_store.h"
 #include "web/zone_login.h"
 
@@ -122,6 +124,13 @@ void ClientApp::OnMainWindowCreated() {
         m_ctx, *m_windows, m_zone->Routes(),
         PetBagWiring::Options{m_options.folder.pictures,
                               m_options.services.resourceBase.toStdString()});
+    m_statistics = std::make_unique<StatisticsController>(
+        m_ctx, m_log,
+        stats::StatsDatabasePath(m_options.folder.root,
+                                 QStringFromGbk(m_ctx.session.Values().accountNumber)));
+    m_statistics->AttachZone(m_zone->Session());
+    m_statistics->AttachPetBag(*m_petBag);
+    m_statistics->AttachMainWindow(main);
     m_zone->ConnectBuiltInZone();
 }
 

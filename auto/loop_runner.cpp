@@ -59,7 +59,6 @@ void LoopRunner::Work(std::stop_token stop) {
         const bool goOn = loop->run(control);
         if (stop.stop_requested())
             return;
-        QMetaObject::invokeMethod(this, &LoopRunner::runFinished, Qt::QueuedConnection);
         {
             std::lock_guard lock(m_mutex);
             if (!goOn || !m_running) {

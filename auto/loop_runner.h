@@ -82,8 +82,6 @@ public:
 Q_SIGNALS:
     // On the window thread, after Loop::stopped.
     void loopStopped();
-    // On the window thread (queued) after every run the worker completes.
-    void runFinished();
 
 private:
     void Work(std::stop_token stop);
