@@ -45,7 +45,8 @@ void StatisticsController::AttachPetBag(PetBagWiring& petBag) {
 void StatisticsController::AttachMainWindow(ui::MainWindow* main) {
     if (main == nullptr)
         return;
-    QAction* action = main->AddToolAction(QStringLiteral("统计"), QKeySequence(QStringLiteral("Ctrl+T")));
+    QAction* action =
+        main->AddToolAction(QStringLiteral("统计"), QKeySequence(QStringLiteral("Ctrl+T")));
     connect(action, &QAction::triggered, this, &StatisticsController::OpenWindow);
 }
 
@@ -90,8 +91,8 @@ void StatisticsController::AskForExport() {
     const QFileInfo database(m_recorder.Path());
     const QString suggested =
         database.absoluteDir().filePath(database.completeBaseName() + QStringLiteral(".csv"));
-    const QString path = QFileDialog::getSaveFileName(m_window, QStringLiteral("导出CSV"), suggested,
-                                                      QStringLiteral("CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(m_window, QStringLiteral("导出CSV"),
+                                                      suggested, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     if (!ExportCsv(path))

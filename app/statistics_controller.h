@@ -4,9 +4,8 @@
 // session report to, and the window "统计" that the tools menu (Ctrl+T) opens. While the window
 // shows, its figures are read again every two seconds of the game's clock. Window thread only.
 //
-//   auto stats = std::make_unique<StatisticsController>(ctx, log, StatsDatabasePath(root, account));
-//   stats->AttachZone(zone.Session());
-//   stats->AttachPetBag(petBagWiring);
+//   auto stats = std::make_unique<StatisticsController>(ctx, log, StatsDatabasePath(root,
+//   account)); stats->AttachZone(zone.Session()); stats->AttachPetBag(petBagWiring);
 //   stats->AttachMainWindow(windows.Main());
 
 #include "game/run_context.h"

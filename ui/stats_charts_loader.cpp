@@ -15,8 +15,8 @@ StatsChartsFunctions Load() {
     const QString program = QCoreApplication::applicationDirPath();
     for (const QString& folder : {program, QDir(program).filePath(QStringLiteral(".."))}) {
         // Never unloaded: the plots' widgets and their virtual tables live in it.
-        auto* library = new QLibrary(
-            QDir(folder).filePath(QString::fromLatin1(kStatsChartsLibrary)));
+        auto* library =
+            new QLibrary(QDir(folder).filePath(QString::fromLatin1(kStatsChartsLibrary)));
         if (!library->load()) {
             delete library;
             continue;

@@ -89,8 +89,10 @@ extern "C" Q_DECL_EXPORT QWidget* XyCreateStatsCharts(QWidget* parent) {
     charts->setObjectName(QStringLiteral("统计图"));
     auto* layout = new QHBoxLayout(charts);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(MakeView(QStringLiteral("每小时经验图"), QStringLiteral("本次每小时经验"), charts));
-    layout->addWidget(MakeView(QStringLiteral("每日经验图"), QStringLiteral("最近14天每日经验"), charts));
+    layout->addWidget(
+        MakeView(QStringLiteral("每小时经验图"), QStringLiteral("本次每小时经验"), charts));
+    layout->addWidget(
+        MakeView(QStringLiteral("每日经验图"), QStringLiteral("最近14天每日经验"), charts));
     return charts;
 }
 
