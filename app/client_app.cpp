@@ -33,6 +33,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace xy::app {
 
 ClientApp::ClientApp(Options options, QObject* parent)
@@ -204,6 +206,15 @@ void ClientApp::WriteCaptureFigures() {
                       .arg(describe(m_signInUsage), describe(loggedIn))
                       .arg(m_loginPageProcessAgeMs)
                       .toUtf8());
+    // The idle figure above is taken with the statistics recorder running and its window never
+    // opened: its plots' library (Qt Charts) is not loaded.
+    figures.write(
+        QStringLiteral("statistics recorder running: %1, Qt Charts loaded while idle: %2, "
+                       "resident in Qt SQL, its SQLite driver and SQLite: %3 KiB\n")
+            .arg(m_statistics && m_statistics->Recorder().Enabled() ? u"yes"_s : u"no"_s,
+                 LibraryMapped(QStringLiteral("libQt6Charts")) ? u"yes"_s : u"no"_s)
+            .arg(ResidentKiBOfLibraries({u"libQt6Sql"_s, u"libqsqlite"_s, u"libsqlite3"_s}))
+            .toUtf8());
 }
 
 void ClientApp::CaptureWindow(QWidget* window, const QString& name) {

@@ -50,7 +50,7 @@ else
     scripts/screenshots.sh build/screenshots
     echo "No display: signing in by itself under Xvfb ..."
     xvfb-run -a -s "-screen 0 1280x1024x24" "${client[@]}" --capture build/screenshots
-    echo "Sign-in, logged-in main window, map window, warehouse, pet bag, fast levelling, credit farming and wild battles:"
+    echo "Sign-in, logged-in main window, map window, warehouse, pet bag, fast levelling, credit farming, wild battles and statistics:"
     ls -1 build/screenshots/sign-in-window.png build/screenshots/main-window-logged-in.png \
         build/screenshots/map-window-arena.png build/screenshots/warehouse-window.png \
         build/screenshots/pet-bag-window.png build/screenshots/pet-bag-candidates.png \
@@ -58,5 +58,6 @@ else
         build/screenshots/main-window-fast-levelling.png \
         build/screenshots/credit-window-farming.png \
         build/screenshots/wild-battle-window-running.png \
-        build/screenshots/main-window-battle-log.png
+        build/screenshots/main-window-battle-log.png \
+        build/screenshots/statistics-window.png
 fi

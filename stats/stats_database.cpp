@@ -137,9 +137,11 @@ bool StatsDatabase::OpenFile() {
     if (!m_db.open())
         return false;
     QSqlQuery query(m_db);
-    // A damaged file fails here ("file is not a database") or in the check.
-    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next() ||
-        query.value(0).toString() != QStringLiteral("ok"))
+    // The writer only appends: a small page cache keeps the idle client's memory low.
+    query.exec(QStringLiteral("PRAGMA cache_size=-128"));
+    // A file that is no database fails here ("file is not a database"); damage deeper inside
+    // fails a later write, which moves the file aside just the same.
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
         return false;
     if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next() ||
         query.value(0).toString().toLower() != QStringLiteral("wal"))
@@ -147,6 +149,7 @@ bool StatsDatabase::OpenFile() {
     // In WAL mode a committed batch survives the program being killed; only a power cut may
     // lose the last ones.
     query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    query.exec(QStringLiteral("PRAGMA shrink_memory"));
     query.finish();
     if (!Migrate(m_db))
         return false;

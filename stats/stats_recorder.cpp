@@ -6,7 +6,25 @@
 
 #include <QDir>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace xy::stats {
+
+namespace {
+
+constexpr std::size_t kRowsBetweenTrims = 500;
+
+// Hands the memory this worker's heap no longer uses back to the system: the idle client keeps
+// little more than the database's own small cache.
+void ReturnFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 StatsRecorder::StatsRecorder(Options options) : m_options(std::move(options)) {
     if (!m_options.clock)
@@ -46,8 +64,17 @@ void StatsRecorder::BattlesFinished(const BattleFacts& facts) {
 }
 
 void StatsRecorder::PetBagListed(const PetBag& bag) {
+    // Only what a reading needs: the pictures and skills stay with the bag.
+    PetBag readings;
+    readings.count = bag.count;
+    readings.pets.resize(bag.pets.size());
+    for (std::size_t i = 0; i < bag.pets.size(); ++i) {
+        readings.pets[i].number = bag.pets[i].number;
+        readings.pets[i].level = bag.pets[i].level;
+        readings.pets[i].experienceToGo = bag.pets[i].experienceToGo;
+    }
     std::lock_guard lock(m_trackerMutex);
-    m_tracker->PetBagListed(bag, NowMs());
+    m_tracker->PetBagListed(readings, NowMs());
 }
 
 void StatsRecorder::CreditCycleFinished(const CreditAward& award) {
@@ -86,12 +113,14 @@ void StatsRecorder::Work(std::stop_token stop) {
     const bool opened = db.Open(m_options.path) && db.BeginSession(m_sessionStartMs);
     if (!opened)
         m_enabled.store(false);
+    ReturnFreeMemory();
     {
         std::lock_guard lock(m_mutex);
         m_ready = true;
     }
     m_written.notify_all();
     std::vector<StatRow> batch;
+    std::size_t rowsSinceTrim = 0;
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
@@ -103,6 +132,12 @@ void StatsRecorder::Work(std::stop_token stop) {
         }
         if (m_enabled.load() && !db.Write(batch, NowMs()))
             m_enabled.store(false);
+        // Now and then only: trimming holds each heap's lock for a moment, the window thread's too.
+        rowsSinceTrim += batch.size();
+        if (rowsSinceTrim >= kRowsBetweenTrims) {
+            rowsSinceTrim = 0;
+            ReturnFreeMemory();
+        }
         {
             std::lock_guard lock(m_mutex);
             m_done += static_cast<std::int64_t>(batch.size());

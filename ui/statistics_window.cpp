@@ -24,9 +24,14 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     m_table->verticalHeader()->hide();
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_table->verticalHeader()->setDefaultSectionSize(20);
-    m_table->setMinimumWidth(300);
+    m_table->setMinimumWidth(340);
+    // Every figure in sight without scrolling.
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height() +
+                              20 * m_model->rowCount() + 4);
 
     m_export = new QPushButton(u"导出CSV"_s, this);
     m_export->setObjectName(u"导出按钮"_s);
@@ -43,7 +48,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
         m_charts = charts.create(this);
         layout->addWidget(m_charts, 1);
     }
-    resize(m_charts ? 1000 : 340, 420);
+    resize(m_charts ? 1060 : 360, 480);
 }
 
 void StatisticsWindow::SetSummary(const stats::StatsSummary& summary) {

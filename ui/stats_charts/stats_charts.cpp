@@ -35,17 +35,18 @@ void ShowSessionRate(QChart* chart, const std::vector<xy::stats::RatePoint>& poi
         chart->removeAxis(axis);
     auto* series = new QLineSeries;
     double top = 1;
-    double right = 0.1;
+    double right = 1;
+    // Minutes since the session started: a session of a few minutes still has readable labels.
     for (const xy::stats::RatePoint& point : points) {
-        series->append(point.hours, point.experiencePerHour);
+        series->append(point.hours * 60.0, point.experiencePerHour);
         top = std::max(top, point.experiencePerHour);
-        right = std::max(right, point.hours);
+        right = std::max(right, point.hours * 60.0);
     }
     chart->addSeries(series);
     auto* x = new QValueAxis;
-    x->setTitleText(QStringLiteral("小时"));
+    x->setTitleText(QStringLiteral("分钟"));
     x->setRange(0, right * 1.05);
-    x->setLabelFormat(QStringLiteral("%.1f"));
+    x->setLabelFormat(QStringLiteral("%.0f"));
     auto* y = new QValueAxis;
     y->setRange(0, top * 1.1);
     y->setLabelFormat(QStringLiteral("%.0f"));
