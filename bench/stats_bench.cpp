@@ -113,8 +113,20 @@ void BM_OpenWindowOver100kBattles(benchmark::State& state) {
         static_cast<double>(QFileInfo(path).size() + QFileInfo(path + "-wal").size()) / kBattles;
 }
 
+// The part of the above that reads the database: the figures and both plots' points.
+void BM_ReadSummaryOver100kBattles(benchmark::State& state) {
+    QTemporaryDir folder;
+    const std::int64_t nowMs = QDateTime::currentMSecsSinceEpoch();
+    const QString path = DatabaseOfBattles(folder, nowMs);
+    for (auto _ : state) {
+        xy::stats::StatsReader reader(path);
+        benchmark::DoNotOptimize(reader.Read(xy::stats::RangeAt(nowMs - 3'600'000, nowMs)));
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadSummaryOver100kBattles)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordOneBattle)->Iterations(20'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenWindowOver100kBattles)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -34,6 +34,11 @@ const std::vector<std::vector<const char*>>& Migrations() {
             "level_after INTEGER NOT NULL)",
             "CREATE TABLE connection_losses (id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL)",
         },
+        // The window's sums over days read the experience from the index alone.
+        {
+            "DROP INDEX battles_by_time",
+            "CREATE INDEX battles_by_time_gained ON battles (time_ms, exp_gained)",
+        },
     };
     return migrations;
 }
