@@ -46,7 +46,7 @@ void ShowSessionRate(QChart* chart, const std::vector<xy::stats::RatePoint>& poi
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("分钟"));
     x->setRange(0, right * 1.05);
-    x->setLabelFormat(QStringLiteral("%.0f"));
+    x->setLabelFormat(right < 10 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
     auto* y = new QValueAxis;
     y->setRange(0, top * 1.1);
     y->setLabelFormat(QStringLiteral("%.0f"));
@@ -65,7 +65,8 @@ void ShowDays(QChart* chart, const std::vector<xy::stats::DayPoint>& days) {
     double top = 1;
     for (const xy::stats::DayPoint& day : days) {
         *set << static_cast<double>(day.experience);
-        dates << QDateTime::fromMSecsSinceEpoch(day.dayStartMs).toString(QStringLiteral("MM-dd"));
+        // The day of the month: fourteen of them fit side by side.
+        dates << QDateTime::fromMSecsSinceEpoch(day.dayStartMs).toString(QStringLiteral("d"));
         top = std::max(top, static_cast<double>(day.experience));
     }
     auto* series = new QBarSeries;
@@ -73,7 +74,7 @@ void ShowDays(QChart* chart, const std::vector<xy::stats::DayPoint>& days) {
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(dates);
-    x->setLabelsAngle(-90);
+    x->setTitleText(QStringLiteral("日"));
     auto* y = new QValueAxis;
     y->setRange(0, top * 1.1);
     y->setLabelFormat(QStringLiteral("%.0f"));
