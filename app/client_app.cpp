@@ -11,6 +11,8 @@
 #include "app/profile_wiring.h"
 #include "app/reconnect_capture.h"
 #include "app/sign_in_browser.h"
+#include "app/statistics_capture.h"
+#include "app/statistics_controller.h"
 #include "app/unattended_play.h"
 #include "app/warehouse_capture.h"
 #include "app/warehouse_wiring.h"
@@ -35,6 +37,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace xy::app {
 
@@ -77,6 +81,8 @@ ClientApp::~ClientApp() {
     m_credit.reset();
     m_fast.reset();
     m_wildBattle.reset();
+    // Written to the end once nothing reports any more.
+    m_statistics.reset();
     // The zone client talks to the main window's socket: it goes first.
     m_warehouse.reset();
     m_petBag.reset();
@@ -151,9 +157,13 @@ void ClientApp::FinishCapture() {
                             CaptureWildBattle(
                                 *m_windows, m_ctx, save,
                                 [this, save] {
-                                    CaptureReconnection(*m_windows, m_ctx,
-                                                        m_unattended->Options().reconnect.enabled,
-                                                        save, [this] { EndProgram(0); });
+                                    CaptureReconnection(
+                                        *m_windows, m_ctx,
+                                        m_unattended->Options().reconnect.enabled, save,
+                                        [this, save] {
+                                            CaptureStatistics(m_statistics.get(), save,
+                                                              [this] { EndProgram(0); });
+                                        });
                                 },
                                 [this, save] {
                                     m_packetLogView->Refresh();
@@ -238,6 +248,15 @@ void ClientApp::WriteCaptureFigures() {
                       .arg(describe(m_signInUsage), describe(loggedIn))
                       .arg(m_loginPageProcessAgeMs)
                       .toUtf8());
+    // The idle figure above is taken with the statistics recorder running and its window never
+    // opened: its plots' library (Qt Charts) is not loaded.
+    figures.write(
+        QStringLiteral("statistics recorder running: %1, Qt Charts loaded while idle: %2, "
+                       "resident in Qt SQL, its SQLite driver and SQLite: %3 KiB\n")
+            .arg(m_statistics && m_statistics->Recorder().Enabled() ? u"yes"_s : u"no"_s,
+                 LibraryMapped(QStringLiteral("libQt6Charts")) ? u"yes"_s : u"no"_s)
+            .arg(ResidentKiBOfLibraries({u"libQt6Sql"_s, u"libqsqlite"_s, u"libsqlite3"_s}))
+            .toUtf8());
 }
 
 void ClientApp::CaptureWindow(QWidget* window, const QString& name) {

@@ -46,6 +46,7 @@ class SignInBrowser;
 class UnattendedPlay;
 class WarehouseWiring;
 class PetBagWiring;
+class StatisticsController;
 class WildBattleWiring;
 
 class ClientApp : public QObject, public ShellActions, public LogSink {
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<PacketLogFile> m_packetLogFile;
     std::unique_ptr<PacketLogController> m_packetLogView;
     std::unique_ptr<UnattendedPlay> m_unattended; // after the loops it watches
+    std::unique_ptr<StatisticsController> m_statistics; // from the zone login on
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply
     QElapsedTimer m_sinceStart;

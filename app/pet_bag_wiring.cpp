@@ -107,6 +107,7 @@ void PetBagWiring::OnPetBagList(const Text& packetText) {
         for (int j = 0; j < kSkills; ++j)
             wild->SkillList()->SetSlotText(j, Show(first.skillNames[static_cast<std::size_t>(j)]));
     }
+    Q_EMIT petBagListed(bag);
     m_ctx.petBag.Set(std::move(bag));
     m_ctx.automation.petBagBusy.store(0);
     ShowPetBag();

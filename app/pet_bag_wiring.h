@@ -51,6 +51,8 @@ public:
 Q_SIGNALS:
     // The picture boxes show the pictures of the newest list.
     void picturesShown();
+    // A bag list has replaced the run's bag (the statistics read the levelled pet from it).
+    void petBagListed(const xy::PetBag& bag);
 
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);

@@ -93,4 +93,31 @@ qint64 ProcessAgeMs() {
     return static_cast<qint64>(uptimeSeconds * 1000.0) - startTicks * 1000 / ticksPerSecond;
 }
 
+bool LibraryMapped(const QString& namePart) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains(namePart.toUtf8());
+}
+
+qint64 ResidentKiBOfLibraries(const QStringList& nameParts) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 total = 0;
+    bool counting = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        // A mapping's header starts with its address range "start-end perms ...".
+        const qsizetype dash = line.indexOf('-');
+        if (dash > 0 && dash < line.indexOf(' ')) {
+            counting = false;
+            for (const QString& part : nameParts)
+                counting = counting || line.contains(part.toUtf8());
+        } else if (counting && line.startsWith("Rss:")) {
+            total += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return total;
+}
+
 } // namespace xy::app

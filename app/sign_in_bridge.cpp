@@ -9,6 +9,7 @@
 #include "app/pet_bag_wiring.h"
 #include "app/profile_wiring.h"
 #include "app/sign_in_browser.h"
+#include "app/statistics_controller.h"
 #include "app/unattended_play.h"
 #include "game/reference_data.h"
 #include "game/zone_client.h"
@@ -132,6 +133,13 @@ void ClientApp::OnMainWindowCreated() {
                               m_options.services.resourceBase.toStdString()});
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString());
     m_unattended->AddMenuEntry(*main);
+    m_statistics = std::make_unique<StatisticsController>(
+        m_ctx, m_log,
+        stats::StatsDatabasePath(m_options.folder.root,
+                                 QStringFromGbk(m_ctx.session.Values().accountNumber)));
+    m_statistics->AttachZone(m_zone->Session());
+    m_statistics->AttachPetBag(*m_petBag);
+    m_statistics->AttachMainWindow(main);
     m_zone->ConnectBuiltInZone();
 }
 

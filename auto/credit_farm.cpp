@@ -7,6 +7,7 @@
 #include "web/zone_login.h"
 
 #include <array>
+#include <charconv>
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
@@ -27,6 +28,18 @@ constexpr int kRoundMs = 1000;
 constexpr int kAfterCycleMs = 200;
 // How long going away waits for a cycle to end; only an award call in progress takes longer.
 constexpr auto kEndWait = std::chrono::milliseconds(1000);
+
+CreditAward AwardOf(const Text& gameId, const AwardAnswer& answer) {
+    int game = 0;
+    std::from_chars(gameId.data(), gameId.data() + gameId.size(), game);
+    return {.gameId = game,
+            .succeeded = answer.Succeeded(),
+            .money = answer.money,
+            .credits = answer.credits,
+            .power = answer.stamina,
+            .intellect = answer.intellect,
+            .charm = answer.charm};
+}
 
 } // namespace
 
@@ -153,6 +166,8 @@ struct CreditFarm::Shared {
                 shown = totals;
             }
             if (!Through([&] {
+                    if (RunEvents* events = ctx->events.load())
+                        events->CreditCycleFinished(AwardOf(cycleGameId, answer));
                     if (hooks.totals)
                         hooks.totals(shown);
                     ctx->sender.SendPacket(CommandHeader(Command::CreditEnd), kCreditCycleEndBody);

@@ -5,6 +5,7 @@
 #include "util/gbk.h"
 
 #include <array>
+#include <charconv>
 #include <string>
 
 namespace xy {
@@ -84,6 +85,24 @@ Block FourPetBattle(int afterPreBattleMs, std::uint16_t species) {
     });
 }
 
+int DecimalOrZero(std::string_view text) {
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The two-pet methods level the first pet, the four-pet methods the second; method 3 fights
+// three battles, the others one.
+BattleFacts TempleRunFacts(int method) {
+    const std::uint16_t firstMonster[kFastMethodCount] = {kLittleFireMonkey, kFighterSix,
+                                                          kFighterSeven, kFighterSeven};
+    return {.kind = BattleKind::Temple,
+            .monster = method >= 0 && method < kFastMethodCount ? firstMonster[method] : 0,
+            .petSlot = method <= 1 ? 1 : 2,
+            .battles = method == 3 ? 3 : 1,
+            .templeMethod = method};
+}
+
 } // namespace
 
 const FastMethod* FastMethodAt(int index) {
@@ -128,7 +147,14 @@ bool RunFastMethod(RunControl& run, StatusLog& log, int method) {
     if (!run.Pause(method <= 1 ? 1000 : 2000))
         return true;
     log.AppendLog(FastRunLogLine(method, count, ctx.petBag.Get().Slot(1)));
-    run.Play(FastMethodScript(method));
+    BattleFacts facts = TempleRunFacts(method);
+    if (RunEvents* events = ctx.events.load())
+        events->BattlesStarted(facts);
+    if (!run.Play(FastMethodScript(method)))
+        return true;
+    facts.map = DecimalOrZero(ctx.scene.Get().mapNumber);
+    if (RunEvents* events = ctx.events.load())
+        events->BattlesFinished(facts);
     return true;
 }
 

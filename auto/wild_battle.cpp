@@ -3,9 +3,20 @@
 #include "auto/battle_messages.h"
 #include "util/gbk.h"
 
+#include <charconv>
 #include <string>
 
 namespace xy {
+
+namespace {
+
+int DecimalOrZero(std::string_view text) {
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+} // namespace
 
 Text WildBattleLogLine(const PetRecord& firstPet, const WildChoice& choice, int battleCount) {
     return ConcatTexts(firstPet.name, GBK("用"), choice.skillText, GBK("和"), choice.monsterText,
@@ -62,8 +73,16 @@ bool RunWildBattle(RunControl& run, StatusLog& log, const WildChoice& choice) {
     }
     const int count = ctx.automation.wildBattleCount.fetch_add(1) + 1;
     log.AppendLog(WildBattleLogLine(bag.Slot(1), choice, count));
+    const BattleFacts facts{.kind = BattleKind::Wild,
+                            .map = DecimalOrZero(ctx.scene.Get().mapNumber),
+                            .monster = *species,
+                            .skill = *skill};
+    if (RunEvents* events = ctx.events.load())
+        events->BattlesStarted(facts);
     if (!run.Play(WildBattleScript(ctx, *species, choice.skillIndex, *skill)))
         return false;
+    if (RunEvents* events = ctx.events.load())
+        events->BattlesFinished(facts);
     ctx.automation.battleOver.store(0);
     return ctx.automation.suspended.load() == 0;
 }

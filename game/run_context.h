@@ -5,6 +5,7 @@
 
 #include "game/records.h"
 #include "game/reference_data.h"
+#include "game/run_events.h"
 #include "net/packet_log.h"
 #include "net/packet_sender.h"
 #include "net/session_values.h"
@@ -25,6 +26,9 @@ struct RunContext {
     std::atomic<int> selectedSlot{0};
     // The slot the pet actions act on: 0 until a detail view has been shown once.
     std::atomic<int> actionSlot{0};
+    // Told what the loops do (the statistics); null when nobody keeps count. Set before the
+    // loops start and cleared after they have stopped.
+    std::atomic<RunEvents*> events{nullptr};
 };
 
 } // namespace xy

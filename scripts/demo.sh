@@ -26,8 +26,10 @@ rm -f "$demo/config.ini"
 
 has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
-# Both sides log every packet in the same line format, to be laid side by side.
-sim_args=(--write-config "$demo/config.ini" --hex-log "$demo/simulator-packets.txt")
+# Both sides log every packet in the same line format, to be laid side by side. Levels move every
+# few battles, so that the statistics have level-ups to show.
+sim_args=(--write-config "$demo/config.ini" --hex-log "$demo/simulator-packets.txt"
+    --battles-per-level 4)
 # Without a display the demo also shows a reconnection: the client's options turn it on, and the
 # server drops the connection after the sixth battle (the temple run and the first wild loop
 # fight four, the wild loop started again two more).
@@ -57,7 +59,7 @@ else
     printf '[reconnect]\nenabled = true\nmax_attempts = 5\n' >"$demo/work/options.ini"
     echo "No display: signing in by itself under Xvfb ..."
     xvfb-run -a -s "-screen 0 1280x1024x24" "${client[@]}" --capture build/screenshots
-    echo "Sign-in, logged-in main window, map window, warehouse, pet bag, fast levelling, credit farming and wild battles:"
+    echo "Sign-in, logged-in main window, map window, warehouse, pet bag, fast levelling, credit farming, wild battles and statistics:"
     ls -1 build/screenshots/sign-in-window.png build/screenshots/main-window-logged-in.png \
         build/screenshots/map-window-arena.png build/screenshots/warehouse-window.png \
         build/screenshots/pet-bag-window.png build/screenshots/pet-bag-candidates.png \
@@ -66,5 +68,6 @@ else
         build/screenshots/credit-window-farming.png \
         build/screenshots/wild-battle-window-running.png \
         build/screenshots/main-window-battle-log.png \
-        build/screenshots/packet-log-window.png build/screenshots/reconnect-status-log.png
+        build/screenshots/packet-log-window.png build/screenshots/reconnect-status-log.png \
+        build/screenshots/statistics-window.png
 fi

@@ -100,8 +100,13 @@ int main(int argc, char** argv) {
         QStringLiteral("drop-after-battles"),
         QStringLiteral("Close the zone connection once, after N battles have ended."),
         QStringLiteral("n"));
+    const QCommandLineOption battlesPerLevel(
+        QStringLiteral("battles-per-level"),
+        QStringLiteral("A won battle gives 1/n of what the level needs (default: 150 experience)."),
+        QStringLiteral("n"));
     parser.addOptions({webPort, zonePort, autoSignIn, version, writeConfig, world, notice, overuse,
-                       skillActions, warehouse, vip, hexLog, startup, verbose, dropAfter});
+                       skillActions, warehouse, vip, hexLog, startup, verbose, dropAfter,
+                       battlesPerLevel});
     parser.process(app);
 
     xy::sim::SimulatorOptions options;
@@ -115,6 +120,9 @@ int main(int argc, char** argv) {
     options.worldFile = parser.value(world);
     options.skillActionsPerBattle = std::max(1, parser.value(skillActions).toInt());
     options.startupPage = parser.isSet(startup);
+    if (parser.isSet(battlesPerLevel)) {
+        options.battlesPerLevel = std::max(1, parser.value(battlesPerLevel).toInt());
+    }
     if (parser.isSet(vip)) {
         options.vip = true;
     }

@@ -86,6 +86,9 @@ struct SimulatorOptions {
     // The server closes the zone connection once this many battles have ended since the start
     // (once; 0: never), after the battle's last answer has gone out.
     int dropAfterBattles = 0;
+    // > 0: a won battle gives each pet that fought this share of what its level needs by the
+    // experience table (rounded up), so that levels move every few battles; 0: experiencePerBattle.
+    int battlesPerLevel = 0;
 };
 
 // One frame that the zone side received.

@@ -115,6 +115,12 @@ std::uint32_t LevelExperience(int level) {
     return level >= 1 && level <= 99 ? table.perLevel[level] : 0;
 }
 
+std::uint32_t BattleExperience(int level, int battlesPerLevel) {
+    const std::uint32_t need = LevelExperience(level);
+    const auto share = static_cast<std::uint32_t>(std::max(1, battlesPerLevel));
+    return (need + share - 1) / share;
+}
+
 void GainExperience(Pet& pet, std::uint32_t amount) {
     if (pet.level >= 100) {
         return;

@@ -68,6 +68,9 @@ World DemoWorld();
 // outside 1 … 99.
 std::uint32_t LevelExperience(int level);
 
+// 1/battlesPerLevel of what the level needs, rounded up; 0 at level 100.
+std::uint32_t BattleExperience(int level, int battlesPerLevel);
+
 // Adds experience to a pet and raises its level while it has enough; stops at level 100.
 void GainExperience(Pet& pet, std::uint32_t amount);
 

@@ -299,13 +299,26 @@ Outgoing ZoneRules::Battle(ZoneSession& session, const ZoneFrame& frame) {
         if (++session.skillActions < std::max(1, m_state.Options().skillActionsPerBattle)) {
             return out;
         }
-        // The battle is won: every pet that fought gains experience.
-        const auto gain =
-            static_cast<std::uint32_t>(std::max(0, m_state.Options().experiencePerBattle));
+        // The battle is won: every pet that fought gains experience, a fixed amount or a share of
+        // what its level needs.
+        const SimulatorOptions& options = m_state.Options();
+        const auto fixedGain = static_cast<std::uint32_t>(std::max(0, options.experiencePerBattle));
+        auto gainOf = [&](const Pet& pet) {
+            return options.battlesPerLevel > 0
+                       ? BattleExperience(pet.level, options.battlesPerLevel)
+                       : fixedGain;
+        };
+        std::uint32_t gain = fixedGain;
         m_state.WithWorld([&](World& world) {
+            bool first = true;
             for (int position : session.fighters) {
                 if (position <= static_cast<int>(world.bag.size())) {
-                    GainExperience(world.bag[static_cast<std::size_t>(position - 1)], gain);
+                    Pet& pet = world.bag[static_cast<std::size_t>(position - 1)];
+                    const std::uint32_t petGain = gainOf(pet);
+                    if (first)
+                        gain = petGain; // the battle-over notice names the first fighter's
+                    first = false;
+                    GainExperience(pet, petGain);
                 }
             }
             return 0;

@@ -4,6 +4,7 @@
 #include "util/delay.h"
 #include "util/gbk.h"
 
+#include <QSignalSpy>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedConnect,
 
 TEST_F(ZoneSessionTest, AServerThatClosesGivesOneLogLineAndNothingElse) {
     auto zone = MakeSession();
+    QSignalSpy lost(zone.get(), &ZoneSession::connectionLost);
     SetTimeScale(0.01);
     ASSERT_TRUE(zone->ConnectZone(BuiltInZoneConnectionText("127.0.0.1")));
     ASSERT_TRUE(server.WaitForFrames(0x00030001, 1));
@@ -134,6 +136,7 @@ TEST_F(ZoneSessionTest, AServerThatClosesGivesOneLogLineAndNothingElse) {
     EXPECT_EQ(server.Frames().size(), 1u);
     EXPECT_TRUE(shell.calls.empty());
     EXPECT_EQ(log.Content(), GBK("·与服务器断开连接\r\n\r\n"));
+    EXPECT_EQ(lost.count(), 1); // the statistics count it
     // Packets sent afterwards disappear without a word.
     sender.SendPacket("9527000000030033", "0000000000000000");
     EXPECT_EQ(log.Content(), GBK("·与服务器断开连接\r\n\r\n"));

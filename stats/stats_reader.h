@@ -1,0 +1,36 @@
+#pragma once
+
+// The reading side of a statistics database, on the calling thread's own read-only connection;
+// WAL lets it read while the recorder's worker writes.
+
+#include "stats/stats_summary.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace xy::stats {
+
+class StatsReader {
+public:
+    explicit StatsReader(const QString& path);
+    ~StatsReader();
+    StatsReader(const StatsReader&) = delete;
+    StatsReader& operator=(const StatsReader&) = delete;
+
+    // False when the file cannot be read (then every summary is empty).
+    bool IsOpen() const { return m_open; }
+    StatsSummary Read(const SummaryRange& range);
+
+private:
+    PeriodFigures Period(std::int64_t fromMs, std::int64_t toMs);
+    std::int64_t RunTime(std::int64_t fromMs, const SummaryRange& range);
+    void FirstPet(StatsSummary& summary);
+    std::vector<RatePoint> SessionRate(const SummaryRange& range);
+    std::vector<DayPoint> Days(const SummaryRange& range);
+
+    QString m_connection;
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+} // namespace xy::stats

@@ -1,0 +1,135 @@
+// The statistics window "统计": its figures and plots from a small database with known rows, the
+// tools menu entry that opens it, figures that follow new rows while it shows, and the export.
+
+#include "app/statistics_controller.h"
+#include "stats/stats_reader.h"
+#include "tests/auto/battle_fixture.h"
+#include "tests/stats/stats_fixture.h"
+#include "ui/main_window.h"
+#include "ui/statistics_model.h"
+#include "ui/statistics_window.h"
+#include "util/delay.h"
+
+#include <QAction>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QLineSeries>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace xy;
+using namespace xy::stats;
+using namespace xy::stats::test;
+
+namespace {
+
+// The text of the view's cell in the row with the caption; empty when there is no such row.
+QString Cell(QTableView* table, const QString& caption, int column) {
+    QAbstractItemModel* model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data().toString() == caption)
+            return model->index(row, column).data().toString();
+    return {};
+}
+
+TEST(StatisticsWindow, ShowsTheFiguresAndThePlotsOfTheDatabase) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stats-123456.sqlite"));
+    ASSERT_TRUE(WriteFixtureDatabase(path));
+    StatsReader reader(path);
+    ui::StatisticsWindow window;
+    window.SetSummary(reader.Read(FixtureRange()));
+    window.show();
+
+    QTableView* table = window.Table();
+    EXPECT_EQ(table->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("本次"));
+    EXPECT_EQ(table->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("今天"));
+    const struct {
+        const char* caption;
+        const char* session;
+    } rows[] = {
+        {"运行时间", "2:00"},  {"战斗次数", "3"},       {"每小时战斗", "1.5"},
+        {"获得经验", "800"},   {"每小时经验", "400.0"}, {"升级次数", "1"},
+        {"神殿次数", "1"},     {"学分次数", "2"},       {"金钱", "200"},
+        {"学分", "4"},         {"体能", "6"},           {"智慧", "8"},
+        {"魅力", "10"},        {"断线次数", "1"},       {"第一只宠物等级", "33"},
+        {"距下一级", "12:30"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.caption);
+        EXPECT_EQ(Cell(table, QString::fromUtf8(row.caption), 1), QString::fromUtf8(row.session));
+        EXPECT_EQ(Cell(table, QString::fromUtf8(row.caption), 2), QString::fromUtf8(row.session));
+    }
+
+    ASSERT_NE(window.Charts(), nullptr);
+    auto* rate = window.Charts()->findChild<QChartView*>(QStringLiteral("每小时经验图"));
+    auto* days = window.Charts()->findChild<QChartView*>(QStringLiteral("每日经验图"));
+    ASSERT_TRUE(rate && days);
+    ASSERT_EQ(rate->chart()->series().size(), 1);
+    auto* line = qobject_cast<QLineSeries*>(rate->chart()->series()[0]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->count(), static_cast<int>(window.Model()->Summary().sessionRate.size()));
+    auto* bars = qobject_cast<QBarSeries*>(days->chart()->series()[0]);
+    ASSERT_NE(bars, nullptr);
+    QBarSet* set = bars->barSets()[0];
+    ASSERT_EQ(set->count(), 14);
+    EXPECT_EQ(set->at(13), 800.0);
+    EXPECT_EQ(set->at(12), 1000.0);
+}
+
+class StatisticsController : public testing::Test {
+protected:
+    void SetUp() override { SetTimeScale(0.01); }
+    void TearDown() override { SetTimeScale(1.0); }
+
+    QTemporaryDir folder;
+    RunContext ctx;
+    StatusLog log;
+};
+
+TEST_F(StatisticsController, TheToolsEntryOpensTheWindowWhoseFiguresFollowNewRowsAndExport) {
+    app::StatisticsController controller(
+        ctx, log, StatsDatabasePath(folder.path(), QStringLiteral("123456")));
+    ui::MainWindow main(QStringLiteral("星野王国挂机助手"), nullptr);
+    controller.AttachMainWindow(&main);
+    QAction* entry = nullptr;
+    for (QAction* action : main.ToolsMenu()->actions())
+        if (action->text() == QStringLiteral("统计"))
+            entry = action;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+
+    controller.Recorder().ConnectionLost();
+    controller.Recorder().Flush();
+    entry->trigger();
+    ui::StatisticsWindow* window = controller.Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("统计"));
+    EXPECT_EQ(Cell(window->Table(), QStringLiteral("断线次数"), 1), QStringLiteral("1"));
+
+    // A battle whose list never came counts as a battle of unknown experience.
+    const BattleFacts wild{.map = 72, .monster = 240, .skill = 0x012E};
+    ctx.events.load()->BattlesStarted(wild);
+    ctx.events.load()->BattlesFinished(wild);
+    controller.Recorder().ConnectionLost();
+    controller.Recorder().Flush();
+    EXPECT_TRUE(xy::test::WaitFor(
+        [&] { return Cell(window->Table(), QStringLiteral("断线次数"), 1) == QStringLiteral("2"); },
+        5000));
+
+    const QString csv = folder.filePath(QStringLiteral("figures.csv"));
+    ASSERT_TRUE(controller.ExportCsv(csv));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("断线次数,2,2\r\n")));
+    EXPECT_TRUE(log.Content().empty());
+}
+
+} // namespace
