@@ -102,6 +102,14 @@ struct CreditFarm::Shared {
         }
     }
 
+    // The farm was stopped: this worker ends with the stop's log line.
+    void EndStopped(std::unique_lock<std::mutex>& lock) {
+        --workers;
+        lock.unlock();
+        workerEnded.notify_all();
+        Through([&] { log->AppendLog(GBK("刷学分停止")); });
+    }
+
     // One cycle after another until a check finds the farm stopped.
     void Cycles() {
         for (;;) {
@@ -129,13 +137,8 @@ struct CreditFarm::Shared {
                     }))
                     return EndWorker();
                 std::unique_lock lock(mutex);
-                if (!running) {
-                    --workers;
-                    lock.unlock();
-                    workerEnded.notify_all();
-                    Through([&] { log->AppendLog(GBK("刷学分停止")); });
-                    return;
-                }
+                if (!running)
+                    return EndStopped(lock);
                 // Stopped and started again within the second: this worker goes on for the new
                 // start with a fresh cycle, so that no second worker runs beside it.
                 takenOver = generation != cycleGeneration;
@@ -188,10 +191,7 @@ struct CreditFarm::Shared {
             }
             std::unique_lock lock(mutex);
             if (!running) {
-                --workers;
-                lock.unlock();
-                workerEnded.notify_all();
-                Through([&] { log->AppendLog(GBK("刷学分停止")); });
+                EndStopped(lock);
                 return false;
             }
         }

@@ -29,6 +29,17 @@ QChartView* MakeView(const QString& objectName, const QString& title, QWidget* p
     return view;
 }
 
+// The series on the given x axis and a value axis from 0 to a little above the highest value.
+void AttachAxes(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, double top) {
+    auto* y = new QValueAxis;
+    y->setRange(0, top * 1.1);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
 void ShowSessionRate(QChart* chart, const std::vector<xy::stats::RatePoint>& points) {
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes())
@@ -47,13 +58,7 @@ void ShowSessionRate(QChart* chart, const std::vector<xy::stats::RatePoint>& poi
     x->setTitleText(QStringLiteral("分钟"));
     x->setRange(0, right * 1.05);
     x->setLabelFormat(right < 10 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
-    auto* y = new QValueAxis;
-    y->setRange(0, top * 1.1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    AttachAxes(chart, series, x, top);
 }
 
 void ShowDays(QChart* chart, const std::vector<xy::stats::DayPoint>& days) {
@@ -75,13 +80,7 @@ void ShowDays(QChart* chart, const std::vector<xy::stats::DayPoint>& days) {
     auto* x = new QBarCategoryAxis;
     x->append(dates);
     x->setTitleText(QStringLiteral("日"));
-    auto* y = new QValueAxis;
-    y->setRange(0, top * 1.1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    AttachAxes(chart, series, x, top);
 }
 
 } // namespace
