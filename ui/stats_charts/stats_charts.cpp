@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -79,6 +80,14 @@ void ShowDays(QChart* chart, const std::vector<xy::stats::DayPoint>& days) {
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(dates);
+    // Fourteen two-digit days must fit under their bars without being cut to "…".
+    QFont small = x->labelsFont();
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 0.7);
+    else
+        small.setPixelSize(std::max(6, small.pixelSize() * 7 / 10));
+    x->setLabelsFont(small);
+    x->setTruncateLabels(false);
     x->setTitleText(QStringLiteral("日"));
     AttachAxes(chart, series, x, top);
 }
