@@ -9,6 +9,7 @@
 #include "ui/wild_battle_window.h"
 #include "util/gbk.h"
 #include "web/avatar_download.h"
+#include "web/http_request.h"
 
 #include <QLabel>
 
@@ -75,6 +76,7 @@ void ProfileWiring::ShowWildMonsters(const WildMonsterList& monsters) {
 }
 
 void ProfileWiring::FetchAvatar(const std::array<Text, 9>& layerIds) {
+    PrepareHttp();
     try {
         std::thread([delivery = m_delivery, base = m_resourceBase, layerIds] {
             const std::array<Bytes, 9> layers = DownloadAvatarLayers(base, layerIds);

@@ -3,6 +3,7 @@
 #include "net/command_codes.h"
 #include "util/delay.h"
 #include "util/gbk.h"
+#include "web/http_request.h"
 #include "web/plain_download.h"
 #include "web/zone_login.h"
 
@@ -93,6 +94,7 @@ struct CreditFarm::Shared {
     }
 
     void SpawnWorker(const std::shared_ptr<Shared>& self) {
+        PrepareHttp();
         ++workers;
         try {
             std::thread([self] { self->Cycles(); }).detach();

@@ -1,5 +1,6 @@
 #include "http_request.h"
 
+#include "curl_setup.h"
 #include "curl_transfer.h"
 #include "http_record.h"
 #include "request_headers.h"
@@ -90,6 +91,10 @@ void HttpWorker(detail::HttpRecord& record) {
 }
 
 } // namespace
+
+void PrepareHttp() {
+    detail::EnsureCurlReady();
+}
 
 Bytes HttpRequest(const Text& url, const Text& method, const Text& proxy, const Text& user,
                   const Text& password, const Text& headers, const Bytes& body, int timeoutSeconds,

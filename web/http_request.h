@@ -9,6 +9,11 @@
 
 namespace xy {
 
+// Sets up the HTTP library for the whole process. Call it on the window thread before starting a
+// worker that makes requests: a worker that set it up itself could do so while the program is
+// ending and the library's own clean-up runs, which crashes.
+void PrepareHttp();
+
 // Sends one request to url and returns the response body, or empty bytes on any failure (no
 // connection, no complete answer within the time-out, a method other than GET or POST). An HTTP
 // error status is no failure: the error page comes back like any other body.

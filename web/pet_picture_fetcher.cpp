@@ -1,5 +1,6 @@
 #include "pet_picture_fetcher.h"
 
+#include "http_request.h"
 #include "pet_picture_cache.h"
 
 #include <system_error>
@@ -37,6 +38,7 @@ void PetPictureFetcher::Fetch(std::vector<Text> numbers, Done done) {
             },
             Qt::QueuedConnection);
     };
+    PrepareHttp();
     try {
         std::thread(std::move(work)).detach();
     } catch (const std::system_error&) {
