@@ -1,32 +1,32 @@
 #include "client_app.h"
 
-#include "app/automation_capture.h"
-#include "app/capture_wait.h"
-#include "app/credit_farming_wiring.h"
-#include "app/fast_levelling_wiring.h"
-#include "app/map_wiring.h"
-#include "app/packet_log_controller.h"
-#include "app/pet_bag_capture.h"
-#include "app/pet_bag_wiring.h"
-#include "app/profile_wiring.h"
-#include "app/reconnect_capture.h"
 #include "app/sign_in_browser.h"
-#include "app/statistics_capture.h"
-#include "app/statistics_controller.h"
-#include "app/unattended_play.h"
-#include "app/warehouse_capture.h"
-#include "app/warehouse_wiring.h"
-#include "app/wild_battle_capture.h"
-#include "app/wild_battle_wiring.h"
-#include "game/zone_client.h"
+#include "controllers/credit_farming_controller.h"
+#include "controllers/fast_levelling_controller.h"
+#include "controllers/map_controller.h"
+#include "controllers/packet_log_controller.h"
+#include "controllers/pet_bag_controller.h"
+#include "controllers/profile_controller.h"
+#include "controllers/statistics_controller.h"
+#include "controllers/unattended_play.h"
+#include "controllers/warehouse_controller.h"
+#include "controllers/wild_battle_controller.h"
+#include "demo/automation_capture.h"
+#include "demo/capture_wait.h"
+#include "demo/pet_bag_capture.h"
+#include "demo/reconnect_capture.h"
+#include "demo/statistics_capture.h"
+#include "demo/warehouse_capture.h"
+#include "demo/wild_battle_capture.h"
 #include "net/packet_log_file.h"
-#include "ui/client_windows.h"
+#include "session/zone_client.h"
 #include "ui/controls/cartoon_box.h"
 #include "ui/controls/item_list.h"
 #include "ui/end_program.h"
 #include "ui/map_window.h"
-#include "ui/packet_log_window.h"
 #include "ui/message_box.h"
+#include "ui/packet_log_window.h"
+#include "ui/window_registry.h"
 #include "util/gbk.h"
 
 #include <QCoreApplication>
@@ -53,20 +53,20 @@ ClientApp::ClientApp(Options options, QObject* parent)
     }
     m_packetLogView = std::make_unique<PacketLogController>(m_ctx.packetLog);
     m_log.SetSink(this);
-    m_windows = std::make_unique<ui::ClientWindows>(
-        ui::ClientWindows::Options{m_options.services.caption, m_options.positions, false});
+    m_windows = std::make_unique<ui::WindowRegistry>(
+        ui::WindowRegistry::Options{m_options.services.caption, m_options.positions, false});
     m_windows->SetIdentityProvider([this] {
         return ui::PlayerIdentity{QStringFromGbk(m_ctx.profile.Get().nickname),
                                   QStringFromGbk(m_ctx.session.Values().accountNumber)};
     });
-    connect(m_windows.get(), &ui::ClientWindows::windowCreated, this, &ClientApp::OnWindowCreated);
-    m_credit = std::make_unique<CreditFarmingWiring>(
+    connect(m_windows.get(), &ui::WindowRegistry::windowCreated, this, &ClientApp::OnWindowCreated);
+    m_credit = std::make_unique<CreditFarmingController>(
         m_ctx, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
-    m_fast = std::make_unique<FastLevellingWiring>(m_ctx, *m_windows, m_log);
-    m_map = std::make_unique<MapWiring>(*m_windows, m_ctx, m_log);
-    m_wildBattle = std::make_unique<WildBattleWiring>(m_ctx, *m_windows, m_log);
+    m_fast = std::make_unique<FastLevellingController>(m_ctx, *m_windows, m_log);
+    m_map = std::make_unique<MapController>(*m_windows, m_ctx, m_log);
+    m_wildBattle = std::make_unique<WildBattleController>(m_ctx, *m_windows, m_log);
     m_unattended =
         std::make_unique<UnattendedPlay>(m_options.folder.root, m_ctx, m_log, *m_windows);
     m_unattended->AddLoop(m_wildBattle->Runner());
@@ -157,13 +157,13 @@ void ClientApp::FinishCapture() {
                             CaptureWildBattle(
                                 *m_windows, m_ctx, save,
                                 [this, save] {
-                                    CaptureReconnection(
-                                        *m_windows, m_ctx,
-                                        m_unattended->Options().reconnect.enabled, save,
-                                        [this, save] {
-                                            CaptureStatistics(m_statistics.get(), save,
-                                                              [this] { EndProgram(0); });
-                                        });
+                                    CaptureReconnection(*m_windows, m_ctx,
+                                                        m_unattended->Options().reconnect.enabled,
+                                                        save, [this, save] {
+                                                            CaptureStatistics(
+                                                                m_statistics.get(), save,
+                                                                [this] { EndProgram(0); });
+                                                        });
                                 },
                                 [this, save] {
                                     m_packetLogView->Refresh();

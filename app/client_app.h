@@ -5,12 +5,12 @@
 // and the zone connection. It owns the run's state and answers what the connection asks of the
 // windows.
 
-#include "app/process_usage.h"
 #include "app/service_settings.h"
 #include "app/working_folder.h"
+#include "demo/process_usage.h"
 #include "game/run_context.h"
-#include "net/shell_actions.h"
-#include "net/status_log.h"
+#include "session/shell_actions.h"
+#include "session/status_log.h"
 #include "web/sign_in_pages.h"
 
 #include <QElapsedTimer>
@@ -26,28 +26,28 @@ class ZoneClient;
 } // namespace xy
 
 namespace xy::app {
-class MapWiring;
-class ProfileWiring;
+class MapController;
+class ProfileController;
 } // namespace xy::app
 
 namespace xy::ui {
 class ClientWindow;
-class ClientWindows;
+class WindowRegistry;
 class PositionStore;
 enum class WindowKind;
 } // namespace xy::ui
 
 namespace xy::app {
 
-class CreditFarmingWiring;
-class FastLevellingWiring;
+class CreditFarmingController;
+class FastLevellingController;
 class PacketLogController;
 class SignInBrowser;
 class UnattendedPlay;
-class WarehouseWiring;
-class PetBagWiring;
+class WarehouseController;
+class PetBagController;
 class StatisticsController;
-class WildBattleWiring;
+class WildBattleController;
 
 class ClientApp : public QObject, public ShellActions, public LogSink {
     Q_OBJECT
@@ -72,7 +72,7 @@ public:
     void Start();
 
     RunContext& Context() { return m_ctx; }
-    ui::ClientWindows& Windows() { return *m_windows; }
+    ui::WindowRegistry& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
     // False when a packet log file was asked for and cannot be written.
@@ -111,19 +111,19 @@ private:
     SignInPages m_pages;
     RunContext m_ctx;
     StatusLog m_log;
-    std::unique_ptr<ui::ClientWindows> m_windows;
+    std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
-    std::unique_ptr<WarehouseWiring> m_warehouse;
-    std::unique_ptr<CreditFarmingWiring> m_credit;
-    std::unique_ptr<FastLevellingWiring> m_fast;
-    std::unique_ptr<PetBagWiring> m_petBag;
-    std::unique_ptr<ProfileWiring> m_profile;
-    std::unique_ptr<MapWiring> m_map;
+    std::unique_ptr<WarehouseController> m_warehouse;
+    std::unique_ptr<CreditFarmingController> m_credit;
+    std::unique_ptr<FastLevellingController> m_fast;
+    std::unique_ptr<PetBagController> m_petBag;
+    std::unique_ptr<ProfileController> m_profile;
+    std::unique_ptr<MapController> m_map;
     std::unique_ptr<SignInBrowser> m_browser;
-    std::unique_ptr<WildBattleWiring> m_wildBattle;
+    std::unique_ptr<WildBattleController> m_wildBattle;
     std::unique_ptr<PacketLogFile> m_packetLogFile;
     std::unique_ptr<PacketLogController> m_packetLogView;
-    std::unique_ptr<UnattendedPlay> m_unattended; // after the loops it watches
+    std::unique_ptr<UnattendedPlay> m_unattended;       // after the loops it watches
     std::unique_ptr<StatisticsController> m_statistics; // from the zone login on
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply

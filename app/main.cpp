@@ -8,10 +8,10 @@
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
 #include "ui/client_look.h"
-#include "ui/client_windows.h"
 #include "ui/message_box.h"
 #include "ui/screenshots.h"
 #include "ui/translations.h"
+#include "ui/window_registry.h"
 #include "util/gbk.h"
 
 #include <QApplication>

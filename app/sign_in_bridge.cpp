@@ -3,19 +3,19 @@
 // with the browser's cookies and then connects to the zone server.
 
 #include "client_app.h"
-#include "warehouse_wiring.h"
+#include "controllers/warehouse_controller.h"
 
-#include "app/packet_log_controller.h"
-#include "app/pet_bag_wiring.h"
-#include "app/profile_wiring.h"
 #include "app/sign_in_browser.h"
-#include "app/statistics_controller.h"
-#include "app/unattended_play.h"
+#include "controllers/packet_log_controller.h"
+#include "controllers/pet_bag_controller.h"
+#include "controllers/profile_controller.h"
+#include "controllers/statistics_controller.h"
+#include "controllers/unattended_play.h"
 #include "game/reference_data.h"
-#include "game/zone_client.h"
 #include "net/zone_connection.h"
-#include "ui/client_windows.h"
+#include "session/zone_client.h"
 #include "ui/sign_in_window.h"
+#include "ui/window_registry.h"
 #include "util/gbk.h"
 #include "web/cookie_store.h"
 #include "web/zone_login.h"
@@ -119,18 +119,18 @@ void ClientApp::OnMainWindowCreated() {
     m_zone = std::make_unique<ZoneClient>(main->Connection(), m_ctx,
                                           ZoneSettingsFrom(m_options.services), m_log, *this,
                                           main->RefreshTimer());
-    m_profile = std::make_unique<ProfileWiring>(*m_windows, m_ctx, m_log, *this, *m_zone,
-                                                m_options.services.resourceBase.toStdString());
+    m_profile = std::make_unique<ProfileController>(*m_windows, m_ctx, m_log, *this, *m_zone,
+                                                    m_options.services.resourceBase.toStdString());
     connect(main->SettingsButton(), &QPushButton::clicked, &m_log, &StatusLog::AppendSeparator);
-    m_warehouse = std::make_unique<WarehouseWiring>(
+    m_warehouse = std::make_unique<WarehouseController>(
         m_ctx, *m_windows,
-        WarehouseWiring::Options{m_options.folder.pictures,
-                                 m_options.services.resourceBase.toStdString()});
+        WarehouseController::Options{m_options.folder.pictures,
+                                     m_options.services.resourceBase.toStdString()});
     m_warehouse->Attach(m_zone->Routes());
-    m_petBag = std::make_unique<PetBagWiring>(
+    m_petBag = std::make_unique<PetBagController>(
         m_ctx, *m_windows, m_zone->Routes(),
-        PetBagWiring::Options{m_options.folder.pictures,
-                              m_options.services.resourceBase.toStdString()});
+        PetBagController::Options{m_options.folder.pictures,
+                                  m_options.services.resourceBase.toStdString()});
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString());
     m_unattended->AddMenuEntry(*main);
     m_statistics = std::make_unique<StatisticsController>(

@@ -3,9 +3,9 @@
 #include "client_app.h"
 
 #include "app/update_check.h"
-#include "ui/client_windows.h"
 #include "ui/message_box.h"
 #include "ui/sign_in_window.h"
+#include "ui/window_registry.h"
 #include "web/plain_download.h"
 
 #include <QDesktopServices>

@@ -12,7 +12,7 @@
 
 #include "auto/award_answer.h"
 #include "game/run_context.h"
-#include "net/status_log.h"
+#include "session/status_log.h"
 
 #include <functional>
 #include <memory>

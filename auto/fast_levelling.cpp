@@ -1,7 +1,7 @@
 #include "fast_levelling.h"
 
 #include "auto/battle_messages.h"
-#include "game/map_travel.h"
+#include "session/map_travel.h"
 #include "util/gbk.h"
 
 #include <array>

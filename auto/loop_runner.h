@@ -29,7 +29,7 @@
 
 #include "auto/battle_script.h"
 #include "auto/stop_conditions.h"
-#include "net/status_log.h"
+#include "session/status_log.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "reconnector.h"
 
-#include "game/map_travel.h"
+#include "session/map_travel.h"
 #include "util/delay.h"
 #include "util/gbk.h"
 #include "web/zone_login.h"

@@ -15,9 +15,9 @@
 
 #include "auto/play_options.h"
 #include "game/run_context.h"
-#include "game/zone_client.h"
-#include "net/shell_actions.h"
-#include "net/status_log.h"
+#include "session/shell_actions.h"
+#include "session/status_log.h"
+#include "session/zone_client.h"
 
 #include <QObject>
 #include <QTimer>

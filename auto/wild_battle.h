@@ -6,7 +6,7 @@
 
 #include "auto/battle_script.h"
 #include "auto/loop_runner.h"
-#include "net/status_log.h"
+#include "session/status_log.h"
 
 namespace xy {
 

@@ -2,11 +2,11 @@
 // title built, details requested) and a full-read warehouse chunk (held, then completed).
 
 #include "game/run_context.h"
-#include "game/zone_login_reply.h"
 #include "net/packet_codec.h"
-#include "net/packet_dispatcher.h"
-#include "net/shell_actions.h"
-#include "net/status_log.h"
+#include "session/packet_dispatcher.h"
+#include "session/shell_actions.h"
+#include "session/status_log.h"
+#include "session/zone_login_reply.h"
 
 #include <benchmark/benchmark.h>
 

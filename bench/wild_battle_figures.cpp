@@ -13,8 +13,8 @@
 
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
-#include "game/zone_client.h"
 #include "net/packet_codec.h"
+#include "session/zone_client.h"
 #include "tests/sim/sim_test_support.h"
 #include "util/delay.h"
 #include "util/gbk.h"

@@ -1,8 +1,8 @@
 #include "screenshots.h"
 
-#include "client_windows.h"
 #include "pet_bag_window.h"
 #include "sign_in_window.h"
+#include "window_registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +31,7 @@ void Settle(int milliseconds) {
 
 QStringList SaveWindowScreenshots(const QString& dir, const QString& caption) {
     QDir().mkpath(dir);
-    ClientWindows windows({caption, nullptr});
+    WindowRegistry windows({caption, nullptr});
 
     std::vector<std::pair<QString, QWidget*>> shots;
     shots.emplace_back(u"signin"_s, windows.OpenSignInWindow());

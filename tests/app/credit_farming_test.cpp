@@ -2,12 +2,12 @@
 // the button's captions, the travel to the project's map, the cycles on the wire, and what the
 // progress bar, the totals and the main window's label 标签3 show.
 
-#include "app/credit_farming_wiring.h"
+#include "controllers/credit_farming_controller.h"
 #include "tests/auto/battle_fixture.h"
-#include "ui/client_windows.h"
 #include "ui/controls/item_list.h"
 #include "ui/credit_window.h"
 #include "ui/message_box.h"
+#include "ui/window_registry.h"
 #include "util/gbk.h"
 
 #include <QLabel>
@@ -39,9 +39,9 @@ protected:
         values.awardQueryTail =
             ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
         ctx.session.Replace(std::move(values));
-        windows = std::make_unique<ui::ClientWindows>(
-            ui::ClientWindows::Options{QStringLiteral("test"), nullptr, false});
-        wiring = std::make_unique<app::CreditFarmingWiring>(
+        windows = std::make_unique<ui::WindowRegistry>(
+            ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
+        wiring = std::make_unique<app::CreditFarmingController>(
             ctx, log, *windows, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
@@ -60,8 +60,8 @@ protected:
     QString Activity() const { return windows->Main()->ActivityLabel()->text(); }
     void Click() { window->StartButton()->click(); }
 
-    std::unique_ptr<ui::ClientWindows> windows;
-    std::unique_ptr<app::CreditFarmingWiring> wiring;
+    std::unique_ptr<ui::WindowRegistry> windows;
+    std::unique_ptr<app::CreditFarmingController> wiring;
     ui::CreditWindow* window = nullptr;
     QStringList messages;
 };

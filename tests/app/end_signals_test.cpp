@@ -3,8 +3,8 @@
 
 #include "app/end_signals.h"
 #include "tests/ui/test_positions.h"
-#include "ui/client_windows.h"
 #include "ui/end_program.h"
+#include "ui/window_registry.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -29,8 +29,8 @@ protected:
     }
 
     xy::ui::test::MemoryPositions positions;
-    std::unique_ptr<xy::ui::ClientWindows> windows = std::make_unique<xy::ui::ClientWindows>(
-        xy::ui::ClientWindows::Options{u"星野王国挂机助手"_s, &positions});
+    std::unique_ptr<xy::ui::WindowRegistry> windows = std::make_unique<xy::ui::WindowRegistry>(
+        xy::ui::WindowRegistry::Options{u"星野王国挂机助手"_s, &positions});
     std::vector<int> endCodes;
 };
 

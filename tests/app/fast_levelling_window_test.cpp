@@ -1,12 +1,12 @@
 // The fast levelling window driven by the player's clicks against the game simulator: captions,
 // the messages, the main window's label 标签3, and the method that runs until the stop.
 
-#include "app/fast_levelling_wiring.h"
+#include "controllers/fast_levelling_controller.h"
 #include "tests/auto/battle_fixture.h"
-#include "ui/client_windows.h"
 #include "ui/controls/item_list.h"
 #include "ui/fast_levelling_window.h"
 #include "ui/message_box.h"
+#include "ui/window_registry.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -29,10 +29,10 @@ protected:
         sim::SimulatorOptions options;
         options.startMap = 72;
         StartLoggedIn(options);
-        windows = std::make_unique<ui::ClientWindows>(
-            ui::ClientWindows::Options{QStringLiteral("test"), nullptr, false});
-        wiring = std::make_unique<app::FastLevellingWiring>(ctx, *windows, log);
-        QObject::connect(wiring.get(), &app::FastLevellingWiring::loopStopped,
+        windows = std::make_unique<ui::WindowRegistry>(
+            ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
+        wiring = std::make_unique<app::FastLevellingController>(ctx, *windows, log);
+        QObject::connect(wiring.get(), &app::FastLevellingController::loopStopped,
                          [this] { ++stopped; });
         windows->OpenMainWindow();
         window =
@@ -51,8 +51,8 @@ protected:
     void Choose(int slot) { window->MethodList()->SetCurrentSlot(slot); }
     void Start() { window->StartButton()->click(); }
 
-    std::unique_ptr<ui::ClientWindows> windows;
-    std::unique_ptr<app::FastLevellingWiring> wiring;
+    std::unique_ptr<ui::WindowRegistry> windows;
+    std::unique_ptr<app::FastLevellingController> wiring;
     ui::FastLevellingWindow* window = nullptr;
     QStringList messages;
     int stopped = 0;

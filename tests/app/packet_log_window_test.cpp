@@ -1,4 +1,4 @@
-#include "app/packet_log_controller.h"
+#include "controllers/packet_log_controller.h"
 #include "net/packet_log.h"
 #include "ui/main_window.h"
 #include "ui/packet_log_window.h"

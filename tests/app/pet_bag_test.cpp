@@ -1,21 +1,21 @@
 // The pet bag window and the pet actions against the game simulator: what the windows show and
 // what reaches the server, with the pauses checked on the simulator's record (scaled clock).
 
-#include "app/pet_bag_wiring.h"
-#include "game/online_time_request.h"
-#include "game/pet_requests.h"
-#include "game/zone_client.h"
+#include "controllers/pet_bag_controller.h"
+#include "game/online_time_packets.h"
+#include "game/pet_request_packets.h"
 #include "net/packet_codec.h"
+#include "session/zone_client.h"
 #include "slow_picture_server.h"
-#include "tests/net/fake_shell.h"
+#include "tests/session/fake_shell.h"
 #include "tests/sim/sim_test_support.h"
-#include "ui/client_windows.h"
 #include "ui/controls/item_list.h"
 #include "ui/controls/list_view.h"
 #include "ui/controls/picture_box.h"
 #include "ui/message_box.h"
 #include "ui/pet_bag_window.h"
 #include "ui/wild_battle_window.h"
+#include "ui/window_registry.h"
 #include "util/delay.h"
 #include "util/gbk.h"
 
@@ -70,8 +70,8 @@ protected:
                              .awardQueryTail = {}});
         ctx.selectedSlot = 1;
 
-        windows = std::make_unique<ui::ClientWindows>(
-            ui::ClientWindows::Options{QStringLiteral("test"), nullptr, false});
+        windows = std::make_unique<ui::WindowRegistry>(
+            ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
         ui::MainWindow* main = windows->OpenMainWindow();
         ZoneSettings settings;
         settings.zoneHost = "127.0.0.1";
@@ -79,9 +79,9 @@ protected:
         settings.zonePort = simulator->ZonePort();
         zone = std::make_unique<ZoneClient>(main->Connection(), ctx, settings, log, shell,
                                             main->RefreshTimer());
-        wiring = std::make_unique<app::PetBagWiring>(
+        wiring = std::make_unique<app::PetBagController>(
             ctx, *windows, zone->Routes(),
-            app::PetBagWiring::Options{pictures.path(), simulator->WebBase().toStdString()});
+            app::PetBagController::Options{pictures.path(), simulator->WebBase().toStdString()});
         // The login is over once the player details have come back; the server's packets after
         // them then arrive one by one.
         bool detailsRead = false;
@@ -106,7 +106,7 @@ protected:
 
     // The main window's "宠物背包", then the list with its pictures and slot 1's candidates.
     void OpenBag() {
-        QSignalSpy pictures(wiring.get(), &app::PetBagWiring::picturesShown);
+        QSignalSpy pictures(wiring.get(), &app::PetBagController::picturesShown);
         QTest::mouseClick(Main()->PetBagButton(), Qt::LeftButton);
         ASSERT_NE(Bag(), nullptr);
         ASSERT_TRUE(pictures.wait(kWait));
@@ -139,9 +139,9 @@ protected:
     RunContext ctx;
     StatusLog log;
     test::FakeShell shell;
-    std::unique_ptr<ui::ClientWindows> windows;
+    std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<ZoneClient> zone;
-    std::unique_ptr<app::PetBagWiring> wiring;
+    std::unique_ptr<app::PetBagController> wiring;
     QStringList messages;
 };
 
@@ -201,7 +201,7 @@ TEST_F(PetBagOnSimulator, ListsWithoutPets) {
     };
     const Case cases[] = {{"count 7", 7, QStringLiteral("喵喵")}, {"count 0", 0, QString()}};
     for (const Case& c : cases) {
-        QSignalSpy pictures(wiring.get(), &app::PetBagWiring::picturesShown);
+        QSignalSpy pictures(wiring.get(), &app::PetBagController::picturesShown);
         const std::size_t candidateRequests = Count(kSkillCandidates);
         simulator->SendFrame(kPetBagList, QByteArray(8, '\0') + QByteArray(1, c.count) +
                                               QByteArray(200, '\x11'));
@@ -221,16 +221,16 @@ TEST_F(PetBagOnSimulator, ListsWithoutPets) {
 TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
     test::SlowPictureServer pictureServer({"/res/combat/icons/988-.png"}, 300);
     wiring.reset();
-    wiring = std::make_unique<app::PetBagWiring>(
+    wiring = std::make_unique<app::PetBagController>(
         ctx, *windows, zone->Routes(),
-        app::PetBagWiring::Options{pictures.path(), pictureServer.Base().toStdString()});
+        app::PetBagController::Options{pictures.path(), pictureServer.Base().toStdString()});
     windows->Open(ui::WindowKind::PetBag);
     auto list = [](std::uint16_t species) {
         sim::Pet pet;
         pet.species = species;
         return sim::BuildPetBagList(0x0001E240, {pet});
     };
-    QSignalSpy shown(wiring.get(), &app::PetBagWiring::picturesShown);
+    QSignalSpy shown(wiring.get(), &app::PetBagController::picturesShown);
     simulator->SendRaw(list(988)); // its picture comes slowly
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctx.petBag.Get().Slot(1).number == "988"; }, kWait));
     simulator->SendRaw(list(240));
@@ -246,7 +246,7 @@ TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
 
 TEST_F(PetBagOnSimulator, ASecondListTakesTheCachedPictures) {
     OpenBag();
-    QSignalSpy pictures(wiring.get(), &app::PetBagWiring::picturesShown);
+    QSignalSpy pictures(wiring.get(), &app::PetBagController::picturesShown);
     RequestPetBag(ctx.sender);
     ASSERT_TRUE(pictures.wait(kWait));
     EXPECT_EQ(simulator->WebCallCount("/res/combat/icons/001-.png"), 1);
@@ -267,7 +267,7 @@ TEST_F(PetBagOnSimulator, ClickingSlotThreeShowsItAndMakesItTheFirstPet) {
                   slot == 3 ? ui::PictureBox::Border::Framed : ui::PictureBox::Border::SingleLine)
             << slot;
 
-    QSignalSpy pictures(wiring.get(), &app::PetBagWiring::picturesShown);
+    QSignalSpy pictures(wiring.get(), &app::PetBagController::picturesShown);
     const std::size_t beforeFirst = simulator->FrameCount();
     const auto clicked = sim::Clock::now();
     QTest::mouseClick(Bag()->FirstButton(), Qt::LeftButton);

@@ -2,21 +2,21 @@
 // what the main window, the "刷野" window and the map window show, the bytes on the simulator's
 // record and the settings files written.
 
-#include "app/map_wiring.h"
-#include "app/profile_wiring.h"
 #include "app/settings_files.h"
-#include "game/map_travel.h"
-#include "game/zone_client.h"
+#include "controllers/map_controller.h"
+#include "controllers/profile_controller.h"
 #include "net/packet_codec.h"
+#include "session/map_travel.h"
+#include "session/zone_client.h"
 #include "sim/packets.h"
 #include "tests/sim/sim_test_support.h"
 #include "tests/support/simulator_login.h"
-#include "ui/client_windows.h"
 #include "ui/controls/cartoon_box.h"
 #include "ui/controls/item_list.h"
 #include "ui/main_window.h"
 #include "ui/map_window.h"
 #include "ui/wild_battle_window.h"
+#include "ui/window_registry.h"
 #include "util/delay.h"
 #include "util/gbk.h"
 
@@ -39,7 +39,7 @@ constexpr std::uint32_t kAccount = 123456;
 // The main window's title, as the application sets it.
 class WindowShell : public ShellActions {
 public:
-    explicit WindowShell(ui::ClientWindows& windows) : m_windows(windows) {}
+    explicit WindowShell(ui::WindowRegistry& windows) : m_windows(windows) {}
     void ShowMessage(const QString&, const QString&) override {}
     void EndProgram(int) override {}
     void HideMainWindow() override {}
@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    ui::ClientWindows& m_windows;
+    ui::WindowRegistry& m_windows;
 };
 
 void ClickSlot(ui::ItemList* list, int slot) {
@@ -69,7 +69,7 @@ class ProfileAndMapOnSimulator : public testing::Test {
 protected:
     void SetUp() override { SetTimeScale(0.01); }
     void TearDown() override {
-        mapWiring.reset();
+        mapController.reset();
         profile.reset();
         zone.reset();
         windows.reset();
@@ -93,15 +93,15 @@ protected:
         const ZoneSettings& settings = *login;
 
         positions = std::make_unique<app::SettingsFiles>(dir.path());
-        windows = std::make_unique<ui::ClientWindows>(
-            ui::ClientWindows::Options{u"星野王国挂机助手"_s, positions.get(), false});
+        windows = std::make_unique<ui::WindowRegistry>(
+            ui::WindowRegistry::Options{u"星野王国挂机助手"_s, positions.get(), false});
         main = windows->OpenMainWindow();
         shell = std::make_unique<WindowShell>(*windows);
         zone = std::make_unique<ZoneClient>(main->Connection(), ctx, settings, log, *shell,
                                             main->RefreshTimer());
-        profile = std::make_unique<app::ProfileWiring>(*windows, ctx, log, *shell, *zone,
-                                                       simulator->WebBase().toStdString());
-        mapWiring = std::make_unique<app::MapWiring>(*windows, ctx, log);
+        profile = std::make_unique<app::ProfileController>(*windows, ctx, log, *shell, *zone,
+                                                           simulator->WebBase().toStdString());
+        mapController = std::make_unique<app::MapController>(*windows, ctx, log);
         ASSERT_TRUE(zone->ConnectBuiltInZone());
     }
 
@@ -132,12 +132,12 @@ protected:
     RunContext ctx;
     StatusLog log;
     std::unique_ptr<app::SettingsFiles> positions;
-    std::unique_ptr<ui::ClientWindows> windows;
+    std::unique_ptr<ui::WindowRegistry> windows;
     ui::MainWindow* main = nullptr;
     std::unique_ptr<WindowShell> shell;
     std::unique_ptr<ZoneClient> zone;
-    std::unique_ptr<app::ProfileWiring> profile;
-    std::unique_ptr<app::MapWiring> mapWiring;
+    std::unique_ptr<app::ProfileController> profile;
+    std::unique_ptr<app::MapController> mapController;
 };
 
 TEST_F(ProfileAndMapOnSimulator, MainWindowShowsMoneyOnlineTimeAndTheAvatar) {

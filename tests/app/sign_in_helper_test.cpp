@@ -2,8 +2,8 @@
 // driven through its standard input against the game simulator's login pages, and the client's
 // SignInBrowser against a stand-in helper that writes prepared lines.
 
-#include "app/process_usage.h"
 #include "app/sign_in_browser.h"
+#include "demo/process_usage.h"
 #include "sim/simulator.h"
 #include "web/sign_in_messages.h"
 

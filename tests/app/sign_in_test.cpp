@@ -3,15 +3,15 @@
 // login with the browser's cookies and the zone connection.
 
 #include "app/client_app.h"
-#include "app/process_usage.h"
 #include "app/settings_files.h"
 #include "app/sign_in_browser.h"
+#include "demo/process_usage.h"
 #include "sim/simulator.h"
-#include "ui/client_windows.h"
 #include "ui/end_program.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/sign_in_window.h"
+#include "ui/window_registry.h"
 #include "util/gbk.h"
 #include "web/cookie_store.h"
 

@@ -1,7 +1,7 @@
 // The statistics window "统计": its figures and plots from a small database with known rows, the
 // tools menu entry that opens it, figures that follow new rows while it shows, and the export.
 
-#include "app/statistics_controller.h"
+#include "controllers/statistics_controller.h"
 #include "stats/stats_reader.h"
 #include "tests/auto/battle_fixture.h"
 #include "tests/stats/stats_fixture.h"

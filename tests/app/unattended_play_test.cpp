@@ -2,15 +2,15 @@
 // one log line), a stop condition that returns the "刷野" window to idle with a notification,
 // a lost connection without reconnection, and the window 选项 that saves the file.
 
-#include "app/unattended_play.h"
-#include "app/wild_battle_wiring.h"
+#include "controllers/unattended_play.h"
+#include "controllers/wild_battle_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/captions.h"
-#include "ui/client_windows.h"
 #include "ui/controls/item_list.h"
 #include "ui/notification.h"
 #include "ui/options_window.h"
 #include "ui/wild_battle_window.h"
+#include "ui/window_registry.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -39,10 +39,11 @@ protected:
     void Start(const QString& optionsText) {
         WriteOptions(optionsText);
         StartLoggedIn();
-        windows = std::make_unique<ui::ClientWindows>(
-            ui::ClientWindows::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wiring = std::make_unique<app::WildBattleWiring>(ctx, *windows, log);
-        QObject::connect(wiring.get(), &app::WildBattleWiring::loopStopped, [this] { ++stopped; });
+        windows = std::make_unique<ui::WindowRegistry>(
+            ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
+        wiring = std::make_unique<app::WildBattleController>(ctx, *windows, log);
+        QObject::connect(wiring.get(), &app::WildBattleController::loopStopped,
+                         [this] { ++stopped; });
         play = std::make_unique<app::UnattendedPlay>(folder.path(), ctx, log, *windows);
         play->AddLoop(wiring->Runner());
         play->Attach(*client, shell, simulator->WebHostPort().toStdString());
@@ -76,8 +77,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::unique_ptr<ui::ClientWindows> windows;
-    std::unique_ptr<app::WildBattleWiring> wiring;
+    std::unique_ptr<ui::WindowRegistry> windows;
+    std::unique_ptr<app::WildBattleController> wiring;
     std::unique_ptr<app::UnattendedPlay> play;
     QStringList notes;
     int stopped = 0;

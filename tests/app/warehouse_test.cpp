@@ -1,18 +1,18 @@
 // The warehouse window against the game simulator: what the list view and the detail area show,
 // and what goes on the wire, seen on the simulator's record.
 
-#include "app/warehouse_wiring.h"
 #include "app/working_folder.h"
-#include "game/pet_requests.h"
-#include "game/zone_client.h"
+#include "controllers/warehouse_controller.h"
+#include "game/pet_request_packets.h"
 #include "net/packet_codec.h"
-#include "tests/net/fake_shell.h"
+#include "session/zone_client.h"
+#include "tests/session/fake_shell.h"
 #include "tests/sim/sim_test_support.h"
 #include "tests/support/simulator_login.h"
-#include "ui/client_windows.h"
 #include "ui/controls/list_view.h"
 #include "ui/controls/picture_box.h"
 #include "ui/warehouse_window.h"
+#include "ui/window_registry.h"
 #include "util/delay.h"
 
 #include <QAction>
@@ -63,13 +63,13 @@ protected:
         ASSERT_TRUE(login.has_value());
         const ZoneSettings& settings = *login;
 
-        windows = std::make_unique<ui::ClientWindows>(
-            ui::ClientWindows::Options{QStringLiteral("test"), nullptr, false});
+        windows = std::make_unique<ui::WindowRegistry>(
+            ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
         main = windows->OpenMainWindow();
         zone = std::make_unique<ZoneClient>(main->Connection(), ctx, settings, log, shell);
-        wiring = std::make_unique<app::WarehouseWiring>(
+        wiring = std::make_unique<app::WarehouseController>(
             ctx, *windows,
-            app::WarehouseWiring::Options{folder.pictures, simulator->WebBase().toStdString()});
+            app::WarehouseController::Options{folder.pictures, simulator->WebBase().toStdString()});
         wiring->Attach(zone->Routes());
         ASSERT_TRUE(zone->ConnectBuiltInZone());
         ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, kWait));
@@ -136,10 +136,10 @@ protected:
     RunContext ctx;
     StatusLog log;
     test::FakeShell shell;
-    std::unique_ptr<ui::ClientWindows> windows;
+    std::unique_ptr<ui::WindowRegistry> windows;
     ui::MainWindow* main = nullptr;
     std::unique_ptr<ZoneClient> zone;
-    std::unique_ptr<app::WarehouseWiring> wiring;
+    std::unique_ptr<app::WarehouseController> wiring;
 };
 
 class WarehouseListOnSimulator : public WarehouseOnSimulator,

@@ -2,13 +2,13 @@
 // clicks, the blank choices, the group boxes and the step delay, the close rule while the loop
 // runs, the over-use stop, and pauses that keep their length while the window thread is busy.
 
-#include "app/wild_battle_wiring.h"
+#include "controllers/wild_battle_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/captions.h"
-#include "ui/client_windows.h"
 #include "ui/controls/item_list.h"
 #include "ui/message_box.h"
 #include "ui/wild_battle_window.h"
+#include "ui/window_registry.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -26,10 +26,11 @@ class WildBattleWindowLoop : public BattleOnSimulator {
 protected:
     void SetUp() override {
         BattleOnSimulator::SetUp();
-        windows = std::make_unique<ui::ClientWindows>(
-            ui::ClientWindows::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wiring = std::make_unique<app::WildBattleWiring>(ctx, *windows, log);
-        QObject::connect(wiring.get(), &app::WildBattleWiring::loopStopped, [this] { ++stopped; });
+        windows = std::make_unique<ui::WindowRegistry>(
+            ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
+        wiring = std::make_unique<app::WildBattleController>(ctx, *windows, log);
+        QObject::connect(wiring.get(), &app::WildBattleController::loopStopped,
+                         [this] { ++stopped; });
     }
     void TearDown() override {
         ui::SetMessageHook({});
@@ -62,8 +63,8 @@ protected:
         Pump(ScaledMs(500));
     }
 
-    std::unique_ptr<ui::ClientWindows> windows;
-    std::unique_ptr<app::WildBattleWiring> wiring;
+    std::unique_ptr<ui::WindowRegistry> windows;
+    std::unique_ptr<app::WildBattleController> wiring;
     int stopped = 0;
 };
 

@@ -4,9 +4,9 @@
 // dispatcher (battle-over and over-use notices set the flags), the simulator's record of what
 // arrived and when, and the client's clock run faster.
 
-#include "game/zone_client.h"
 #include "net/packet_codec.h"
-#include "tests/net/fake_shell.h"
+#include "session/zone_client.h"
+#include "tests/session/fake_shell.h"
 #include "tests/sim/sim_test_support.h"
 #include "tests/support/simulator_login.h"
 #include "util/delay.h"

@@ -1,15 +1,15 @@
 #include "dispatcher_fuzz_entry.h"
 
-#include "game/pet_bag_list.h"
-#include "game/profile_handlers.h"
+#include "game/pet_bag_packets.h"
 #include "game/run_context.h"
-#include "game/skill_candidates.h"
+#include "game/skill_candidate_packets.h"
 #include "game/warehouse_packets.h"
-#include "game/zone_login_reply.h"
 #include "net/packet_codec.h"
-#include "net/packet_dispatcher.h"
-#include "net/shell_actions.h"
-#include "net/status_log.h"
+#include "session/packet_dispatcher.h"
+#include "session/profile_handlers.h"
+#include "session/shell_actions.h"
+#include "session/status_log.h"
+#include "session/zone_login_reply.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "net/packet_codec.h"
-#include "net/packet_dispatcher.h"
 #include "net/packet_log.h"
 #include "net/packet_sender.h"
+#include "session/packet_dispatcher.h"
 
 #include <QBuffer>
 

@@ -4,8 +4,8 @@
 
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
-#include "game/pet_bag_list.h"
-#include "game/pet_requests.h"
+#include "game/pet_bag_packets.h"
+#include "game/pet_request_packets.h"
 #include "stats/stats_reader.h"
 #include "stats/stats_recorder.h"
 #include "tests/auto/battle_fixture.h"

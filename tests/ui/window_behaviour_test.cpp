@@ -4,7 +4,6 @@
 #include "test_positions.h"
 
 #include "ui/captions.h"
-#include "ui/client_windows.h"
 #include "ui/controls/item_list.h"
 #include "ui/credit_window.h"
 #include "ui/end_program.h"
@@ -14,6 +13,7 @@
 #include "ui/sign_in_window.h"
 #include "ui/warehouse_window.h"
 #include "ui/wild_battle_window.h"
+#include "ui/window_registry.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -43,8 +43,8 @@ class WindowBehaviour : public testing::Test {
 protected:
     void SetUp() override {
         SetEndProgramHandler([this](int code) { endCodes.push_back(code); });
-        windows = std::make_unique<ClientWindows>(
-            ClientWindows::Options{u"星野王国挂机助手"_s, &positions});
+        windows = std::make_unique<WindowRegistry>(
+            WindowRegistry::Options{u"星野王国挂机助手"_s, &positions});
     }
     void TearDown() override {
         windows.reset();
@@ -59,7 +59,7 @@ protected:
     }
 
     MemoryPositions positions;
-    std::unique_ptr<ClientWindows> windows;
+    std::unique_ptr<WindowRegistry> windows;
     std::vector<int> endCodes;
     bool trayAvailable = true;
 };
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(WindowBehaviour, PetBagButtonOpensHidesAndShowsTheSameWindow) {
     MainWindow* main = OpenMain();
-    QSignalSpy handled(windows.get(), &ClientWindows::toolButtonHandled);
+    QSignalSpy handled(windows.get(), &WindowRegistry::toolButtonHandled);
 
     main->PetBagButton()->click();
     QPointer<PetBagWindow> bag = windows->PetBag();
@@ -90,7 +90,7 @@ TEST_F(WindowBehaviour, PetBagButtonOpensHidesAndShowsTheSameWindow) {
 
 TEST_F(WindowBehaviour, WildBattleWindowCreatedHiddenStillGetsThePetBagOnItsFirstShow) {
     MainWindow* main = OpenMain();
-    QSignalSpy handled(windows.get(), &ClientWindows::toolButtonHandled);
+    QSignalSpy handled(windows.get(), &WindowRegistry::toolButtonHandled);
     // A wild-monster list that came before the button was ever pressed.
     windows->Open(WindowKind::WildBattle, false);
 
@@ -189,7 +189,7 @@ TEST_F(WindowBehaviour, CreatedEventFollowsTheRestoredPosition) {
     positions.values = {{9, 77}, {10, 88}};
     QPoint atCreation;
     bool visibleAtCreation = true;
-    QObject::connect(windows.get(), &ClientWindows::windowCreated, windows.get(),
+    QObject::connect(windows.get(), &WindowRegistry::windowCreated, windows.get(),
                      [&](WindowKind kind, ClientWindow* window) {
                          if (kind == WindowKind::Warehouse) {
                              atCreation = window->pos();
@@ -295,7 +295,7 @@ TEST_F(WindowBehaviour, FastLevellingHidesWhileRunning) {
 TEST_F(WindowBehaviour, WarehouseWritesItsPositionWhenClosed) {
     ClientWindow* warehouse = windows->Open(WindowKind::Warehouse);
     warehouse->move(-3, 7);
-    QSignalSpy destroyed(windows.get(), &ClientWindows::windowAboutToBeDestroyed);
+    QSignalSpy destroyed(windows.get(), &WindowRegistry::windowAboutToBeDestroyed);
     EXPECT_TRUE(warehouse->close());
     EXPECT_EQ(windows->Warehouse(), nullptr);
     EXPECT_EQ(positions.values[9], -3);
@@ -424,7 +424,7 @@ TEST_F(WindowBehaviour, SignInWindowOpensShownAndGoesAwayWhenClosed) {
 }
 
 TEST_F(WindowBehaviour, ACreatedHandlerMayCloseTheWindow) {
-    QObject::connect(windows.get(), &ClientWindows::windowCreated, windows.get(),
+    QObject::connect(windows.get(), &WindowRegistry::windowCreated, windows.get(),
                      [](WindowKind kind, ClientWindow* window) {
                          if (kind == WindowKind::SignIn)
                              window->close();

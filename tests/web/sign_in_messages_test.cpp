@@ -20,7 +20,8 @@ QByteArray WithoutNewline(QByteArray line) {
 }
 
 TEST(SignInMessages, CommandsReadBackAsWritten) {
-    const ShowWindow window{u"星野王国挂机助手  V1.0 (作者 QQ: 1234)"_s, 697, 397, 230, -20, 50};
+    const ShowWindow window{
+        u"星野王国挂机助手  V1.0 (作者主页 www.example.com)"_s, 697, 397, 230, -20, 50};
     const auto shown = DecodeCommand(WithoutNewline(EncodeCommand(window)));
     ASSERT_TRUE(shown && std::holds_alternative<ShowWindow>(*shown));
     const auto& w = std::get<ShowWindow>(*shown);

@@ -1,0 +1,108 @@
+#include "credit_farming_controller.h"
+
+#include "session/map_travel.h"
+#include "session/shell_actions.h"
+#include "ui/captions.h"
+#include "ui/controls/item_list.h"
+#include "ui/credit_window.h"
+#include "ui/message_box.h"
+#include "ui/window_registry.h"
+#include "util/gbk.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace xy::app {
+
+CreditFarmingController::CreditFarmingController(RunContext& ctx, StatusLog& log,
+                                                 ui::WindowRegistry& windows, ShellActions& shell,
+                                                 CreditFarm::Settings settings, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_log(log), m_windows(windows), m_shell(shell) {
+    // The cycles run on workers: what they show is handed to the window thread, where the
+    // credit window is looked up again, as the player may have closed it after a stop.
+    CreditFarm::Hooks hooks;
+    hooks.progress = [this](int round) {
+        QMetaObject::invokeMethod(
+            this, [this, round] { ShowProgress(round); }, Qt::QueuedConnection);
+    };
+    hooks.totals = [this](const CreditTotals& totals) {
+        QMetaObject::invokeMethod(
+            this, [this, totals] { ShowTotals(totals); }, Qt::QueuedConnection);
+    };
+    hooks.loginLost = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_shell.ShowMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), {});
+                m_shell.EndProgram(0);
+            },
+            Qt::QueuedConnection);
+    };
+    m_farm = std::make_unique<CreditFarm>(ctx, log, std::move(settings), std::move(hooks));
+
+    connect(&windows, &ui::WindowRegistry::windowCreated, this,
+            [this](ui::WindowKind kind, ui::ClientWindow*) {
+                if (kind != ui::WindowKind::Credit)
+                    return;
+                connect(m_windows.Credit()->StartButton(), &QPushButton::clicked, this,
+                        &CreditFarmingController::OnCreditButton);
+            });
+}
+
+CreditFarmingController::~CreditFarmingController() = default;
+
+void CreditFarmingController::OnCreditButton() {
+    ui::CreditWindow* window = m_windows.Credit();
+    if (window == nullptr)
+        return;
+    const CreditProject* project = CreditProjectAt(window->ProjectList()->CurrentSlot());
+    if (project == nullptr) {
+        ui::ShowMessage(QStringLiteral("请选择刷学分的项目哟"), {}, window);
+        return;
+    }
+    QPushButton* button = window->StartButton();
+    if (button->text() == ui::captions::Stop3()) {
+        button->setText(ui::captions::Start3());
+        SetActivity(QStringLiteral("等待用户操作...."));
+        m_farm->Stop();
+        return;
+    }
+    button->setText(ui::captions::Stop3());
+    TravelToMap(m_ctx, m_log, project->mapId);
+    m_log.AppendLog(GBK("开始刷学分"));
+    SetActivity(QStringLiteral("正在刷学分中...."));
+    window->Progress()->setMaximum(kCreditRoundsPerCycle);
+    m_farm->Start(project->gameId);
+}
+
+bool CreditFarmingController::StopFarming() {
+    ui::CreditWindow* window = m_windows.Credit();
+    if (window == nullptr || window->StartButton()->text() != ui::captions::Stop3())
+        return false;
+    OnCreditButton();
+    return true;
+}
+
+void CreditFarmingController::ShowProgress(int round) {
+    if (ui::CreditWindow* window = m_windows.Credit())
+        window->Progress()->setValue(round);
+}
+
+void CreditFarmingController::ShowTotals(const CreditTotals& totals) {
+    ui::CreditWindow* window = m_windows.Credit();
+    if (window == nullptr)
+        return;
+    window->TotalMoney()->setText(QString::number(totals.money));
+    window->TotalCredits()->setText(QString::number(totals.credits));
+    window->TotalStamina()->setText(QString::number(totals.stamina));
+    window->TotalWisdom()->setText(QString::number(totals.intellect));
+    window->TotalCharm()->setText(QString::number(totals.charm));
+}
+
+void CreditFarmingController::SetActivity(const QString& text) {
+    if (ui::MainWindow* main = m_windows.Main())
+        main->ActivityLabel()->setText(text);
+}
+
+} // namespace xy::app

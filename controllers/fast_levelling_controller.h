@@ -1,0 +1,54 @@
+#pragma once
+
+// The fast levelling window "急速刷级[选择]": the start click starts the chosen method (its runs
+// follow one another until the stop click, which lets the run in progress finish), the button
+// "说明" shows the method's line-up, and the main window's label 标签3 shows the state.
+//
+//   FastLevellingController fast(ctx, windows, log);   // beside the windows, on the window thread
+
+#include "auto/loop_runner.h"
+#include "game/run_context.h"
+#include "session/status_log.h"
+
+#include <QObject>
+
+namespace xy::ui {
+class ClientWindow;
+class WindowRegistry;
+enum class WindowKind;
+} // namespace xy::ui
+
+namespace xy::app {
+
+class FastLevellingController : public QObject {
+    Q_OBJECT
+public:
+    // Everything given must outlive the wiring; it lives on the window thread.
+    FastLevellingController(RunContext& ctx, ui::WindowRegistry& windows, StatusLog& log,
+                            QObject* parent = nullptr);
+    ~FastLevellingController() override;
+
+    // The click on 按钮1: start the chosen method, or the stop request.
+    void OnFastStartClicked();
+    // The click on 按钮2 "说明".
+    void OnFastHelpClicked();
+
+    const LoopRunner& Runner() const { return m_runner; }
+    LoopRunner& Runner() { return m_runner; }
+
+Q_SIGNALS:
+    // The method has stopped after the player's stop ("已经停止" logged).
+    void loopStopped();
+
+private:
+    void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
+    void OnStopped();
+    void SetActivity(const QString& text);
+
+    RunContext& m_ctx;
+    ui::WindowRegistry& m_windows;
+    StatusLog& m_log;
+    LoopRunner m_runner; // last: its worker is ended before the rest goes
+};
+
+} // namespace xy::app

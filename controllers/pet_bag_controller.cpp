@@ -1,0 +1,281 @@
+#include "pet_bag_controller.h"
+
+#include "game/pet_action_packets.h"
+#include "game/pet_bag_packets.h"
+#include "game/pet_request_packets.h"
+#include "game/skill_candidate_packets.h"
+#include "game/warehouse_packets.h"
+#include "ui/controls/item_list.h"
+#include "ui/controls/list_view.h"
+#include "ui/controls/picture_box.h"
+#include "ui/message_box.h"
+#include "ui/pet_bag_window.h"
+#include "ui/wild_battle_window.h"
+#include "ui/window_registry.h"
+#include "util/delay.h"
+#include "util/gbk.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace xy::app {
+
+namespace {
+
+constexpr int kSlots = 6;
+constexpr int kSkills = 4;
+// The replacement list starts at x = 704: at this width it lies outside the window.
+constexpr int kWidestWithoutList = 800;
+
+QString Show(const Text& text) {
+    return QStringFromGbk(text);
+}
+
+// The picture boxes take the PNG bytes as they come.
+QByteArray ConvertPicture(const Bytes& picture) {
+    return QByteArray(picture.data(), static_cast<qsizetype>(picture.size()));
+}
+
+int ValidSlot(int slot) {
+    return slot >= 1 && slot <= kSlots ? slot : 1;
+}
+
+} // namespace
+
+PetBagController::PetBagController(RunContext& ctx, ui::WindowRegistry& windows,
+                                   InboundRoutes& routes, Options options, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_windows(windows),
+      m_pictures(this, std::move(options.pictureFolder), std::move(options.resourceBase)) {
+    routes.onPetBagList = [this](Text packetText) { OnPetBagList(packetText); };
+    routes.onSkillCandidates = [this](Text packetText) { OnSkillCandidates(packetText); };
+    routes.petBagWindowExists = [this] { return Window() != nullptr; };
+
+    connect(&m_windows, &ui::WindowRegistry::windowCreated, this,
+            &PetBagController::OnWindowCreated);
+    connect(&m_windows, &ui::WindowRegistry::toolButtonHandled, this,
+            &PetBagController::OnToolButton);
+    if (ui::PetBagWindow* window = Window())
+        WirePetBagWindow(window);
+}
+
+PetBagController::~PetBagController() = default;
+
+ui::PetBagWindow* PetBagController::Window() const {
+    return m_windows.PetBag();
+}
+
+void PetBagController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window) {
+    if (kind == ui::WindowKind::PetBag)
+        WirePetBagWindow(static_cast<ui::PetBagWindow*>(window));
+}
+
+void PetBagController::WirePetBagWindow(ui::PetBagWindow* window) {
+    for (int slot = 1; slot <= kSlots; ++slot)
+        connect(window->SlotPicture(slot), &ui::PictureBox::leftButtonPressed, this,
+                [this, slot] { SelectSlot(slot); });
+    connect(window->FirstButton(), &QPushButton::clicked, this, &PetBagController::MakeFirstPet);
+    connect(window->StoreButton(), &QPushButton::clicked, this, &PetBagController::StorePet);
+    connect(window->ReplaceSkillButton(), &QPushButton::clicked, this,
+            &PetBagController::ToggleCandidateList);
+    connect(window->ReplaceButton(), &QPushButton::clicked, this, &PetBagController::ReplaceSkill);
+}
+
+void PetBagController::OnToolButton(ui::WindowKind kind, bool opened) {
+    switch (kind) {
+    case ui::WindowKind::PetBag:
+        // While the wild battle loop runs, its own requests keep the bag up to date.
+        if (m_ctx.automation.stepDelay.load() == 0)
+            RequestPetBag(m_ctx.sender);
+        return;
+    case ui::WindowKind::WildBattle:
+    case ui::WindowKind::FastLevelling:
+        // The pet bag window that the dispatcher needs is opened hidden by WindowRegistry.
+        if (opened)
+            RequestPetBag(m_ctx.sender);
+        return;
+    default:
+        return;
+    }
+}
+
+void PetBagController::OnPetBagList(const Text& packetText) {
+    m_ctx.automation.petBagBusy.store(1);
+    PetBag bag = ParsePetBagList(packetText, m_ctx.reference);
+    // The wild battle loop offers pet 1's skills.
+    if (ui::WildBattleWindow* wild = m_windows.WildBattle()) {
+        const PetRecord first = bag.Slot(1);
+        for (int j = 0; j < kSkills; ++j)
+            wild->SkillList()->SetSlotText(j, Show(first.skillNames[static_cast<std::size_t>(j)]));
+    }
+    Q_EMIT petBagListed(bag);
+    m_ctx.petBag.Set(std::move(bag));
+    m_ctx.automation.petBagBusy.store(0);
+    ShowPetBag();
+    ShowPetDetails(ValidSlot(m_ctx.selectedSlot.load()));
+}
+
+void PetBagController::ShowPetBag() {
+    ui::PetBagWindow* window = Window();
+    if (window == nullptr)
+        return;
+    const PetBag bag = m_ctx.petBag.Get();
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        const PetRecord pet = bag.Slot(slot);
+        window->SlotNickname(slot)->setText(Show(pet.name));
+        window->SlotLevel(slot)->setText(Show(ConcatTexts(pet.level, "|", pet.statPair)));
+    }
+    window->ExperienceLabel()->setText(Show(bag.Slot(1).levelExperience));
+
+    const quint64 generation = ++m_pictureGeneration;
+    std::vector<Text> numbers;
+    for (int slot = 1; slot <= bag.count && slot <= static_cast<int>(bag.pets.size()); ++slot)
+        numbers.push_back(bag.pets[static_cast<std::size_t>(slot - 1)].number);
+    if (numbers.empty()) {
+        ShowPictures({}, bag.Empty());
+        return;
+    }
+    m_pictures.Fetch(std::move(numbers), [this, generation](std::vector<Bytes> pictures) {
+        if (generation != m_pictureGeneration)
+            return; // a newer list has its own pictures coming
+        m_ctx.petBag.Update([&](PetBag& current) {
+            for (std::size_t i = 0; i < pictures.size() && i < current.pets.size(); ++i)
+                current.pets[i].picture = pictures[i];
+        });
+        ShowPictures(pictures, false);
+    });
+}
+
+void PetBagController::ShowPictures(const std::vector<Bytes>& pictures, bool bagEmpty) {
+    ui::PetBagWindow* window = Window();
+    if (window == nullptr)
+        return;
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        const auto at = static_cast<std::size_t>(slot - 1);
+        window->SlotPicture(slot)->SetPicture(
+            ConvertPicture(at < pictures.size() ? pictures[at] : Bytes()));
+    }
+    // The large picture belongs to the detail view, which an empty bag leaves as it was.
+    if (!bagEmpty) {
+        const auto selected = static_cast<std::size_t>(ValidSlot(m_ctx.selectedSlot.load()) - 1);
+        window->LargePicture()->SetPicture(
+            ConvertPicture(selected < pictures.size() ? pictures[selected] : Bytes()));
+    }
+    Q_EMIT picturesShown();
+}
+
+void PetBagController::ShowPetDetails(int slot) {
+    ui::PetBagWindow* window = Window();
+    const PetBag bag = m_ctx.petBag.Get();
+    if (window == nullptr || bag.Empty() || slot < 1 || slot > kSlots)
+        return;
+    window->FirstButton()->setEnabled(slot != 1);
+    m_ctx.selectedSlot.store(slot);
+    m_ctx.actionSlot.store(slot);
+
+    const PetRecord pet = bag.Slot(slot);
+    window->PetNameLabel()->setText(Show(pet.name));
+    window->NumberLabel()->setText(Show(pet.number));
+    window->LevelLabel()->setText(Show(pet.level));
+    window->GenderLabel()->setText(Show(pet.gender));
+    window->ExperienceLabel()->setText(
+        Show(ConcatTexts(pet.experienceToGo, "\\", pet.levelExperience)));
+    for (int j = 1; j <= kSkills; ++j) {
+        const auto at = static_cast<std::size_t>(j - 1);
+        window->SkillName(j)->setText(Show(pet.skillNames[at]));
+        window->SkillPp(j)->setText(Show(pet.skillPp[at]));
+    }
+    window->LargePicture()->SetPicture(ConvertPicture(pet.picture));
+
+    RequestSkillCandidates(m_ctx.sender, pet.number, slot);
+}
+
+void PetBagController::SelectSlot(int slot) {
+    ShowPetDetails(slot);
+    if (ui::PetBagWindow* window = Window()) {
+        for (int other = 1; other <= kSlots; ++other)
+            window->SlotPicture(other)->SetBorder(other == slot
+                                                      ? ui::PictureBox::Border::Framed
+                                                      : ui::PictureBox::Border::SingleLine);
+    }
+}
+
+void PetBagController::OnSkillCandidates(const Text& packetText) {
+    ui::PetBagWindow* window = Window();
+    if (window == nullptr)
+        return;
+    ui::ListView* list = window->CandidateList();
+    list->ClearRows();
+    for (const SkillCandidate& candidate : ParseSkillCandidates(packetText, m_ctx.reference)) {
+        const int row = list->AddRow({Show(candidate.name)});
+        list->SetCell(row, 1, Show(candidate.code));
+    }
+}
+
+void PetBagController::MakeFirstPet() {
+    QPointer<PetBagController> alive(this);
+    SendMakeFirstPet(m_ctx.sender, m_ctx.actionSlot.load());
+    // The first slot is the selected one after the swap.
+    if (ui::PetBagWindow* window = Window()) {
+        for (int slot = 1; slot <= kSlots; ++slot)
+            window->SlotPicture(slot)->SetBorder(slot == 1 ? ui::PictureBox::Border::Framed
+                                                           : ui::PictureBox::Border::SingleLine);
+    }
+    Delay(100);
+    if (alive)
+        RequestPetBag(m_ctx.sender);
+}
+
+void PetBagController::StorePet() {
+    QPointer<PetBagController> alive(this);
+    SendStorePet(m_ctx.sender, m_ctx.actionSlot.load());
+    // The warehouse list handler asks for the bag once it has filled its window.
+    Delay(300);
+    if (alive)
+        RequestWarehouseList(m_ctx.sender);
+}
+
+void PetBagController::ToggleCandidateList() {
+    if (ui::PetBagWindow* window = Window())
+        window->resize(window->width() <= kWidestWithoutList ? ui::PetBagWindow::kWideWidth
+                                                             : ui::PetBagWindow::kNormalWidth,
+                       window->height());
+}
+
+void PetBagController::ReplaceSkill() {
+    QPointer<ui::PetBagWindow> window = Window();
+    if (window == nullptr)
+        return;
+    QPointer<PetBagController> alive(this);
+    int position = 0;
+    for (int j = 1; j <= kSkills && position == 0; ++j) {
+        if (window->SkillChoice(j)->isChecked())
+            position = j;
+    }
+    if (position == 0)
+        ui::ShowMessage(QStringLiteral("请选择要被替换的技能"), {}, window);
+
+    // The message box runs the event loop: the window may be gone when it returns.
+    QString code;
+    if (window != nullptr) {
+        const ui::ListView* list = window->CandidateList();
+        const int row = list->SelectedRow();
+        code = row >= 0 ? list->Cell(row, 1) : QString();
+    }
+    if (code.isEmpty())
+        ui::ShowMessage(QStringLiteral("请选择要替换的技能"), {}, window);
+    if (!alive)
+        return;
+
+    if (position != 0 && !code.isEmpty()) {
+        const int slot = ValidSlot(m_ctx.selectedSlot.load());
+        SendReplaceSkill(m_ctx.sender, m_ctx.petBag.Get().Slot(slot).number, slot, position,
+                         GbkFromQString(code));
+    }
+    Delay(200);
+    if (alive)
+        RequestPetBag(m_ctx.sender);
+}
+
+} // namespace xy::app

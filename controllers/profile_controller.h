@@ -1,0 +1,52 @@
+#pragma once
+
+// The player profile on the windows: the dispatcher's scene, details, online-time and
+// wild-monster routes go to their handlers, which show money, online time, title and the wild
+// monsters; the avatar is downloaded on a worker and shown on the window thread.
+
+#include "session/profile_handlers.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace xy {
+class ZoneClient;
+}
+
+namespace xy::ui {
+class WindowRegistry;
+}
+
+namespace xy::app {
+
+class ProfileController : public QObject, public ProfileView {
+    Q_OBJECT
+public:
+    // Everything given must outlive the wiring; the routes are set on the zone client at once.
+    ProfileController(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log,
+                      ShellActions& shell, ZoneClient& zone, Text resourceBase,
+                      QObject* parent = nullptr);
+    // A download still running is left to finish on its own; its pictures are dropped.
+    ~ProfileController() override;
+
+    // ProfileView
+    void ShowMoney(const QString& money) override;
+    void ShowOnlineTime(const QString& onlineTime) override;
+    void ClearWildMonsterSlots() override;
+    void ShowWildMonsters(const WildMonsterList& monsters) override;
+    void FetchAvatar(const std::array<Text, 9>& layerIds) override;
+
+private:
+    struct AvatarDelivery;
+
+    void OnAvatarDownloaded(const std::array<Bytes, 9>& layers);
+
+    ui::WindowRegistry& m_windows;
+    RunContext& m_ctx;
+    Text m_resourceBase;
+    ProfileTarget m_target;
+    std::shared_ptr<AvatarDelivery> m_delivery;
+};
+
+} // namespace xy::app

@@ -1,0 +1,133 @@
+#include "unattended_play.h"
+
+#include "auto/reconnector.h"
+#include "session/zone_client.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/notification.h"
+#include "ui/options_window.h"
+#include "ui/window_registry.h"
+#include "util/gbk.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+
+namespace xy::app {
+
+UnattendedPlay::UnattendedPlay(const QString& folder, RunContext& ctx, StatusLog& log,
+                               ui::WindowRegistry& windows, QObject* parent)
+    : QObject(parent), m_path(QDir(folder).filePath(PlayOptionsFile::FileName())), m_ctx(ctx),
+      m_log(log), m_windows(windows) {
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &UnattendedPlay::ProgramEnding);
+    Load();
+}
+
+UnattendedPlay::~UnattendedPlay() {
+    if (m_window)
+        delete m_window.data();
+}
+
+void UnattendedPlay::Load() {
+    QStringList problems;
+    m_file = PlayOptionsFile::Load(m_path, &problems);
+    for (const QString& problem : problems)
+        m_log.AppendLog(GbkFromQString(problem));
+    Apply();
+}
+
+void UnattendedPlay::Apply() {
+    for (LoopRunner* runner : m_loops)
+        runner->SetStopConditions(Options().stop, &m_log);
+    if (m_reconnector)
+        m_reconnector->SetOptions(Options().reconnect);
+}
+
+void UnattendedPlay::AddLoop(LoopRunner& runner) {
+    m_loops.push_back(&runner);
+    runner.SetStopConditions(Options().stop, &m_log);
+    connect(&runner, &LoopRunner::loopStopped, this, [this, &runner] { OnLoopStopped(runner); });
+}
+
+void UnattendedPlay::Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost) {
+    m_reconnector = std::make_unique<Reconnector>(zone, m_ctx, m_log, shell, webApiHost);
+    m_reconnector->SetOptions(Options().reconnect);
+    connect(m_reconnector.get(), &Reconnector::connectionGone, this,
+            &UnattendedPlay::OnConnectionGone);
+}
+
+void UnattendedPlay::AddMenuEntry(ui::MainWindow& main) {
+    QAction* action =
+        main.AddToolAction(QStringLiteral("选项"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(action, &QAction::triggered, this, &UnattendedPlay::OpenWindow);
+    // The player closes the main window: the program ends, and the closed connection with it is
+    // no loss to make good.
+    connect(&main, &ui::ClientWindow::aboutToBeDestroyed, this, &UnattendedPlay::ProgramEnding);
+}
+
+void UnattendedPlay::ProgramEnding() {
+    if (m_reconnector)
+        m_reconnector->ProgramEnding();
+}
+
+void UnattendedPlay::OpenWindow() {
+    if (!m_window) {
+        m_window = new ui::OptionsWindow(m_windows.Main());
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_window, &ui::OptionsWindow::saved, this,
+                [this](const PlayOptions& options) { Save(options); });
+    }
+    m_window->SetOptions(Options());
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+bool UnattendedPlay::Save(const PlayOptions& options) {
+    PlayOptionsFile changed = m_file;
+    changed.SetOptions(options);
+    if (!changed.Save(m_path)) {
+        ui::ShowMessage(QStringLiteral("选项保存失败：%1").arg(QDir::toNativeSeparators(m_path)));
+        return false;
+    }
+    Load();
+    return true;
+}
+
+void UnattendedPlay::AddOtherLoop(std::function<bool()> stop) {
+    m_otherLoops.push_back(std::move(stop));
+}
+
+void UnattendedPlay::OnConnectionGone(const QString& why) {
+    for (LoopRunner* runner : m_loops)
+        runner->StopFor(LoopStopCause::Connection, why);
+    for (const auto& stop : m_otherLoops)
+        if (stop())
+            Notify(why);
+}
+
+void UnattendedPlay::OnLoopStopped(LoopRunner& runner) {
+    switch (runner.LastStopCause()) {
+    case LoopStopCause::Player:
+        return;
+    case LoopStopCause::Loop:
+        // Only the over-use notice: a choice without codes stops at the start click.
+        if (m_ctx.automation.suspended.load() != 0)
+            Notify(QStringLiteral("账号使用过度"));
+        return;
+    case LoopStopCause::Condition:
+    case LoopStopCause::Connection:
+        Notify(runner.LastStopReason());
+        return;
+    }
+}
+
+void UnattendedPlay::Notify(const QString& why) {
+    if (!Options().notify)
+        return;
+    ui::MainWindow* main = m_windows.Main();
+    ui::ShowNotification(QStringLiteral("挂机已停止"), why,
+                         main != nullptr ? main->NotificationIcon() : nullptr);
+}
+
+} // namespace xy::app

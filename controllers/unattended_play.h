@@ -1,0 +1,87 @@
+#pragma once
+
+// Unattended play for the application: the options in the working folder's options.ini (read at
+// the start and whenever the window 选项 saves), the reconnection after a lost connection, the
+// stop conditions of the loops, and a message in the notification area whenever a loop stops by
+// itself (the over-use notice, a stop condition, a lost connection, a reconnection given up).
+//
+//   UnattendedPlay play(folder, ctx, log, windows);   // beside the loops' wirings
+//   play.AddLoop(wild.Runner());
+//   play.Attach(zone, shell, webApiHost);               // once the zone client exists
+//   play.AddMenuEntry(*mainWindow);                     // "选项" (Ctrl+O)
+
+#include "auto/loop_runner.h"
+#include "auto/play_options.h"
+#include "game/run_context.h"
+#include "session/shell_actions.h"
+#include "session/status_log.h"
+#include "ui/options_window.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace xy {
+class Reconnector;
+class ZoneClient;
+} // namespace xy
+
+namespace xy::ui {
+class WindowRegistry;
+class MainWindow;
+} // namespace xy::ui
+
+namespace xy::app {
+
+class UnattendedPlay : public QObject {
+    Q_OBJECT
+public:
+    // folder: the working folder. Everything given must outlive this controller.
+    UnattendedPlay(const QString& folder, RunContext& ctx, StatusLog& log,
+                   ui::WindowRegistry& windows, QObject* parent = nullptr);
+    ~UnattendedPlay() override;
+
+    // A loop whose stops are watched and whose stop conditions are set. runner must outlive
+    // this controller.
+    void AddLoop(LoopRunner& runner);
+    // A loop of its own kind (credit farming): stop is its stop click when it runs, returning
+    // whether it did; called when the connection is lost for good.
+    void AddOtherLoop(std::function<bool()> stop);
+    // Reconnection over this zone client, with the web zone login on webApiHost.
+    void Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost);
+    // The entry "选项" (Ctrl+O) of the main window's tools menu.
+    void AddMenuEntry(ui::MainWindow& main);
+    // The program is ending: no reconnection any more.
+    void ProgramEnding();
+
+    const PlayOptions& Options() const { return m_file.Options(); }
+    Reconnector* Reconnection() const { return m_reconnector.get(); }
+    ui::OptionsWindow* Window() const { return m_window; }
+    void OpenWindow();
+
+    // Stores the options in options.ini and applies them; false when the file could not be
+    // written (the old one stays, and the options in use with it).
+    bool Save(const PlayOptions& options);
+
+private:
+    void Load();
+    void Apply();
+    void OnLoopStopped(LoopRunner& runner);
+    void OnConnectionGone(const QString& why);
+    void Notify(const QString& why);
+
+    QString m_path;
+    RunContext& m_ctx;
+    StatusLog& m_log;
+    ui::WindowRegistry& m_windows;
+    PlayOptionsFile m_file;
+    std::vector<LoopRunner*> m_loops;
+    std::vector<std::function<bool()>> m_otherLoops;
+    std::unique_ptr<Reconnector> m_reconnector;
+    QPointer<ui::OptionsWindow> m_window;
+};
+
+} // namespace xy::app

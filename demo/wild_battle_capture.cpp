@@ -1,0 +1,102 @@
+#include "wild_battle_capture.h"
+
+#include "demo/capture_wait.h"
+
+#include "ui/captions.h"
+#include "ui/controls/item_list.h"
+#include "ui/wild_battle_window.h"
+#include "ui/window_registry.h"
+#include "util/delay.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace xy::app {
+
+namespace {
+
+constexpr int kBattles = 3;
+// The other loops' pictures are taken on the same faster clock: three battles in about a second.
+constexpr double kDemoClock = 0.05;
+
+// Polls for limitMs at most.
+int Polls(int limitMs) {
+    return limitMs / kCapturePollMs;
+}
+
+bool HasItems(const ui::ItemList* list) {
+    return list != nullptr && !list->SlotText(0).isEmpty();
+}
+
+int FirstFilledSlot(const ui::ItemList* list) {
+    for (int slot = 0; slot < list->SlotCount() - 1; ++slot)
+        if (!list->SlotText(slot).isEmpty())
+            return slot;
+    return list->SlotCount() - 1;
+}
+
+} // namespace
+
+void CaptureWildBattle(ui::WindowRegistry& windows, RunContext& ctx,
+                       std::function<void(QWidget*, const QString&)> save,
+                       std::function<void()> done, std::function<void()> whileRunning) {
+    ui::MainWindow* main = windows.Main();
+    if (main == nullptr) {
+        done();
+        return;
+    }
+    if (windows.WildBattle() == nullptr || !windows.WildBattle()->isVisible())
+        main->WildBattleButton()->click();
+    SetTimeScale(kDemoClock);
+    done = [done] {
+        SetTimeScale(1.0);
+        done();
+    };
+    ui::WindowRegistry* all = &windows;
+    auto wild = [all] { return all->WildBattle(); };
+    WhenReady(
+        all,
+        [wild] {
+            return wild() && HasItems(wild()->MonsterList()) && HasItems(wild()->SkillList());
+        },
+        [=, &ctx] {
+            ui::WildBattleWindow* window = wild();
+            if (window == nullptr) {
+                done();
+                return;
+            }
+            window->show();
+            window->MonsterList()->SetCurrentSlot(FirstFilledSlot(window->MonsterList()));
+            window->SkillList()->SetCurrentSlot(FirstFilledSlot(window->SkillList()));
+            const int before = ctx.automation.wildBattleCount.load();
+            window->StartButton()->click();
+            WhenReady(
+                all,
+                [&ctx, before] {
+                    return ctx.automation.wildBattleCount.load() >= before + kBattles;
+                },
+                [=] {
+                    if (ui::WildBattleWindow* running = wild())
+                        save(running, QStringLiteral("wild-battle-window-running"));
+                    if (ui::MainWindow* shown = all->Main())
+                        save(shown, QStringLiteral("main-window-battle-log"));
+                    if (whileRunning)
+                        whileRunning();
+                    ui::WildBattleWindow* running = wild();
+                    if (running == nullptr ||
+                        running->StartButton()->text() != ui::captions::Stop4()) {
+                        done();
+                        return;
+                    }
+                    running->StartButton()->click(); // stop: the battle in progress finishes
+                    WhenReady(
+                        all,
+                        [wild] { return wild() == nullptr || wild()->MonsterBox()->isEnabled(); },
+                        done, Polls(20000));
+                },
+                Polls(60000));
+        },
+        Polls(10000));
+}
+
+} // namespace xy::app

@@ -1,0 +1,104 @@
+#pragma once
+
+// The inbound packet dispatcher: the bytes the zone server sends are cut into packets, and each
+// packet's text goes through thirteen ordered tests that hand it to the handlers of the messages
+// it holds. It also marks the end of a battle, reacts to the over-use notice and, for input that
+// cannot be cut into packets, joins a long warehouse list to the chunk after it.
+
+#include "net/frame_splitter.h"
+#include "net/packet_sender.h"
+#include "status_log.h"
+#include "util/text.h"
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <string_view>
+
+namespace xy {
+
+// The handlers of the messages the dispatcher recognises, and the windows some routes need. An
+// empty handler drops its messages; an empty window test counts as a closed window. Each handler
+// gets its own copy of the packet text.
+struct InboundRoutes {
+    using Handler = std::function<void(Text packetText)>;
+    using WindowExists = std::function<bool()>;
+
+    Handler onZoneLoginReply;   // 0x00030001, and the packet carried in a long 0x00010002
+    Handler onSceneChange;      // 0x00030004
+    Handler onPlayerDetails;    // 0x00030015
+    Handler onOnlineTime;       // lead word 0, payload length 10, eight zero bytes
+    Handler onWildMonsterList;  // 0x000F0004
+    Handler onPetBagList;       // 0x000B0069
+    Handler onWarehouseList;    // 0x000B0067, a long one joined with the chunk after it
+    Handler onStoredPetDetails; // 0x000B0012
+    Handler onSkillCandidates;  // 0x000B000D
+
+    WindowExists petBagWindowExists;    // 宠物背包
+    WindowExists warehouseWindowExists; // 仓库
+};
+
+// The run's flags that the dispatcher sets or tests, shared with the automation workers.
+struct DispatchFlags {
+    std::atomic<int>& battleOver;
+    std::atomic<int>& suspended;
+    std::atomic<int>& petBagBusy;
+    std::atomic<int>& warehouseBusy;
+};
+
+// Runs on the window thread. Packets start their routing in the order they arrived; a handler that
+// pumps events may let the next packets in before it returns.
+class PacketDispatcher {
+public:
+    // A 0x000B0067 chunk of this many characters or more is incomplete and waits for the next one.
+    static constexpr std::size_t kLongWarehouseChunk = 2880;
+    // A 0x00010002 chunk carries a login reply only when it is longer than this.
+    static constexpr std::size_t kCarrierMinimum = 150;
+
+    PacketDispatcher(DispatchFlags flags, PacketSender& sender, StatusLog& log);
+
+    InboundRoutes& Routes() { return m_routes; }
+
+    // All bytes that one data-arrived event delivered: every complete packet is routed on its
+    // own; an incomplete one waits for the rest.
+    void OnDataArrived(std::string_view bytes);
+    // Text of one complete packet.
+    void OnPacketText(const Text& packet);
+    // Text of input that could not be cut into packets: routed by its first bytes, and a long
+    // warehouse list among it is held for the chunk after it.
+    void OnChunkText(const Text& chunk);
+
+    // A new connection: an incomplete packet of the old one is dropped.
+    void ResetStream() { m_splitter.Reset(); }
+    // Bytes of an incomplete packet that wait for their remainder.
+    std::size_t PendingBytes() const { return m_splitter.Pending(); }
+    // Gives up waiting: the incomplete packet is routed as input that could not be framed.
+    void FlushPending();
+
+    bool Holding() const { return m_held; }
+    const Text& HeldText() const { return m_heldText; }
+
+private:
+    static void Call(const InboundRoutes::Handler& handler, Text packetText);
+    static bool Exists(const InboundRoutes::WindowExists& window);
+    void CallWarehouseList(Text packetText);
+    void Route(const Text& chunk, bool complete);
+    void Enqueue(std::string_view bytes, bool framed);
+    void Drain();
+
+    DispatchFlags m_flags;
+    PacketSender& m_sender;
+    StatusLog& m_log;
+    InboundRoutes m_routes;
+    Text m_heldText;
+    bool m_held = false;
+    FrameSplitter m_splitter;
+    struct Queued {
+        Text text;
+        bool complete;
+    };
+    // Packets cut from the reads, routed in arrival order also when a handler lets more in.
+    std::deque<Queued> m_queue;
+};
+
+} // namespace xy
