@@ -7,13 +7,11 @@
 
 #include "app/service_settings.h"
 #include "app/working_folder.h"
-#include "demo/process_usage.h"
 #include "game/run_context.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "web/sign_in_pages.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -56,9 +54,6 @@ public:
         WorkingFolder folder;
         ServiceSettings services;
         ui::PositionStore* positions = nullptr;
-        // Pictures of the sign-in window and of the logged-in main window are saved here, after
-        // which the program ends (the demo on a machine without a display).
-        QString captureFolder;
         // The sign-in helper program; empty: xingye-signin beside the running program.
         QString signInHelper;
         // Every packet both ways is written here from the start (empty: no file).
@@ -72,12 +67,18 @@ public:
     void Start();
 
     RunContext& Context() { return m_ctx; }
+    StatusLog& Log() { return m_log; }
     ui::WindowRegistry& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
     // False when a packet log file was asked for and cannot be written.
     bool PacketLogFileOpen() const;
     PacketLogController& PacketLogView() { return *m_packetLogView; }
+    UnattendedPlay& Unattended() { return *m_unattended; }
+    // From the zone login on; null before.
+    StatisticsController* Statistics() const { return m_statistics.get(); }
+    // Whether the web sign-in has reached the signed-in page.
+    bool SignInDone() const { return m_signInDone; }
 
     // ShellActions
     void ShowMessage(const QString& text, const QString& title) override;
@@ -87,6 +88,12 @@ public:
 
     // LogSink
     void ShowStatusLog(const QString& content) override;
+
+Q_SIGNALS:
+    // The operator's login page has loaded in the sign-in window (each time, until sign-in).
+    void loginPageLoaded();
+    // The zone login has been answered with the player's details: the main window has its title.
+    void loggedIn();
 
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
@@ -101,11 +108,6 @@ private:
     void OnBrowserEnded();
     void OnMainWindowCreated();
     bool WebZoneLogin();
-
-    void CaptureWindow(QWidget* window, const QString& name);
-    void CaptureLoggedInWindows(std::function<void()> done);
-    void FinishCapture();
-    void WriteCaptureFigures();
 
     Options m_options;
     SignInPages m_pages;
@@ -127,12 +129,6 @@ private:
     std::unique_ptr<StatisticsController> m_statistics; // from the zone login on
     bool m_signInDone = false;
     bool m_loggedIn = false; // the first title comes with the zone login reply
-    QElapsedTimer m_sinceStart;
-    qint64 m_loginPageLoadedMs = -1;
-    qint64 m_loginPageProcessAgeMs = -1; // the same moment, from the process's own start
-    // The client's processes while the sign-in window showed, for the demo's figures.
-    QList<qint64> m_signInProcesses;
-    ProcessUsage m_signInUsage;
 };
 
 } // namespace xy::app

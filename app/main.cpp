@@ -1,4 +1,5 @@
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
+//        [--start wild [--monster WHICH] [--skill WHICH]]
 
 #include "app/client_app.h"
 #include "app/end_signals.h"
@@ -7,6 +8,8 @@
 #include "app/update_check.h"
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
+#include "controllers/auto_start.h"
+#include "demo/capture_run.h"
 #include "ui/client_look.h"
 #include "ui/message_box.h"
 #include "ui/screenshots.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -62,8 +66,7 @@ int main(int argc, char** argv) {
     }
 
     xy::app::SettingsFiles settings(folder.settings);
-    xy::app::ClientApp client(
-        {folder, services, &settings, commandLine.captureDir, {}, commandLine.packetLogFile});
+    xy::app::ClientApp client({folder, services, &settings, {}, commandLine.packetLogFile});
     if (!client.PacketLogFileOpen()) {
         std::fprintf(stderr, "xingye: cannot write %s\n", qPrintable(commandLine.packetLogFile));
         return 2;
@@ -72,6 +75,22 @@ int main(int argc, char** argv) {
     xy::app::EndSignals endSignals;
     QObject::connect(&endSignals, &xy::app::EndSignals::endRequested, &client,
                      [&client] { client.Windows().CloseForEnd(); });
+    // The demo without a display: pictures of every window, then the program ends.
+    std::unique_ptr<xy::app::CaptureRun> capture;
+    if (!commandLine.captureDir.isEmpty())
+        capture = std::make_unique<xy::app::CaptureRun>(client, commandLine.captureDir);
+    // Started from a scheduler: the wild battle loop starts once logged in.
+    std::unique_ptr<xy::app::AutoStart> autoStart;
+    if (commandLine.startLoop == u"wild"_s) {
+        autoStart = std::make_unique<xy::app::AutoStart>(
+            client.Windows(), client.Log(),
+            xy::app::AutoStart::Choice{commandLine.monster, commandLine.skill});
+        QObject::connect(&client, &xy::app::ClientApp::loggedIn, autoStart.get(),
+                         &xy::app::AutoStart::Begin);
+        QObject::connect(autoStart.get(), &xy::app::AutoStart::failed, [](const QString& reason) {
+            std::fprintf(stderr, "xingye: --start wild: %s\n", qPrintable(reason));
+        });
+    }
     client.Start();
     return app.exec();
 }

@@ -68,21 +68,8 @@ void ClientApp::OnBrowserNavigated(const QString& address) {
     ui::SignInWindow* signIn = m_windows->SignIn();
     if (m_signInDone || signIn == nullptr)
         return;
-    if (address == m_pages.loginPage && m_loginPageLoadedMs < 0) {
-        m_loginPageLoadedMs = m_sinceStart.elapsed();
-        m_loginPageProcessAgeMs = ProcessAgeMs();
-    }
-    if (!m_options.captureFolder.isEmpty() && address == m_pages.loginPage) {
-        // The page is painted a moment after it has loaded.
-        QTimer::singleShot(800, this, [this] {
-            m_signInProcesses = ProcessTree(QCoreApplication::applicationPid());
-            m_signInUsage = UsageOf(m_signInProcesses);
-            QDir().mkpath(m_options.captureFolder);
-            if (m_browser && !m_signInDone)
-                m_browser->Capture(
-                    QDir(m_options.captureFolder).filePath(QStringLiteral("sign-in-window.png")));
-        });
-    }
+    if (address == m_pages.loginPage)
+        Q_EMIT loginPageLoaded();
     if (!m_pages.IsSignedInAddress(address))
         return;
     m_signInDone = true;

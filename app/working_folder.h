@@ -3,6 +3,8 @@
 // The client's working folder with its settings folder ckwz and its picture cache
 // cktp, and the command line that may move it.
 
+#include "app/command_line.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,21 +29,6 @@ WorkingFolder MakeWorkingFolder(const QString& root, const QString& configFile =
 // Creates the working folder with ckwz and cktp; folders that exist are left
 // alone and failures are not reported. Returns whether all three exist afterwards.
 bool CreateWorkingFolders(const WorkingFolder& folder);
-
-// xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
-struct CommandLine {
-    QString workdir;       // --workdir: replaces the default working folder
-    QString configFile;    // --config: replaces <working folder>/config.ini
-    QString screenshotDir; // --screenshots: save a picture of every window there and end
-    QString captureDir;    // --capture: pictures of the sign-in and logged-in windows, then end
-    QString packetLogFile; // --packet-log: every packet both ways, secrets masked, into this file
-    bool help = false;
-    QString error; // not empty when the arguments could not be understood
-};
-
-// arguments[0] is the program.
-CommandLine ParseCommandLine(const QStringList& arguments);
-QString CommandLineHelp();
 
 // The working folder that the command line selects.
 WorkingFolder ResolveWorkingFolder(const CommandLine& commandLine);

@@ -76,7 +76,6 @@ protected:
             app::ClientApp::Options{folder,
                                     app::LoadServiceSettings(configFile),
                                     settings.get(),
-                                    {},
                                     signInHelper,
                                     packetLogFile});
         client->Start();

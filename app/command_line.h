@@ -1,0 +1,31 @@
+#pragma once
+
+// The client's command line:
+// xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
+//        [--start wild [--monster WHICH] [--skill WHICH]]
+
+#include <QString>
+#include <QStringList>
+
+namespace xy::app {
+
+struct CommandLine {
+    QString workdir;       // --workdir: replaces the default working folder
+    QString configFile;    // --config: replaces <working folder>/config.ini
+    QString screenshotDir; // --screenshots: save a picture of every window there and end
+    QString captureDir;    // --capture: pictures of the sign-in and logged-in windows, then end
+    QString packetLogFile; // --packet-log: every packet both ways, secrets masked, into this file
+    // --start: the loop to start once logged in ("wild" or empty), with the monster and the skill
+    // by list position (1 is the first) or by name; empty: the first listed.
+    QString startLoop;
+    QString monster;
+    QString skill;
+    bool help = false;
+    QString error; // not empty when the arguments could not be understood
+};
+
+// arguments[0] is the program.
+CommandLine ParseCommandLine(const QStringList& arguments);
+QString CommandLineHelp();
+
+} // namespace xy::app

@@ -1,0 +1,114 @@
+#include "auto_start.h"
+
+#include "session/status_log.h"
+#include "ui/controls/item_list.h"
+#include "ui/main_window.h"
+#include "ui/wild_battle_window.h"
+#include "ui/window_registry.h"
+#include "util/gbk.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace xy::app {
+
+namespace {
+
+// The last slot of an item list is the blank "no choice".
+QStringList ChoosableSlots(const ui::ItemList* list) {
+    QStringList texts;
+    for (int slot = 0; slot + 1 < list->SlotCount(); ++slot)
+        texts << list->SlotText(slot);
+    return texts;
+}
+
+bool HasItems(const QStringList& texts) {
+    return std::any_of(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); });
+}
+
+} // namespace
+
+int ChooseSlot(const QStringList& slotTexts, const QString& which) {
+    const QString wanted = which.trimmed();
+    if (wanted.isEmpty()) {
+        for (int slot = 0; slot < slotTexts.size(); ++slot)
+            if (!slotTexts[slot].isEmpty())
+                return slot;
+        return -1;
+    }
+    bool isNumber = false;
+    const int position = wanted.toInt(&isNumber);
+    if (isNumber)
+        return position >= 1 && position <= slotTexts.size() && !slotTexts[position - 1].isEmpty()
+                   ? position - 1
+                   : -1;
+    const int exact = static_cast<int>(slotTexts.indexOf(wanted));
+    if (exact >= 0)
+        return exact;
+    for (int slot = 0; slot < slotTexts.size(); ++slot)
+        if (slotTexts[slot].contains(wanted))
+            return slot;
+    return -1;
+}
+
+AutoStart::AutoStart(ui::WindowRegistry& windows, StatusLog& log, Choice choice, QObject* parent)
+    : QObject(parent), m_windows(windows), m_log(log), m_choice(std::move(choice)) {
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &AutoStart::Poll);
+}
+
+void AutoStart::Begin() {
+    ui::MainWindow* main = m_windows.Main();
+    if (main == nullptr)
+        return;
+    // The button asks for the pet bag too, whose first pet's skills fill the skill list.
+    if (m_windows.WildBattle() == nullptr || !m_windows.WildBattle()->isVisible())
+        main->WildBattleButton()->click();
+    m_waitedMs = 0;
+    m_poll.start();
+}
+
+void AutoStart::Poll() {
+    m_waitedMs += kPollMs;
+    ui::WildBattleWindow* window = m_windows.WildBattle();
+    if (window == nullptr) {
+        Fail(u"刷野窗口已关闭"_s);
+        return;
+    }
+    const QStringList monsters = ChoosableSlots(window->MonsterList());
+    const QStringList skills = ChoosableSlots(window->SkillList());
+    if (!HasItems(monsters) || !HasItems(skills)) {
+        if (m_waitedMs >= kGiveUpMs)
+            Fail(u"野怪或技能列表一分钟内没有到达"_s);
+        return;
+    }
+    m_poll.stop();
+    const int monster = ChooseSlot(monsters, m_choice.monster);
+    const int skill = ChooseSlot(skills, m_choice.skill);
+    if (monster < 0) {
+        Fail(u"野怪列表中没有 "_s + m_choice.monster);
+        return;
+    }
+    if (skill < 0) {
+        Fail(u"技能列表中没有 "_s + m_choice.skill);
+        return;
+    }
+    // As the player's clicks: the slots, then the start button.
+    window->MonsterList()->SetCurrentSlot(monster);
+    Q_EMIT window->MonsterList()->slotClicked(monster);
+    window->SkillList()->SetCurrentSlot(skill);
+    Q_EMIT window->SkillList()->slotClicked(skill);
+    window->StartButton()->click();
+    Q_EMIT started();
+}
+
+void AutoStart::Fail(const QString& reason) {
+    m_poll.stop();
+    m_log.AppendLog(GbkFromQString(u"自动开始刷野失败："_s + reason));
+    Q_EMIT failed(reason);
+}
+
+} // namespace xy::app

@@ -1,0 +1,61 @@
+#pragma once
+
+// Starting the wild battle loop without a click, for players who start their clients from a
+// scheduler: once the client is logged in, the 刷野 button is pressed as the player would, and
+// when the window's monster and skill lists have come, the chosen slots are made current and the
+// start button is clicked. Gives up after a minute without both lists.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+namespace xy {
+class StatusLog;
+}
+
+namespace xy::ui {
+class WindowRegistry;
+}
+
+namespace xy::app {
+
+// The slot that "which" names among a list's slot texts: empty names the first filled slot, a
+// number its position (1 is the first slot), anything else the filled slot with exactly that text,
+// else the first that contains it. -1 when none does.
+int ChooseSlot(const QStringList& slotTexts, const QString& which);
+
+class AutoStart : public QObject {
+    Q_OBJECT
+public:
+    struct Choice {
+        QString monster;
+        QString skill;
+    };
+
+    AutoStart(ui::WindowRegistry& windows, StatusLog& log, Choice choice,
+              QObject* parent = nullptr);
+
+    // Once logged in: opens the window and waits for its lists.
+    void Begin();
+
+    static constexpr int kPollMs = 200;
+    static constexpr int kGiveUpMs = 60000;
+
+Q_SIGNALS:
+    // The start button was clicked, or it will not be (the reason is in the status log).
+    void started();
+    void failed(const QString& reason);
+
+private:
+    void Poll();
+    void Fail(const QString& reason);
+
+    ui::WindowRegistry& m_windows;
+    StatusLog& m_log;
+    Choice m_choice;
+    QTimer m_poll;
+    int m_waitedMs = 0;
+};
+
+} // namespace xy::app

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Many accounts on one machine: one simulator serving N accounts and N clients, each with a
+# working folder of its own, signed in one after another and fighting wild battles for MINUTES.
+# Then a table of what they cost together and how late their pauses ended.
+#
+#   scripts/many-clients.sh N MINUTES        (build first: ./run demo or cmake --build build)
+#
+# Memory is read from /proc/PID/smaps_rollup: Pss (the client's share of the pages it maps,
+# shared library pages split between the processes that map them; their sum is what the machine
+# spends) and Private_Clean + Private_Dirty (pages no other process maps). CPU is utime + stime
+# of all clients over the playing time, as a percentage of one core. The pauses are measured on
+# the simulator's record (how much later than scripted each battle message arrived).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+clients=${1:?usage: scripts/many-clients.sh N MINUTES}
+minutes=${2:?usage: scripts/many-clients.sh N MINUTES}
+for b in build/xingye build/xingye-sim build/xingye-signin; do
+    [ -x "$b" ] || { echo "many-clients: $b is missing; build first" >&2; exit 1; }
+done
+
+run=build/many-clients
+rm -rf "$run"
+mkdir -p "$run"
+
+# No display server: every client and its sign-in helper draw offscreen.
+export QT_QPA_PLATFORM=offscreen
+if [ "$(id -u)" -eq 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+    export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
+fi
+
+pids=()
+sim_pid=
+end_all() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+trap end_all EXIT
+
+build/xingye-sim --accounts "$clients" --auto-sign-in --write-config "$run/config.ini" \
+    --pause-figures "$run/pauses.txt" >"$run/simulator.log" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do [ -s "$run/config.ini" ] && break; sleep 0.1; done
+[ -s "$run/config.ini" ] || { echo "many-clients: the simulator did not start" >&2; exit 1; }
+
+# The sign-in helper is the client's child until the web sign-in is done.
+signin_helper_of() { pgrep -P "$1" -f xingye-signin 2>/dev/null || true; }
+
+echo "Signing in $clients clients one after another ..."
+sign_in_start=$(date +%s)
+for i in $(seq 1 "$clients"); do
+    work="$run/client-$i"
+    mkdir -p "$work"
+    build/xingye --workdir "$work" --config "$run/config.ini" --start wild \
+        >"$work/client.log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    # Its helper comes, signs in and goes (60 s at most).
+    seen=0
+    for _ in $(seq 600); do
+        kill -0 "$pid" 2>/dev/null || break
+        if [ -n "$(signin_helper_of "$pid")" ]; then seen=1
+        elif [ $seen -eq 1 ]; then break; fi
+        sleep 0.1
+    done
+done
+echo "Signed in after $(($(date +%s) - sign_in_start)) s; the loops start ..."
+sleep 10
+
+# rollup PID FIELD: kB of one smaps_rollup field, 0 when the process is gone.
+rollup() { awk -v f="$2:" '$1 == f { print $2; found = 1 } END { if (!found) print 0 }' \
+    "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+private_kib() { echo $(($(rollup "$1" Private_Clean) + $(rollup "$1" Private_Dirty))); }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+
+# sample FILE: one line per client: pid pss_kib private_kib cpu_ticks
+sample() {
+    : >"$1"
+    for pid in "${pids[@]}"; do
+        echo "$pid $(rollup "$pid" Pss) $(private_kib "$pid") $(cpu_ticks "$pid")" >>"$1"
+    done
+}
+
+sample "$run/start.txt"
+start_time=$(date +%s.%N)
+echo "Playing for $minutes minute(s) ..."
+sleep $((minutes * 60))
+sample "$run/end.txt"
+end_time=$(date +%s.%N)
+
+kill "$sim_pid" 2>/dev/null || true
+wait "$sim_pid" 2>/dev/null || true
+sim_pid=
+
+lost=()
+for i in $(seq 1 "$clients"); do
+    kill -0 "${pids[$((i - 1))]}" 2>/dev/null || lost+=("client $i (ended)")
+done
+
+hz=$(getconf CLK_TCK)
+median_max() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f / %.1f", v[int((NR + 1) / 2)] / 1024, v[NR] / 1024 }'; }
+pss_sum() { awk '{ s += $2 } END { printf "%.0f", s / 1024 }' "$1"; }
+cpu_percent=$(paste "$run/start.txt" "$run/end.txt" | awk -v hz="$hz" -v t0="$start_time" \
+    -v t1="$end_time" '{ s += $8 - $4 } END { printf "%.1f", 100 * s / hz / (t1 - t0) }')
+
+echo
+echo "clients: $clients, played: $minutes min"
+printf '%-52s %s\n' "memory of all clients together (sum of Pss), start / end:" \
+    "$(pss_sum "$run/start.txt") / $(pss_sum "$run/end.txt") MiB"
+printf '%-52s %s\n' "private memory per client at the start (median / max):" \
+    "$(awk '{ print $3 }' "$run/start.txt" | median_max) MiB"
+printf '%-52s %s\n' "private memory per client at the end (median / max):" \
+    "$(awk '{ print $3 }' "$run/end.txt" | median_max) MiB"
+printf '%-52s %s\n' "CPU of all clients together:" "$cpu_percent % of one core"
+if [ -s "$run/pauses.txt" ]; then
+    awk '$1 == "all" { printf "%-52s median %s ms, 99th percentile %s ms, worst %s ms\n", \
+        "pauses ended late by:", $2, $3, $4 }' "$run/pauses.txt"
+    # An account that fought no battle in the last half minute stopped early.
+    while read -r account battles _ _ _ _ age; do
+        if [ "${battles:-0}" -eq 0 ] || awk -v a="$age" 'BEGIN { exit !(a > 30) }'; then
+            lost+=("account $account (battles: $battles, last one ${age} s before the end)")
+        fi
+    done < <(awk '$1 ~ /^[0-9]+$/ && NF == 7' "$run/pauses.txt")
+else
+    echo "pauses: the simulator wrote no figures"
+fi
+if [ ${#lost[@]} -eq 0 ]; then
+    echo "fell out or stopped early: none"
+else
+    echo "fell out or stopped early:"
+    printf '  %s\n' "${lost[@]}"
+fi

@@ -1,0 +1,144 @@
+// Starting the wild battle loop from the command line: the options, the choice of slots by
+// position or name, and a client that starts fighting once its lists have come, with the
+// chosen monster and skill.
+
+#include "app/command_line.h"
+#include "controllers/auto_start.h"
+#include "controllers/wild_battle_controller.h"
+#include "tests/auto/battle_fixture.h"
+#include "ui/controls/item_list.h"
+#include "ui/main_window.h"
+#include "ui/wild_battle_window.h"
+#include "ui/window_registry.h"
+#include "util/gbk.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace xy;
+using namespace xy::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(StartOption, ParsesTheLoopAndTheChoices) {
+    struct Case {
+        QStringList arguments;
+        bool ok;
+        QString loop, monster, skill;
+    };
+    const Case cases[] = {
+        {{}, true, {}, {}, {}},
+        {{u"--start"_s, u"wild"_s}, true, u"wild"_s, {}, {}},
+        {{u"--start"_s, u"wild"_s, u"--monster"_s, u"2"_s, u"--skill"_s, u"火焰喷发"_s},
+         true,
+         u"wild"_s,
+         u"2"_s,
+         u"火焰喷发"_s},
+        {{u"--start"_s, u"temple"_s}, false, {}, {}, {}},
+        {{u"--monster"_s, u"2"_s}, false, {}, {}, {}},
+        {{u"--start"_s}, false, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const app::CommandLine line = app::ParseCommandLine(QStringList{u"xingye"_s} + c.arguments);
+        EXPECT_EQ(line.error.isEmpty(), c.ok) << line.error.toStdString();
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(line.startLoop, c.loop);
+        EXPECT_EQ(line.monster, c.monster);
+        EXPECT_EQ(line.skill, c.skill);
+    }
+}
+
+TEST(StartOption, ChoosesASlotByPositionOrName) {
+    const QStringList slots = {u""_s, u"013|火苗龙"_s, u"240|小火猴"_s, u""_s};
+    struct Case {
+        QString which;
+        int slot;
+    };
+    const Case cases[] = {
+        {u""_s, 1},        {u"2"_s, 1},     {u"3"_s, 2},          {u"1"_s, -1}, // empty slot
+        {u"5"_s, -1},      {u"0"_s, -1},    {u"013|火苗龙"_s, 1}, {u"小火猴"_s, 2},
+        {u"小火猴 "_s, 2}, {u"水灵"_s, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::ChooseSlot(slots, c.which), c.slot) << c.which.toStdString();
+    EXPECT_EQ(app::ChooseSlot({u""_s, u""_s}, {}), -1);
+}
+
+class AutoStartOnSimulator : public BattleOnSimulator {
+protected:
+    void SetUp() override {
+        BattleOnSimulator::SetUp();
+        windows = std::make_unique<ui::WindowRegistry>(
+            ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
+        wild = std::make_unique<app::WildBattleController>(ctx, *windows, log);
+    }
+    void TearDown() override {
+        autoStart.reset();
+        wild.reset();
+        windows.reset();
+        BattleOnSimulator::TearDown();
+    }
+
+    // The lists arrive a moment after the window opens, as the scene's and the bag's answers do.
+    void FillListsLater() {
+        QTimer::singleShot(300, [this] {
+            ui::WildBattleWindow* window = windows->WildBattle();
+            ASSERT_NE(window, nullptr);
+            window->MonsterList()->SetSlotText(0, u"013|火苗龙"_s);
+            window->MonsterList()->SetSlotText(1, u"240|小火猴"_s);
+            const QString skills[] = {u"撞击"_s, u"火焰喷发"_s, u"生命火焰"_s, u"舍身爆破"_s};
+            for (int i = 0; i < 4; ++i)
+                window->SkillList()->SetSlotText(i, skills[i]);
+        });
+    }
+
+    std::unique_ptr<ui::WindowRegistry> windows;
+    std::unique_ptr<app::WildBattleController> wild;
+    std::unique_ptr<app::AutoStart> autoStart;
+};
+
+TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheListsHaveCome) {
+    StartLoggedIn();
+    windows->OpenMainWindow();
+    autoStart = std::make_unique<app::AutoStart>(*windows, log,
+                                                 app::AutoStart::Choice{u"小火猴"_s, u"2"_s});
+    QSignalSpy started(autoStart.get(), &app::AutoStart::started);
+    autoStart->Begin();
+    ASSERT_NE(windows->WildBattle(), nullptr);
+    EXPECT_TRUE(windows->WildBattle()->isVisible());
+    Pump(100);
+    EXPECT_EQ(started.count(), 0); // no lists yet: nothing is clicked
+    EXPECT_EQ(Count(kBattleRequest), 0u);
+
+    FillListsLater();
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_TRUE(wild->Runner().Running());
+    ASSERT_TRUE(WaitFor(
+        [&] { return log.Content().find(GBK("用火焰喷发和240|小火猴")) != std::string::npos; },
+        30000));
+    wild->Runner().RequestStop();
+    ASSERT_TRUE(WaitFor([&] { return !wild->Runner().Active(); }, 30000));
+}
+
+TEST_F(AutoStartOnSimulator, ANameThatIsNotListedStartsNothingAndSaysWhy) {
+    StartLoggedIn();
+    windows->OpenMainWindow();
+    autoStart =
+        std::make_unique<app::AutoStart>(*windows, log, app::AutoStart::Choice{u"水灵"_s, {}});
+    QSignalSpy failed(autoStart.get(), &app::AutoStart::failed);
+    autoStart->Begin();
+    FillListsLater();
+    ASSERT_TRUE(WaitFor([&] { return failed.count() == 1; }, 10000));
+    EXPECT_NE(log.Content().find(GBK("自动开始刷野失败：野怪列表中没有 水灵")), std::string::npos);
+    Pump(ScaledMs(2000));
+    EXPECT_EQ(Count(kBattleRequest), 0u);
+    EXPECT_FALSE(wild->Runner().Active());
+}
+
+} // namespace
