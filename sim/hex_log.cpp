@@ -5,7 +5,8 @@
 
 #include "net/packet_line.h"
 #include "net/packet_masking.h"
-#include "sim/packets.h"
+#include "sim/frame_codec.h"
+#include "sim/notice_texts.h"
 
 #include <QSaveFile>
 

@@ -3,7 +3,7 @@
 // The simulator's record: everything the zone side received and sent and every HTTP request, with
 // steady_clock time stamps. Written on the simulator's thread, read from any thread.
 
-#include "sim/simulator.h"
+#include "sim/sim_types.h"
 
 #include <QStringList>
 

@@ -1,7 +1,8 @@
 #include "sim/simulator.h"
 
+#include "sim/client_config.h"
 #include "sim/core.h"
-#include "sim/packets.h"
+#include "sim/messages.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -55,12 +56,6 @@ World InitialWorld(const SimulatorOptions& options, QString* error) {
         ResizeWarehouse(world, *options.warehousePets);
     }
     return world;
-}
-
-// A zone field: the zone number's decimal digits as hexadecimal character codes, first "3" dropped.
-QString ZoneField(int zoneNumber) {
-    const QByteArray hex = QByteArray::number(zoneNumber).toHex().toUpper();
-    return QString::fromLatin1(hex.mid(1));
 }
 
 } // namespace
@@ -197,33 +192,11 @@ QString Simulator::LoginPageUrl() const {
 }
 
 QString Simulator::ZoneConnectionText(int zoneNumber) const {
-    return QStringLiteral("000") + ZoneField(zoneNumber) + QStringLiteral("111127.0.0.1222") +
-           QStringLiteral("08BE") + QStringLiteral("333");
+    return ZoneConnectionTextOf(zoneNumber);
 }
 
 QString Simulator::ClientConfigIni() const {
-    QStringList alternates;
-    for (int zone : m_options.alternateZones) {
-        alternates << ZoneConnectionText(zone);
-    }
-    QString ini;
-    ini += QStringLiteral("; Settings for the client (xingye), written by xingye-sim.\n");
-    ini += QStringLiteral("[services]\n");
-    ini += QStringLiteral("login_host=%1\n").arg(WebHostPort());
-    ini += QStringLiteral("game_site=%1\n").arg(WebHostPort());
-    ini += QStringLiteral("web_api_host=%1\n").arg(WebHostPort());
-    // The client appends "/res/avatar/…" and "/res/combat/icons/…" to the base address.
-    ini += QStringLiteral("resource_base=%1\n").arg(WebBase());
-    ini += QStringLiteral("update_file_url=%1/update/3.txt\n").arg(WebBase());
-    ini += QStringLiteral("update_package_url=%1/update/xywg.zip\n").arg(WebBase());
-    ini += QStringLiteral("startup_page_url=%1\n")
-               .arg(m_options.startupPage ? WebBase() + QStringLiteral("/start.html") : QString());
-    ini += QStringLiteral("zone_host=127.0.0.1\n");
-    ini += QStringLiteral("zone_domain=%1\n").arg(m_options.zoneDomain);
-    ini += QStringLiteral("zone_port=%1\n").arg(ZonePort());
-    ini += QStringLiteral("alternate_zones=%1\n").arg(alternates.join(QLatin1Char(',')));
-    ini += QStringLiteral("caption=%1\n").arg(m_options.caption);
-    return ini;
+    return ClientConfigText(m_options, WebHostPort(), ZonePort());
 }
 
 bool Simulator::WriteClientConfig(const QString& path) const {

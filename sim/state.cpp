@@ -1,6 +1,6 @@
 #include "sim/state.h"
 
-#include "sim/packets.h"
+#include "sim/messages.h"
 
 #include <QRandomGenerator>
 

@@ -4,7 +4,7 @@
 // login2 issued, the battles fought (for the over-use rule) and the open credit cycles. Used on
 // the simulator's thread; the facade reads it from other threads, so every access takes the lock.
 
-#include "sim/simulator.h"
+#include "sim/sim_types.h"
 
 #include <QSet>
 

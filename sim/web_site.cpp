@@ -1,7 +1,7 @@
 #include "sim/web_site.h"
 
 #include "sim/http_server.h"
-#include "sim/packets.h"
+#include "sim/notice_texts.h"
 #include "sim/png_art.h"
 #include "sim/state.h"
 

@@ -4,7 +4,7 @@
 // skipping malformed bytes), hands each frame to the rules, and writes the answers one TCP write at
 // a time with a pause between two writes, so that the client sees each write as its own arrival.
 
-#include "sim/packets.h"
+#include "sim/frame_codec.h"
 #include "sim/zone_rules.h"
 
 #include <QObject>

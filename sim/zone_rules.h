@@ -4,7 +4,7 @@
 // Pure logic over State; the transport (sockets, preface bytes, timing of writes) is
 // ZoneConnection.
 
-#include "sim/simulator.h"
+#include "sim/sim_types.h"
 
 #include <functional>
 #include <set>
@@ -24,6 +24,9 @@ struct ZoneSession {
     std::set<int> fighters; // bag positions that fought in the current battle
     std::uint16_t opponent = 0;
 };
+
+// An answer of one write.
+Outgoing One(const QByteArray& packet);
 
 class ZoneRules {
 public:
