@@ -10,14 +10,14 @@
 namespace xy::sim::detail {
 
 Outgoing ZoneRules::Battle(ZoneSession& session, const ZoneFrame& frame) {
-    const std::uint32_t account = m_state.Account();
+    const std::uint32_t account = session.account;
     switch (frame.command) {
     case kPreBattleAll:
     case kPreBattlePerPet:
         return One(BuildAck(frame.command, account));
     case kBattleRequest: {
         const auto species = static_cast<std::uint16_t>(ReadU32(frame.payload, 1));
-        if (m_state.OveruseOrCount(Clock::now())) {
+        if (m_state.OveruseOrCount(account, Clock::now())) {
             m_log(QStringLiteral("zone %1: battle against %2 refused: over-use")
                       .arg(session.connection)
                       .arg(species));
@@ -65,7 +65,7 @@ Outgoing ZoneRules::Battle(ZoneSession& session, const ZoneFrame& frame) {
                        : fixedGain;
         };
         std::uint32_t gain = fixedGain;
-        m_state.WithWorld([&](World& world) {
+        m_state.WithWorld(account, [&](World& world) {
             bool first = true;
             for (int position : session.fighters) {
                 if (position <= static_cast<int>(world.bag.size())) {
@@ -84,7 +84,7 @@ Outgoing ZoneRules::Battle(ZoneSession& session, const ZoneFrame& frame) {
                   .arg(session.connection)
                   .arg(session.opponent)
                   .arg(session.skillActions));
-        m_battleEnded();
+        m_battleEnded(session);
         out.writes.append(BuildBattleOver(account, true, gain));
         return out;
     }

@@ -9,14 +9,14 @@
 
 namespace xy::sim::detail {
 
-Outgoing ZoneRules::PetAction(const ZoneFrame& frame) {
-    const std::uint32_t account = m_state.Account();
+Outgoing ZoneRules::PetAction(const ZoneSession& session, const ZoneFrame& frame) {
+    const std::uint32_t account = session.account;
     const QByteArray& p = frame.payload;
     auto byteAt = [&](qsizetype i) {
         return i < p.size() ? static_cast<int>(static_cast<unsigned char>(p[i])) : 0;
     };
     QString what;
-    const bool done = m_state.WithWorld([&](World& world) {
+    const bool done = m_state.WithWorld(account, [&](World& world) {
         switch (frame.command) {
         case kBeforeTakeAlong:
             what = QStringLiteral("before take along");
@@ -101,8 +101,8 @@ Outgoing ZoneRules::PetAction(const ZoneFrame& frame) {
     return One(BuildAck(frame.command, account, done ? 0 : 1));
 }
 
-QList<QByteArray> ZoneRules::WarehouseWrites() {
-    const QByteArray list = BuildWarehouseList(m_state.Account(), m_state.WorldCopy().warehouse);
+QList<QByteArray> ZoneRules::WarehouseWrites(std::uint32_t account) {
+    const QByteArray list = BuildWarehouseList(account, m_state.WorldCopy(account).warehouse);
     const int split = m_state.Options().warehouseSplitAt;
     if (split <= 0 || list.size() <= split) {
         return {list};

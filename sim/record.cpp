@@ -8,14 +8,23 @@ namespace {
 constexpr qsizetype kMaxEvents = 5000;
 }
 
+void Record::KeepFrames(bool keep) {
+    std::lock_guard lock(m_mutex);
+    m_keepFrames = keep;
+}
+
 void Record::AddFrame(ZoneFrame frame) {
     std::lock_guard lock(m_mutex);
-    m_frames.push_back(std::move(frame));
+    if (m_keepFrames) {
+        m_frames.push_back(std::move(frame));
+    }
 }
 
 void Record::AddWrite(ZoneWrite write) {
     std::lock_guard lock(m_mutex);
-    m_writes.push_back(std::move(write));
+    if (m_keepFrames) {
+        m_writes.push_back(std::move(write));
+    }
 }
 
 void Record::AddConnection(ZoneConnectionInfo info) {

@@ -13,6 +13,8 @@ namespace xy::sim::detail {
 
 class Record {
 public:
+    // false: frames and writes are not kept (long runs); everything else is.
+    void KeepFrames(bool keep);
     void AddFrame(ZoneFrame frame);
     void AddWrite(ZoneWrite write);
     void AddConnection(ZoneConnectionInfo info);
@@ -38,6 +40,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    bool m_keepFrames = true;
     std::vector<ZoneFrame> m_frames;
     std::vector<ZoneWrite> m_writes;
     std::vector<ZoneConnectionInfo> m_connections;

@@ -32,6 +32,9 @@ struct SimulatorOptions {
     std::uint16_t zonePort = 0; // 0: a free port
 
     QString account = QStringLiteral("123456"); // decimal account number
+    // > 0: this many accounts, 100001 … 100000+accounts, instead of `account`; each has a world of
+    // its own (a copy of the starting one), its own login key and its own battle counters.
+    int accounts = 0;
     QString password = QStringLiteral("xingye");
     bool autoSignIn = false; // the login page signs in by itself (demo without a person)
     int autoSignInDelayMs = 1500;
@@ -75,6 +78,9 @@ struct SimulatorOptions {
     // > 0: a won battle gives each pet that fought this share of what its level needs by the
     // experience table (rounded up), so that levels move every few battles; 0: experiencePerBattle.
     int battlesPerLevel = 0;
+    // false: the record keeps no frames and no writes, so that long runs with many clients stay
+    // small; connections, web requests, events and the pause figures are still kept.
+    bool recordFrames = true;
 };
 
 // One frame that the zone side received.
@@ -101,8 +107,9 @@ struct ZoneWrite {
 struct ZoneConnectionInfo {
     int id = 0;
     Clock::time_point accepted;
-    QByteArray preface; // the raw gateway preface, CR LF CR LF included
-    int zoneNumber = 0; // from the preface's host line, 0 when it was refused
+    QByteArray preface;        // the raw gateway preface, CR LF CR LF included
+    int zoneNumber = 0;        // from the preface's host line, 0 when it was refused
+    std::uint32_t account = 0; // the account that logged in on it, 0 before a login
     bool loggedIn = false;
     bool open = true;
 };

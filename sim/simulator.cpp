@@ -208,11 +208,30 @@ bool Simulator::WriteClientConfig(const QString& path) const {
     return file.commit();
 }
 
-World Simulator::WorldState() const {
-    return m_core ? m_core->state.WorldCopy() : World{};
+QStringList Simulator::Accounts() const {
+    QStringList accounts;
+    if (m_core) {
+        for (std::uint32_t account : m_core->state.Accounts()) {
+            accounts << QString::number(account);
+        }
+    }
+    return accounts;
 }
+
+World Simulator::WorldState() const {
+    return m_core ? m_core->state.WorldCopy(m_core->state.Account()) : World{};
+}
+
+World Simulator::WorldState(const QString& account) const {
+    return m_core ? m_core->state.WorldCopy(SessionPrefixOf(account)) : World{};
+}
+
 QByteArray Simulator::LastLoginKey() const {
-    return m_core ? m_core->state.LastKey() : QByteArray();
+    return m_core ? m_core->state.LastKey(m_core->state.Account()) : QByteArray();
+}
+
+QByteArray Simulator::LastLoginKey(const QString& account) const {
+    return m_core ? m_core->state.LastKey(SessionPrefixOf(account)) : QByteArray();
 }
 QByteArray Simulator::SessionCookieValue() const {
     return m_core ? m_core->state.LastSession() : QByteArray();
@@ -263,6 +282,23 @@ int Simulator::WebCallCount(const QByteArray& path) const {
 int Simulator::BattlesEnded() const {
     return m_core ? m_core->record.BattlesEnded() : 0;
 }
+int Simulator::BattlesEnded(const QString& account) const {
+    return m_core ? m_core->state.BattlesEnded(SessionPrefixOf(account)) : 0;
+}
+
+QByteArray Simulator::PauseFiguresText() const {
+    return m_core ? m_core->pauses.Table(m_core->state.Accounts(), Clock::now()) : QByteArray();
+}
+
+bool Simulator::WritePauseFigures(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    file.write(PauseFiguresText());
+    return file.commit();
+}
+
 QStringList Simulator::EventLog() const {
     return m_core ? m_core->record.Events() : QStringList{};
 }
@@ -270,6 +306,7 @@ QStringList Simulator::EventLog() const {
 void Simulator::ClearRecord() {
     if (m_core) {
         m_core->record.Clear();
+        m_core->pauses.Clear();
     }
 }
 
@@ -329,9 +366,10 @@ void Simulator::SendWrites(const QList<QByteArray>& writes, int gapMs, int conne
 
 void Simulator::SendFrame(std::uint32_t command, const QByteArray& payload, std::uint32_t leadWord,
                           int connection) {
-    if (m_core) {
-        SendRaw(BuildFrame(command, m_core->state.Account(), payload, leadWord), connection);
-    }
+    RunOnCore([&] {
+        m_core->SendWrites({BuildFrame(command, m_core->PrefixOf(connection), payload, leadWord)},
+                           0, connection);
+    });
 }
 
 void Simulator::CloseZoneConnection(int connection) {

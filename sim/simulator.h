@@ -62,10 +62,15 @@ public:
     QString ClientConfigIni() const;
     bool WriteClientConfig(const QString& path) const;
 
-    // The world as it stands now (a copy).
+    // The accounts served, as decimal texts: the one account, or 100001 … 100000+accounts.
+    QStringList Accounts() const;
+    // The world as it stands now (a copy): of the first account, or of the account given.
     World WorldState() const;
-    // The last key that login2 issued (raw text; its hex is the login packet's key). Never print.
+    World WorldState(const QString& account) const;
+    // The last key that login2 issued to the first account or to the account given (raw text;
+    // its hex is the login packet's key). Never print.
     QByteArray LastLoginKey() const;
+    QByteArray LastLoginKey(const QString& account) const;
     QByteArray SessionCookieValue() const; // of the last sign-in; empty before one
 
     // --- record -------------------------------------------------------------------------------
@@ -77,8 +82,9 @@ public:
     QByteArray LastPreface() const;
     std::vector<WebRequest> WebRequests() const;
     int WebCallCount(const QByteArray& path) const; // requests whose path (no query) equals
-    int BattlesEnded() const;
-    QStringList EventLog() const; // readable lines (never a key or a cookie)
+    int BattlesEnded() const; // of all accounts, since the record was last cleared
+    int BattlesEnded(const QString& account) const; // of one account, since the start
+    QStringList EventLog() const;                   // readable lines (never a key or a cookie)
     void ClearRecord();
 
     // The first frame with this command at or after record index fromIndex, waiting up to timeoutMs
@@ -94,6 +100,9 @@ public:
 
     // Writes the record as a readable hex log (login keys masked).
     bool WriteHexLog(const QString& path) const;
+    // How late the clients' scripted battle pauses ended, per account (see PauseFigures::Table).
+    QByteArray PauseFiguresText() const;
+    bool WritePauseFigures(const QString& path) const;
 
     // --- scripting for tests ------------------------------------------------------------------
     // Hooks run on the simulator's thread (the caller's, or its own after StartInThread).
@@ -108,7 +117,7 @@ public:
     void SendFrame(std::uint32_t command, const QByteArray& payload, std::uint32_t leadWord = 0,
                    int connection = -1);
     void CloseZoneConnection(int connection = -1);
-    // Replaces the world (takes effect for the next answer).
+    // Replaces every account's world (takes effect for the next answer).
     void SetWorld(const World& world);
     // The next mini-game award call is answered with a failure and claims nothing.
     void FailNextAward();

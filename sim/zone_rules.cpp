@@ -27,7 +27,7 @@ Outgoing One(const QByteArray& packet) {
     return out;
 }
 
-ZoneRules::ZoneRules(State& state, Log log, std::function<void()> battleEnded)
+ZoneRules::ZoneRules(State& state, Log log, std::function<void(const ZoneSession&)> battleEnded)
     : m_state(state), m_log(std::move(log)), m_battleEnded(std::move(battleEnded)) {}
 
 bool ZoneRules::CheckPreface(const QByteArray& preface, std::uint16_t zonePort, int* zoneNumber,
@@ -68,7 +68,6 @@ bool ZoneRules::CheckPreface(const QByteArray& preface, std::uint16_t zonePort, 
 }
 
 Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* close) {
-    const std::uint32_t account = m_state.Account();
     if (frame.command == kZoneLogin) {
         return Login(session, frame, close);
     }
@@ -78,6 +77,7 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
                   .arg(Hex(frame.command)));
         return {};
     }
+    const std::uint32_t account = session.account;
     if (frame.sessionPrefix != account) {
         m_log(QStringLiteral("zone %1: %2 with session prefix %3, not the account; ignored")
                   .arg(session.connection)
@@ -87,7 +87,7 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
     }
     switch (frame.command) {
     case kPlayerDetails: {
-        const World world = m_state.WorldCopy();
+        const World world = m_state.WorldCopy(account);
         return One(BuildPlayerDetails(account, world.money, world.avatarLayers));
     }
     case kOnlineTime: {
@@ -98,10 +98,10 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
                          0, m_state.Options().onlineSecondsAtLogin + online.count()))));
     }
     case kChangeScene:
-        return ChangeScene(frame);
+        return ChangeScene(session, frame);
     case kCreditStart: {
         const int gameId = static_cast<int>(ReadU16(frame.payload, 2));
-        m_state.OpenCredit(session.connection, gameId);
+        m_state.OpenCredit(session.connection, account, gameId);
         m_log(QStringLiteral("zone %1: credit cycle of game %2 opened")
                   .arg(session.connection)
                   .arg(gameId));
@@ -119,17 +119,17 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
     case kTurn:
         return Battle(session, frame);
     case kPetBagList:
-        return One(BuildPetBagList(account, m_state.WorldCopy().bag));
+        return One(BuildPetBagList(account, m_state.WorldCopy(account).bag));
     case kWarehouseList: {
         Outgoing out;
-        out.writes = WarehouseWrites();
+        out.writes = WarehouseWrites(account);
         return out;
     }
     case kSkillCandidates: {
         const std::uint16_t species = static_cast<std::uint16_t>(ReadU16(frame.payload, 2));
         const int slot =
             frame.payload.size() > 4 ? static_cast<unsigned char>(frame.payload[4]) : 0;
-        const World world = m_state.WorldCopy();
+        const World world = m_state.WorldCopy(account);
         std::vector<std::uint16_t> codes;
         const Pet* pet = slot >= 1 && slot <= static_cast<int>(world.bag.size())
                              ? &world.bag[static_cast<std::size_t>(slot - 1)]
@@ -147,7 +147,7 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
     case kStoredPetDetails: {
         const std::uint16_t species = static_cast<std::uint16_t>(ReadU16(frame.payload, 4));
         const std::uint32_t id = ReadU32(frame.payload, 6);
-        const World world = m_state.WorldCopy();
+        const World world = m_state.WorldCopy(account);
         for (const Pet& pet : world.warehouse) {
             if (pet.id1 == id && pet.species == species) {
                 return One(BuildStoredPetDetails(account, pet));
@@ -165,7 +165,7 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
     case kStorePet:
     case kReleasePet:
     case kReplaceSkill:
-        return PetAction(frame);
+        return PetAction(session, frame);
     default:
         m_log(QStringLiteral("zone %1: unknown command %2; ignored")
                   .arg(session.connection)
@@ -175,11 +175,12 @@ Outgoing ZoneRules::Answer(ZoneSession& session, const ZoneFrame& frame, bool* c
 }
 
 Outgoing ZoneRules::Login(ZoneSession& session, const ZoneFrame& frame, bool* close) {
-    const std::uint32_t account = m_state.Account();
-    const QByteArray key = m_state.LastKey();
-    if (frame.sessionPrefix != account) {
+    // The session prefix names the account; only that account's last key logs in.
+    const std::uint32_t account = frame.sessionPrefix;
+    const QByteArray key = m_state.LastKey(account);
+    if (!m_state.HasAccount(account)) {
         m_log(QStringLiteral(
-                  "zone %1: login refused: the session prefix is not the signed-in account")
+                  "zone %1: login refused: the session prefix is no account of this server")
                   .arg(session.connection));
         *close = true;
         return {};
@@ -216,8 +217,9 @@ Outgoing ZoneRules::Login(ZoneSession& session, const ZoneFrame& frame, bool* cl
         break;
     }
     session.loggedIn = true;
+    session.account = account;
     session.loginTime = Clock::now();
-    const World world = m_state.WorldCopy();
+    const World world = m_state.WorldCopy(account);
     m_log(QStringLiteral("zone %1: logged in on zone %2, map %3")
               .arg(session.connection)
               .arg(session.zoneNumber)
@@ -230,20 +232,20 @@ Outgoing ZoneRules::Login(ZoneSession& session, const ZoneFrame& frame, bool* cl
     return out;
 }
 
-Outgoing ZoneRules::ChangeScene(const ZoneFrame& frame) {
-    const std::uint32_t account = m_state.Account();
+Outgoing ZoneRules::ChangeScene(const ZoneSession& session, const ZoneFrame& frame) {
+    const std::uint32_t account = session.account;
     if (frame.payload.size() < 4) {
         m_log(QStringLiteral("change scene without a destination; ignored"));
         return {};
     }
     const auto destination = static_cast<std::uint16_t>(ReadU16(frame.payload, 2));
-    const World world = m_state.WorldCopy();
+    const World world = m_state.WorldCopy(account);
     const MapInfo map = world.Map(destination);
     if (map.refused || destination == 0) {
         m_log(QStringLiteral("change scene to %1 refused").arg(destination));
         return One(BuildSceneNotice(account, world.refusalNotice));
     }
-    m_state.WithWorld([&](World& w) {
+    m_state.WithWorld(account, [&](World& w) {
         w.map = destination;
         return 0;
     });
