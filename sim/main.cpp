@@ -115,8 +115,9 @@ int main(int argc, char** argv) {
         QStringLiteral("file"));
     const QCommandLineOption record(
         QStringLiteral("record"),
-        QStringLiteral("on: keep every frame and write (default); off: keep no frames and writes "
-                       "(long runs with many clients; the hex log then holds no packets)."),
+        QStringLiteral("on: keep every frame and write; off: keep none (long runs with many "
+                       "clients; the hex log then holds no packets). Default: on, but off with "
+                       "--pause-figures unless --hex-log is given."),
         QStringLiteral("on|off"), QStringLiteral("on"));
     parser.addOptions({webPort, zonePort, autoSignIn, version, writeConfig, world, notice, overuse,
                        skillActions, warehouse, vip, hexLog, startup, verbose, dropAfter,
@@ -156,7 +157,11 @@ int main(int argc, char** argv) {
         std::fputs("xingye-sim: --record is on or off\n", stderr);
         return 2;
     }
-    options.recordFrames = parser.value(record) == QLatin1String("on");
+    // With the pause figures of a long run the record keeps no frames unless asked to: 100 clients
+    // add some 30 MB of frames and writes a minute, the figures need only a number per pause.
+    options.recordFrames = parser.isSet(record)
+                               ? parser.value(record) == QLatin1String("on")
+                               : !parser.isSet(pauseFigures) || parser.isSet(hexLog);
     if (parser.isSet(warehouse)) {
         options.warehousePets = std::max(0, parser.value(warehouse).toInt());
     }

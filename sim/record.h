@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <deque>
 #include <mutex>
 
 namespace xy::sim::detail {
@@ -45,7 +46,7 @@ private:
     std::vector<ZoneWrite> m_writes;
     std::vector<ZoneConnectionInfo> m_connections;
     std::vector<WebRequest> m_web;
-    QStringList m_events;
+    std::deque<QString> m_events; // the newest ones; dropping the oldest costs nothing
     int m_battlesEnded = 0;
 };
 
