@@ -72,8 +72,9 @@ struct SimulatorOptions {
     // every write cut into pieces of this many bytes, each piece a write of its own (0: whole).
     bool joinWrites = false;
     int splitWritesInto = 0;
-    // The server closes the zone connection once this many battles have ended since the start
-    // (once; 0: never), after the battle's last answer has gone out.
+    // The server closes an account's zone connection once this many of the account's battles have
+    // ended since the start (once per account; 0: never), after the battle's last answer has gone
+    // out. Battles count per account, as the over-use window does.
     int dropAfterBattles = 0;
     // > 0: a won battle gives each pet that fought this share of what its level needs by the
     // experience table (rounded up), so that levels move every few battles; 0: experiencePerBattle.

@@ -2,63 +2,17 @@
 
 #include "sim/client_config.h"
 #include "sim/core.h"
+#include "sim/initial_world.h"
 #include "sim/messages.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QSaveFile>
 #include <QThread>
 
 #include <thread>
 
 namespace xy::sim {
-
-namespace {
-
-World InitialWorld(const SimulatorOptions& options, QString* error) {
-    World world;
-    if (options.worldFile.isEmpty()) {
-        world = DemoWorld();
-    } else {
-        QFile file(options.worldFile);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read the world file %1").arg(options.worldFile);
-            return DemoWorld();
-        }
-        auto parsed = ParseWorld(file.readAll(), error);
-        if (!parsed) {
-            *error = QStringLiteral("%1: %2").arg(options.worldFile, *error);
-            return DemoWorld();
-        }
-        world = *parsed;
-    }
-    if (options.nickname)
-        world.nickname = *options.nickname;
-    if (options.vip)
-        world.vip = *options.vip;
-    if (options.titleNumber)
-        world.titleNumber = *options.titleNumber;
-    if (options.startMap)
-        world.map = static_cast<std::uint16_t>(*options.startMap);
-    if (options.bagPets) {
-        const auto count = static_cast<std::size_t>(std::clamp(*options.bagPets, 0, 6));
-        while (world.bag.size() < count && !world.warehouse.empty()) {
-            Pet pet = world.warehouse.front();
-            world.warehouse.erase(world.warehouse.begin());
-            if (pet.skills.size() > 4)
-                pet.skills.resize(4);
-            world.bag.push_back(pet);
-        }
-        world.bag.resize(std::min(world.bag.size(), count));
-    }
-    if (options.warehousePets) {
-        ResizeWarehouse(world, *options.warehousePets);
-    }
-    return world;
-}
-
-} // namespace
 
 Simulator::Simulator(SimulatorOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {}

@@ -4,6 +4,7 @@
 #include "sim_test_support.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace xy::sim;
 using namespace xy::sim::test;
@@ -159,6 +160,33 @@ TEST(Accounts, APageLoadedWithoutSigningInSkipsToTheNextAccountNotSignedIn) {
     EXPECT_EQ(load(), kSecond); // never signed in
     EXPECT_EQ(load(), QStringLiteral("100003"));
     EXPECT_EQ(load(), kSecond); // still the first one not signed in
+}
+
+TEST(Accounts, HexLogMasksEveryAccountsKey) {
+    Simulator sim({.accounts = 2});
+    ASSERT_TRUE(sim.Start());
+    LoggedIn first;
+    LogInAs(sim, first, kFirst);
+    LoggedIn second;
+    LogInAs(sim, second, kSecond);
+    ASSERT_TRUE(first.ok && second.ok);
+    // Keys outside the login packet's field too (a client that leaks its key into a frame).
+    first.zone.Send(BuildFrame(kPetBagList, SessionPrefixOf(kFirst), first.key));
+    second.zone.Send(BuildFrame(kPetBagList, SessionPrefixOf(kSecond), second.key));
+    ASSERT_TRUE(sim.WaitForFrameCount(kPetBagList, 2, 5000));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hex.txt"));
+    ASSERT_TRUE(sim.WriteHexLog(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    EXPECT_TRUE(log.contains("C->S 000B0069"));
+    for (const QByteArray& key : {first.key, second.key}) {
+        EXPECT_FALSE(log.contains(key));
+        EXPECT_FALSE(log.contains(key.toHex().toUpper()));
+        EXPECT_FALSE(log.contains(key.toHex(' ').toUpper()));
+    }
 }
 
 } // namespace
