@@ -15,6 +15,7 @@
 #include "auto/wild_battle.h"
 #include "net/packet_codec.h"
 #include "session/zone_client.h"
+#include "sim/pause_rule.h"
 #include "tests/sim/sim_test_support.h"
 #include "util/delay.h"
 #include "util/gbk.h"
@@ -213,11 +214,6 @@ struct Client {
     LoopRunner runner{ctx};
 };
 
-bool IsBattleMessage(std::uint32_t command) {
-    return (command >= 0x000B0001 && command <= 0x000B0003) || command == 0x000B0006 ||
-           command == 0x000B000F || command == 0x000B0018;
-}
-
 int Real(int battles) {
     Client client({}); // a battle ends after its third skill action: both kinds of pause
     if (!client.Start())
@@ -232,11 +228,11 @@ int Real(int battles) {
     const sim::ZoneFrame* previous = nullptr;
     std::vector<sim::ZoneFrame> frames;
     for (auto& frame : client.simulator.Frames())
-        if (IsBattleMessage(frame.command))
+        if (sim::IsBattleMessage(frame.command))
             frames.push_back(frame);
     for (const auto& frame : frames) {
         if (previous != nullptr) {
-            const int pause = previous->command == 0x000B0006 ? 100 : 1255;
+            const int pause = sim::ScriptedPauseMs(previous->command);
             const double gap =
                 std::chrono::duration<double, std::milli>(frame.received - previous->received)
                     .count();

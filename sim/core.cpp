@@ -13,7 +13,10 @@ Core::Core(const SimulatorOptions& options, World world)
     : state(options, std::move(world)),
       m_site(state, [this] { return QStringLiteral("http://127.0.0.1:%1").arg(WebPort()); }),
       m_rules(
-          state, [this](const QString& line) { Log(line); }, [this] { OnBattleEnded(); }) {}
+          state, [this](const QString& line) { Log(line); },
+          [this](const ZoneSession& session) { OnBattleEnded(session); }) {
+    record.KeepFrames(options.recordFrames);
+}
 
 Core::~Core() {
     Shutdown();
@@ -99,6 +102,7 @@ void Core::OnZoneConnection() {
         ZoneContext context;
         context.rules = &m_rules;
         context.record = &record;
+        context.pauses = &pauses;
         context.log = [this](const QString& line) { Log(line); };
         context.hook = [this](const ZoneFrame& frame, Outgoing& answer) {
             ReplyHook hook;
@@ -121,6 +125,7 @@ void Core::OnZoneConnection() {
         m_connections.insert(id, connection);
         connect(connection, &ZoneConnection::Closed, this, [this](int closed) {
             state.DropConnection(closed);
+            pauses.ConnectionClosed(closed);
             if (ZoneConnection* gone = m_connections.take(closed)) {
                 gone->deleteLater();
             }
@@ -157,21 +162,25 @@ void Core::CloseZoneConnection(int connection) {
     }
 }
 
-void Core::OnBattleEnded() {
+// Battles count per account: the over-use window, the drop after N battles and the figures.
+void Core::OnBattleEnded(const ZoneSession& session) {
     record.CountBattleEnded();
+    pauses.BattleEnded(session.account, Clock::now());
+    const int ended = state.CountBattleEnded(session.account);
     const int dropAfter = state.Options().dropAfterBattles;
-    if (dropAfter > 0 && ++m_battlesEnded == dropAfter) {
+    if (dropAfter > 0 && ended == dropAfter) {
         // After the battle's answer has been queued: the connection closes once it has gone out.
-        QTimer::singleShot(0, this, [this] {
-            Log(QStringLiteral("zone: dropping the connection after %1 battles")
-                    .arg(m_battlesEnded));
-            CloseZoneConnection(-1);
+        const int connection = session.connection;
+        QTimer::singleShot(0, this, [this, connection, ended] {
+            Log(QStringLiteral("zone: dropping the connection after %1 battles").arg(ended));
+            CloseZoneConnection(connection);
         });
     }
 }
 
-std::uint32_t Core::PrefixOf(int) const {
-    return state.Account();
+std::uint32_t Core::PrefixOf(int connection) const {
+    const ZoneConnection* target = Find(connection);
+    return target && target->LoggedIn() ? target->Account() : state.Account();
 }
 
 } // namespace xy::sim::detail

@@ -4,6 +4,7 @@
 // record. Lives on one thread (the caller's or a thread of its own); the facade Simulator reaches
 // it through the thread-safe State and Record and runs everything else on its thread.
 
+#include "sim/pause_figures.h"
 #include "sim/record.h"
 #include "sim/state.h"
 #include "sim/web_site.h"
@@ -33,7 +34,9 @@ public:
     void Shutdown();
     void SendWrites(const QList<QByteArray>& writes, int gapMs, int connection);
     void CloseZoneConnection(int connection);
-    std::uint32_t PrefixOf(int connection) const; // the account
+    // The account logged in on the connection (-1: the newest open one); the first account when
+    // none is.
+    std::uint32_t PrefixOf(int connection) const;
 
     // From any thread.
     std::uint16_t WebPort() const { return m_webPort.load(); }
@@ -44,6 +47,7 @@ public:
 
     State state;
     Record record;
+    PauseFigures pauses;
 
 Q_SIGNALS:
     void FrameReceived(quint32 command, int connection);
@@ -54,7 +58,7 @@ private:
     WebAnswer HandleWeb(const WebRequest& request);
     void OnZoneConnection();
     ZoneConnection* Find(int connection) const;
-    void OnBattleEnded();
+    void OnBattleEnded(const ZoneSession& session);
 
     WebSite m_site;
     ZoneRules m_rules;
@@ -62,7 +66,6 @@ private:
     QTcpServer* m_zone = nullptr;
     QMap<int, ZoneConnection*> m_connections;
     int m_nextConnection = 1;
-    int m_battlesEnded = 0; // since the start, for dropAfterBattles
     std::atomic<std::uint16_t> m_webPort{0};
     std::atomic<std::uint16_t> m_zonePort{0};
     mutable std::mutex m_hookMutex;

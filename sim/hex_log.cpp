@@ -5,7 +5,8 @@
 
 #include "net/packet_line.h"
 #include "net/packet_masking.h"
-#include "sim/packets.h"
+#include "sim/frame_codec.h"
+#include "sim/notice_texts.h"
 
 #include <QSaveFile>
 
@@ -43,11 +44,12 @@ private:
 };
 
 QByteArray PacketLine(const WallClock& clock, Clock::time_point time, PacketDirection direction,
-                      const QByteArray& bytes, const QByteArray& loginKey) {
+                      const QByteArray& bytes, const std::vector<std::string>& loginKeys) {
     std::string hex = bytes.toHex().toUpper().toStdString();
     MaskZoneLoginFields(hex, direction);
     MaskSecretValues(hex);
-    MaskAsciiOccurrences(hex, loginKey.toStdString());
+    for (const std::string& key : loginKeys)
+        MaskAsciiOccurrences(hex, key);
     const std::string text =
         FromGbk(QByteArray::fromStdString(GbkTextOfPacket(hex))).toUtf8().toStdString();
     return QByteArray::fromStdString(
@@ -78,22 +80,27 @@ bool Simulator::WriteHexLog(const QString& path) const {
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const WallClock clock;
-    const QByteArray loginKey = LastLoginKey();
+    std::vector<std::string> loginKeys; // every account's
+    for (const QString& account : Accounts()) {
+        const QByteArray key = LastLoginKey(account);
+        if (!key.isEmpty())
+            loginKeys.push_back(key.toStdString());
+    }
     std::vector<Line> lines;
     for (const ZoneConnectionInfo& c : Connections()) {
         lines.push_back({c.accepted, clock.Stamp(c.accepted) + " zone " + QByteArray::number(c.id) +
                                          " accepted"});
         // The preface as the client's log shows it.
         lines.push_back({c.accepted, PacketLine(clock, c.accepted, PacketDirection::ToServer,
-                                                c.preface, loginKey)});
+                                                c.preface, loginKeys)});
     }
     for (const ZoneFrame& f : Frames())
         lines.push_back({f.received, PacketLine(clock, f.received, PacketDirection::ToServer,
-                                                f.bytes, loginKey)});
+                                                f.bytes, loginKeys)});
     for (const ZoneWrite& w : Writes())
         for (const QByteArray& packet : PacketsOf(w.bytes))
             lines.push_back(
-                {w.sent, PacketLine(clock, w.sent, PacketDirection::ToClient, packet, loginKey)});
+                {w.sent, PacketLine(clock, w.sent, PacketDirection::ToClient, packet, loginKeys)});
     for (const WebRequest& r : WebRequests()) {
         // Path only: queries carry keys.
         lines.push_back({r.received, clock.Stamp(r.received) + " web  " + r.method + ' ' + r.path +

@@ -4,7 +4,7 @@
 // "Connection: close"), a careful request parser (request line, headers, Content-Length body) with
 // limits, and a handler that turns a request into an answer.
 
-#include "sim/simulator.h"
+#include "sim/sim_types.h"
 
 #include <QHash>
 #include <QObject>

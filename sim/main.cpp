@@ -104,9 +104,24 @@ int main(int argc, char** argv) {
         QStringLiteral("battles-per-level"),
         QStringLiteral("A won battle gives 1/n of what the level needs (default: 150 experience)."),
         QStringLiteral("n"));
+    const QCommandLineOption accounts(
+        QStringLiteral("accounts"),
+        QStringLiteral("Serve N accounts, 100001 … 100000+N, each with a world of its own; the "
+                       "automatic sign-in hands out one per login page."),
+        QStringLiteral("n"));
+    const QCommandLineOption pauseFigures(
+        QStringLiteral("pause-figures"),
+        QStringLiteral("On exit, write how late the clients' battle pauses ended, per account."),
+        QStringLiteral("file"));
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral("on: keep every frame and write; off: keep none (long runs with many "
+                       "clients; the hex log then holds no packets). Default: on, but off with "
+                       "--pause-figures unless --hex-log is given."),
+        QStringLiteral("on|off"), QStringLiteral("on"));
     parser.addOptions({webPort, zonePort, autoSignIn, version, writeConfig, world, notice, overuse,
                        skillActions, warehouse, vip, hexLog, startup, verbose, dropAfter,
-                       battlesPerLevel});
+                       battlesPerLevel, accounts, pauseFigures, record});
     parser.process(app);
 
     xy::sim::SimulatorOptions options;
@@ -129,6 +144,24 @@ int main(int argc, char** argv) {
     if (parser.isSet(dropAfter)) {
         options.dropAfterBattles = std::max(0, parser.value(dropAfter).toInt());
     }
+    if (parser.isSet(accounts)) {
+        bool ok = false;
+        options.accounts = parser.value(accounts).toInt(&ok);
+        if (!ok || options.accounts < 1 || options.accounts > 100000) {
+            std::fputs("xingye-sim: --accounts is a number from 1 to 100000\n", stderr);
+            return 2;
+        }
+    }
+    if (parser.value(record) != QLatin1String("on") &&
+        parser.value(record) != QLatin1String("off")) {
+        std::fputs("xingye-sim: --record is on or off\n", stderr);
+        return 2;
+    }
+    // With the pause figures of a long run the record keeps no frames unless asked to: 100 clients
+    // add some 30 MB of frames and writes a minute, the figures need only a number per pause.
+    options.recordFrames = parser.isSet(record)
+                               ? parser.value(record) == QLatin1String("on")
+                               : !parser.isSet(pauseFigures) || parser.isSet(hexLog);
     if (parser.isSet(warehouse)) {
         options.warehousePets = std::max(0, parser.value(warehouse).toInt());
     }
@@ -183,8 +216,11 @@ int main(int argc, char** argv) {
     banner += QStringLiteral("  zone server: 127.0.0.1:") + QString::number(simulator.ZonePort()) +
               QStringLiteral(" (host zone") + QString::number(options.zoneNumber) +
               QLatin1Char('.') + options.zoneDomain + QStringLiteral(")\n");
-    banner += QStringLiteral("  demo account ") + options.account + QStringLiteral(", password ") +
-              options.password;
+    const QStringList served = simulator.Accounts();
+    banner += options.accounts > 0 ? QStringLiteral("  accounts ") + served.front() +
+                                         QStringLiteral(" … ") + served.back()
+                                   : QStringLiteral("  demo account ") + options.account;
+    banner += QStringLiteral(", password ") + options.password;
     if (options.autoSignIn) {
         banner += QStringLiteral(" (the login page signs in by itself)");
     }
@@ -207,6 +243,10 @@ int main(int argc, char** argv) {
 
     if (parser.isSet(hexLog) && !simulator.WriteHexLog(parser.value(hexLog))) {
         std::fprintf(stderr, "xingye-sim: cannot write %s\n", qPrintable(parser.value(hexLog)));
+    }
+    if (parser.isSet(pauseFigures) && !simulator.WritePauseFigures(parser.value(pauseFigures))) {
+        std::fprintf(stderr, "xingye-sim: cannot write %s\n",
+                     qPrintable(parser.value(pauseFigures)));
     }
     simulator.Stop();
     Print(QStringLiteral("xingye-sim stopped (%1)\n")

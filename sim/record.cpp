@@ -5,17 +5,26 @@
 namespace xy::sim::detail {
 
 namespace {
-constexpr qsizetype kMaxEvents = 5000;
+constexpr std::size_t kMaxEvents = 5000;
+}
+
+void Record::KeepFrames(bool keep) {
+    std::lock_guard lock(m_mutex);
+    m_keepFrames = keep;
 }
 
 void Record::AddFrame(ZoneFrame frame) {
     std::lock_guard lock(m_mutex);
-    m_frames.push_back(std::move(frame));
+    if (m_keepFrames) {
+        m_frames.push_back(std::move(frame));
+    }
 }
 
 void Record::AddWrite(ZoneWrite write) {
     std::lock_guard lock(m_mutex);
-    m_writes.push_back(std::move(write));
+    if (m_keepFrames) {
+        m_writes.push_back(std::move(write));
+    }
 }
 
 void Record::AddConnection(ZoneConnectionInfo info) {
@@ -47,9 +56,9 @@ void Record::SetWebStatus(std::size_t index, int status) {
 
 void Record::AddEvent(const QString& line) {
     std::lock_guard lock(m_mutex);
-    m_events.append(line);
+    m_events.push_back(line);
     if (m_events.size() > kMaxEvents) {
-        m_events.remove(0, m_events.size() - kMaxEvents);
+        m_events.pop_front();
     }
 }
 
@@ -129,7 +138,7 @@ int Record::BattlesEnded() const {
 
 QStringList Record::Events() const {
     std::lock_guard lock(m_mutex);
-    return m_events;
+    return QStringList(m_events.begin(), m_events.end());
 }
 
 } // namespace xy::sim::detail

@@ -3,16 +3,19 @@
 // The simulator's record: everything the zone side received and sent and every HTTP request, with
 // steady_clock time stamps. Written on the simulator's thread, read from any thread.
 
-#include "sim/simulator.h"
+#include "sim/sim_types.h"
 
 #include <QStringList>
 
+#include <deque>
 #include <mutex>
 
 namespace xy::sim::detail {
 
 class Record {
 public:
+    // false: frames and writes are not kept (long runs); everything else is.
+    void KeepFrames(bool keep);
     void AddFrame(ZoneFrame frame);
     void AddWrite(ZoneWrite write);
     void AddConnection(ZoneConnectionInfo info);
@@ -38,11 +41,12 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    bool m_keepFrames = true;
     std::vector<ZoneFrame> m_frames;
     std::vector<ZoneWrite> m_writes;
     std::vector<ZoneConnectionInfo> m_connections;
     std::vector<WebRequest> m_web;
-    QStringList m_events;
+    std::deque<QString> m_events; // the newest ones; dropping the oldest costs nothing
     int m_battlesEnded = 0;
 };
 

@@ -1,69 +1,18 @@
 #include "sim/simulator.h"
 
+#include "sim/client_config.h"
 #include "sim/core.h"
-#include "sim/packets.h"
+#include "sim/initial_world.h"
+#include "sim/messages.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QSaveFile>
 #include <QThread>
 
 #include <thread>
 
 namespace xy::sim {
-
-namespace {
-
-World InitialWorld(const SimulatorOptions& options, QString* error) {
-    World world;
-    if (options.worldFile.isEmpty()) {
-        world = DemoWorld();
-    } else {
-        QFile file(options.worldFile);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read the world file %1").arg(options.worldFile);
-            return DemoWorld();
-        }
-        auto parsed = ParseWorld(file.readAll(), error);
-        if (!parsed) {
-            *error = QStringLiteral("%1: %2").arg(options.worldFile, *error);
-            return DemoWorld();
-        }
-        world = *parsed;
-    }
-    if (options.nickname)
-        world.nickname = *options.nickname;
-    if (options.vip)
-        world.vip = *options.vip;
-    if (options.titleNumber)
-        world.titleNumber = *options.titleNumber;
-    if (options.startMap)
-        world.map = static_cast<std::uint16_t>(*options.startMap);
-    if (options.bagPets) {
-        const auto count = static_cast<std::size_t>(std::clamp(*options.bagPets, 0, 6));
-        while (world.bag.size() < count && !world.warehouse.empty()) {
-            Pet pet = world.warehouse.front();
-            world.warehouse.erase(world.warehouse.begin());
-            if (pet.skills.size() > 4)
-                pet.skills.resize(4);
-            world.bag.push_back(pet);
-        }
-        world.bag.resize(std::min(world.bag.size(), count));
-    }
-    if (options.warehousePets) {
-        ResizeWarehouse(world, *options.warehousePets);
-    }
-    return world;
-}
-
-// A zone field: the zone number's decimal digits as hexadecimal character codes, first "3" dropped.
-QString ZoneField(int zoneNumber) {
-    const QByteArray hex = QByteArray::number(zoneNumber).toHex().toUpper();
-    return QString::fromLatin1(hex.mid(1));
-}
-
-} // namespace
 
 Simulator::Simulator(SimulatorOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {}
@@ -197,33 +146,11 @@ QString Simulator::LoginPageUrl() const {
 }
 
 QString Simulator::ZoneConnectionText(int zoneNumber) const {
-    return QStringLiteral("000") + ZoneField(zoneNumber) + QStringLiteral("111127.0.0.1222") +
-           QStringLiteral("08BE") + QStringLiteral("333");
+    return ZoneConnectionTextOf(zoneNumber);
 }
 
 QString Simulator::ClientConfigIni() const {
-    QStringList alternates;
-    for (int zone : m_options.alternateZones) {
-        alternates << ZoneConnectionText(zone);
-    }
-    QString ini;
-    ini += QStringLiteral("; Settings for the client (xingye), written by xingye-sim.\n");
-    ini += QStringLiteral("[services]\n");
-    ini += QStringLiteral("login_host=%1\n").arg(WebHostPort());
-    ini += QStringLiteral("game_site=%1\n").arg(WebHostPort());
-    ini += QStringLiteral("web_api_host=%1\n").arg(WebHostPort());
-    // The client appends "/res/avatar/…" and "/res/combat/icons/…" to the base address.
-    ini += QStringLiteral("resource_base=%1\n").arg(WebBase());
-    ini += QStringLiteral("update_file_url=%1/update/3.txt\n").arg(WebBase());
-    ini += QStringLiteral("update_package_url=%1/update/xywg.zip\n").arg(WebBase());
-    ini += QStringLiteral("startup_page_url=%1\n")
-               .arg(m_options.startupPage ? WebBase() + QStringLiteral("/start.html") : QString());
-    ini += QStringLiteral("zone_host=127.0.0.1\n");
-    ini += QStringLiteral("zone_domain=%1\n").arg(m_options.zoneDomain);
-    ini += QStringLiteral("zone_port=%1\n").arg(ZonePort());
-    ini += QStringLiteral("alternate_zones=%1\n").arg(alternates.join(QLatin1Char(',')));
-    ini += QStringLiteral("caption=%1\n").arg(m_options.caption);
-    return ini;
+    return ClientConfigText(m_options, WebHostPort(), ZonePort());
 }
 
 bool Simulator::WriteClientConfig(const QString& path) const {
@@ -235,11 +162,30 @@ bool Simulator::WriteClientConfig(const QString& path) const {
     return file.commit();
 }
 
-World Simulator::WorldState() const {
-    return m_core ? m_core->state.WorldCopy() : World{};
+QStringList Simulator::Accounts() const {
+    QStringList accounts;
+    if (m_core) {
+        for (std::uint32_t account : m_core->state.Accounts()) {
+            accounts << QString::number(account);
+        }
+    }
+    return accounts;
 }
+
+World Simulator::WorldState() const {
+    return m_core ? m_core->state.WorldCopy(m_core->state.Account()) : World{};
+}
+
+World Simulator::WorldState(const QString& account) const {
+    return m_core ? m_core->state.WorldCopy(SessionPrefixOf(account)) : World{};
+}
+
 QByteArray Simulator::LastLoginKey() const {
-    return m_core ? m_core->state.LastKey() : QByteArray();
+    return m_core ? m_core->state.LastKey(m_core->state.Account()) : QByteArray();
+}
+
+QByteArray Simulator::LastLoginKey(const QString& account) const {
+    return m_core ? m_core->state.LastKey(SessionPrefixOf(account)) : QByteArray();
 }
 QByteArray Simulator::SessionCookieValue() const {
     return m_core ? m_core->state.LastSession() : QByteArray();
@@ -290,6 +236,23 @@ int Simulator::WebCallCount(const QByteArray& path) const {
 int Simulator::BattlesEnded() const {
     return m_core ? m_core->record.BattlesEnded() : 0;
 }
+int Simulator::BattlesEnded(const QString& account) const {
+    return m_core ? m_core->state.BattlesEnded(SessionPrefixOf(account)) : 0;
+}
+
+QByteArray Simulator::PauseFiguresText() const {
+    return m_core ? m_core->pauses.Table(m_core->state.Accounts(), Clock::now()) : QByteArray();
+}
+
+bool Simulator::WritePauseFigures(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    file.write(PauseFiguresText());
+    return file.commit();
+}
+
 QStringList Simulator::EventLog() const {
     return m_core ? m_core->record.Events() : QStringList{};
 }
@@ -297,6 +260,7 @@ QStringList Simulator::EventLog() const {
 void Simulator::ClearRecord() {
     if (m_core) {
         m_core->record.Clear();
+        m_core->pauses.Clear();
     }
 }
 
@@ -356,9 +320,10 @@ void Simulator::SendWrites(const QList<QByteArray>& writes, int gapMs, int conne
 
 void Simulator::SendFrame(std::uint32_t command, const QByteArray& payload, std::uint32_t leadWord,
                           int connection) {
-    if (m_core) {
-        SendRaw(BuildFrame(command, m_core->state.Account(), payload, leadWord), connection);
-    }
+    RunOnCore([&] {
+        m_core->SendWrites({BuildFrame(command, m_core->PrefixOf(connection), payload, leadWord)},
+                           0, connection);
+    });
 }
 
 void Simulator::CloseZoneConnection(int connection) {

@@ -1,6 +1,6 @@
 #include "sim/state.h"
 
-#include "sim/packets.h"
+#include "sim/messages.h"
 
 #include <QRandomGenerator>
 
@@ -22,29 +22,70 @@ QByteArray RandomToken(int length) {
 }
 
 State::State(const SimulatorOptions& options, World world)
-    : m_options(options), m_account(SessionPrefixOf(options.account)), m_world(std::move(world)),
-      m_loginNotice(options.loginNotice) {}
+    : m_options(options), m_loginNotice(options.loginNotice) {
+    if (options.accounts > 0) {
+        for (int i = 0; i < options.accounts; ++i) {
+            m_order.push_back(kFirstManyAccount + static_cast<std::uint32_t>(i));
+        }
+    } else {
+        m_order.push_back(SessionPrefixOf(options.account));
+    }
+    for (std::uint32_t account : m_order) {
+        m_accounts[account].world = world;
+    }
+}
 
-World State::WorldCopy() const {
+State::AccountData& State::Find(std::uint32_t account) {
+    const auto it = m_accounts.find(account);
+    return it != m_accounts.end() ? it->second : m_accounts.begin()->second;
+}
+
+const State::AccountData& State::Find(std::uint32_t account) const {
+    const auto it = m_accounts.find(account);
+    return it != m_accounts.end() ? it->second : m_accounts.begin()->second;
+}
+
+bool State::HasAccount(std::uint32_t account) const {
+    return m_accounts.count(account) > 0; // the set of accounts never changes
+}
+
+std::optional<std::uint32_t> State::AccountOf(const QString& number) const {
+    if (m_options.accounts <= 0) {
+        return number == m_options.account ? std::optional(Account()) : std::nullopt;
+    }
+    bool ok = false;
+    const uint value = number.toUInt(&ok, 10);
+    return ok && HasAccount(value) && QString::number(value) == number ? std::optional(value)
+                                                                       : std::nullopt;
+}
+
+World State::WorldCopy(std::uint32_t account) const {
     std::lock_guard lock(m_mutex);
-    return m_world;
+    return Find(account).world;
 }
 
 void State::SetWorld(const World& world) {
     std::lock_guard lock(m_mutex);
-    m_world = world;
+    for (auto& [account, data] : m_accounts) {
+        data.world = world;
+    }
 }
 
-QByteArray State::SignIn() {
+QByteArray State::SignIn(std::uint32_t account) {
     std::lock_guard lock(m_mutex);
     m_lastSession = RandomToken(32);
-    m_sessions.insert(m_lastSession);
+    m_sessions.insert(m_lastSession, account);
+    Find(account).signedIn = true;
     return m_lastSession;
 }
 
-bool State::IsSession(const QByteArray& cookieValue) const {
+std::optional<std::uint32_t> State::SessionAccount(const QByteArray& cookieValue) const {
     std::lock_guard lock(m_mutex);
-    return !cookieValue.isEmpty() && m_sessions.contains(cookieValue);
+    const auto it = m_sessions.constFind(cookieValue);
+    if (cookieValue.isEmpty() || it == m_sessions.constEnd()) {
+        return std::nullopt;
+    }
+    return it.value();
 }
 
 QByteArray State::LastSession() const {
@@ -52,38 +93,68 @@ QByteArray State::LastSession() const {
     return m_lastSession;
 }
 
-QByteArray State::IssueKey() {
+std::uint32_t State::NextAutoSignInAccount() {
+    std::lock_guard lock(m_mutex);
+    const std::size_t count = m_order.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t index = (m_autoCursor + step) % count;
+        if (!m_accounts[m_order[index]].signedIn) {
+            m_autoCursor = index + 1;
+            return m_order[index];
+        }
+    }
+    // All signed in: round again from where the last one was handed out.
+    const std::size_t index = m_autoCursor % count;
+    m_autoCursor = index + 1;
+    return m_order[index];
+}
+
+QByteArray State::IssueKey(std::uint32_t account) {
     std::lock_guard lock(m_mutex);
     // 64 bytes: with the two bytes of the zone login field the login packet's payload is exactly
     // the 66 bytes its fixed length field says.
-    m_lastKey = RandomToken(64);
-    return m_lastKey;
+    AccountData& data = Find(account);
+    data.lastKey = RandomToken(64);
+    return data.lastKey;
 }
 
-QByteArray State::LastKey() const {
+QByteArray State::LastKey(std::uint32_t account) const {
     std::lock_guard lock(m_mutex);
-    return m_lastKey;
+    const auto it = m_accounts.find(account);
+    return it != m_accounts.end() ? it->second.lastKey : QByteArray();
 }
 
-bool State::OveruseOrCount(Clock::time_point now) {
+bool State::OveruseOrCount(std::uint32_t account, Clock::time_point now) {
     std::lock_guard lock(m_mutex);
     if (m_options.overuseBattles <= 0) {
         return false;
     }
+    std::deque<Clock::time_point>& battles = Find(account).battles;
     const auto window = std::chrono::seconds(std::max(0, m_options.overuseWindowSeconds));
-    while (!m_battles.empty() && now - m_battles.front() > window) {
-        m_battles.pop_front();
+    while (!battles.empty() && now - battles.front() > window) {
+        battles.pop_front();
     }
-    if (static_cast<int>(m_battles.size()) >= m_options.overuseBattles) {
+    if (static_cast<int>(battles.size()) >= m_options.overuseBattles) {
         return true;
     }
-    m_battles.push_back(now);
+    battles.push_back(now);
     return false;
 }
 
-void State::OpenCredit(int connection, int gameId) {
+int State::CountBattleEnded(std::uint32_t account) {
     std::lock_guard lock(m_mutex);
-    m_credits[connection] = {gameId, false};
+    return ++Find(account).battlesEnded;
+}
+
+int State::BattlesEnded(std::uint32_t account) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_accounts.find(account);
+    return it != m_accounts.end() ? it->second.battlesEnded : 0;
+}
+
+void State::OpenCredit(int connection, std::uint32_t account, int gameId) {
+    std::lock_guard lock(m_mutex);
+    m_credits[connection] = {account, gameId, false};
 }
 
 void State::CloseCredit(int connection) {
@@ -95,10 +166,10 @@ void State::DropConnection(int connection) {
     CloseCredit(connection);
 }
 
-bool State::ClaimCredit(int gameId) {
+bool State::ClaimCredit(std::uint32_t account, int gameId) {
     std::lock_guard lock(m_mutex);
     for (auto& [connection, credit] : m_credits) {
-        if (credit.gameId == gameId && !credit.claimed) {
+        if (credit.account == account && credit.gameId == gameId && !credit.claimed) {
             credit.claimed = true;
             return true;
         }

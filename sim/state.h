@@ -1,11 +1,18 @@
 #pragma once
 
-// What the simulator knows across connections: the world, the web sign-in and the keys that
-// login2 issued, the battles fought (for the over-use rule) and the open credit cycles. Used on
-// the simulator's thread; the facade reads it from other threads, so every access takes the lock.
+// What the simulator knows across connections: each account's world, the web sign-in and the keys
+// that login2 issued, the battles fought (for the over-use rule) and the open credit cycles. Used
+// on the simulator's thread; the facade reads it from other threads, so every access takes the
+// lock.
+//
+// Accounts: with options.accounts == 0 the one account options.account; with N > 0 the accounts
+// 100001 … 100000+N, all with options.password. Each has a world of its own (a copy of the
+// starting world), its own last login key, its own over-use window and its own count of ended
+// battles. Scripted refusals, award failures and the login notice hold for all accounts.
 
-#include "sim/simulator.h"
+#include "sim/sim_types.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <deque>
@@ -16,37 +23,53 @@ namespace xy::sim::detail {
 
 class State {
 public:
+    static constexpr std::uint32_t kFirstManyAccount = 100001;
+
     explicit State(const SimulatorOptions& options, World world);
 
     const SimulatorOptions& Options() const { return m_options; }
-    std::uint32_t Account() const { return m_account; }
+    // The first account (the only one unless options.accounts > 0).
+    std::uint32_t Account() const { return m_order.front(); }
+    std::vector<std::uint32_t> Accounts() const { return m_order; }
+    bool HasAccount(std::uint32_t account) const;
+    // The account of a decimal account text, nothing when it is none of the simulator's.
+    std::optional<std::uint32_t> AccountOf(const QString& number) const;
 
-    // Runs f with the world under the lock.
-    template <typename F> auto WithWorld(F&& f) {
+    // Runs f with the account's world under the lock (an unknown account: the first one's).
+    template <typename F> auto WithWorld(std::uint32_t account, F&& f) {
         std::lock_guard lock(m_mutex);
-        return f(m_world);
+        return f(Find(account).world);
     }
-    World WorldCopy() const;
+    World WorldCopy(std::uint32_t account) const;
+    // Every account's world becomes this one.
     void SetWorld(const World& world);
 
-    // Web sign-in: a new session cookie value.
-    QByteArray SignIn();
-    bool IsSession(const QByteArray& cookieValue) const;
+    // Web sign-in of an account: a new session cookie value.
+    QByteArray SignIn(std::uint32_t account);
+    // The account a session cookie belongs to, nothing when it is no session.
+    std::optional<std::uint32_t> SessionAccount(const QByteArray& cookieValue) const;
     QByteArray LastSession() const;
-    // login2: a new key (64 letters and digits) that replaces the previous one.
-    QByteArray IssueKey();
-    QByteArray LastKey() const;
+    // The account the automatic sign-in of the next login page uses: the next one not signed in
+    // yet, in order, starting again at the first after the last.
+    std::uint32_t NextAutoSignInAccount();
+    // login2: a new key (64 letters and digits) that replaces the account's previous one.
+    QByteArray IssueKey(std::uint32_t account);
+    QByteArray LastKey(std::uint32_t account) const;
 
-    // Over-use rule: true when this battle request must be answered with the notice; otherwise
-    // the battle counts.
-    bool OveruseOrCount(Clock::time_point now);
+    // Over-use rule, per account: true when this battle request must be answered with the notice;
+    // otherwise the battle counts.
+    bool OveruseOrCount(std::uint32_t account, Clock::time_point now);
+    // Counts an ended battle of the account; returns the account's count so far.
+    int CountBattleEnded(std::uint32_t account);
+    int BattlesEnded(std::uint32_t account) const;
 
     // Credit cycles, by zone connection.
-    void OpenCredit(int connection, int gameId);
+    void OpenCredit(int connection, std::uint32_t account, int gameId);
     void CloseCredit(int connection);
     void DropConnection(int connection);
-    // Claims the award of an open, unclaimed cycle of this game; false when there is none.
-    bool ClaimCredit(int gameId);
+    // Claims the award of an open, unclaimed cycle of this game on one of the account's
+    // connections; false when there is none.
+    bool ClaimCredit(std::uint32_t account, int gameId);
     // The next award call fails (the client then renews its zone login); true once per arming.
     void FailNextAward();
     bool TakeAwardFailure();
@@ -59,15 +82,25 @@ public:
     LoginNotice CurrentLoginNotice() const;
 
 private:
+    struct AccountData {
+        World world;
+        QByteArray lastKey;
+        std::deque<Clock::time_point> battles; // within the over-use window
+        int battlesEnded = 0;
+        bool signedIn = false;
+    };
+    AccountData& Find(std::uint32_t account);
+    const AccountData& Find(std::uint32_t account) const;
+
     const SimulatorOptions m_options;
-    const std::uint32_t m_account;
+    std::vector<std::uint32_t> m_order;
     mutable std::mutex m_mutex;
-    World m_world;
-    QSet<QByteArray> m_sessions;
+    std::map<std::uint32_t, AccountData> m_accounts;
+    QHash<QByteArray, std::uint32_t> m_sessions;
     QByteArray m_lastSession;
-    QByteArray m_lastKey;
-    std::deque<Clock::time_point> m_battles;
+    std::size_t m_autoCursor = 0;
     struct Credit {
+        std::uint32_t account = 0;
         int gameId = 0;
         bool claimed = false;
     };

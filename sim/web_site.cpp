@@ -1,7 +1,7 @@
 #include "sim/web_site.h"
 
 #include "sim/http_server.h"
-#include "sim/packets.h"
+#include "sim/notice_texts.h"
 #include "sim/png_art.h"
 #include "sim/state.h"
 
@@ -152,6 +152,11 @@ WebAnswer WebSite::LoginPage(const WebRequest& request) {
     if (!landing.startsWith(QLatin1String("http://"))) {
         landing = m_webBase() + QStringLiteral("/iframe.html");
     }
+    // The automatic sign-in hands out one account per page load; the hint names it.
+    const QString account = options.autoSignIn && options.accounts > 0
+                                ? QString::number(m_state.NextAutoSignInAccount())
+                            : options.accounts > 0 ? QString::number(m_state.Account())
+                                                   : options.account;
     QString script;
     if (options.autoSignIn) {
         script =
@@ -159,7 +164,7 @@ WebAnswer WebSite::LoginPage(const WebRequest& request) {
                            "document.getElementById('p').value='%2';document.getElementById('login'"
                            ").submit();},%3);"
                            "</script>")
-                .arg(options.account.toHtmlEscaped(), options.password.toHtmlEscaped())
+                .arg(account.toHtmlEscaped(), options.password.toHtmlEscaped())
                 .arg(options.autoSignInDelayMs);
     }
     const QString body =
@@ -171,8 +176,8 @@ WebAnswer WebSite::LoginPage(const WebRequest& request) {
                        "autocomplete=\"current-password\"></label>"
                        "<button id=\"go\" type=\"submit\">登录</button></form>"
                        "<p class=\"hint\">模拟服务器 · 演示帐号 %2 · 密码 %3</p></div>%4")
-            .arg(landing.toHtmlEscaped(), options.account.toHtmlEscaped(),
-                 options.password.toHtmlEscaped(), script);
+            .arg(landing.toHtmlEscaped(), account.toHtmlEscaped(), options.password.toHtmlEscaped(),
+                 script);
     return HtmlAnswer(Page(QStringLiteral("星野王国 - 帐号登录"), body));
 }
 
@@ -185,7 +190,8 @@ WebAnswer WebSite::SignIn(const WebRequest& request) {
     const SimulatorOptions& options = m_state.Options();
     const QString account = QString::fromUtf8(FormValue(request.body, "u")).trimmed();
     const QString password = QString::fromUtf8(FormValue(request.body, "p"));
-    if (account != options.account || password != options.password) {
+    const std::optional<std::uint32_t> known = m_state.AccountOf(account);
+    if (!known || password != options.password) {
         return HtmlAnswer(
             Page(QStringLiteral("星野王国 - 登录失败"),
                  QStringLiteral("<div class=\"box\"><h1>星野王国 帐号登录</h1>"
@@ -196,14 +202,14 @@ WebAnswer WebSite::SignIn(const WebRequest& request) {
     if (!landing.startsWith(QLatin1String("http://"))) {
         landing = m_webBase() + QStringLiteral("/iframe.html");
     }
-    const QByteArray session = m_state.SignIn();
+    const QByteArray session = m_state.SignIn(*known);
     WebAnswer answer =
         HtmlAnswer(Page(QStringLiteral("星野王国"), QStringLiteral("<p>正在进入……</p>")), 302);
     answer.headers.append(QPair<QByteArray, QByteArray>("Location", landing.toUtf8()));
     answer.headers.append(QPair<QByteArray, QByteArray>(
         "Set-Cookie", QByteArray(kSessionCookie) + '=' + session + "; Path=/; HttpOnly"));
-    answer.headers.append(QPair<QByteArray, QByteArray>(
-        "Set-Cookie", "xy_uin=o" + options.account.toUtf8() + "; Path=/"));
+    answer.headers.append(
+        QPair<QByteArray, QByteArray>("Set-Cookie", "xy_uin=o" + account.toUtf8() + "; Path=/"));
     return answer;
 }
 
@@ -211,12 +217,16 @@ WebAnswer WebSite::ZoneLogin(const WebRequest& request) {
     WebAnswer answer;
     answer.headers.append(
         QPair<QByteArray, QByteArray>("Content-Type", "text/plain; charset=utf-8"));
-    if (!m_state.IsSession(CookieValue(request, kSessionCookie))) {
+    const std::optional<std::uint32_t> account =
+        m_state.SessionAccount(CookieValue(request, kSessionCookie));
+    if (!account) {
         return answer; // no session: an empty body
     }
-    const QByteArray key = m_state.IssueKey();
-    answer.body = "result=0&angel_uin=" + m_state.Options().account.toUtf8() + "&angel_key=" + key +
-                  "&skey=@" + RandomToken(9) + "&platfrom_src=2";
+    const QByteArray key = m_state.IssueKey(*account);
+    const QByteArray uin = m_state.Options().accounts > 0 ? QByteArray::number(*account)
+                                                          : m_state.Options().account.toUtf8();
+    answer.body = "result=0&angel_uin=" + uin + "&angel_key=" + key + "&skey=@" + RandomToken(9) +
+                  "&platfrom_src=2";
     return answer;
 }
 
@@ -224,18 +234,19 @@ WebAnswer WebSite::Award(const WebRequest& request) {
     const QByteArray uin = QueryValue(request.target, "angel_uin");
     const QByteArray key = QueryValue(request.target, "angel_key");
     const int gameId = QueryValue(request.target, "id").toInt();
-    const QByteArray lastKey = m_state.LastKey();
+    const std::optional<std::uint32_t> account = m_state.AccountOf(QString::fromUtf8(uin));
+    const QByteArray lastKey = account ? m_state.LastKey(*account) : QByteArray();
     QString outcome;
     AwardItems items = AwardFor(gameId);
     if (m_state.TakeAwardFailure()) {
         outcome = QStringLiteral("系统繁忙，请稍后再试");
-    } else if (uin != m_state.Options().account.toUtf8() || key.isEmpty() || key != lastKey) {
+    } else if (!account || key.isEmpty() || key != lastKey) {
         outcome = QStringLiteral("登录态失效，请重新登录");
-    } else if (!m_state.ClaimCredit(gameId)) {
+    } else if (!m_state.ClaimCredit(*account, gameId)) {
         outcome = QStringLiteral("您还没有开始游戏哦");
     } else {
         outcome = QStringLiteral("成功获得奖励");
-        m_state.WithWorld([&](World& world) {
+        m_state.WithWorld(*account, [&](World& world) {
             world.money += static_cast<std::uint32_t>(items.money);
             world.credits += static_cast<std::uint32_t>(items.exp);
             world.power += static_cast<std::uint32_t>(items.power);

@@ -5,7 +5,7 @@
 // pictures and the maker's update files, plus a few addresses for tests of the client's HTTP
 // routine.
 
-#include "sim/simulator.h"
+#include "sim/sim_types.h"
 
 namespace xy::sim::detail {
 

@@ -1,5 +1,6 @@
 #include "sim/zone_connection.h"
 
+#include "sim/pause_figures.h"
 #include "sim/record.h"
 #include "sim/state.h"
 
@@ -130,6 +131,9 @@ void ZoneConnection::Handle(const ParsedFrame& parsed) {
     frame.payloadLength = parsed.payloadLength;
     frame.payload = parsed.payload;
     frame.bytes = parsed.bytes;
+    if (m_session.loggedIn && m_context.pauses) {
+        m_context.pauses->Frame(Id(), m_session.account, frame.command, frame.received);
+    }
     m_context.record->AddFrame(frame);
     if (m_context.received) {
         m_context.received(frame);
@@ -138,8 +142,10 @@ void ZoneConnection::Handle(const ParsedFrame& parsed) {
     const bool wasLoggedIn = m_session.loggedIn;
     Outgoing answer = m_context.rules->Answer(m_session, frame, &close);
     if (!wasLoggedIn && m_session.loggedIn) {
-        m_context.record->UpdateConnection(Id(),
-                                           [](ZoneConnectionInfo& info) { info.loggedIn = true; });
+        m_context.record->UpdateConnection(Id(), [&](ZoneConnectionInfo& info) {
+            info.loggedIn = true;
+            info.account = m_session.account;
+        });
     }
     if (m_context.hook) {
         m_context.hook(frame, answer);

@@ -4,7 +4,7 @@
 // skipping malformed bytes), hands each frame to the rules, and writes the answers one TCP write at
 // a time with a pause between two writes, so that the client sees each write as its own arrival.
 
-#include "sim/packets.h"
+#include "sim/frame_codec.h"
 #include "sim/zone_rules.h"
 
 #include <QObject>
@@ -17,11 +17,19 @@ class QTimer;
 namespace xy::sim::detail {
 
 class Record;
+} // namespace xy::sim::detail
+
+namespace xy::sim {
+class PauseFigures;
+}
+
+namespace xy::sim::detail {
 
 // What a connection needs from the simulator around it.
 struct ZoneContext {
     ZoneRules* rules = nullptr;
     Record* record = nullptr;
+    PauseFigures* pauses = nullptr; // fed with each frame of a logged-in connection
     std::function<void(const QString&)> log;
     std::function<void(const ZoneFrame&, Outgoing&)> hook; // the scripted change, may be empty
     std::function<void(const ZoneFrame&)> received;        // after a frame is recorded
@@ -45,6 +53,7 @@ public:
     int Id() const { return m_session.connection; }
     bool IsOpen() const;
     bool LoggedIn() const { return m_session.loggedIn; }
+    std::uint32_t Account() const { return m_session.account; }
 
     // Queues writes: the first after delayMs, each next one gapMs after the one before.
     void QueueWrites(const QList<QByteArray>& writes, int delayMs, int gapMs);

@@ -4,7 +4,7 @@
 // Pure logic over State; the transport (sockets, preface bytes, timing of writes) is
 // ZoneConnection.
 
-#include "sim/simulator.h"
+#include "sim/sim_types.h"
 
 #include <functional>
 #include <set>
@@ -17,6 +17,7 @@ class State;
 struct ZoneSession {
     int connection = 0;
     int zoneNumber = 0;
+    std::uint32_t account = 0; // set by the login; every answer uses this account's state
     bool loggedIn = false;
     Clock::time_point loginTime;
     bool inBattle = false;
@@ -25,11 +26,14 @@ struct ZoneSession {
     std::uint16_t opponent = 0;
 };
 
+// An answer of one write.
+Outgoing One(const QByteArray& packet);
+
 class ZoneRules {
 public:
     using Log = std::function<void(const QString&)>;
 
-    ZoneRules(State& state, Log log, std::function<void()> battleEnded);
+    ZoneRules(State& state, Log log, std::function<void(const ZoneSession&)> battleEnded);
 
     // Checks the gateway preface (CR LF CR LF included): "tgw_l7_forward", then the host line
     // "Host: zone<N>.<domain>:<port>" with N the main or an alternate zone and the port 443 or the
@@ -43,14 +47,14 @@ public:
 
 private:
     Outgoing Login(ZoneSession& session, const ZoneFrame& frame, bool* close);
-    Outgoing ChangeScene(const ZoneFrame& frame);
+    Outgoing ChangeScene(const ZoneSession& session, const ZoneFrame& frame);
     Outgoing Battle(ZoneSession& session, const ZoneFrame& frame);
-    Outgoing PetAction(const ZoneFrame& frame);
-    QList<QByteArray> WarehouseWrites();
+    Outgoing PetAction(const ZoneSession& session, const ZoneFrame& frame);
+    QList<QByteArray> WarehouseWrites(std::uint32_t account);
 
     State& m_state;
     Log m_log;
-    std::function<void()> m_battleEnded;
+    std::function<void(const ZoneSession&)> m_battleEnded;
 };
 
 } // namespace xy::sim::detail

@@ -97,11 +97,10 @@ inline HttpResult Get(std::uint16_t port, const QByteArray& target,
     return Http(port, "GET", target, headers);
 }
 
-// Signs in on the login form; returns the Cookie header line for later requests.
-inline QByteArray SignIn(Simulator& sim) {
+// Signs in on the login form as the account; returns the Cookie header line for later requests.
+inline QByteArray SignInAs(Simulator& sim, const QString& account) {
     const QByteArray body = "s_url=" + QUrl::toPercentEncoding(sim.LandingPageUrl()) +
-                            "&u=" + sim.Options().account.toUtf8() +
-                            "&p=" + sim.Options().password.toUtf8();
+                            "&u=" + account.toUtf8() + "&p=" + sim.Options().password.toUtf8();
     const HttpResult answer = Http(sim.WebPort(), "POST", "/cgi-bin/ptlogin",
                                    {"Content-Type: application/x-www-form-urlencoded"}, body);
     QByteArray cookie = "Cookie: ";
@@ -109,6 +108,10 @@ inline QByteArray SignIn(Simulator& sim) {
         cookie += setCookie.left(setCookie.indexOf(';')) + "; ";
     }
     return cookie;
+}
+
+inline QByteArray SignIn(Simulator& sim) {
+    return SignInAs(sim, sim.Options().account);
 }
 
 // login2 with the cookie: the key text.
@@ -208,15 +211,19 @@ struct LoggedIn {
     bool ok = false;
 };
 
-inline void LogIn(Simulator& sim, LoggedIn& session, int zone = 46) {
-    session.cookie = SignIn(sim);
+inline void LogInAs(Simulator& sim, LoggedIn& session, const QString& account, int zone = 46) {
+    session.cookie = SignInAs(sim, account);
     session.key = ZoneLoginKey(sim, session.cookie);
     ASSERT_EQ(session.key.size(), 64);
     ASSERT_TRUE(session.zone.Connect(sim.ZonePort()));
     session.zone.Send(Preface(zone));
     QTest::qWait(20);
-    session.zone.Send(LoginPacket(SessionPrefixOf(sim.Options().account), session.key));
+    session.zone.Send(LoginPacket(SessionPrefixOf(account), session.key));
     session.ok = session.zone.WaitForChunk(kZoneLogin) >= 0;
+}
+
+inline void LogIn(Simulator& sim, LoggedIn& session, int zone = 46) {
+    LogInAs(sim, session, sim.Options().account, zone);
 }
 
 } // namespace xy::sim::test
