@@ -244,4 +244,41 @@ TEST_F(CreditFarmOnSimulator, ACycleCutByALostConnectionIsAbandonedAndAFreshOneF
     StopAndWait();
 }
 
+// Stopped while the connection is down, both during a cut cycle and before any cycle could start:
+// farming ends with one stop line and nothing is sent.
+TEST_F(CreditFarmOnSimulator, AStopWhileTheConnectionIsDownEndsWithTheStopLine) {
+    const auto stopLines = [&] {
+        const Text content = LogContent();
+        const Text line = GBK("刷学分停止");
+        int count = 0;
+        for (auto at = content.find(line); at != Text::npos; at = content.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    LogIn();
+    StartFarm();
+    for (const bool midCycle : {true, false}) {
+        SCOPED_TRACE(midCycle ? "during a cut cycle" : "before a cycle");
+        simulator->ClearRecord();
+        const int linesBefore = stopLines();
+        if (midCycle) {
+            farm->Start("2017");
+            ASSERT_TRUE(WaitForRound(5));
+            ctx.automation.connectionDown.store(1);
+        } else {
+            ctx.automation.connectionDown.store(1);
+            farm->Start("2017");
+        }
+        farm->Stop();
+        ASSERT_TRUE(simulator->WaitUntil([&] { return stopLines() == linesBefore + 1; }, kWait));
+        ASSERT_TRUE(simulator->WaitUntil([&] { return farm->Workers() == 0; }, kWait));
+        test::Pump(ScaledMs(3000)); // no second line follows
+        EXPECT_EQ(stopLines(), linesBefore + 1);
+        EXPECT_EQ(simulator->FramesWithCommand(kCycleStart).size(), midCycle ? 1u : 0u);
+        EXPECT_TRUE(simulator->FramesWithCommand(kCycleEnd).empty());
+        EXPECT_EQ(simulator->WebCallCount(kAwardPath), 0);
+        ctx.automation.connectionDown.store(0);
+    }
+}
+
 } // namespace
