@@ -92,7 +92,7 @@ bool CreditFarm::PlayRun(RunControl& run) {
         case CycleEnd::Closed:
             if (run.Running())
                 return true;
-            continue;
+            continue; // stopped meanwhile: the next cycle still starts and ends at its check
         case CycleEnd::Cut:
             // Nothing more for the cut cycle; a fresh one once the client is back.
             WaitForConnection(run);
@@ -115,7 +115,7 @@ CreditFarm::CycleEnd CreditFarm::PlayCycle(RunControl& run) {
         generation = m_generation;
         gameId = m_gameId;
     }
-    m_endLogged.store(false);
+    m_endLogged.store(false); // a line logged before belongs to a stop that was taken back
     m_ctx.sender.SendPacket(CommandHeader(Command::CreditStart), CreditCycleStartBody(gameId));
     for (int round = 1; round <= kCreditRoundsPerCycle; ++round) {
         if (!Delay(kRoundMs, run.StopToken()))
