@@ -8,31 +8,19 @@
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
+#include "util/off_thread.h"
 #include "web/avatar_download.h"
 #include "web/http_request.h"
 
 #include <QLabel>
 
-#include <mutex>
-#include <system_error>
-#include <thread>
-
 namespace xy::app {
 
-// Shared with the download worker, which outlives the wiring when the program ends mid-download:
-// the worker hands its pictures over only while the wiring still exists.
-struct ProfileController::AvatarDelivery {
-    std::mutex mutex;
-    ProfileController* receiver = nullptr;
-};
-
 ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log,
-                                     ShellActions& shell, ZoneClient& zone, Text resourceBase,
-                                     QObject* parent)
+                             ShellActions& shell, ZoneClient& zone, Text resourceBase,
+                             QObject* parent)
     : QObject(parent), m_windows(windows), m_ctx(ctx),
-      m_resourceBase(std::move(resourceBase)), m_target{ctx, log, shell, *this},
-      m_delivery(std::make_shared<AvatarDelivery>()) {
-    m_delivery->receiver = this;
+      m_resourceBase(std::move(resourceBase)), m_target{ctx, log, shell, *this} {
     InboundRoutes& routes = zone.Routes();
     routes.onSceneChange = [this](Text packetText) { OnSceneChange(m_target, packetText); };
     routes.onPlayerDetails = [this](Text packetText) { OnPlayerDetails(m_target, packetText); };
@@ -40,10 +28,7 @@ ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ct
     routes.onWildMonsterList = [this](Text packetText) { OnWildMonsterList(m_target, packetText); };
 }
 
-ProfileController::~ProfileController() {
-    std::lock_guard lock(m_delivery->mutex);
-    m_delivery->receiver = nullptr;
-}
+ProfileController::~ProfileController() = default;
 
 void ProfileController::ShowMoney(const QString& money) {
     if (ui::MainWindow* main = m_windows.Main())
@@ -77,22 +62,10 @@ void ProfileController::ShowWildMonsters(const WildMonsterList& monsters) {
 
 void ProfileController::FetchAvatar(const std::array<Text, 9>& layerIds) {
     PrepareHttp();
-    try {
-        std::thread([delivery = m_delivery, base = m_resourceBase, layerIds] {
-            const std::array<Bytes, 9> layers = DownloadAvatarLayers(base, layerIds);
-            std::lock_guard lock(delivery->mutex);
-            if (delivery->receiver == nullptr)
-                return;
-            // Queued under the lock: the wiring cannot go away before the call is posted, and a
-            // call still pending when it does is dropped with it.
-            QMetaObject::invokeMethod(
-                delivery->receiver,
-                [receiver = delivery->receiver, layers] { receiver->OnAvatarDownloaded(layers); },
-                Qt::QueuedConnection);
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread, no avatar; the run goes on.
-    }
+    // No thread, no avatar; the run goes on.
+    RunOffThread(
+        this, [base = m_resourceBase, layerIds] { return DownloadAvatarLayers(base, layerIds); },
+        [this](const std::array<Bytes, 9>& layers) { OnAvatarDownloaded(layers); });
 }
 
 void ProfileController::OnAvatarDownloaded(const std::array<Bytes, 9>& layers) {

@@ -8,8 +8,6 @@
 
 #include <QObject>
 
-#include <memory>
-
 namespace xy {
 class ZoneClient;
 }
@@ -38,15 +36,12 @@ public:
     void FetchAvatar(const std::array<Text, 9>& layerIds) override;
 
 private:
-    struct AvatarDelivery;
-
     void OnAvatarDownloaded(const std::array<Bytes, 9>& layers);
 
     ui::WindowRegistry& m_windows;
     RunContext& m_ctx;
     Text m_resourceBase;
     ProfileTarget m_target;
-    std::shared_ptr<AvatarDelivery> m_delivery;
 };
 
 } // namespace xy::app

@@ -1,5 +1,7 @@
 #include "http_record.h"
 
+#include "util/off_thread.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <thread>
 
 namespace xy::detail {
 
@@ -113,20 +114,18 @@ void WriteResponse(HttpRecord& record, Text headers, Bytes body) {
 bool RunWorker(const std::shared_ptr<HttpRecord>& record, HttpWorkerRoutine routine,
                std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    try {
-        // The thread holds its own reference to the record, so the record outlives a caller that
-        // stops waiting.
-        std::thread([record, routine] {
-            try {
-                routine(*record);
-            } catch (...) {
-                // A failed worker is a request without an answer.
-            }
-            FinishRecord(*record);
-        }).detach();
-    } catch (const std::system_error&) {
+    // The worker holds its own reference to the record, so the record outlives a caller that
+    // stops waiting.
+    const bool started = RunDetached([record, routine] {
+        try {
+            routine(*record);
+        } catch (...) {
+            // A failed worker is a request without an answer.
+        }
+        FinishRecord(*record);
+    });
+    if (!started)
         return false; // no thread: the call fails at once
-    }
     const bool finished = OnApplicationThread() ? WaitWithEvents(*record, deadline)
                                                 : WaitWithoutEvents(*record, deadline);
     if (!finished) {

@@ -2,17 +2,16 @@
 
 // The pet pictures of a bag list, fetched on a worker of their own: from the picture cache, or from
 // the resource server into the cache (FetchPetPicture). The worker works on a copy of the species
-// numbers and hands the pictures to the window thread; a receiver that is gone by then gets
-// nothing, and the program never waits for a worker that is still downloading.
+// numbers and hands the pictures to the window thread; a fetcher or receiver that is gone by then
+// gets nothing, and the program never waits for a worker that is still downloading.
 
 #include "util/text.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 namespace xy {
@@ -23,21 +22,20 @@ public:
     // picture that could not be had).
     using Done = std::function<void(std::vector<Bytes> pictures)>;
 
-    // receiver: the window-thread object whose lifetime bounds the delivery.
+    // receiver: the window-thread object whose lifetime bounds the delivery. Made on its thread.
     PetPictureFetcher(QObject* receiver, QString cacheFolder, Text resourceBase);
     // Later deliveries are dropped; a worker still running finishes on its own.
     ~PetPictureFetcher();
+    PetPictureFetcher(const PetPictureFetcher&) = delete;
+    PetPictureFetcher& operator=(const PetPictureFetcher&) = delete;
 
     // Starts a worker for these numbers and returns at once.
     void Fetch(std::vector<Text> numbers, Done done);
 
 private:
-    struct Mailbox {
-        std::mutex mutex;
-        QObject* receiver = nullptr;
-    };
-
-    std::shared_ptr<Mailbox> m_mailbox;
+    // A child of the receiver that goes with the fetcher or the receiver, whichever goes first:
+    // deliveries are bound to it.
+    QPointer<QObject> m_deliveries;
     QString m_cacheFolder;
     Text m_resourceBase;
 };

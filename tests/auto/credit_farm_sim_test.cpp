@@ -1,95 +1,12 @@
 // Credit farming against the game simulator on the fast clock: what reaches the zone server and
 // the game site, cycle after cycle, and what the totals and the progress show.
 
-#include "auto/credit_farm.h"
-#include "battle_fixture.h"
-#include "util/gbk.h"
-
-#include <QTest>
-
-#include <mutex>
+#include "credit_farm_fixture.h"
 
 using namespace xy;
+using namespace xy::test;
 
 namespace {
-
-constexpr std::uint32_t kCycleStart = 0x00030025;
-constexpr std::uint32_t kCycleEnd = 0x0003008D;
-const QByteArray kAwardPath = "/cgi-bin/hurdle_game_award";
-const QByteArray kLoginPath = "/fcgi-bin/login2";
-constexpr int kWait = 20000;
-
-// A cycle's 38 one-second rounds last 380 ms on this clock.
-constexpr double kFarmClock = 0.01;
-
-class CreditFarmOnSimulator : public test::BattleOnSimulator {
-protected:
-    void SetUp() override {
-        test::BattleOnSimulator::SetUp();
-        SetTimeScale(kFarmClock);
-    }
-    void LogIn() {
-        StartLoggedIn();
-        LoginValues values = ctx.session.Values();
-        values.awardQueryTail =
-            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
-        ctx.session.Replace(std::move(values));
-    }
-    Text LogContent() const { return log.Content(); }
-    void StartFarm() {
-        farm = std::make_unique<CreditFarm>(
-            ctx, log,
-            CreditFarm::Settings{simulator->WebHostPort().toStdString(),
-                                 simulator->WebHostPort().toStdString(), 10},
-            CreditFarm::Hooks{[this](int round) {
-                                  std::lock_guard lock(mutex);
-                                  rounds.push_back(round);
-                              },
-                              [this](const CreditTotals& shown) {
-                                  std::lock_guard lock(mutex);
-                                  lastShown = shown;
-                                  ++totalsShown;
-                              },
-                              [this] { loginLost = true; }});
-    }
-    void TearDown() override {
-        farm.reset();
-        test::BattleOnSimulator::TearDown();
-    }
-
-    std::vector<int> Rounds() {
-        std::lock_guard lock(mutex);
-        return rounds;
-    }
-    int LastRound() {
-        std::lock_guard lock(mutex);
-        return rounds.empty() ? 0 : rounds.back();
-    }
-    bool WaitForRound(int round) {
-        return simulator->WaitUntil([&] { return LastRound() == round; }, kWait);
-    }
-    bool WaitForAwards(int count) {
-        return simulator->WaitUntil([&] { return simulator->WebCallCount(kAwardPath) >= count; },
-                                    kWait);
-    }
-    bool WaitForStopLine() {
-        return simulator->WaitUntil(
-            [&] { return LogContent().find(GBK("刷学分停止")) != Text::npos; }, kWait);
-    }
-    // Stops and waits until the worker has logged its end.
-    void StopAndWait() {
-        farm->Stop();
-        ASSERT_TRUE(WaitForStopLine());
-        ASSERT_TRUE(simulator->WaitUntil([&] { return farm->Workers() == 0; }, kWait));
-    }
-
-    std::unique_ptr<CreditFarm> farm;
-    std::mutex mutex;
-    std::vector<int> rounds;
-    CreditTotals lastShown;
-    int totalsShown = 0;
-    std::atomic<bool> loginLost{false};
-};
 
 TEST_F(CreditFarmOnSimulator, CyclesAnnounceWaitClaimAndCloseAndASecondRunKeepsTheTotals) {
     LogIn();
@@ -325,6 +242,43 @@ TEST_F(CreditFarmOnSimulator, ACycleCutByALostConnectionIsAbandonedAndAFreshOneF
         [&] { return simulator->FramesWithCommand(kCycleEnd).size() == 1; }, kWait));
     EXPECT_EQ(simulator->WebCallCount(kAwardPath), 1);
     StopAndWait();
+}
+
+// Stopped while the connection is down, both during a cut cycle and before any cycle could start:
+// farming ends with one stop line and nothing is sent.
+TEST_F(CreditFarmOnSimulator, AStopWhileTheConnectionIsDownEndsWithTheStopLine) {
+    const auto stopLines = [&] {
+        const Text content = LogContent();
+        const Text line = GBK("刷学分停止");
+        int count = 0;
+        for (auto at = content.find(line); at != Text::npos; at = content.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    LogIn();
+    StartFarm();
+    for (const bool midCycle : {true, false}) {
+        SCOPED_TRACE(midCycle ? "during a cut cycle" : "before a cycle");
+        simulator->ClearRecord();
+        const int linesBefore = stopLines();
+        if (midCycle) {
+            farm->Start("2017");
+            ASSERT_TRUE(WaitForRound(5));
+            ctx.automation.connectionDown.store(1);
+        } else {
+            ctx.automation.connectionDown.store(1);
+            farm->Start("2017");
+        }
+        farm->Stop();
+        ASSERT_TRUE(simulator->WaitUntil([&] { return stopLines() == linesBefore + 1; }, kWait));
+        ASSERT_TRUE(simulator->WaitUntil([&] { return farm->Workers() == 0; }, kWait));
+        test::Pump(ScaledMs(3000)); // no second line follows
+        EXPECT_EQ(stopLines(), linesBefore + 1);
+        EXPECT_EQ(simulator->FramesWithCommand(kCycleStart).size(), midCycle ? 1u : 0u);
+        EXPECT_TRUE(simulator->FramesWithCommand(kCycleEnd).empty());
+        EXPECT_EQ(simulator->WebCallCount(kAwardPath), 0);
+        ctx.automation.connectionDown.store(0);
+    }
 }
 
 } // namespace
