@@ -23,21 +23,35 @@ run=build/many-clients
 rm -rf "$run"
 mkdir -p "$run"
 
-# No display server: every client and its sign-in helper draw offscreen.
-export QT_QPA_PLATFORM=offscreen
+pids=()
+sim_pid=
+xvfb_pid=
+end_all() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+    wait "${pids[@]}" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+trap end_all EXIT
+
+# One display server for all clients, as on a desktop: their windows' pixels live in memory the
+# server shares with them, not once in every client.
+display=
+for n in $(seq 90 199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=$n; break; }
+done
+[ -n "$display" ] || { echo "many-clients: no free display number" >&2; exit 1; }
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$run/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
     export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
 fi
 
-pids=()
-sim_pid=
-end_all() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-}
-trap end_all EXIT
 
 build/xingye-sim --accounts "$clients" --auto-sign-in --write-config "$run/config.ini" \
     --pause-figures "$run/pauses.txt" >"$run/simulator.log" 2>&1 &
