@@ -64,9 +64,11 @@ ClientApp::ClientApp(Options options, QObject* parent)
         m_ctx, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
-    m_fast = std::make_unique<FastLevellingController>(m_ctx, *m_windows, m_log);
+    m_fast =
+        std::make_unique<FastLevellingController>(m_ctx, m_fastLevellingModel, *m_windows, m_log);
     m_map = std::make_unique<MapController>(*m_windows, m_ctx, m_log);
-    m_wildBattle = std::make_unique<WildBattleController>(m_ctx, *m_windows, m_log);
+    m_wildBattle =
+        std::make_unique<WildBattleController>(m_ctx, m_wildBattleModel, *m_windows, m_log);
     m_unattended =
         std::make_unique<UnattendedPlay>(m_options.folder.root, m_ctx, m_log, *m_windows);
     m_unattended->AddLoop(m_wildBattle->Runner());
@@ -155,9 +157,9 @@ void ClientApp::FinishCapture() {
                             // The packet log window shows the battles' packets as they go.
                             m_packetLogView->Open();
                             CaptureWildBattle(
-                                *m_windows, m_ctx, save,
+                                *m_windows, m_ctx, m_wildBattleModel, save,
                                 [this, save] {
-                                    CaptureReconnection(*m_windows, m_ctx,
+                                    CaptureReconnection(*m_windows, m_ctx, m_wildBattleModel,
                                                         m_unattended->Options().reconnect.enabled,
                                                         save, [this, save] {
                                                             CaptureStatistics(

@@ -9,6 +9,8 @@
 #include "app/working_folder.h"
 #include "demo/process_usage.h"
 #include "game/run_context.h"
+#include "models/fast_levelling_model.h"
+#include "models/wild_battle_model.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "web/sign_in_pages.h"
@@ -111,6 +113,9 @@ private:
     SignInPages m_pages;
     RunContext m_ctx;
     StatusLog m_log;
+    // The loops' models outlive the controllers and windows that show them.
+    WildBattleModel m_wildBattleModel;
+    FastLevellingModel m_fastLevellingModel;
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
     std::unique_ptr<WarehouseController> m_warehouse;

@@ -11,8 +11,9 @@
 #include <memory>
 
 namespace xy {
+class WildBattleModel;
 class ZoneClient;
-}
+} // namespace xy
 
 namespace xy::ui {
 class WindowRegistry;
@@ -24,9 +25,10 @@ class ProfileController : public QObject, public ProfileView {
     Q_OBJECT
 public:
     // Everything given must outlive the wiring; the routes are set on the zone client at once.
+    // The scene's wild monsters go to wildBattle.
     ProfileController(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log,
                       ShellActions& shell, ZoneClient& zone, Text resourceBase,
-                      QObject* parent = nullptr);
+                      WildBattleModel& wildBattle, QObject* parent = nullptr);
     // A download still running is left to finish on its own; its pictures are dropped.
     ~ProfileController() override;
 
@@ -44,6 +46,7 @@ private:
 
     ui::WindowRegistry& m_windows;
     RunContext& m_ctx;
+    WildBattleModel& m_wildBattle;
     Text m_resourceBase;
     ProfileTarget m_target;
     std::shared_ptr<AvatarDelivery> m_delivery;
