@@ -63,7 +63,7 @@ private:
     ui::WindowRegistry& m_windows;
     StatusLog& m_log;
     ui::WildBattleWindow* m_window = nullptr; // the window that shows the model, while it exists
-    LoopRunner m_runner; // last: its worker is ended before the rest goes
+    LoopRunner m_runner;                      // last: its worker is ended before the rest goes
 };
 
 } // namespace xy::app
