@@ -46,9 +46,11 @@ ClientApp::ClientApp(Options options, QObject* parent)
         m_ctx, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
-    m_fast = std::make_unique<FastLevellingController>(m_ctx, *m_windows, m_log);
+    m_fast =
+        std::make_unique<FastLevellingController>(m_ctx, m_fastLevellingModel, *m_windows, m_log);
     m_map = std::make_unique<MapController>(*m_windows, m_ctx, m_log);
-    m_wildBattle = std::make_unique<WildBattleController>(m_ctx, *m_windows, m_log);
+    m_wildBattle =
+        std::make_unique<WildBattleController>(m_ctx, m_wildBattleModel, *m_windows, m_log);
     m_unattended =
         std::make_unique<UnattendedPlay>(m_options.folder.root, m_ctx, m_log, *m_windows);
     m_unattended->AddLoop(m_wildBattle->Runner());

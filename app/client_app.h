@@ -8,6 +8,8 @@
 #include "app/service_settings.h"
 #include "app/working_folder.h"
 #include "game/run_context.h"
+#include "models/fast_levelling_model.h"
+#include "models/wild_battle_model.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "web/sign_in_pages.h"
@@ -68,6 +70,7 @@ public:
 
     RunContext& Context() { return m_ctx; }
     StatusLog& Log() { return m_log; }
+    WildBattleModel& WildBattle() { return m_wildBattleModel; }
     ui::WindowRegistry& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
@@ -113,6 +116,9 @@ private:
     SignInPages m_pages;
     RunContext m_ctx;
     StatusLog m_log;
+    // The loops' models outlive the controllers and windows that show them.
+    WildBattleModel m_wildBattleModel;
+    FastLevellingModel m_fastLevellingModel;
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
     std::unique_ptr<WarehouseController> m_warehouse;

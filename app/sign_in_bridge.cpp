@@ -107,7 +107,8 @@ void ClientApp::OnMainWindowCreated() {
                                           ZoneSettingsFrom(m_options.services), m_log, *this,
                                           main->RefreshTimer());
     m_profile = std::make_unique<ProfileController>(*m_windows, m_ctx, m_log, *this, *m_zone,
-                                                    m_options.services.resourceBase.toStdString());
+                                                    m_options.services.resourceBase.toStdString(),
+                                                    m_wildBattleModel);
     connect(main->SettingsButton(), &QPushButton::clicked, &m_log, &StatusLog::AppendSeparator);
     m_warehouse = std::make_unique<WarehouseController>(
         m_ctx, *m_windows,
@@ -117,7 +118,8 @@ void ClientApp::OnMainWindowCreated() {
     m_petBag = std::make_unique<PetBagController>(
         m_ctx, *m_windows, m_zone->Routes(),
         PetBagController::Options{m_options.folder.pictures,
-                                  m_options.services.resourceBase.toStdString()});
+                                  m_options.services.resourceBase.toStdString()},
+        m_wildBattleModel);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString());
     m_unattended->AddMenuEntry(*main);
     m_statistics = std::make_unique<StatisticsController>(

@@ -1,8 +1,6 @@
 #include "fast_levelling_controller.h"
 
 #include "auto/fast_levelling.h"
-#include "ui/captions.h"
-#include "ui/controls/item_list.h"
 #include "ui/fast_levelling_window.h"
 #include "ui/message_box.h"
 #include "ui/window_registry.h"
@@ -13,11 +11,20 @@
 
 namespace xy::app {
 
-FastLevellingController::FastLevellingController(RunContext& ctx, ui::WindowRegistry& windows,
-                                                 StatusLog& log, QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_windows(windows), m_log(log), m_runner(ctx) {
+using Phase = LoopState::Phase;
+
+FastLevellingController::FastLevellingController(RunContext& ctx, FastLevellingModel& model,
+                                                 ui::WindowRegistry& windows, StatusLog& log,
+                                                 QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_model(model), m_windows(windows), m_log(log), m_runner(ctx) {
     connect(&m_windows, &ui::WindowRegistry::windowCreated, this,
             &FastLevellingController::OnWindowCreated);
+    connect(&m_windows, &ui::WindowRegistry::windowAboutToBeDestroyed, this,
+            [this](ui::WindowKind kind) {
+                if (kind == ui::WindowKind::FastLevelling)
+                    m_model.SetViewOpen(false, -1);
+            });
+    connect(&m_model.Loop(), &LoopState::changed, this, &FastLevellingController::ShowPhase);
     if (ui::FastLevellingWindow* window = m_windows.FastLevelling())
         OnWindowCreated(ui::WindowKind::FastLevelling, window);
 }
@@ -32,6 +39,12 @@ void FastLevellingController::OnWindowCreated(ui::WindowKind kind, ui::ClientWin
             &FastLevellingController::OnFastStartClicked);
     connect(fast->HelpButton(), &QPushButton::clicked, this,
             &FastLevellingController::OnFastHelpClicked);
+    connect(fast, &ui::FastLevellingWindow::methodChosen, &m_model,
+            &FastLevellingModel::ChooseMethod);
+    m_model.SetViewOpen(true, fast->BlankMethod());
+    // Until the first run the window keeps its designed caption.
+    if (m_model.Loop().IsRunning())
+        fast->SetRunning(true);
 }
 
 void FastLevellingController::OnFastStartClicked() {
@@ -39,18 +52,17 @@ void FastLevellingController::OnFastStartClicked() {
     if (window == nullptr)
         return;
     // Checked first: it also answers a stop click, and a running method goes on.
-    const int method = window->MethodList()->CurrentSlot();
+    const int method = m_model.Method();
     if (FastMethodAt(method) == nullptr) {
         ui::ShowMessage(QStringLiteral("请选择代刷对象哟"), {}, window);
         return;
     }
-    QPushButton* button = window->StartButton();
-    if (button->text() == ui::captions::Stop3()) {
-        button->setText(ui::captions::Start3());
+    if (m_model.Loop().IsRunning()) {
+        m_model.Loop().Set(Phase::Stopping);
         m_runner.RequestStop();
         return;
     }
-    button->setText(ui::captions::Stop3());
+    m_model.Loop().Set(Phase::Running);
     SetActivity(QStringLiteral("急速刷级中.."));
     // The method is taken now: choosing another item during a run changes nothing.
     m_runner.Start(
@@ -63,16 +75,19 @@ void FastLevellingController::OnFastHelpClicked() {
     ui::FastLevellingWindow* window = m_windows.FastLevelling();
     if (window == nullptr)
         return;
-    if (const FastMethod* method = FastMethodAt(window->MethodList()->CurrentSlot()))
+    if (const FastMethod* method = FastMethodAt(m_model.Method()))
         ui::ShowMessage(QString::fromUtf8(method->description), {}, window);
 }
 
+// The caption follows the run switch: the stop click, a stop condition and a lost connection
+// all show the start caption at once.
+void FastLevellingController::ShowPhase(Phase phase) {
+    if (ui::FastLevellingWindow* window = m_windows.FastLevelling())
+        window->SetRunning(phase == Phase::Running);
+}
+
 void FastLevellingController::OnStopped() {
-    // A stop condition or a lost connection stops the loop as the stop click does.
-    const LoopStopCause cause = m_runner.LastStopCause();
-    if (cause == LoopStopCause::Condition || cause == LoopStopCause::Connection)
-        if (ui::FastLevellingWindow* window = m_windows.FastLevelling())
-            window->StartButton()->setText(ui::captions::Start3());
+    m_model.Loop().Set(Phase::Idle);
     m_log.AppendLog(GBK("已经停止"));
     SetActivity(QStringLiteral("等待用户操作...."));
     Q_EMIT loopStopped();

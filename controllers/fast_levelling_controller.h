@@ -4,10 +4,14 @@
 // follow one another until the stop click, which lets the run in progress finish), the button
 // "说明" shows the method's line-up, and the main window's label 标签3 shows the state.
 //
-//   FastLevellingController fast(ctx, windows, log);   // beside the windows, on the window thread
+//   FastLevellingController fast(ctx, model, windows, log);   // on the window thread
+//
+// The model holds the chosen method and the loop's phase; the window's caption and close rule
+// follow the phase.
 
 #include "auto/loop_runner.h"
 #include "game/run_context.h"
+#include "models/fast_levelling_model.h"
 #include "session/status_log.h"
 
 #include <QObject>
@@ -24,8 +28,8 @@ class FastLevellingController : public QObject {
     Q_OBJECT
 public:
     // Everything given must outlive the wiring; it lives on the window thread.
-    FastLevellingController(RunContext& ctx, ui::WindowRegistry& windows, StatusLog& log,
-                            QObject* parent = nullptr);
+    FastLevellingController(RunContext& ctx, FastLevellingModel& model, ui::WindowRegistry& windows,
+                            StatusLog& log, QObject* parent = nullptr);
     ~FastLevellingController() override;
 
     // The click on 按钮1: start the chosen method, or the stop request.
@@ -35,6 +39,7 @@ public:
 
     const LoopRunner& Runner() const { return m_runner; }
     LoopRunner& Runner() { return m_runner; }
+    FastLevellingModel& Model() { return m_model; }
 
 Q_SIGNALS:
     // The method has stopped after the player's stop ("已经停止" logged).
@@ -43,9 +48,11 @@ Q_SIGNALS:
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
     void OnStopped();
+    void ShowPhase(LoopState::Phase phase);
     void SetActivity(const QString& text);
 
     RunContext& m_ctx;
+    FastLevellingModel& m_model;
     ui::WindowRegistry& m_windows;
     StatusLog& m_log;
     LoopRunner m_runner; // last: its worker is ended before the rest goes

@@ -45,8 +45,9 @@ int ValidSlot(int slot) {
 } // namespace
 
 PetBagController::PetBagController(RunContext& ctx, ui::WindowRegistry& windows,
-                                   InboundRoutes& routes, Options options, QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_windows(windows),
+                                   InboundRoutes& routes, Options options,
+                                   WildBattleModel& wildBattle, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_windows(windows), m_wildBattle(wildBattle),
       m_pictures(this, std::move(options.pictureFolder), std::move(options.resourceBase)) {
     routes.onPetBagList = [this](Text packetText) { OnPetBagList(packetText); };
     routes.onSkillCandidates = [this](Text packetText) { OnSkillCandidates(packetText); };
@@ -86,7 +87,7 @@ void PetBagController::OnToolButton(ui::WindowKind kind, bool opened) {
     switch (kind) {
     case ui::WindowKind::PetBag:
         // While the wild battle loop runs, its own requests keep the bag up to date.
-        if (m_ctx.automation.stepDelay.load() == 0)
+        if (m_wildBattle.Loop().IsIdle())
             RequestPetBag(m_ctx.sender);
         return;
     case ui::WindowKind::WildBattle:
@@ -104,10 +105,10 @@ void PetBagController::OnPetBagList(const Text& packetText) {
     m_ctx.automation.petBagBusy.store(1);
     PetBag bag = ParsePetBagList(packetText, m_ctx.reference);
     // The wild battle loop offers pet 1's skills.
-    if (ui::WildBattleWindow* wild = m_windows.WildBattle()) {
+    if (m_windows.WildBattle() != nullptr) {
         const PetRecord first = bag.Slot(1);
         for (int j = 0; j < kSkills; ++j)
-            wild->SkillList()->SetSlotText(j, Show(first.skillNames[static_cast<std::size_t>(j)]));
+            m_wildBattle.SetSkillSlot(j, Show(first.skillNames[static_cast<std::size_t>(j)]));
     }
     Q_EMIT petBagListed(bag);
     m_ctx.petBag.Set(std::move(bag));

@@ -7,6 +7,7 @@
 // The main window's buttons 宠物背包, 刷野 and 急速刷级 ask for the bag. Window thread only.
 
 #include "game/run_context.h"
+#include "models/wild_battle_model.h"
 #include "session/packet_dispatcher.h"
 #include "web/pet_picture_fetcher.h"
 
@@ -31,8 +32,9 @@ public:
     };
 
     // Takes the routes of the pet bag list and the skill candidates and the pet bag window test.
+    // Pet 1's skills go to wildBattle, whose loop keeps the bag up to date while it runs.
     PetBagController(RunContext& ctx, ui::WindowRegistry& windows, InboundRoutes& routes,
-                     Options options, QObject* parent = nullptr);
+                     Options options, WildBattleModel& wildBattle, QObject* parent = nullptr);
     ~PetBagController() override;
 
     void OnPetBagList(const Text& packetText);
@@ -64,6 +66,7 @@ private:
 
     RunContext& m_ctx;
     ui::WindowRegistry& m_windows;
+    WildBattleModel& m_wildBattle;
     PetPictureFetcher m_pictures;
     // Each list's pictures carry its number: an older worker's pictures never replace newer ones.
     quint64 m_pictureGeneration = 0;

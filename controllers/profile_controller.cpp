@@ -1,9 +1,9 @@
 #include "profile_controller.h"
 
 #include "game/profile_packets.h"
+#include "models/wild_battle_model.h"
 #include "session/zone_client.h"
 #include "ui/avatar_slide.h"
-#include "ui/controls/item_list.h"
 #include "ui/main_window.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
@@ -17,9 +17,9 @@
 namespace xy::app {
 
 ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log,
-                             ShellActions& shell, ZoneClient& zone, Text resourceBase,
-                             QObject* parent)
-    : QObject(parent), m_windows(windows), m_ctx(ctx),
+                                     ShellActions& shell, ZoneClient& zone, Text resourceBase,
+                                     WildBattleModel& wildBattle, QObject* parent)
+    : QObject(parent), m_windows(windows), m_ctx(ctx), m_wildBattle(wildBattle),
       m_resourceBase(std::move(resourceBase)), m_target{ctx, log, shell, *this} {
     InboundRoutes& routes = zone.Routes();
     routes.onSceneChange = [this](Text packetText) { OnSceneChange(m_target, packetText); };
@@ -41,23 +41,17 @@ void ProfileController::ShowOnlineTime(const QString& onlineTime) {
 }
 
 void ProfileController::ClearWildMonsterSlots() {
-    ui::WildBattleWindow* window = m_windows.WildBattle();
-    if (window == nullptr)
-        return;
     for (int slot = 0; slot < 4; ++slot)
-        window->MonsterList()->SetSlotText(slot, QString());
+        m_wildBattle.SetMonsterSlot(slot, QString());
 }
 
 void ProfileController::ShowWildMonsters(const WildMonsterList& monsters) {
     // The list is filled even before the player first opens the window, which then stays hidden.
     if (!m_windows.Exists(ui::WindowKind::WildBattle))
         m_windows.Open(ui::WindowKind::WildBattle, false);
-    ui::WildBattleWindow* window = m_windows.WildBattle();
-    if (window == nullptr)
-        return;
     for (std::size_t k = 0; k < monsters.size(); ++k)
-        window->MonsterList()->SetSlotText(static_cast<int>(k),
-                                           QStringFromGbk(WildMonsterSlotText(monsters[k])));
+        m_wildBattle.SetMonsterSlot(static_cast<int>(k),
+                                    QStringFromGbk(WildMonsterSlotText(monsters[k])));
 }
 
 void ProfileController::FetchAvatar(const std::array<Text, 9>& layerIds) {

@@ -9,8 +9,9 @@
 #include <QObject>
 
 namespace xy {
+class WildBattleModel;
 class ZoneClient;
-}
+} // namespace xy
 
 namespace xy::ui {
 class WindowRegistry;
@@ -22,9 +23,10 @@ class ProfileController : public QObject, public ProfileView {
     Q_OBJECT
 public:
     // Everything given must outlive the wiring; the routes are set on the zone client at once.
+    // The scene's wild monsters go to wildBattle.
     ProfileController(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log,
                       ShellActions& shell, ZoneClient& zone, Text resourceBase,
-                      QObject* parent = nullptr);
+                      WildBattleModel& wildBattle, QObject* parent = nullptr);
     // A download still running is left to finish on its own; its pictures are dropped.
     ~ProfileController() override;
 
@@ -40,6 +42,7 @@ private:
 
     ui::WindowRegistry& m_windows;
     RunContext& m_ctx;
+    WildBattleModel& m_wildBattle;
     Text m_resourceBase;
     ProfileTarget m_target;
 };

@@ -1,21 +1,32 @@
 #include "wild_battle_controller.h"
 
-#include "ui/captions.h"
-#include "ui/controls/item_list.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
-#include <QGroupBox>
 #include <QPushButton>
 
 namespace xy::app {
 
-WildBattleController::WildBattleController(RunContext& ctx, ui::WindowRegistry& windows,
-                                           StatusLog& log, QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_windows(windows), m_log(log), m_runner(ctx) {
+using Phase = LoopState::Phase;
+
+WildBattleController::WildBattleController(RunContext& ctx, WildBattleModel& model,
+                                           ui::WindowRegistry& windows, StatusLog& log,
+                                           QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_model(model), m_windows(windows), m_log(log), m_runner(ctx) {
     connect(&m_windows, &ui::WindowRegistry::windowCreated, this,
             &WildBattleController::OnWindowCreated);
+    connect(&m_windows, &ui::WindowRegistry::windowAboutToBeDestroyed, this,
+            [this](ui::WindowKind kind) {
+                if (kind != ui::WindowKind::WildBattle)
+                    return;
+                // The window is being torn down: it is shown nothing more.
+                m_window = nullptr;
+                m_model.SetViewOpen(false);
+            });
+    connect(&m_model, &WildBattleModel::slotsChanged, this, &WildBattleController::ShowSlots);
+    connect(&m_model, &WildBattleModel::choiceChanged, this, &WildBattleController::ShowChoice);
+    connect(&m_model.Loop(), &LoopState::changed, this, &WildBattleController::ShowPhase);
     connect(&m_runner, &LoopRunner::loopStopped, this, &WildBattleController::loopStopped);
     if (ui::WildBattleWindow* window = m_windows.WildBattle())
         OnWindowCreated(ui::WindowKind::WildBattle, window);
@@ -27,72 +38,67 @@ void WildBattleController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow
     if (kind != ui::WindowKind::WildBattle)
         return;
     auto* wild = static_cast<ui::WildBattleWindow*>(window);
-    {
-        std::lock_guard lock(m_listsMutex);
-        m_monsters = wild->MonsterList();
-        m_skills = wild->SkillList();
-    }
+    m_window = wild;
     connect(wild->StartButton(), &QPushButton::clicked, this,
             &WildBattleController::OnWildStartClicked);
-    connect(wild, &ui::ClientWindow::aboutToBeDestroyed, this, &WildBattleController::OnWindowGone);
+    connect(wild, &ui::WildBattleWindow::monsterChosen, &m_model, &WildBattleModel::ChooseMonster);
+    connect(wild, &ui::WildBattleWindow::skillChosen, &m_model, &WildBattleModel::ChooseSkill);
+    // A new window starts empty; a loop that is only finishing its battle leaves it as designed.
+    m_model.SetViewOpen(true);
+    const bool running = m_model.Loop().IsRunning();
+    wild->SetRunning(running);
+    wild->SetChoiceLocked(running);
 }
 
-void WildBattleController::OnWindowGone() {
-    std::lock_guard lock(m_listsMutex);
-    m_monsters = nullptr;
-    m_skills = nullptr;
+void WildBattleController::ShowSlots() {
+    if (m_window != nullptr)
+        m_window->ShowSlots(m_model.MonsterSlots(), m_model.SkillSlots());
+}
+
+void WildBattleController::ShowChoice() {
+    const WildBattleChoice choice = m_model.Choice();
+    if (m_window != nullptr)
+        m_window->ShowChoice(choice.monsterIndex, choice.skillIndex);
+}
+
+// The caption follows the run switch at once; the choices stay locked until the battle in
+// progress has finished.
+void WildBattleController::ShowPhase(Phase phase) {
+    if (m_window == nullptr)
+        return;
+    m_window->SetRunning(phase == Phase::Running);
+    m_window->SetChoiceLocked(phase != Phase::Idle);
 }
 
 void WildBattleController::OnWildStartClicked() {
-    ui::WildBattleWindow* window = m_windows.WildBattle();
-    if (window == nullptr)
+    if (m_window == nullptr)
         return;
-    QPushButton* button = window->StartButton();
-    if (button->text() != ui::captions::Start4()) {
+    if (m_model.Loop().IsRunning()) {
         // The stop request: the battle in progress finishes first.
-        button->setText(ui::captions::Start4());
+        m_model.Loop().Set(Phase::Stopping);
         m_runner.RequestStop();
         return;
     }
-    button->setText(ui::captions::Stop4());
-    if (window->MonsterList()->CurrentText().isEmpty() ||
-        window->SkillList()->CurrentText().isEmpty()) {
-        button->setText(ui::captions::Start4());
+    const WildBattleChoice choice = m_model.Choice();
+    if (choice.monsterText.isEmpty() || choice.skillText.isEmpty())
         return;
-    }
-    window->MonsterBox()->setEnabled(false);
-    window->SkillBox()->setEnabled(false);
     m_ctx.automation.stepDelay.store(kWildStepDelay);
+    m_model.Loop().Set(Phase::Running);
     m_runner.Start(
         {.run = [this](RunControl& run) { return RunWildBattle(run, m_log, ReadChoice()); },
-         .stopped = [this] { RestoreIdleWindow(); }});
+         .stopped = [this] { OnStopped(); }});
 }
 
 WildChoice WildBattleController::ReadChoice() const {
-    std::lock_guard lock(m_listsMutex);
-    WildChoice choice;
-    // The lists keep a copy of their slots under a lock of their own for readers on other
-    // threads; neither lock waits for the window thread.
-    if (m_monsters != nullptr) {
-        choice.monsterIndex = m_monsters->CurrentSlot();
-        choice.monsterText = GbkFromQString(m_monsters->CurrentText());
-    }
-    if (m_skills != nullptr) {
-        choice.skillIndex = m_skills->CurrentSlot();
-        choice.skillText = GbkFromQString(m_skills->CurrentText());
-    }
-    return choice;
+    const WildBattleChoice choice = m_model.Choice();
+    return {choice.monsterIndex, GbkFromQString(choice.monsterText), choice.skillIndex,
+            GbkFromQString(choice.skillText)};
 }
 
 // After the player's stop, the over-use stop, or a choice without codes.
-void WildBattleController::RestoreIdleWindow() {
+void WildBattleController::OnStopped() {
     m_ctx.automation.stepDelay.store(0);
-    ui::WildBattleWindow* window = m_windows.WildBattle();
-    if (window == nullptr)
-        return;
-    window->MonsterBox()->setEnabled(true);
-    window->SkillBox()->setEnabled(true);
-    window->StartButton()->setText(ui::captions::Start4());
+    m_model.Loop().Set(Phase::Idle);
 }
 
 } // namespace xy::app

@@ -1,29 +1,30 @@
 #pragma once
 
-// The wild battle loop behind the window "刷野": the start click checks the two choices, disables
-// both group boxes and starts the loop; the stop click lets the battle in progress finish. Each
-// run reads the current monster and skill, fights one battle (auto/wild_battle.h) and goes on
-// until the player stops the loop or the over-use notice suspends the account; then the window
-// is idle again: both group boxes enabled, the caption "开    始", the step delay 0.
+// The wild battle loop behind the window "刷野": the start click checks the two choices, locks
+// them and starts the loop; the stop click lets the battle in progress finish. Each run reads the
+// current monster and skill from the model, fights one battle (auto/wild_battle.h) and goes on
+// until the player stops the loop or the over-use notice suspends the account; then the loop is
+// idle again: the choices unlocked, the caption "开    始", the step delay 0.
 //
-//   WildBattleController wild(ctx, windows, log);   // beside the windows, on the window thread
+//   WildBattleController wild(ctx, model, windows, log);   // on the window thread
 //
-// The loop's runs play on a worker thread of their own (LoopRunner), so their pauses keep their
-// length whatever the window thread is doing; destroying the wiring ends them at once.
+// The window shows the model: its slots, its choice and the loop's phase; the player's choices go
+// to the model. The loop's runs play on a worker thread of their own (LoopRunner), so their
+// pauses keep their length whatever the window thread is doing; destroying the wiring ends them
+// at once.
 
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
 #include "game/run_context.h"
+#include "models/wild_battle_model.h"
 #include "session/status_log.h"
 
 #include <QObject>
 
-#include <mutex>
-
 namespace xy::ui {
 class ClientWindow;
+class WildBattleWindow;
 class WindowRegistry;
-class ItemList;
 enum class WindowKind;
 } // namespace xy::ui
 
@@ -33,8 +34,8 @@ class WildBattleController : public QObject {
     Q_OBJECT
 public:
     // Everything given must outlive the wiring; it lives on the window thread.
-    WildBattleController(RunContext& ctx, ui::WindowRegistry& windows, StatusLog& log,
-                         QObject* parent = nullptr);
+    WildBattleController(RunContext& ctx, WildBattleModel& model, ui::WindowRegistry& windows,
+                         StatusLog& log, QObject* parent = nullptr);
     ~WildBattleController() override;
 
     // The click on 按钮1: start, or the stop request.
@@ -42,6 +43,7 @@ public:
 
     const LoopRunner& Runner() const { return m_runner; }
     LoopRunner& Runner() { return m_runner; }
+    WildBattleModel& Model() { return m_model; }
 
 Q_SIGNALS:
     // The loop has stopped and the window is idle again.
@@ -49,19 +51,19 @@ Q_SIGNALS:
 
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
-    void OnWindowGone();
-    // The two current items, from any thread.
+    void ShowSlots();
+    void ShowChoice();
+    void ShowPhase(LoopState::Phase phase);
+    // The model's choice as the battle reads it; any thread.
     WildChoice ReadChoice() const;
-    void RestoreIdleWindow();
+    void OnStopped();
 
     RunContext& m_ctx;
+    WildBattleModel& m_model;
     ui::WindowRegistry& m_windows;
     StatusLog& m_log;
-    // The lists of the window that exists, for the worker; cleared before the window goes.
-    mutable std::mutex m_listsMutex;
-    ui::ItemList* m_monsters = nullptr;
-    ui::ItemList* m_skills = nullptr;
-    LoopRunner m_runner; // last: its worker is ended before the rest goes
+    ui::WildBattleWindow* m_window = nullptr; // the window that shows the model, while it exists
+    LoopRunner m_runner;                      // last: its worker is ended before the rest goes
 };
 
 } // namespace xy::app

@@ -70,10 +70,10 @@ void CaptureRun::Finish() {
                             // The packet log window shows the battles' packets as they go.
                             m_client.PacketLogView().Open();
                             CaptureWildBattle(
-                                windows, ctx, save,
+                                windows, ctx, m_client.WildBattle(), save,
                                 [this, &windows, &ctx, save] {
                                     CaptureReconnection(
-                                        windows, ctx,
+                                        windows, ctx, m_client.WildBattle(),
                                         m_client.Unattended().Options().reconnect.enabled, save,
                                         [this, save] {
                                             CaptureStatistics(m_client.Statistics(), save,

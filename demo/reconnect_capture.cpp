@@ -2,12 +2,10 @@
 
 #include "demo/capture_wait.h"
 
-#include "ui/captions.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
 #include "util/delay.h"
 
-#include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -23,12 +21,12 @@ constexpr int kWaitPolls = 600; // a minute
 
 } // namespace
 
-void CaptureReconnection(ui::WindowRegistry& windows, RunContext& ctx, bool reconnectionOn,
-                         std::function<void(QWidget*, const QString&)> save,
+void CaptureReconnection(ui::WindowRegistry& windows, RunContext& ctx, const WildBattleModel& model,
+                         bool reconnectionOn, std::function<void(QWidget*, const QString&)> save,
                          std::function<void()> done) {
     ui::WildBattleWindow* window = windows.WildBattle();
     if (!reconnectionOn || window == nullptr || windows.Main() == nullptr ||
-        window->StartButton()->text() != ui::captions::Start4()) {
+        model.Loop().IsRunning()) {
         done();
         return;
     }
@@ -38,6 +36,7 @@ void CaptureReconnection(ui::WindowRegistry& windows, RunContext& ctx, bool reco
         done();
     };
     ui::WindowRegistry* all = &windows;
+    const WildBattleModel* wild = &model;
     window->StartButton()->click();
     // The battle count when the log first shows the reconnection.
     auto countAtReconnection = std::make_shared<int>(-1);
@@ -57,17 +56,14 @@ void CaptureReconnection(ui::WindowRegistry& windows, RunContext& ctx, bool reco
             if (ui::MainWindow* main = all->Main())
                 save(main, QStringLiteral("reconnect-status-log"));
             ui::WildBattleWindow* running = all->WildBattle();
-            if (running == nullptr || running->StartButton()->text() != ui::captions::Stop4()) {
+            if (running == nullptr || !wild->Loop().IsRunning()) {
                 done();
                 return;
             }
             running->StartButton()->click();
             WhenReady(
-                all,
-                [all] {
-                    return !all->WildBattle() || all->WildBattle()->MonsterBox()->isEnabled();
-                },
-                done, kWaitPolls / 3);
+                all, [all, wild] { return !all->WildBattle() || wild->Loop().IsIdle(); }, done,
+                kWaitPolls / 3);
         },
         kWaitPolls);
 }

@@ -5,6 +5,7 @@
 // the loop fights again.
 
 #include "game/run_context.h"
+#include "models/wild_battle_model.h"
 
 #include <QString>
 
@@ -22,8 +23,8 @@ namespace xy::app {
 // "重新连接成功" in the status log and two more battles, saves "reconnect-status-log" and stops the
 // loop. Gives up waiting after a while and saves what is there; does nothing when "刷野" is gone
 // or reconnection is off.
-void CaptureReconnection(ui::WindowRegistry& windows, RunContext& ctx, bool reconnectionOn,
-                         std::function<void(QWidget*, const QString&)> save,
+void CaptureReconnection(ui::WindowRegistry& windows, RunContext& ctx, const WildBattleModel& model,
+                         bool reconnectionOn, std::function<void(QWidget*, const QString&)> save,
                          std::function<void()> done);
 
 } // namespace xy::app

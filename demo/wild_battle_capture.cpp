@@ -2,13 +2,11 @@
 
 #include "demo/capture_wait.h"
 
-#include "ui/captions.h"
 #include "ui/controls/item_list.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
 #include "util/delay.h"
 
-#include <QGroupBox>
 #include <QPushButton>
 
 namespace xy::app {
@@ -24,20 +22,20 @@ int Polls(int limitMs) {
     return limitMs / kCapturePollMs;
 }
 
-bool HasItems(const ui::ItemList* list) {
-    return list != nullptr && !list->SlotText(0).isEmpty();
+bool HasItems(const QStringList& slots) {
+    return !slots.isEmpty() && !slots.first().isEmpty();
 }
 
-int FirstFilledSlot(const ui::ItemList* list) {
-    for (int slot = 0; slot < list->SlotCount() - 1; ++slot)
-        if (!list->SlotText(slot).isEmpty())
+int FirstFilledSlot(const QStringList& slots) {
+    for (int slot = 0; slot < slots.size() - 1; ++slot)
+        if (!slots.at(slot).isEmpty())
             return slot;
-    return list->SlotCount() - 1;
+    return static_cast<int>(slots.size()) - 1;
 }
 
 } // namespace
 
-void CaptureWildBattle(ui::WindowRegistry& windows, RunContext& ctx,
+void CaptureWildBattle(ui::WindowRegistry& windows, RunContext& ctx, const WildBattleModel& model,
                        std::function<void(QWidget*, const QString&)> save,
                        std::function<void()> done, std::function<void()> whileRunning) {
     ui::MainWindow* main = windows.Main();
@@ -54,10 +52,11 @@ void CaptureWildBattle(ui::WindowRegistry& windows, RunContext& ctx,
     };
     ui::WindowRegistry* all = &windows;
     auto wild = [all] { return all->WildBattle(); };
+    const WildBattleModel* loop = &model;
     WhenReady(
         all,
-        [wild] {
-            return wild() && HasItems(wild()->MonsterList()) && HasItems(wild()->SkillList());
+        [wild, loop] {
+            return wild() && HasItems(loop->MonsterSlots()) && HasItems(loop->SkillSlots());
         },
         [=, &ctx] {
             ui::WildBattleWindow* window = wild();
@@ -66,8 +65,9 @@ void CaptureWildBattle(ui::WindowRegistry& windows, RunContext& ctx,
                 return;
             }
             window->show();
-            window->MonsterList()->SetCurrentSlot(FirstFilledSlot(window->MonsterList()));
-            window->SkillList()->SetCurrentSlot(FirstFilledSlot(window->SkillList()));
+            // The player's choice: a click on each list.
+            window->MonsterList()->SetCurrentSlot(FirstFilledSlot(loop->MonsterSlots()));
+            window->SkillList()->SetCurrentSlot(FirstFilledSlot(loop->SkillSlots()));
             const int before = ctx.automation.wildBattleCount.load();
             window->StartButton()->click();
             WhenReady(
@@ -83,15 +83,13 @@ void CaptureWildBattle(ui::WindowRegistry& windows, RunContext& ctx,
                     if (whileRunning)
                         whileRunning();
                     ui::WildBattleWindow* running = wild();
-                    if (running == nullptr ||
-                        running->StartButton()->text() != ui::captions::Stop4()) {
+                    if (running == nullptr || !loop->Loop().IsRunning()) {
                         done();
                         return;
                     }
                     running->StartButton()->click(); // stop: the battle in progress finishes
                     WhenReady(
-                        all,
-                        [wild] { return wild() == nullptr || wild()->MonsterBox()->isEnabled(); },
+                        all, [wild, loop] { return wild() == nullptr || loop->Loop().IsIdle(); },
                         done, Polls(20000));
                 },
                 Polls(60000));

@@ -4,6 +4,7 @@
 // window's status log after a few battles.
 
 #include "game/run_context.h"
+#include "models/wild_battle_model.h"
 
 #include <QString>
 
@@ -22,8 +23,8 @@ namespace xy::app {
 // battles (on a clock twenty times faster) saves "wild-battle-window-running" and
 // "main-window-battle-log", calls whileRunning (other pictures of the running loop), presses the
 // button again and calls done when the loop has stopped. Gives up waiting after a while at any
-// step and saves what is there.
-void CaptureWildBattle(ui::WindowRegistry& windows, RunContext& ctx,
+// step and saves what is there. The loop's state is read from model, never from the window.
+void CaptureWildBattle(ui::WindowRegistry& windows, RunContext& ctx, const WildBattleModel& model,
                        std::function<void(QWidget*, const QString&)> save,
                        std::function<void()> done, std::function<void()> whileRunning = {});
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Captions that code compares: the start buttons carry the run state of their loops,
-// the map button the state of the map window.
+// The captions of the start buttons (written from their loops' run state) and of the map button
+// (written from whether the map is shown).
 
 #include <QString>
 

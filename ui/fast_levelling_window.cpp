@@ -4,6 +4,8 @@
 #include "components.h"
 #include "controls/item_list.h"
 
+#include <QPushButton>
+
 using namespace Qt::StringLiterals;
 
 namespace xy::ui {
@@ -21,10 +23,22 @@ FastLevellingWindow::FastLevellingWindow(QWidget* parent)
     // Designed with four spaces; the loop writes the three-space captions.
     m_start = AddButton(this, u"按钮1"_s, QRect(9, 144, 87, 24), captions::Start4());
     m_help = AddButton(this, u"按钮2"_s, QRect(104, 144, 48, 24), u"说明"_s);
+    connect(m_methods, &ItemList::currentSlotChanged, this, &FastLevellingWindow::methodChosen);
+}
+
+int FastLevellingWindow::BlankMethod() const {
+    return m_methods->SlotCount() - 1;
+}
+
+void FastLevellingWindow::SetRunning(bool running) {
+    if (m_running == running)
+        return;
+    m_running = running;
+    m_start->setText(running ? captions::Stop3() : captions::Start3());
 }
 
 bool FastLevellingWindow::CloseRequested() {
-    if (m_start->text() == captions::Stop3()) {
+    if (m_running) {
         hide();
         return false;
     }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The fast levelling window "急速刷级[选择]": the four methods, the start button and
-// the button 说明. While a method runs (按钮1 reads "停   止") a close request hides the window
-// instead of closing it. It keeps no position.
+// the button 说明. It reports the chosen method and shows the run state its controller hands it:
+// while a method runs (按钮1 reads "停   止") a close request hides the window instead of
+// closing it. It keeps no position.
 
 #include "client_window.h"
 
@@ -21,6 +22,15 @@ public:
     QPushButton* StartButton() const { return m_start; } // 按钮1
     QPushButton* HelpButton() const { return m_help; }   // 按钮2 "说明"
 
+    // The blank last item, chosen when the window opens.
+    int BlankMethod() const;
+    // Running: the stop caption, and a close request hides the window; else the start caption.
+    // The designed caption stays until the first run.
+    void SetRunning(bool running);
+
+Q_SIGNALS:
+    void methodChosen(int index);
+
 protected:
     bool CloseRequested() override;
 
@@ -28,6 +38,7 @@ private:
     ItemList* m_methods = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_help = nullptr;
+    bool m_running = false;
 };
 
 } // namespace xy::ui

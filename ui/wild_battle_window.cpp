@@ -4,6 +4,9 @@
 #include "components.h"
 #include "controls/item_list.h"
 
+#include <QGroupBox>
+#include <QPushButton>
+
 using namespace Qt::StringLiterals;
 
 namespace xy::ui {
@@ -19,10 +22,34 @@ WildBattleWindow::WildBattleWindow(PositionStore* positions, QWidget* parent)
     m_skillBox = AddGroupBox(this, u"分组框_2"_s, QRect(136, 8, 136, 147), u"选择战斗宠物技能"_s);
     m_skills = Place(new ItemList(5, m_skillBox), u"组件_列表_技能"_s, QRect(6, 22, 123, 119));
     m_start = AddButton(this, u"按钮1"_s, QRect(88, 161, 96, 24), captions::Start4());
+    connect(m_monsters, &ItemList::currentSlotChanged, this, &WildBattleWindow::monsterChosen);
+    connect(m_skills, &ItemList::currentSlotChanged, this, &WildBattleWindow::skillChosen);
+}
+
+void WildBattleWindow::ShowSlots(const QStringList& monsters, const QStringList& skills) {
+    m_monsters->ShowSlotTexts(monsters);
+    m_skills->ShowSlotTexts(skills);
+}
+
+void WildBattleWindow::ShowChoice(int monster, int skill) {
+    m_monsters->SetCurrentSlot(monster);
+    m_skills->SetCurrentSlot(skill);
+}
+
+void WildBattleWindow::SetRunning(bool running) {
+    if (m_running == running)
+        return;
+    m_running = running;
+    m_start->setText(running ? captions::Stop4() : captions::Start4());
+}
+
+void WildBattleWindow::SetChoiceLocked(bool locked) {
+    m_monsterBox->setEnabled(!locked);
+    m_skillBox->setEnabled(!locked);
 }
 
 bool WildBattleWindow::CloseRequested() {
-    if (m_start->text() == captions::Stop4()) {
+    if (m_running) {
         hide();
         return false;
     }

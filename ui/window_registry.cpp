@@ -150,9 +150,12 @@ ClientWindow* WindowRegistry::Create(WindowKind kind) {
 
 void WindowRegistry::Adopt(WindowKind kind, ClientWindow* window) {
     Slot(kind) = window;
+    if (kind == WindowKind::Main)
+        m_mapShown = false; // a new main window's button offers to open the map
     connect(window, &ClientWindow::aboutToBeDestroyed, this, [this, kind, window] {
         if (kind == WindowKind::Map && !m_tearingDown) {
             // The player closed the map window itself.
+            m_mapShown = false;
             if (MainWindow* main = Main())
                 main->MapButton()->setText(captions::OpenMap());
         }
@@ -190,7 +193,8 @@ void WindowRegistry::ToggleMapWindow() {
     if (!main)
         return;
     QPushButton* button = main->MapButton();
-    if (button->text() == captions::OpenMap()) {
+    m_mapShown = !m_mapShown;
+    if (m_mapShown) {
         button->setText(captions::CloseMap());
         if (ClientWindow* map = Window(WindowKind::Map))
             map->show();

@@ -103,6 +103,8 @@ private:
     std::function<PlayerIdentity()> m_identity;
     QPointer<ClientWindow> m_windows[8];
     bool m_tearingDown = false;
+    // Whether the map button last showed the map; its caption is written from this.
+    bool m_mapShown = false;
 };
 
 } // namespace xy::ui

@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "controllers/auto_start.h"
 #include "controllers/wild_battle_controller.h"
+#include "models/wild_battle_model.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
 #include "ui/main_window.h"
@@ -75,7 +76,7 @@ protected:
         BattleOnSimulator::SetUp();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wild = std::make_unique<app::WildBattleController>(ctx, *windows, log);
+        wild = std::make_unique<app::WildBattleController>(ctx, model, *windows, log);
     }
     void TearDown() override {
         autoStart.reset();
@@ -87,16 +88,15 @@ protected:
     // The lists arrive a moment after the window opens, as the scene's and the bag's answers do.
     void FillListsLater() {
         QTimer::singleShot(300, [this] {
-            ui::WildBattleWindow* window = windows->WildBattle();
-            ASSERT_NE(window, nullptr);
-            window->MonsterList()->SetSlotText(0, u"013|火苗龙"_s);
-            window->MonsterList()->SetSlotText(1, u"240|小火猴"_s);
+            model.SetMonsterSlot(0, u"013|火苗龙"_s);
+            model.SetMonsterSlot(1, u"240|小火猴"_s);
             const QString skills[] = {u"撞击"_s, u"火焰喷发"_s, u"生命火焰"_s, u"舍身爆破"_s};
             for (int i = 0; i < 4; ++i)
-                window->SkillList()->SetSlotText(i, skills[i]);
+                model.SetSkillSlot(i, skills[i]);
         });
     }
 
+    WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<app::WildBattleController> wild;
     std::unique_ptr<app::AutoStart> autoStart;

@@ -31,7 +31,7 @@ protected:
         StartLoggedIn(options);
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
-        wiring = std::make_unique<app::FastLevellingController>(ctx, *windows, log);
+        wiring = std::make_unique<app::FastLevellingController>(ctx, model, *windows, log);
         QObject::connect(wiring.get(), &app::FastLevellingController::loopStopped,
                          [this] { ++stopped; });
         windows->OpenMainWindow();
@@ -52,6 +52,7 @@ protected:
     void Start() { window->StartButton()->click(); }
 
     std::unique_ptr<ui::WindowRegistry> windows;
+    FastLevellingModel model;
     std::unique_ptr<app::FastLevellingController> wiring;
     ui::FastLevellingWindow* window = nullptr;
     QStringList messages;

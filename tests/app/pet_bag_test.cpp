@@ -2,6 +2,7 @@
 // what reaches the server, with the pauses checked on the simulator's record (scaled clock).
 
 #include "controllers/pet_bag_controller.h"
+#include "controllers/wild_battle_controller.h"
 #include "game/online_time_packets.h"
 #include "game/pet_request_packets.h"
 #include "net/packet_codec.h"
@@ -79,9 +80,12 @@ protected:
         settings.zonePort = simulator->ZonePort();
         zone = std::make_unique<ZoneClient>(main->Connection(), ctx, settings, log, shell,
                                             main->RefreshTimer());
+        // The "刷野" window shows the skills that the bag list hands its model.
+        wildBattle = std::make_unique<app::WildBattleController>(ctx, wildModel, *windows, log);
         wiring = std::make_unique<app::PetBagController>(
             ctx, *windows, zone->Routes(),
-            app::PetBagController::Options{pictures.path(), simulator->WebBase().toStdString()});
+            app::PetBagController::Options{pictures.path(), simulator->WebBase().toStdString()},
+            wildModel);
         // The login is over once the player details have come back; the server's packets after
         // them then arrive one by one.
         bool detailsRead = false;
@@ -95,6 +99,7 @@ protected:
 
     void TearDown() override {
         wiring.reset();
+        wildBattle.reset();
         zone.reset();
         windows.reset();
         ui::SetMessageHook({});
@@ -139,8 +144,10 @@ protected:
     RunContext ctx;
     StatusLog log;
     test::FakeShell shell;
+    WildBattleModel wildModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<ZoneClient> zone;
+    std::unique_ptr<app::WildBattleController> wildBattle;
     std::unique_ptr<app::PetBagController> wiring;
     QStringList messages;
 };
@@ -223,7 +230,8 @@ TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
     wiring.reset();
     wiring = std::make_unique<app::PetBagController>(
         ctx, *windows, zone->Routes(),
-        app::PetBagController::Options{pictures.path(), pictureServer.Base().toStdString()});
+        app::PetBagController::Options{pictures.path(), pictureServer.Base().toStdString()},
+        wildModel);
     windows->Open(ui::WindowKind::PetBag);
     auto list = [](std::uint16_t species) {
         sim::Pet pet;
@@ -404,21 +412,22 @@ TEST_F(PetBagOnSimulator, MainWindowButtonsAskForTheBag) {
     struct Case {
         const char* what;
         QPushButton* (ui::MainWindow::*button)() const;
-        int stepDelay;
+        bool wildLoopRunning;
         std::size_t requests; // after the first and the second press
         std::size_t requestsAfterSecond;
     };
     const Case cases[] = {
-        {"宠物背包", &ui::MainWindow::PetBagButton, 0, 1, 2},
-        {"宠物背包 while the wild battle loop runs", &ui::MainWindow::PetBagButton, 1255, 0, 0},
-        {"刷野", &ui::MainWindow::WildBattleButton, 0, 1, 1},
-        {"急速刷级", &ui::MainWindow::FastLevellingButton, 1255, 1, 1},
+        {"宠物背包", &ui::MainWindow::PetBagButton, false, 1, 2},
+        {"宠物背包 while the wild battle loop runs", &ui::MainWindow::PetBagButton, true, 0, 0},
+        {"刷野", &ui::MainWindow::WildBattleButton, false, 1, 1},
+        {"急速刷级", &ui::MainWindow::FastLevellingButton, true, 1, 1},
     };
     for (const Case& c : cases) {
         for (ui::WindowKind kind :
              {ui::WindowKind::PetBag, ui::WindowKind::WildBattle, ui::WindowKind::FastLevelling})
             delete windows->Window(kind);
-        ctx.automation.stepDelay = c.stepDelay;
+        wildModel.Loop().Set(c.wildLoopRunning ? LoopState::Phase::Running
+                                               : LoopState::Phase::Idle);
         const std::size_t before = Count(kPetBagList);
         QTest::mouseClick((Main()->*c.button)(), Qt::LeftButton);
         EXPECT_EQ(Count(kPetBagList) - before, c.requests) << c.what;
@@ -426,7 +435,7 @@ TEST_F(PetBagOnSimulator, MainWindowButtonsAskForTheBag) {
         QTest::mouseClick((Main()->*c.button)(), Qt::LeftButton);
         EXPECT_EQ(Count(kPetBagList) - before, c.requestsAfterSecond) << c.what;
     }
-    ctx.automation.stepDelay = 0;
+    wildModel.Loop().Set(LoopState::Phase::Idle);
 }
 
 TEST_F(PetBagOnSimulator, TheWildBattleWindowOffersTheFirstPetsSkills) {

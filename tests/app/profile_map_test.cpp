@@ -5,6 +5,7 @@
 #include "app/settings_files.h"
 #include "controllers/map_controller.h"
 #include "controllers/profile_controller.h"
+#include "controllers/wild_battle_controller.h"
 #include "net/packet_codec.h"
 #include "session/map_travel.h"
 #include "session/zone_client.h"
@@ -71,6 +72,7 @@ protected:
     void TearDown() override {
         mapController.reset();
         profile.reset();
+        wildBattle.reset();
         zone.reset();
         windows.reset();
         SetTimeScale(1.0);
@@ -99,8 +101,10 @@ protected:
         shell = std::make_unique<WindowShell>(*windows);
         zone = std::make_unique<ZoneClient>(main->Connection(), ctx, settings, log, *shell,
                                             main->RefreshTimer());
-        profile = std::make_unique<app::ProfileController>(*windows, ctx, log, *shell, *zone,
-                                                           simulator->WebBase().toStdString());
+        // The "刷野" window shows the monsters that the profile hands its model.
+        wildBattle = std::make_unique<app::WildBattleController>(ctx, wildModel, *windows, log);
+        profile = std::make_unique<app::ProfileController>(
+            *windows, ctx, log, *shell, *zone, simulator->WebBase().toStdString(), wildModel);
         mapController = std::make_unique<app::MapController>(*windows, ctx, log);
         ASSERT_TRUE(zone->ConnectBuiltInZone());
     }
@@ -132,10 +136,12 @@ protected:
     RunContext ctx;
     StatusLog log;
     std::unique_ptr<app::SettingsFiles> positions;
+    WildBattleModel wildModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     ui::MainWindow* main = nullptr;
     std::unique_ptr<WindowShell> shell;
     std::unique_ptr<ZoneClient> zone;
+    std::unique_ptr<app::WildBattleController> wildBattle;
     std::unique_ptr<app::ProfileController> profile;
     std::unique_ptr<app::MapController> mapController;
 };

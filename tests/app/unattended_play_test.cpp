@@ -41,7 +41,7 @@ protected:
         StartLoggedIn();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wiring = std::make_unique<app::WildBattleController>(ctx, *windows, log);
+        wiring = std::make_unique<app::WildBattleController>(ctx, model, *windows, log);
         QObject::connect(wiring.get(), &app::WildBattleController::loopStopped,
                          [this] { ++stopped; });
         play = std::make_unique<app::UnattendedPlay>(folder.path(), ctx, log, *windows);
@@ -62,10 +62,10 @@ protected:
     ui::WildBattleWindow* StartWildLoop() {
         windows->Open(ui::WindowKind::WildBattle);
         ui::WildBattleWindow* window = windows->WildBattle();
-        window->MonsterList()->SetSlotText(0, u"013|火苗龙"_s);
+        model.SetMonsterSlot(0, u"013|火苗龙"_s);
         const QString skills[] = {u"撞击"_s, u"火焰喷发"_s, u"生命火焰"_s, u"舍身爆破"_s};
         for (int i = 0; i < 4; ++i)
-            window->SkillList()->SetSlotText(i, skills[i]);
+            model.SetSkillSlot(i, skills[i]);
         window->MonsterList()->SetCurrentSlot(0);
         window->SkillList()->SetCurrentSlot(1);
         window->StartButton()->click();
@@ -77,6 +77,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<app::WildBattleController> wiring;
     std::unique_ptr<app::UnattendedPlay> play;

@@ -28,7 +28,7 @@ protected:
         BattleOnSimulator::SetUp();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wiring = std::make_unique<app::WildBattleController>(ctx, *windows, log);
+        wiring = std::make_unique<app::WildBattleController>(ctx, model, *windows, log);
         QObject::connect(wiring.get(), &app::WildBattleController::loopStopped,
                          [this] { ++stopped; });
     }
@@ -44,11 +44,11 @@ protected:
     ui::WildBattleWindow* OpenWindow(int monster = 0, int skill = 1) {
         windows->Open(ui::WindowKind::WildBattle);
         ui::WildBattleWindow* window = windows->WildBattle();
-        window->MonsterList()->SetSlotText(0, u"013|火苗龙"_s);
-        window->MonsterList()->SetSlotText(1, u"240|小火猴"_s);
+        model.SetMonsterSlot(0, u"013|火苗龙"_s);
+        model.SetMonsterSlot(1, u"240|小火猴"_s);
         const QString skills[] = {u"撞击"_s, u"火焰喷发"_s, u"生命火焰"_s, u"舍身爆破"_s};
         for (int i = 0; i < 4; ++i)
-            window->SkillList()->SetSlotText(i, skills[i]);
+            model.SetSkillSlot(i, skills[i]);
         window->MonsterList()->SetCurrentSlot(monster);
         window->SkillList()->SetCurrentSlot(skill);
         return window;
@@ -63,6 +63,7 @@ protected:
         Pump(ScaledMs(500));
     }
 
+    WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<app::WildBattleController> wiring;
     int stopped = 0;
@@ -160,6 +161,33 @@ TEST_F(WildBattleWindowLoop, ClosingWhileRunningHidesTheWindowAndTheBattlesGoOn)
     WaitStopped();
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(windows->Exists(ui::WindowKind::WildBattle));
+}
+
+// The caption only shows the run state: written over from outside, it changes neither what the
+// click does nor the close rule.
+TEST_F(WildBattleWindowLoop, ACaptionWrittenFromOutsideChangesNothing) {
+    sim::SimulatorOptions options;
+    options.skillActionsPerBattle = 1;
+    StartLoggedIn(options);
+    ui::WildBattleWindow* window = OpenWindow();
+    window->show();
+    window->StartButton()->setText(ui::captions::Stop4());
+    EXPECT_TRUE(window->close()) << "idle: the window closes";
+    window = OpenWindow();
+    window->show();
+    window->StartButton()->setText(ui::captions::Stop4());
+    window->StartButton()->click(); // still a start
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Stop4());
+
+    window->StartButton()->setText(ui::captions::Start4());
+    EXPECT_FALSE(window->close()) << "running: the window hides";
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 2));
+    window->StartButton()->click(); // still a stop
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Start4());
+    WaitStopped();
+    EXPECT_EQ(stopped, 1);
+    EXPECT_TRUE(Idle(window));
 }
 
 TEST_F(WildBattleWindowLoop, TheOveruseNoticeStopsTheLoopAndALaterStartFightsOneBattle) {

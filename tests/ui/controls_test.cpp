@@ -13,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 using namespace Qt::StringLiterals;
 using namespace xy::ui;
 
@@ -86,18 +83,20 @@ TEST(ItemList, ReportsAClickOnASlotWithItsIndex) {
     EXPECT_EQ(clicked.count(), 2);
 }
 
-TEST(ItemList, CanBeReadFromAnotherThread) {
+// Workers read the feature models (tests/models), never the list: the list reports each new
+// current slot, whoever set it, so that its model follows.
+TEST(ItemList, ReportsEveryNewCurrentSlot) {
     ItemList list({u"甲"_s, u"乙"_s, {}});
+    QSignalSpy changed(&list, &ItemList::currentSlotChanged);
     list.SetCurrentSlot(1);
-    QString text;
-    int current = -1;
-    std::thread worker([&] {
-        text = list.CurrentText();
-        current = list.CurrentSlot();
-    });
-    worker.join();
-    EXPECT_EQ(text, u"乙"_s);
-    EXPECT_EQ(current, 1);
+    list.SetCurrentSlot(1);
+    list.show();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualItemRect(list.item(0)).center());
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(changed.at(1).at(0).toInt(), 0);
+    EXPECT_EQ(list.CurrentText(), u"甲"_s);
 }
 
 // ---- picture box ----------------------------------------------------------------------------

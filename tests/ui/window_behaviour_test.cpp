@@ -263,13 +263,13 @@ TEST_F(WindowBehaviour, CreditChecksTheThreeSpaceCaption) {
 TEST_F(WindowBehaviour, WildBattleHidesWhileRunningAndWritesItsPositionWhenClosed) {
     auto* wild = static_cast<WildBattleWindow*>(windows->Open(WindowKind::WildBattle));
     wild->move(11, 12);
-    wild->StartButton()->setText(captions::Stop4());
+    wild->SetRunning(true);
     EXPECT_FALSE(wild->close());
     EXPECT_TRUE(wild->isHidden());
     EXPECT_EQ(windows->WildBattle(), wild);
     EXPECT_EQ(positions.WritesOf(11), 0);
 
-    wild->StartButton()->setText(captions::Start4());
+    wild->SetRunning(false);
     EXPECT_TRUE(wild->close());
     EXPECT_EQ(windows->WildBattle(), nullptr);
     EXPECT_EQ(positions.values[11], 11);
@@ -278,12 +278,13 @@ TEST_F(WindowBehaviour, WildBattleHidesWhileRunningAndWritesItsPositionWhenClose
 
 TEST_F(WindowBehaviour, FastLevellingHidesWhileRunning) {
     auto* fast = static_cast<FastLevellingWindow*>(windows->Open(WindowKind::FastLevelling));
-    fast->StartButton()->setText(captions::Stop3());
+    fast->SetRunning(true);
     EXPECT_FALSE(fast->close());
     EXPECT_TRUE(fast->isHidden());
     EXPECT_EQ(windows->FastLevelling(), fast);
     // Idle after a stop ("开   始") or as designed ("开    始"): it closes, keeping no position.
-    fast->StartButton()->setText(captions::Start3());
+    fast->SetRunning(false);
+    EXPECT_EQ(fast->StartButton()->text(), u"开   始"_s);
     EXPECT_TRUE(fast->close());
     EXPECT_EQ(windows->FastLevelling(), nullptr);
     EXPECT_TRUE(positions.writes.empty());

@@ -1,7 +1,5 @@
 #include "item_list.h"
 
-#include <QMutexLocker>
-
 #include <algorithm>
 
 namespace xy::ui {
@@ -24,14 +22,12 @@ ItemList::ItemList(const QStringList& slotTexts, QWidget* parent)
     }
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { Q_EMIT slotClicked(row(item)); });
-    m_currentChanged =
-        connect(this, &QListWidget::currentRowChanged, this, [this] { UpdateMirror(); });
     setCurrentRow(m_slotCount - 1);
-    UpdateMirror();
+    m_currentChanged = connect(this, &QListWidget::currentRowChanged, this,
+                               [this](int row) { Q_EMIT currentSlotChanged(row); });
 }
 
-// The base class may still report row changes while it tears itself down, after the mirror is
-// gone.
+// The base class may still report row changes while it tears itself down.
 ItemList::~ItemList() {
     disconnect(m_currentChanged);
 }
@@ -40,47 +36,39 @@ void ItemList::SetSlotText(int index, const QString& text) {
     if (index < 0 || index >= m_slotCount)
         return;
     item(index)->setText(text);
-    UpdateMirror();
 }
 
 void ItemList::SetCurrentSlot(int index) {
     if (index < 0 || index >= m_slotCount)
         return;
     setCurrentRow(index);
-    UpdateMirror();
+}
+
+void ItemList::ShowSlotTexts(const QStringList& texts) {
+    const int shown = std::min(m_slotCount, static_cast<int>(texts.size()));
+    for (int index = 0; index < shown; ++index)
+        if (item(index)->text() != texts.at(index))
+            item(index)->setText(texts.at(index));
 }
 
 QString ItemList::SlotText(int index) const {
-    QMutexLocker lock(&m_mirrorMutex);
-    return index >= 0 && index < m_mirrorTexts.size() ? m_mirrorTexts.at(index) : QString();
+    return index >= 0 && index < m_slotCount ? item(index)->text() : QString();
 }
 
 int ItemList::CurrentSlot() const {
-    QMutexLocker lock(&m_mirrorMutex);
-    return m_mirrorCurrent;
+    return currentRow();
 }
 
 QString ItemList::CurrentText() const {
-    QMutexLocker lock(&m_mirrorMutex);
-    return m_mirrorCurrent >= 0 && m_mirrorCurrent < m_mirrorTexts.size()
-               ? m_mirrorTexts.at(m_mirrorCurrent)
-               : QString();
+    return SlotText(currentRow());
 }
 
 QStringList ItemList::SlotTexts() const {
-    QMutexLocker lock(&m_mirrorMutex);
-    return m_mirrorTexts;
-}
-
-void ItemList::UpdateMirror() {
     QStringList texts;
     texts.reserve(m_slotCount);
-    for (int i = 0; i < count(); ++i)
+    for (int i = 0; i < m_slotCount; ++i)
         texts.append(item(i)->text());
-    const int current = currentRow();
-    QMutexLocker lock(&m_mirrorMutex);
-    m_mirrorTexts = std::move(texts);
-    m_mirrorCurrent = current;
+    return texts;
 }
 
 } // namespace xy::ui

@@ -2,10 +2,10 @@
 
 // The item list (an outlook-style bar): a fixed number of text slots,
 // each of which may be empty, and one current slot. The last slot is blank by design and is the
-// current slot when the window opens; it stands for "no choice".
+// current slot when the window opens; it stands for "no choice". Window thread only: workers
+// read the feature's model, never the list.
 
 #include <QListWidget>
-#include <QMutex>
 #include <QStringList>
 
 namespace xy::ui {
@@ -21,12 +21,13 @@ public:
 
     int SlotCount() const { return m_slotCount; }
 
-    // Setting a slot outside 0 … SlotCount() − 1 has no effect. Window thread only.
+    // Setting a slot outside 0 … SlotCount() − 1 has no effect.
     void SetSlotText(int index, const QString& text);
     void SetCurrentSlot(int index);
+    // The texts of the first slots, one each; slots beyond the list keep theirs.
+    void ShowSlotTexts(const QStringList& texts);
 
-    // Reads from a copy kept under a lock, so the automation workers may read them from any
-    // thread. Outside the slots the text is empty.
+    // Outside the slots the text is empty.
     QString SlotText(int index) const;
     int CurrentSlot() const;
     QString CurrentText() const;
@@ -35,15 +36,12 @@ public:
 Q_SIGNALS:
     // A click on a slot, empty or not, with its 0-based index.
     void slotClicked(int index);
+    // The current slot has changed (a click, the keys, or SetCurrentSlot).
+    void currentSlotChanged(int index);
 
 private:
-    void UpdateMirror();
-
     int m_slotCount = 0;
     QMetaObject::Connection m_currentChanged;
-    mutable QMutex m_mirrorMutex;
-    QStringList m_mirrorTexts;
-    int m_mirrorCurrent = -1;
 };
 
 } // namespace xy::ui
