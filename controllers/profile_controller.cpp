@@ -26,10 +26,10 @@ struct ProfileController::AvatarDelivery {
     ProfileController* receiver = nullptr;
 };
 
-ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log,
-                                     ShellActions& shell, ZoneClient& zone, Text resourceBase,
-                                     QObject* parent)
-    : QObject(parent), m_windows(windows), m_ctx(ctx),
+ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ctx,
+                                     ProfileModel& model, StatusLog& log, ShellActions& shell,
+                                     ZoneClient& zone, Text resourceBase, QObject* parent)
+    : QObject(parent), m_windows(windows), m_ctx(ctx), m_model(model),
       m_resourceBase(std::move(resourceBase)), m_target{ctx, log, shell, *this},
       m_delivery(std::make_shared<AvatarDelivery>()) {
     m_delivery->receiver = this;
@@ -38,6 +38,15 @@ ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ct
     routes.onPlayerDetails = [this](Text packetText) { OnPlayerDetails(m_target, packetText); };
     routes.onOnlineTime = [this](Text packetText) { OnOnlineTime(m_target, packetText); };
     routes.onWildMonsterList = [this](Text packetText) { OnWildMonsterList(m_target, packetText); };
+
+    connect(&m_model, &ProfileModel::moneyChanged, this, [this](const QString& money) {
+        if (ui::MainWindow* main = m_windows.Main())
+            main->MoneyLabel()->setText(money);
+    });
+    connect(&m_model, &ProfileModel::onlineTimeChanged, this, [this](const QString& onlineTime) {
+        if (ui::MainWindow* main = m_windows.Main())
+            main->OnlineTimeLabel()->setText(onlineTime);
+    });
 }
 
 ProfileController::~ProfileController() {
@@ -46,13 +55,11 @@ ProfileController::~ProfileController() {
 }
 
 void ProfileController::ShowMoney(const QString& money) {
-    if (ui::MainWindow* main = m_windows.Main())
-        main->MoneyLabel()->setText(money);
+    m_model.SetMoney(money);
 }
 
 void ProfileController::ShowOnlineTime(const QString& onlineTime) {
-    if (ui::MainWindow* main = m_windows.Main())
-        main->OnlineTimeLabel()->setText(onlineTime);
+    m_model.SetOnlineTime(onlineTime);
 }
 
 void ProfileController::ClearWildMonsterSlots() {

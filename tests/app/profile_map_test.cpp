@@ -99,8 +99,8 @@ protected:
         shell = std::make_unique<WindowShell>(*windows);
         zone = std::make_unique<ZoneClient>(main->Connection(), ctx, settings, log, *shell,
                                             main->RefreshTimer());
-        profile = std::make_unique<app::ProfileController>(*windows, ctx, log, *shell, *zone,
-                                                           simulator->WebBase().toStdString());
+        profile = std::make_unique<app::ProfileController>(
+            *windows, ctx, profileModel, log, *shell, *zone, simulator->WebBase().toStdString());
         mapController = std::make_unique<app::MapController>(*windows, ctx, log);
         ASSERT_TRUE(zone->ConnectBuiltInZone());
     }
@@ -136,6 +136,7 @@ protected:
     ui::MainWindow* main = nullptr;
     std::unique_ptr<WindowShell> shell;
     std::unique_ptr<ZoneClient> zone;
+    ProfileModel profileModel;
     std::unique_ptr<app::ProfileController> profile;
     std::unique_ptr<app::MapController> mapController;
 };
