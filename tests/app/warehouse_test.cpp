@@ -91,8 +91,9 @@ protected:
         ASSERT_NE(Warehouse(), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Rows()->RowCount() == expectedRows; }, kWait))
             << Rows()->RowCount() << " rows";
-        if (windows->Exists(ui::WindowKind::PetBag))
+        if (windows->Exists(ui::WindowKind::PetBag)) {
             ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, bagRequests + 1, kWait));
+        }
     }
 
     // What the client sends before a marker request has reached the simulator: TCP keeps the order,
@@ -251,8 +252,9 @@ TEST_P(TakeAlongOnSimulator, SendsBothRequestsRemovesTheRowAndAsksForTheBag) {
     EXPECT_EQ(RowWithId(pet), -1);
     // The requests follow the pauses, after the handler has returned.
     ASSERT_TRUE(simulator->WaitForFrameCount(kTakeAlong, 1, kWait));
-    if (petBagWindow)
+    if (petBagWindow) {
         ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, bagRequests + 1, kWait));
+    }
 
     const auto sent = Between(FramesUntilMarker(), kBeforeTakeAlong);
     ASSERT_EQ(sent.size(), petBagWindow ? 3u : 2u);
