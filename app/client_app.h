@@ -9,6 +9,9 @@
 #include "app/working_folder.h"
 #include "game/run_context.h"
 #include "models/fast_levelling_model.h"
+#include "models/pet_bag_model.h"
+#include "models/profile_model.h"
+#include "models/warehouse_model.h"
 #include "models/wild_battle_model.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
@@ -119,6 +122,10 @@ private:
     // The loops' models outlive the controllers and windows that show them.
     WildBattleModel m_wildBattleModel;
     FastLevellingModel m_fastLevellingModel;
+    // The records' models: before the controllers that show them, so that they outlive them.
+    PetBagModel m_petBagModel{m_ctx};
+    WarehouseModel m_warehouseModel;
+    ProfileModel m_profileModel;
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
     std::unique_ptr<WarehouseController> m_warehouse;

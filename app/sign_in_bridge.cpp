@@ -106,17 +106,17 @@ void ClientApp::OnMainWindowCreated() {
     m_zone = std::make_unique<ZoneClient>(main->Connection(), m_ctx,
                                           ZoneSettingsFrom(m_options.services), m_log, *this,
                                           main->RefreshTimer());
-    m_profile = std::make_unique<ProfileController>(*m_windows, m_ctx, m_log, *this, *m_zone,
-                                                    m_options.services.resourceBase.toStdString(),
-                                                    m_wildBattleModel);
+    m_profile = std::make_unique<ProfileController>(
+        *m_windows, m_ctx, m_profileModel, m_log, *this, *m_zone,
+        m_options.services.resourceBase.toStdString(), m_wildBattleModel);
     connect(main->SettingsButton(), &QPushButton::clicked, &m_log, &StatusLog::AppendSeparator);
     m_warehouse = std::make_unique<WarehouseController>(
-        m_ctx, *m_windows,
+        m_ctx, m_warehouseModel, *m_windows,
         WarehouseController::Options{m_options.folder.pictures,
                                      m_options.services.resourceBase.toStdString()});
     m_warehouse->Attach(m_zone->Routes());
     m_petBag = std::make_unique<PetBagController>(
-        m_ctx, *m_windows, m_zone->Routes(),
+        m_ctx, m_petBagModel, *m_windows, m_zone->Routes(),
         PetBagController::Options{m_options.folder.pictures,
                                   m_options.services.resourceBase.toStdString()},
         m_wildBattleModel);

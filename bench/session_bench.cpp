@@ -44,7 +44,7 @@ struct Bench {
         routes.onWarehouseList = [this](xy::Text packetText) {
             warehouseCharacters += packetText.size();
         };
-        routes.warehouseWindowExists = [] { return true; };
+        routes.warehouseRepliesWanted = [] { return true; };
     }
 
     xy::RunContext ctx;

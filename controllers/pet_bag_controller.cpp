@@ -12,8 +12,8 @@
 #include "ui/pet_bag_window.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
-#include "util/delay.h"
 #include "util/gbk.h"
+#include "util/later.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -24,7 +24,7 @@ namespace xy::app {
 
 namespace {
 
-constexpr int kSlots = 6;
+constexpr int kSlots = PetBagModel::kSlots;
 constexpr int kSkills = 4;
 // The replacement list starts at x = 704: at this width it lies outside the window.
 constexpr int kWidestWithoutList = 800;
@@ -38,20 +38,18 @@ QByteArray ConvertPicture(const Bytes& picture) {
     return QByteArray(picture.data(), static_cast<qsizetype>(picture.size()));
 }
 
-int ValidSlot(int slot) {
-    return slot >= 1 && slot <= kSlots ? slot : 1;
-}
-
 } // namespace
 
-PetBagController::PetBagController(RunContext& ctx, ui::WindowRegistry& windows,
+PetBagController::PetBagController(RunContext& ctx, PetBagModel& model, ui::WindowRegistry& windows,
                                    InboundRoutes& routes, Options options,
                                    WildBattleModel& wildBattle, QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_windows(windows), m_wildBattle(wildBattle),
+    : QObject(parent), m_ctx(ctx), m_model(model), m_windows(windows), m_wildBattle(wildBattle),
       m_pictures(this, std::move(options.pictureFolder), std::move(options.resourceBase)) {
     routes.onPetBagList = [this](Text packetText) { OnPetBagList(packetText); };
     routes.onSkillCandidates = [this](Text packetText) { OnSkillCandidates(packetText); };
-    routes.petBagWindowExists = [this] { return Window() != nullptr; };
+    // The list fills the window: while there is none, nobody wants it.
+    routes.petBagListWanted = [this] { return Window() != nullptr; };
+    connect(&m_model, &PetBagModel::bagChanged, this, &PetBagController::ShowPetBag);
 
     connect(&m_windows, &ui::WindowRegistry::windowCreated, this,
             &PetBagController::OnWindowCreated);
@@ -111,17 +109,16 @@ void PetBagController::OnPetBagList(const Text& packetText) {
             m_wildBattle.SetSkillSlot(j, Show(first.skillNames[static_cast<std::size_t>(j)]));
     }
     Q_EMIT petBagListed(bag);
-    m_ctx.petBag.Set(std::move(bag));
     m_ctx.automation.petBagBusy.store(0);
-    ShowPetBag();
-    ShowPetDetails(ValidSlot(m_ctx.selectedSlot.load()));
+    m_model.SetBag(std::move(bag)); // shows it
+    ShowPetDetails(m_model.SelectedSlot());
 }
 
 void PetBagController::ShowPetBag() {
     ui::PetBagWindow* window = Window();
     if (window == nullptr)
         return;
-    const PetBag bag = m_ctx.petBag.Get();
+    const PetBag bag = m_model.Bag();
     for (int slot = 1; slot <= kSlots; ++slot) {
         const PetRecord pet = bag.Slot(slot);
         window->SlotNickname(slot)->setText(Show(pet.name));
@@ -140,10 +137,7 @@ void PetBagController::ShowPetBag() {
     m_pictures.Fetch(std::move(numbers), [this, generation](std::vector<Bytes> pictures) {
         if (generation != m_pictureGeneration)
             return; // a newer list has its own pictures coming
-        m_ctx.petBag.Update([&](PetBag& current) {
-            for (std::size_t i = 0; i < pictures.size() && i < current.pets.size(); ++i)
-                current.pets[i].picture = pictures[i];
-        });
+        m_model.SetPictures(pictures);
         ShowPictures(pictures, false);
     });
 }
@@ -159,7 +153,7 @@ void PetBagController::ShowPictures(const std::vector<Bytes>& pictures, bool bag
     }
     // The large picture belongs to the detail view, which an empty bag leaves as it was.
     if (!bagEmpty) {
-        const auto selected = static_cast<std::size_t>(ValidSlot(m_ctx.selectedSlot.load()) - 1);
+        const auto selected = static_cast<std::size_t>(m_model.SelectedSlot() - 1);
         window->LargePicture()->SetPicture(
             ConvertPicture(selected < pictures.size() ? pictures[selected] : Bytes()));
     }
@@ -168,12 +162,11 @@ void PetBagController::ShowPictures(const std::vector<Bytes>& pictures, bool bag
 
 void PetBagController::ShowPetDetails(int slot) {
     ui::PetBagWindow* window = Window();
-    const PetBag bag = m_ctx.petBag.Get();
+    const PetBag bag = m_model.Bag();
     if (window == nullptr || bag.Empty() || slot < 1 || slot > kSlots)
         return;
     window->FirstButton()->setEnabled(slot != 1);
-    m_ctx.selectedSlot.store(slot);
-    m_ctx.actionSlot.store(slot);
+    m_model.ShowDetailsOf(slot);
 
     const PetRecord pet = bag.Slot(slot);
     window->PetNameLabel()->setText(Show(pet.name));
@@ -206,35 +199,30 @@ void PetBagController::OnSkillCandidates(const Text& packetText) {
     ui::PetBagWindow* window = Window();
     if (window == nullptr)
         return;
+    m_model.SetCandidates(ParseSkillCandidates(packetText, m_ctx.reference));
     ui::ListView* list = window->CandidateList();
     list->ClearRows();
-    for (const SkillCandidate& candidate : ParseSkillCandidates(packetText, m_ctx.reference)) {
+    for (const SkillCandidate& candidate : m_model.Candidates()) {
         const int row = list->AddRow({Show(candidate.name)});
         list->SetCell(row, 1, Show(candidate.code));
     }
 }
 
 void PetBagController::MakeFirstPet() {
-    QPointer<PetBagController> alive(this);
-    SendMakeFirstPet(m_ctx.sender, m_ctx.actionSlot.load());
+    SendMakeFirstPet(m_ctx.sender, m_model.ActionSlot());
     // The first slot is the selected one after the swap.
     if (ui::PetBagWindow* window = Window()) {
         for (int slot = 1; slot <= kSlots; ++slot)
             window->SlotPicture(slot)->SetBorder(slot == 1 ? ui::PictureBox::Border::Framed
                                                            : ui::PictureBox::Border::SingleLine);
     }
-    Delay(100);
-    if (alive)
-        RequestPetBag(m_ctx.sender);
+    RunLater(100, this, [this] { RequestPetBag(m_ctx.sender); });
 }
 
 void PetBagController::StorePet() {
-    QPointer<PetBagController> alive(this);
-    SendStorePet(m_ctx.sender, m_ctx.actionSlot.load());
+    SendStorePet(m_ctx.sender, m_model.ActionSlot());
     // The warehouse list handler asks for the bag once it has filled its window.
-    Delay(300);
-    if (alive)
-        RequestWarehouseList(m_ctx.sender);
+    RunLater(300, this, [this] { RequestWarehouseList(m_ctx.sender); });
 }
 
 void PetBagController::ToggleCandidateList() {
@@ -258,25 +246,19 @@ void PetBagController::ReplaceSkill() {
         ui::ShowMessage(QStringLiteral("请选择要被替换的技能"), {}, window);
 
     // The message box runs the event loop: the window may be gone when it returns.
-    QString code;
-    if (window != nullptr) {
-        const ui::ListView* list = window->CandidateList();
-        const int row = list->SelectedRow();
-        code = row >= 0 ? list->Cell(row, 1) : QString();
-    }
-    if (code.isEmpty())
+    Text code;
+    if (window != nullptr)
+        code = m_model.CandidateCode(window->CandidateList()->SelectedRow());
+    if (code.empty())
         ui::ShowMessage(QStringLiteral("请选择要替换的技能"), {}, window);
     if (!alive)
         return;
 
-    if (position != 0 && !code.isEmpty()) {
-        const int slot = ValidSlot(m_ctx.selectedSlot.load());
-        SendReplaceSkill(m_ctx.sender, m_ctx.petBag.Get().Slot(slot).number, slot, position,
-                         GbkFromQString(code));
+    if (position != 0 && !code.empty()) {
+        const int slot = m_model.SelectedSlot();
+        SendReplaceSkill(m_ctx.sender, m_model.Bag().Slot(slot).number, slot, position, code);
     }
-    Delay(200);
-    if (alive)
-        RequestPetBag(m_ctx.sender);
+    RunLater(200, this, [this] { RequestPetBag(m_ctx.sender); });
 }
 
 } // namespace xy::app

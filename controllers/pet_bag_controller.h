@@ -7,6 +7,7 @@
 // The main window's buttons 宠物背包, 刷野 and 急速刷级 ask for the bag. Window thread only.
 
 #include "game/run_context.h"
+#include "models/pet_bag_model.h"
 #include "models/wild_battle_model.h"
 #include "session/packet_dispatcher.h"
 #include "web/pet_picture_fetcher.h"
@@ -31,10 +32,12 @@ public:
         Text resourceBase;     // the resource server's base address
     };
 
-    // Takes the routes of the pet bag list and the skill candidates and the pet bag window test.
-    // Pet 1's skills go to wildBattle, whose loop keeps the bag up to date while it runs.
-    PetBagController(RunContext& ctx, ui::WindowRegistry& windows, InboundRoutes& routes,
-                     Options options, WildBattleModel& wildBattle, QObject* parent = nullptr);
+    // Takes the routes of the pet bag list and the skill candidates, and answers whether the list
+    // is wanted. The model holds the bag; the window shows it. Pet 1's skills go to wildBattle,
+    // whose loop keeps the bag up to date while it runs.
+    PetBagController(RunContext& ctx, PetBagModel& model, ui::WindowRegistry& windows,
+                     InboundRoutes& routes, Options options, WildBattleModel& wildBattle,
+                     QObject* parent = nullptr);
     ~PetBagController() override;
 
     void OnPetBagList(const Text& packetText);
@@ -65,6 +68,7 @@ private:
     ui::PetBagWindow* Window() const;
 
     RunContext& m_ctx;
+    PetBagModel& m_model;
     ui::WindowRegistry& m_windows;
     WildBattleModel& m_wildBattle;
     PetPictureFetcher m_pictures;

@@ -16,28 +16,36 @@
 
 namespace xy::app {
 
-ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log,
-                                     ShellActions& shell, ZoneClient& zone, Text resourceBase,
+ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ctx,
+                                     ProfileModel& model, StatusLog& log, ShellActions& shell,
+                                     ZoneClient& zone, Text resourceBase,
                                      WildBattleModel& wildBattle, QObject* parent)
-    : QObject(parent), m_windows(windows), m_ctx(ctx), m_wildBattle(wildBattle),
+    : QObject(parent), m_windows(windows), m_ctx(ctx), m_wildBattle(wildBattle), m_model(model),
       m_resourceBase(std::move(resourceBase)), m_target{ctx, log, shell, *this} {
     InboundRoutes& routes = zone.Routes();
     routes.onSceneChange = [this](Text packetText) { OnSceneChange(m_target, packetText); };
     routes.onPlayerDetails = [this](Text packetText) { OnPlayerDetails(m_target, packetText); };
     routes.onOnlineTime = [this](Text packetText) { OnOnlineTime(m_target, packetText); };
     routes.onWildMonsterList = [this](Text packetText) { OnWildMonsterList(m_target, packetText); };
+
+    connect(&m_model, &ProfileModel::moneyChanged, this, [this](const QString& money) {
+        if (ui::MainWindow* main = m_windows.Main())
+            main->MoneyLabel()->setText(money);
+    });
+    connect(&m_model, &ProfileModel::onlineTimeChanged, this, [this](const QString& onlineTime) {
+        if (ui::MainWindow* main = m_windows.Main())
+            main->OnlineTimeLabel()->setText(onlineTime);
+    });
 }
 
 ProfileController::~ProfileController() = default;
 
 void ProfileController::ShowMoney(const QString& money) {
-    if (ui::MainWindow* main = m_windows.Main())
-        main->MoneyLabel()->setText(money);
+    m_model.SetMoney(money);
 }
 
 void ProfileController::ShowOnlineTime(const QString& onlineTime) {
-    if (ui::MainWindow* main = m_windows.Main())
-        main->OnlineTimeLabel()->setText(onlineTime);
+    m_model.SetOnlineTime(onlineTime);
 }
 
 void ProfileController::ClearWildMonsterSlots() {

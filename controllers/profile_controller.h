@@ -4,6 +4,7 @@
 // wild-monster routes go to their handlers, which show money, online time, title and the wild
 // monsters; the avatar is downloaded on a worker and shown on the window thread.
 
+#include "models/profile_model.h"
 #include "session/profile_handlers.h"
 
 #include <QObject>
@@ -23,9 +24,10 @@ class ProfileController : public QObject, public ProfileView {
     Q_OBJECT
 public:
     // Everything given must outlive the wiring; the routes are set on the zone client at once.
-    // The scene's wild monsters go to wildBattle.
-    ProfileController(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log,
-                      ShellActions& shell, ZoneClient& zone, Text resourceBase,
+    // The money and online time go through the model, which the main window shows; the scene's
+    // wild monsters go to wildBattle.
+    ProfileController(ui::WindowRegistry& windows, RunContext& ctx, ProfileModel& model,
+                      StatusLog& log, ShellActions& shell, ZoneClient& zone, Text resourceBase,
                       WildBattleModel& wildBattle, QObject* parent = nullptr);
     // A download still running is left to finish on its own; its pictures are dropped.
     ~ProfileController() override;
@@ -43,6 +45,7 @@ private:
     ui::WindowRegistry& m_windows;
     RunContext& m_ctx;
     WildBattleModel& m_wildBattle;
+    ProfileModel& m_model;
     Text m_resourceBase;
     ProfileTarget m_target;
 };

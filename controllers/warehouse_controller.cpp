@@ -6,8 +6,8 @@
 #include "ui/controls/picture_box.h"
 #include "ui/warehouse_window.h"
 #include "ui/window_registry.h"
-#include "util/delay.h"
 #include "util/gbk.h"
+#include "util/later.h"
 #include "web/pet_picture_cache.h"
 
 #include <QAction>
@@ -18,15 +18,20 @@ namespace xy::app {
 
 namespace {
 
-// Columns of 超级列表框1.
-constexpr int kNumberColumn = 1;
-constexpr int kFirstIdColumn = 4;
+QStringList CellsOf(const StoredPetRow& row) {
+    return {QStringFromGbk(row.id),    QStringFromGbk(row.number),  QStringFromGbk(row.name),
+            QStringFromGbk(row.level), QStringFromGbk(row.firstId), QStringFromGbk(row.secondId)};
+}
 
 } // namespace
 
-WarehouseController::WarehouseController(RunContext& ctx, ui::WindowRegistry& windows,
-                                         Options options, QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_windows(windows), m_options(std::move(options)) {
+WarehouseController::WarehouseController(RunContext& ctx, WarehouseModel& model,
+                                         ui::WindowRegistry& windows, Options options,
+                                         QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_model(model), m_windows(windows),
+      m_options(std::move(options)) {
+    connect(&m_model, &WarehouseModel::rowsReplaced, this, &WarehouseController::ShowRows);
+    connect(&m_model, &WarehouseModel::rowRemoved, this, &WarehouseController::ShowRowRemoved);
     connect(&m_windows, &ui::WindowRegistry::windowCreated, this,
             &WarehouseController::OnWindowCreated);
     connect(&m_windows, &ui::WindowRegistry::toolButtonHandled, this,
@@ -38,7 +43,8 @@ WarehouseController::WarehouseController(RunContext& ctx, ui::WindowRegistry& wi
 void WarehouseController::Attach(InboundRoutes& routes) {
     routes.onWarehouseList = [this](Text packetText) { OnWarehouseList(packetText); };
     routes.onStoredPetDetails = [this](Text packetText) { OnStoredPetDetails(packetText); };
-    routes.warehouseWindowExists = [this] { return m_windows.Exists(ui::WindowKind::Warehouse); };
+    // The replies fill the window: while there is none, nobody wants them.
+    routes.warehouseRepliesWanted = [this] { return m_windows.Exists(ui::WindowKind::Warehouse); };
 }
 
 void WarehouseController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window) {
@@ -46,6 +52,11 @@ void WarehouseController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow*
         return;
     auto* warehouse = static_cast<ui::WarehouseWindow*>(window);
     ui::ListView* list = warehouse->StoredPets();
+    // A new window starts empty until the list it asks for arrives; so do the rows it shows.
+    m_model.SetRows({});
+    // The player's selection goes to the model, which the actions read.
+    connect(list, &QTreeWidget::itemSelectionChanged, this,
+            [this, list] { m_model.Select(list->SelectedRow()); });
     connect(list, &ui::ListView::rowDoubleClicked, this, [this](int) { View(); });
     connect(list, &ui::ListView::rightButtonPressed, warehouse,
             [warehouse](QPoint) { warehouse->PopUpMenu(); });
@@ -73,28 +84,37 @@ void WarehouseController::OnWarehouseList(const Text& packetText) {
     ui::WarehouseWindow* window = m_windows.Warehouse();
     if (window == nullptr)
         return;
-    const WarehouseList list = ParseWarehouseList(packetText, m_ctx.reference);
+    WarehouseList list = ParseWarehouseList(packetText, m_ctx.reference);
 
-    ui::ListView* view = window->StoredPets();
-    view->ClearRows();
     m_ctx.automation.warehouseBusy.store(1);
     if (list.broken) {
+        // The rows read before the broken entry are of no use: the list shows empty.
+        m_model.SetRows({});
         RequestWarehouseList(m_ctx.sender);
         m_ctx.automation.warehouseBusy.store(0);
         return;
     }
-    for (const StoredPetRow& row : list.rows) {
-        view->AddRow({QStringFromGbk(row.id), QStringFromGbk(row.number), QStringFromGbk(row.name),
-                      QStringFromGbk(row.level), QStringFromGbk(row.firstId),
-                      QStringFromGbk(row.secondId)});
-    }
+    m_model.SetRows(std::move(list.rows));
     m_ctx.automation.warehouseBusy.store(0);
 
     // A pet taken along or stored shows in the bag once the warehouse has been listed.
-    if (PetBagWindowExists()) {
-        Delay(10);
-        RequestPetBag(m_ctx.sender);
-    }
+    if (PetBagWindowExists())
+        RunLater(10, this, [this] { RequestPetBag(m_ctx.sender); });
+}
+
+void WarehouseController::ShowRows() {
+    ui::WarehouseWindow* window = m_windows.Warehouse();
+    if (window == nullptr)
+        return;
+    ui::ListView* view = window->StoredPets();
+    view->ClearRows();
+    for (const StoredPetRow& row : m_model.Rows())
+        view->AddRow(CellsOf(row));
+}
+
+void WarehouseController::ShowRowRemoved(int index) {
+    if (ui::WarehouseWindow* window = m_windows.Warehouse())
+        window->StoredPets()->RemoveRow(index);
 }
 
 void WarehouseController::OnStoredPetDetails(const Text& packetText) {
@@ -120,29 +140,13 @@ void WarehouseController::OnStoredPetDetails(const Text& packetText) {
 }
 
 std::pair<Text, Text> WarehouseController::SelectedPet() const {
-    const ui::WarehouseWindow* window = m_windows.Warehouse();
-    if (window == nullptr)
+    // The actions come from the window's menu: without the window nothing is selected.
+    if (m_windows.Warehouse() == nullptr)
         return {};
-    const ui::ListView* view = window->StoredPets();
-    const int row = view->SelectedRow();
-    if (row < 0)
+    const std::optional<StoredPetRow> row = m_model.Selected();
+    if (!row)
         return {};
-    return {GbkFromQString(view->Cell(row, kNumberColumn)),
-            GbkFromQString(view->Cell(row, kFirstIdColumn))};
-}
-
-void WarehouseController::RemoveRow(const Text& firstId) {
-    ui::WarehouseWindow* window = m_windows.Warehouse();
-    if (window == nullptr)
-        return;
-    ui::ListView* view = window->StoredPets();
-    const QString id = QStringFromGbk(firstId);
-    for (int row = 0; row < view->RowCount(); ++row) {
-        if (view->Cell(row, kFirstIdColumn) == id) {
-            view->RemoveRow(row);
-            return;
-        }
-    }
+    return {row->number, row->firstId};
 }
 
 void WarehouseController::Refresh() {
@@ -161,14 +165,15 @@ void WarehouseController::TakeAlong() {
     if (!CanAddressStoredPet(number, firstId))
         return;
     SendBeforeTakeAlong(m_ctx.sender);
-    Delay(10);
-    SendTakeAlong(m_ctx.sender, number, firstId);
-    // By its identifier: a new list or another selection may have come during the pause.
-    RemoveRow(firstId);
-    if (PetBagWindowExists()) {
-        Delay(500);
-        RequestPetBag(m_ctx.sender);
-    }
+    // The pet leaves the list at once; by its identifier, since a new list may come during the
+    // pause and show it again until the server has it in the bag.
+    m_model.RemoveByFirstId(firstId);
+    RunLater(10, this, [this, number, firstId] {
+        SendTakeAlong(m_ctx.sender, number, firstId);
+        m_model.RemoveByFirstId(firstId);
+        if (PetBagWindowExists())
+            RunLater(500, this, [this] { RequestPetBag(m_ctx.sender); });
+    });
 }
 
 void WarehouseController::Release() {
@@ -176,7 +181,7 @@ void WarehouseController::Release() {
     if (!CanAddressStoredPet(number, firstId))
         return;
     SendReleasePet(m_ctx.sender, number, firstId);
-    RemoveRow(firstId);
+    m_model.RemoveByFirstId(firstId);
 }
 
 } // namespace xy::app

@@ -1,14 +1,15 @@
 #pragma once
 
 // The pet warehouse behind the window "仓库": the main window's button asks for the stored pets,
-// the list reply fills the list view 超级列表框1 (the only store of the rows), a double click or
-// "查看" asks for one pet's details, which show with its picture, gender colour and skills, and
+// the list reply fills the warehouse model, which the list view 超级列表框1 shows, a double click
+// or "查看" asks for one pet's details, which show with its picture, gender colour and skills, and
 // "带走" and "放生" take a pet along into the bag or release it.
 //
-//   WarehouseController warehouse(ctx, windows, {folder.pictures, services.resourceBase});
+//   WarehouseController warehouse(ctx, model, windows, {folder.pictures, services.resourceBase});
 //   warehouse.Attach(zone.Routes());
 
 #include "game/run_context.h"
+#include "models/warehouse_model.h"
 #include "session/packet_dispatcher.h"
 #include "util/text.h"
 
@@ -33,10 +34,10 @@ public:
     };
 
     // Everything given must outlive the wiring; all of it runs on the window thread.
-    WarehouseController(RunContext& ctx, ui::WindowRegistry& windows, Options options,
-                        QObject* parent = nullptr);
+    WarehouseController(RunContext& ctx, WarehouseModel& model, ui::WindowRegistry& windows,
+                        Options options, QObject* parent = nullptr);
 
-    // The dispatcher's routes of the list and the details, and its test of the window.
+    // The dispatcher's routes of the list and the details, and whether they are wanted.
     void Attach(InboundRoutes& routes);
 
     // Handlers of the 0x000B0067 and 0x000B0012 replies.
@@ -55,9 +56,12 @@ private:
     bool PetBagWindowExists() const;
     // The number (编号) and first identifier (识别码) of the selected row; empty without one.
     std::pair<Text, Text> SelectedPet() const;
-    void RemoveRow(const Text& firstId);
+    // The view follows the model's rows.
+    void ShowRows();
+    void ShowRowRemoved(int index);
 
     RunContext& m_ctx;
+    WarehouseModel& m_model;
     ui::WindowRegistry& m_windows;
     Options m_options;
     // Counts the details replies, so that one that waited for its picture does not overwrite a

@@ -67,8 +67,8 @@ void PacketDispatcher::Call(const InboundRoutes::Handler& handler, Text packetTe
         handler(std::move(packetText));
 }
 
-bool PacketDispatcher::Exists(const InboundRoutes::WindowExists& window) {
-    return window && window();
+bool PacketDispatcher::Holds(const InboundRoutes::Condition& condition) {
+    return condition && condition();
 }
 
 void PacketDispatcher::CallWarehouseList(Text packetText) {
@@ -115,24 +115,24 @@ void PacketDispatcher::Route(const Text& chunk, bool complete) {
         Call(m_routes.onWildMonsterList, chunk);
     }
     // 7. The bag handler must not be entered twice, and a failed request carries no list.
-    if (HasCommand(chunk, Command::PetBagList) && Exists(m_routes.petBagWindowExists) &&
+    if (HasCommand(chunk, Command::PetBagList) && Holds(m_routes.petBagListWanted) &&
         m_flags.petBagBusy.load() == 0 && !Contains(chunk, kRequestFailed)) {
         routed = true;
         Call(m_routes.onPetBagList, chunk);
     }
     // 8. Whatever this chunk holds, it completes a held warehouse list.
-    if (m_held && Exists(m_routes.warehouseWindowExists) && m_flags.warehouseBusy.load() == 0) {
+    if (m_held && Holds(m_routes.warehouseRepliesWanted) && m_flags.warehouseBusy.load() == 0) {
         routed = true;
         CallWarehouseList(ConcatTexts(m_heldText, chunk));
     }
     // 9.
-    if (HasCommand(chunk, Command::StoredPetDetails) && Exists(m_routes.warehouseWindowExists)) {
+    if (HasCommand(chunk, Command::StoredPetDetails) && Holds(m_routes.warehouseRepliesWanted)) {
         routed = true;
         Call(m_routes.onStoredPetDetails, chunk);
     }
     // 10. A complete packet is the whole list. Of unframed input, a list that fills a whole read
     // probably goes on in the next chunk.
-    if (HasCommand(chunk, Command::WarehouseList) && Exists(m_routes.warehouseWindowExists) &&
+    if (HasCommand(chunk, Command::WarehouseList) && Holds(m_routes.warehouseRepliesWanted) &&
         m_flags.warehouseBusy.load() == 0) {
         routed = true;
         if (complete || chunk.size() < kLongWarehouseChunk) {

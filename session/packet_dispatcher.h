@@ -17,12 +17,12 @@
 
 namespace xy {
 
-// The handlers of the messages the dispatcher recognises, and the windows some routes need. An
-// empty handler drops its messages; an empty window test counts as a closed window. Each handler
-// gets its own copy of the packet text.
+// The handlers of the messages the dispatcher recognises, and the conditions some routes ask
+// first. An empty handler drops its messages; an empty condition answers no. Each handler gets its
+// own copy of the packet text.
 struct InboundRoutes {
     using Handler = std::function<void(Text packetText)>;
-    using WindowExists = std::function<bool()>;
+    using Condition = std::function<bool()>;
 
     Handler onZoneLoginReply;   // 0x00030001, and the packet carried in a long 0x00010002
     Handler onSceneChange;      // 0x00030004
@@ -34,8 +34,10 @@ struct InboundRoutes {
     Handler onStoredPetDetails; // 0x000B0012
     Handler onSkillCandidates;  // 0x000B000D
 
-    WindowExists petBagWindowExists;    // 宠物背包
-    WindowExists warehouseWindowExists; // 仓库
+    // The pet bag list is routed only while someone shows it (the window 宠物背包 exists).
+    Condition petBagListWanted;
+    // The warehouse list and a stored pet's details, only while the window 仓库 exists.
+    Condition warehouseRepliesWanted;
 };
 
 // The run's flags that the dispatcher sets or tests, shared with the automation workers.
@@ -80,7 +82,7 @@ public:
 
 private:
     static void Call(const InboundRoutes::Handler& handler, Text packetText);
-    static bool Exists(const InboundRoutes::WindowExists& window);
+    static bool Holds(const InboundRoutes::Condition& condition);
     void CallWarehouseList(Text packetText);
     void Route(const Text& chunk, bool complete);
     void Enqueue(std::string_view bytes, bool framed);

@@ -83,7 +83,7 @@ protected:
         // The "刷野" window shows the skills that the bag list hands its model.
         wildBattle = std::make_unique<app::WildBattleController>(ctx, wildModel, *windows, log);
         wiring = std::make_unique<app::PetBagController>(
-            ctx, *windows, zone->Routes(),
+            ctx, model, *windows, zone->Routes(),
             app::PetBagController::Options{pictures.path(), simulator->WebBase().toStdString()},
             wildModel);
         // The login is over once the player details have come back; the server's packets after
@@ -148,6 +148,7 @@ protected:
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<ZoneClient> zone;
     std::unique_ptr<app::WildBattleController> wildBattle;
+    PetBagModel model{ctx};
     std::unique_ptr<app::PetBagController> wiring;
     QStringList messages;
 };
@@ -229,7 +230,7 @@ TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
     test::SlowPictureServer pictureServer({"/res/combat/icons/988-.png"}, 300);
     wiring.reset();
     wiring = std::make_unique<app::PetBagController>(
-        ctx, *windows, zone->Routes(),
+        ctx, model, *windows, zone->Routes(),
         app::PetBagController::Options{pictures.path(), pictureServer.Base().toStdString()},
         wildModel);
     windows->Open(ui::WindowKind::PetBag);
@@ -307,6 +308,8 @@ TEST_F(PetBagOnSimulator, FirstOnSlotOneSendsNothingButAsksForTheBag) {
     const std::size_t lists = Count(kPetBagList);
     const auto clicked = sim::Clock::now();
     wiring->MakeFirstPet(); // the button is disabled on slot 1; its handler still acts
+    // The request follows the pause, after the handler has returned.
+    ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, lists + 1, kWait));
     EXPECT_EQ(Count(kMakeFirst), 0u);
     const auto frames = simulator->FramesWithCommand(kPetBagList);
     ASSERT_EQ(frames.size(), lists + 1);
@@ -317,6 +320,8 @@ TEST_F(PetBagOnSimulator, StoreBeforeAnyDetailViewOnlyAsksForTheWarehouse) {
     windows->Open(ui::WindowKind::PetBag);
     const auto clicked = sim::Clock::now();
     QTest::mouseClick(Bag()->StoreButton(), Qt::LeftButton);
+    // The request follows the pause, after the handler has returned.
+    ASSERT_TRUE(simulator->WaitForFrameCount(kWarehouseList, 1, kWait));
     EXPECT_EQ(Count(kStorePet), 0u);
     const auto warehouse = simulator->FramesWithCommand(kWarehouseList);
     ASSERT_EQ(warehouse.size(), 1u);
@@ -364,6 +369,8 @@ TEST_F(PetBagOnSimulator, ReplaceWithoutAChoiceExplainsAndAsksForTheBag) {
         const std::size_t lists = Count(kPetBagList);
         const auto clicked = sim::Clock::now();
         QTest::mouseClick(Bag()->ReplaceButton(), Qt::LeftButton);
+        // The request follows the pause, after the handler has returned.
+        ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, lists + 1, kWait)) << c.what;
         EXPECT_EQ(messages, c.expected) << c.what;
         EXPECT_EQ(Count(kReplaceSkill), 0u) << c.what;
         const auto frames = simulator->FramesWithCommand(kPetBagList);
@@ -451,6 +458,43 @@ TEST_F(PetBagOnSimulator, TheWildBattleWindowOffersTheFirstPetsSkills) {
     EXPECT_EQ(wild->SkillList()->SlotText(3), QStringLiteral("舍身爆破"));
     // Workers read pet 1 from a copy of the bag.
     EXPECT_EQ(ctx.petBag.Get().Slot(1).skillCodes[0], "0002");
+}
+
+// The pause after a store outlives its window: the request still follows once, nothing else
+// does; when the wiring itself is gone first, the request is dropped with it.
+TEST_F(PetBagOnSimulator, ThePauseAfterAStoreOutlivesTheWindowButNotTheWiring) {
+    struct Case {
+        const char* what;
+        bool wiringGone;
+        std::size_t warehouseRequests;
+    };
+    for (const Case& c : {Case{"window closed", false, 1}, Case{"wiring gone", true, 0}}) {
+        if (!wiring)
+            wiring = std::make_unique<app::PetBagController>(
+                ctx, model, *windows, zone->Routes(),
+                app::PetBagController::Options{pictures.path(),
+                                               simulator->WebBase().toStdString()});
+        windows->Open(ui::WindowKind::PetBag);
+        const std::size_t from = simulator->FrameCount();
+        const std::size_t before = simulator->FramesWithCommand(kWarehouseList).size();
+        QTest::mouseClick(Bag()->StoreButton(), Qt::LeftButton);
+        delete windows->Window(ui::WindowKind::PetBag);
+        if (c.wiringGone) {
+            wiring.reset();
+            zone->Routes().onPetBagList = {};
+            zone->Routes().onSkillCandidates = {};
+            zone->Routes().petBagListWanted = {};
+        }
+        // Well past the pause of 300 ms of the game's clock.
+        QTest::qWait(static_cast<int>(ScaledMs(600)));
+        const auto frames = FramesSentSoFar();
+        std::vector<std::uint32_t> sent;
+        for (std::size_t i = from; i + 1 < frames.size(); ++i)
+            sent.push_back(frames[i].command);
+        EXPECT_EQ(simulator->FramesWithCommand(kWarehouseList).size() - before, c.warehouseRequests)
+            << c.what;
+        EXPECT_EQ(sent.size(), c.warehouseRequests) << c.what << ": nothing else";
+    }
 }
 
 } // namespace

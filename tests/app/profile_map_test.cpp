@@ -104,7 +104,8 @@ protected:
         // The "刷野" window shows the monsters that the profile hands its model.
         wildBattle = std::make_unique<app::WildBattleController>(ctx, wildModel, *windows, log);
         profile = std::make_unique<app::ProfileController>(
-            *windows, ctx, log, *shell, *zone, simulator->WebBase().toStdString(), wildModel);
+            *windows, ctx, profileModel, log, *shell, *zone, simulator->WebBase().toStdString(),
+            wildModel);
         mapController = std::make_unique<app::MapController>(*windows, ctx, log);
         ASSERT_TRUE(zone->ConnectBuiltInZone());
     }
@@ -142,6 +143,7 @@ protected:
     std::unique_ptr<WindowShell> shell;
     std::unique_ptr<ZoneClient> zone;
     std::unique_ptr<app::WildBattleController> wildBattle;
+    ProfileModel profileModel;
     std::unique_ptr<app::ProfileController> profile;
     std::unique_ptr<app::MapController> mapController;
 };

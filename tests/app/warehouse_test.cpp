@@ -68,7 +68,7 @@ protected:
         main = windows->OpenMainWindow();
         zone = std::make_unique<ZoneClient>(main->Connection(), ctx, settings, log, shell);
         wiring = std::make_unique<app::WarehouseController>(
-            ctx, *windows,
+            ctx, model, *windows,
             app::WarehouseController::Options{folder.pictures, simulator->WebBase().toStdString()});
         wiring->Attach(zone->Routes());
         ASSERT_TRUE(zone->ConnectBuiltInZone());
@@ -83,12 +83,17 @@ protected:
     ui::WarehouseWindow* Warehouse() const { return windows->Warehouse(); }
     ui::ListView* Rows() const { return Warehouse()->StoredPets(); }
 
-    // Presses "仓库" and waits for the rows.
+    // Presses "仓库" and waits for the rows, and for the bag request that follows them while the
+    // pet bag window exists.
     void OpenWarehouse(int expectedRows) {
+        const std::size_t bagRequests = simulator->FramesWithCommand(kPetBagList).size();
         main->WarehouseButton()->click();
         ASSERT_NE(Warehouse(), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Rows()->RowCount() == expectedRows; }, kWait))
             << Rows()->RowCount() << " rows";
+        if (windows->Exists(ui::WindowKind::PetBag)) {
+            ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, bagRequests + 1, kWait));
+        }
     }
 
     // What the client sends before a marker request has reached the simulator: TCP keeps the order,
@@ -139,6 +144,7 @@ protected:
     std::unique_ptr<ui::WindowRegistry> windows;
     ui::MainWindow* main = nullptr;
     std::unique_ptr<ZoneClient> zone;
+    WarehouseModel model;
     std::unique_ptr<app::WarehouseController> wiring;
 };
 
@@ -239,10 +245,16 @@ TEST_P(TakeAlongOnSimulator, SendsBothRequestsRemovesTheRowAndAsksForTheBag) {
     ASSERT_EQ(row, 5);
     Rows()->SelectRow(row);
 
+    const std::size_t bagRequests = simulator->FramesWithCommand(kPetBagList).size();
     const auto chosen = sim::Clock::now();
     Warehouse()->MenuItem(QStringLiteral("带走"))->trigger();
     EXPECT_EQ(Rows()->RowCount(), 109);
     EXPECT_EQ(RowWithId(pet), -1);
+    // The requests follow the pauses, after the handler has returned.
+    ASSERT_TRUE(simulator->WaitForFrameCount(kTakeAlong, 1, kWait));
+    if (petBagWindow) {
+        ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, bagRequests + 1, kWait));
+    }
 
     const auto sent = Between(FramesUntilMarker(), kBeforeTakeAlong);
     ASSERT_EQ(sent.size(), petBagWindow ? 3u : 2u);
@@ -404,6 +416,35 @@ TEST_F(WarehouseOnSimulator, ClosingTheWindowWhileThePictureComesIsHarmless) {
     // The handler has returned; the picture went to the cache only.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Cached("002")); }, kWait));
     answer->store(true);
+}
+
+// The window closes during the pauses after "带走": both requests still follow once, nothing
+// else does, and the window opened next shows the new list only.
+TEST_F(WarehouseOnSimulator, ClosingTheWindowDuringTheTakeAlongPausesIsHarmless) {
+    SetTimeScale(0.2);
+    Start({.bagPets = 2, .warehousePets = 3});
+    windows->Open(ui::WindowKind::PetBag, false);
+    OpenWarehouse(3);
+    const sim::Pet pet = simulator->WorldState().warehouse[1];
+    Rows()->SelectRow(RowWithId(pet));
+    const std::size_t from = simulator->FrameCount();
+
+    Warehouse()->MenuItem(QStringLiteral("带走"))->trigger();
+    ASSERT_TRUE(simulator->WaitForFrameCount(kTakeAlong, 1, kWait));
+    delete windows->Window(ui::WindowKind::Warehouse);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !windows->Exists(ui::WindowKind::Warehouse); }));
+    // Well past the pause of 500 ms of the game's clock.
+    QTest::qWait(ScaledMs(1000));
+
+    const std::vector<sim::ZoneFrame> frames = simulator->Frames();
+    std::vector<std::uint32_t> sent;
+    for (std::size_t i = from; i < frames.size(); ++i)
+        sent.push_back(frames[i].command);
+    EXPECT_EQ(sent, (std::vector<std::uint32_t>{kBeforeTakeAlong, kTakeAlong, kPetBagList}));
+
+    OpenWarehouse(2);
+    EXPECT_EQ(RowWithId(pet), -1);
+    EXPECT_TRUE(model.Selected() == std::nullopt);
 }
 
 } // namespace

@@ -133,8 +133,8 @@ FuzzSummary RunDispatcherInput(const std::uint8_t* data, std::size_t size) {
         for (const SkillCandidate& candidate : ParseSkillCandidates(packetText, ctx.reference))
             summary.checksum += static_cast<unsigned>(candidate.name.size());
     };
-    routes.petBagWindowExists = [petBagWindow] { return petBagWindow; };
-    routes.warehouseWindowExists = [warehouseWindow] { return warehouseWindow; };
+    routes.petBagListWanted = [petBagWindow] { return petBagWindow; };
+    routes.warehouseRepliesWanted = [warehouseWindow] { return warehouseWindow; };
 
     // The chunks as the connection would read them: one read each, all joined in one read, or
     // the joined stream a byte at a time.

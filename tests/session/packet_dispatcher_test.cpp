@@ -41,8 +41,8 @@ protected:
         routes.onWarehouseList = record("warehouse");
         routes.onStoredPetDetails = record("stored");
         routes.onSkillCandidates = record("skills");
-        routes.petBagWindowExists = [this] { return petBagWindow; };
-        routes.warehouseWindowExists = [this] { return warehouseWindow; };
+        routes.petBagListWanted = [this] { return petBagWindow; };
+        routes.warehouseRepliesWanted = [this] { return warehouseWindow; };
     }
 
     std::atomic<int> battleOver{0}, suspended{0}, petBagBusy{0}, warehouseBusy{0};

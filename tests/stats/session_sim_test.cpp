@@ -47,7 +47,7 @@ TEST_F(RecordedSession, WildBattlesAreRecordedWithTheExperienceAndTheRateTheSimu
                             .levelNeed = TableNeed(ctx.reference)});
     ctx.events.store(&recorder);
     int lists = 0;
-    client->Routes().petBagWindowExists = [] { return true; };
+    client->Routes().petBagListWanted = [] { return true; };
     client->Routes().onPetBagList = [&](Text packetText) {
         PetBag bag = ParsePetBagList(packetText, ctx.reference);
         ctx.petBag.Set(bag);
