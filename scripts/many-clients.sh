@@ -3,7 +3,10 @@
 # working folder of its own, signed in one after another and fighting wild battles for MINUTES.
 # Then a table of what they cost together and how late their pauses ended.
 #
-#   scripts/many-clients.sh N MINUTES        (build first: ./run demo or cmake --build build)
+#   scripts/many-clients.sh N MINUTES [xvfb|offscreen]   (build first: ./run demo)
+#
+# xvfb (the default): one display server for all clients, as on a desktop; offscreen: no display
+# server, every client draws into its own memory.
 #
 # Memory is read from /proc/PID/smaps_rollup: Pss (the client's share of the pages it maps,
 # shared library pages split between the processes that map them; their sum is what the machine
@@ -13,8 +16,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-clients=${1:?usage: scripts/many-clients.sh N MINUTES}
-minutes=${2:?usage: scripts/many-clients.sh N MINUTES}
+clients=${1:?usage: scripts/many-clients.sh N MINUTES [xvfb|offscreen]}
+minutes=${2:?usage: scripts/many-clients.sh N MINUTES [xvfb|offscreen]}
+screen=${3:-xvfb}
 for b in build/xingye build/xingye-sim build/xingye-signin; do
     [ -x "$b" ] || { echo "many-clients: $b is missing; build first" >&2; exit 1; }
 done
@@ -35,6 +39,9 @@ end_all() {
 }
 trap end_all EXIT
 
+if [ "$screen" = offscreen ]; then
+    export QT_QPA_PLATFORM=offscreen
+else
 # One display server for all clients, as on a desktop: their windows' pixels live in memory the
 # server shares with them, not once in every client.
 display=
@@ -47,6 +54,7 @@ xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+fi
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
     export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"

@@ -473,7 +473,8 @@ TEST_F(PetBagOnSimulator, ThePauseAfterAStoreOutlivesTheWindowButNotTheWiring) {
             wiring = std::make_unique<app::PetBagController>(
                 ctx, model, *windows, zone->Routes(),
                 app::PetBagController::Options{pictures.path(),
-                                               simulator->WebBase().toStdString()});
+                                               simulator->WebBase().toStdString()},
+                wildModel);
         windows->Open(ui::WindowKind::PetBag);
         const std::size_t from = simulator->FrameCount();
         const std::size_t before = simulator->FramesWithCommand(kWarehouseList).size();
