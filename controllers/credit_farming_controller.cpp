@@ -2,7 +2,6 @@
 
 #include "session/map_travel.h"
 #include "session/shell_actions.h"
-#include "ui/captions.h"
 #include "ui/controls/item_list.h"
 #include "ui/credit_window.h"
 #include "ui/message_box.h"
@@ -45,9 +44,16 @@ CreditFarmingController::CreditFarmingController(RunContext& ctx, StatusLog& log
             [this](ui::WindowKind kind, ui::ClientWindow*) {
                 if (kind != ui::WindowKind::Credit)
                     return;
+                // A window closes only while farming is idle, so a new one starts idle.
+                m_state.Set(LoopState::Phase::Idle);
                 connect(m_windows.Credit()->StartButton(), &QPushButton::clicked, this,
                         &CreditFarmingController::OnCreditButton);
             });
+    // The caption and the close rule follow the run state.
+    connect(&m_state, &LoopState::changed, this, [this](LoopState::Phase phase) {
+        if (ui::CreditWindow* window = m_windows.Credit())
+            window->SetRunning(phase == LoopState::Phase::Running);
+    });
 }
 
 CreditFarmingController::~CreditFarmingController() = default;
@@ -61,14 +67,13 @@ void CreditFarmingController::OnCreditButton() {
         ui::ShowMessage(QStringLiteral("请选择刷学分的项目哟"), {}, window);
         return;
     }
-    QPushButton* button = window->StartButton();
-    if (button->text() == ui::captions::Stop3()) {
-        button->setText(ui::captions::Start3());
+    if (m_state.IsRunning()) {
+        m_state.Set(LoopState::Phase::Idle);
         SetActivity(QStringLiteral("等待用户操作...."));
         m_farm->Stop();
         return;
     }
-    button->setText(ui::captions::Stop3());
+    m_state.Set(LoopState::Phase::Running);
     TravelToMap(m_ctx, m_log, project->mapId);
     m_log.AppendLog(GBK("开始刷学分"));
     SetActivity(QStringLiteral("正在刷学分中...."));
@@ -78,7 +83,7 @@ void CreditFarmingController::OnCreditButton() {
 
 bool CreditFarmingController::StopFarming() {
     ui::CreditWindow* window = m_windows.Credit();
-    if (window == nullptr || window->StartButton()->text() != ui::captions::Stop3())
+    if (window == nullptr || !m_state.IsRunning())
         return false;
     OnCreditButton();
     return true;

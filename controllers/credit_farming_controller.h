@@ -4,6 +4,7 @@
 // the five totals and the main window's label 标签3.
 
 #include "auto/credit_farm.h"
+#include "models/loop_state.h"
 
 #include <QObject>
 
@@ -33,6 +34,8 @@ public:
     bool StopFarming();
 
     const CreditFarm& Farm() const { return *m_farm; }
+    // Whether the player has farming running (the stop caption shows).
+    const LoopState& State() const { return m_state; }
 
 private:
     void ShowProgress(int round);
@@ -43,6 +46,7 @@ private:
     StatusLog& m_log;
     ui::WindowRegistry& m_windows;
     ShellActions& m_shell;
+    LoopState m_state;
     // Last, so that it goes first: no cycle reaches this object once it is being destroyed.
     std::unique_ptr<CreditFarm> m_farm;
 };

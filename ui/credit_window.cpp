@@ -44,9 +44,14 @@ CreditWindow::CreditWindow(PositionStore* positions, QWidget* parent)
     m_progress->setTextVisible(false);
 }
 
+void CreditWindow::SetRunning(bool running) {
+    m_running = running;
+    m_start->setText(running ? captions::Stop3() : captions::Start3());
+}
+
 bool CreditWindow::CloseRequested() {
     SavePosition();
-    if (m_start->text() == captions::Stop3()) {
+    if (m_running) {
         hide();
         return false;
     }

@@ -19,8 +19,11 @@ class CreditWindow : public ClientWindow {
 public:
     explicit CreditWindow(PositionStore* positions, QWidget* parent = nullptr);
 
-    ItemList* ProjectList() const { return m_projects; }  // 组件_列表_学分
-    QPushButton* StartButton() const { return m_start; }  // 按钮4
+    ItemList* ProjectList() const { return m_projects; } // 组件_列表_学分
+    QPushButton* StartButton() const { return m_start; } // 按钮4
+
+    // Farming: the stop caption, and a close request hides the window; else the start caption.
+    void SetRunning(bool running);
     QProgressBar* Progress() const { return m_progress; } // 进度条1
     QLabel* TotalMoney() const { return m_money; }        // 累计_星野贝
     QLabel* TotalCredits() const { return m_credits; }    // 累计_学分
@@ -32,6 +35,7 @@ protected:
     bool CloseRequested() override;
 
 private:
+    bool m_running = false;
     ItemList* m_projects = nullptr;
     QPushButton* m_start = nullptr;
     QProgressBar* m_progress = nullptr;

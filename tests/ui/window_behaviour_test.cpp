@@ -225,7 +225,7 @@ TEST_F(WindowBehaviour, PetBagWritesItsPositionWhenDestroyed) {
 TEST_F(WindowBehaviour, CreditCloseWritesItsPositionAndHidesWhileFarming) {
     auto* credit = static_cast<CreditWindow*>(windows->Open(WindowKind::Credit));
     credit->move(31, 32);
-    credit->StartButton()->setText(captions::Stop3());
+    credit->SetRunning(true);
     EXPECT_FALSE(credit->close());
     EXPECT_TRUE(credit->isHidden());
     EXPECT_EQ(windows->Credit(), credit) << "farming goes on";
@@ -239,7 +239,7 @@ TEST_F(WindowBehaviour, CreditCloseWritesItsPositionAndHidesWhileFarming) {
     EXPECT_EQ(positions.values[7], 41);
 
     QPointer<CreditWindow> guard(credit);
-    credit->StartButton()->setText(captions::Start3());
+    credit->SetRunning(false);
     credit->show();
     EXPECT_TRUE(credit->close());
     EXPECT_EQ(windows->Credit(), nullptr) << "idle: the window closes";
