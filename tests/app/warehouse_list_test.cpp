@@ -1,0 +1,187 @@
+// The warehouse window against the game simulator: the list and the take-along and release
+// actions, seen on the simulator's record.
+
+#include "warehouse_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace xy;
+using namespace std::chrono_literals;
+using namespace xy::warehouse_test;
+
+namespace {
+
+class WarehouseListOnSimulator : public WarehouseOnSimulator,
+                                 public testing::WithParamInterface<bool> {};
+
+TEST_P(WarehouseListOnSimulator, ListsAllStoredPetsThatArriveInTwoWrites) {
+    const bool petBagWindow = GetParam();
+    Start({.bagPets = 2, .warehousePets = 110});
+    if (petBagWindow)
+        windows->Open(ui::WindowKind::PetBag, false);
+    OpenWarehouse(110);
+
+    const auto writes = simulator->Writes();
+    const auto listWrite = std::find_if(writes.begin(), writes.end(), [](const sim::ZoneWrite& w) {
+        return w.command == kWarehouseList;
+    });
+    ASSERT_NE(listWrite, writes.end());
+    ASSERT_NE(listWrite + 1, writes.end());
+    EXPECT_EQ(listWrite->bytes.size(), 1440); // the rest came in the next write
+    const auto lastListWrite = listWrite + 1;
+
+    const std::vector<sim::Pet> stored = simulator->WorldState().warehouse;
+    ASSERT_EQ(stored.size(), 110u);
+    for (int row : {0, 1, 109}) {
+        EXPECT_EQ(Rows()->Cell(row, 0), QString::number(110 - row));
+        const sim::Pet& pet = stored[static_cast<std::size_t>(row)];
+        EXPECT_EQ(Rows()->Cell(row, 1), QStringLiteral("%1").arg(pet.species, 3, 10, QChar('0')));
+        EXPECT_EQ(Rows()->Cell(row, 3), QString::number(pet.level));
+        EXPECT_EQ(Rows()->Cell(row, 4),
+                  QStringLiteral("%1").arg(pet.id1, 8, 16, QChar('0')).toUpper());
+        EXPECT_EQ(Rows()->Cell(row, 5),
+                  QStringLiteral("%1").arg(pet.id2, 8, 16, QChar('0')).toUpper());
+    }
+    EXPECT_EQ(Rows()->Cell(0, 2), QStringLiteral("喵呜"));
+
+    // The bag is asked for once the list is shown, and only while its window exists.
+    const auto listed = Between(FramesUntilMarker(), kWarehouseList);
+    ASSERT_FALSE(listed.empty());
+    const std::vector<sim::ZoneFrame> afterList(listed.begin() + 1, listed.end());
+    const auto bagRequests =
+        std::count_if(afterList.begin(), afterList.end(),
+                      [](const sim::ZoneFrame& f) { return f.command == kPetBagList; });
+    EXPECT_EQ(bagRequests, petBagWindow ? 1 : 0);
+    if (petBagWindow) {
+        const auto bag =
+            std::find_if(afterList.begin(), afterList.end(),
+                         [](const sim::ZoneFrame& f) { return f.command == kPetBagList; });
+        EXPECT_GE(bag->received - lastListWrite->sent, 10ms);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PetBagWindow, WarehouseListOnSimulator, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Open" : "Closed";
+                         });
+
+TEST_F(WarehouseOnSimulator, AListCutShortClearsTheRowsAndIsAskedForOnceMore) {
+    Start({.warehousePets = 3});
+    OpenWarehouse(3);
+
+    // The next list loses the end of its last entry; the one asked for after it gets no answer,
+    // so that the cleared list stays visible.
+    int lists = 0;
+    simulator->SetReplyHook([&lists](const sim::ZoneFrame& request, sim::Outgoing& answer) {
+        if (request.command != kWarehouseList)
+            return;
+        if (++lists == 1)
+            answer.writes = {answer.writes.front().chopped(8)};
+        else
+            answer.writes.clear();
+    });
+    Warehouse()->MenuItem(QStringLiteral("刷新"))->trigger();
+    ASSERT_TRUE(simulator->WaitForFrameCount(kWarehouseList, 3, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows()->RowCount() == 0; }, kWait));
+
+    // Nothing more follows the one new request.
+    RequestPetBag(ctx.sender);
+    ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, 1, kWait));
+    EXPECT_EQ(simulator->FramesWithCommand(kWarehouseList).size(), 3u);
+    EXPECT_EQ(Rows()->RowCount(), 0);
+    EXPECT_EQ(ctx.automation.warehouseBusy.load(), 0);
+}
+
+class TakeAlongOnSimulator : public WarehouseOnSimulator,
+                             public testing::WithParamInterface<bool> {};
+
+TEST_P(TakeAlongOnSimulator, SendsBothRequestsRemovesTheRowAndAsksForTheBag) {
+    const bool petBagWindow = GetParam();
+    // Twice the game's time, so that the pauses stand out from the delivery of the frames.
+    SetTimeScale(2.0);
+    Start({.bagPets = 2, .warehousePets = 110});
+    if (petBagWindow)
+        windows->Open(ui::WindowKind::PetBag, false);
+    OpenWarehouse(110);
+    const sim::Pet pet = simulator->WorldState().warehouse[5];
+    const int row = RowWithId(pet);
+    ASSERT_EQ(row, 5);
+    Rows()->SelectRow(row);
+
+    const std::size_t bagRequests = simulator->FramesWithCommand(kPetBagList).size();
+    const auto chosen = sim::Clock::now();
+    Warehouse()->MenuItem(QStringLiteral("带走"))->trigger();
+    EXPECT_EQ(Rows()->RowCount(), 109);
+    EXPECT_EQ(RowWithId(pet), -1);
+    // The requests follow the pauses, after the handler has returned.
+    ASSERT_TRUE(simulator->WaitForFrameCount(kTakeAlong, 1, kWait));
+    if (petBagWindow) {
+        ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, bagRequests + 1, kWait));
+    }
+
+    const auto sent = Between(FramesUntilMarker(), kBeforeTakeAlong);
+    ASSERT_EQ(sent.size(), petBagWindow ? 3u : 2u);
+    EXPECT_EQ(sent[0].command, kBeforeTakeAlong);
+    EXPECT_EQ(sent[0].payload, QByteArray::fromHex("00000000"));
+    EXPECT_EQ(sent[1].command, kTakeAlong);
+    EXPECT_EQ(sent[1].payload,
+              QByteArray::fromHex("0000") + Address(pet) + QByteArray::fromHex("00"));
+    // The pauses of 10 and 500 ms of the game's clock (twice as long here) lie between the
+    // choice and the frames' arrival; the first frame left at once.
+    EXPECT_GE(sent[1].received - chosen, 20ms);
+    if (petBagWindow) {
+        EXPECT_EQ(sent[2].command, kPetBagList);
+        EXPECT_GE(sent[2].received - chosen, 1020ms);
+    }
+
+    // The list that follows no longer holds the pet; the bag does.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Rows()->RowCount() == 109 && ctx.automation.warehouseBusy.load() == 0; },
+        kWait));
+    EXPECT_EQ(RowWithId(pet), -1);
+    const sim::World world = simulator->WorldState();
+    EXPECT_EQ(Find(world.warehouse, pet), world.warehouse.end());
+    EXPECT_NE(Find(world.bag, pet), world.bag.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(PetBagWindow, TakeAlongOnSimulator, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Open" : "Closed";
+                         });
+
+TEST_F(WarehouseOnSimulator, ReleaseSendsOneRequestAndRemovesTheRow) {
+    Start({.bagPets = 2, .warehousePets = 3});
+    windows->Open(ui::WindowKind::PetBag, false);
+    OpenWarehouse(3);
+    const sim::Pet pet = simulator->WorldState().warehouse[1];
+    Rows()->SelectRow(RowWithId(pet));
+
+    Warehouse()->MenuItem(QStringLiteral("放生"))->trigger();
+    EXPECT_EQ(Rows()->RowCount(), 2);
+    EXPECT_EQ(RowWithId(pet), -1);
+
+    const auto sent = Between(FramesUntilMarker(), kReleasePet);
+    ASSERT_EQ(sent.size(), 1u) << "nothing but the release";
+    EXPECT_EQ(sent[0].payload, QByteArray::fromHex("0000") + Address(pet));
+
+    // The refreshed list asks for the bag a second time.
+    ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, 2, kWait));
+    EXPECT_EQ(Rows()->RowCount(), 2);
+    const sim::World world = simulator->WorldState();
+    EXPECT_EQ(Find(world.warehouse, pet), world.warehouse.end());
+    EXPECT_EQ(Find(world.bag, pet), world.bag.end());
+}
+
+TEST_F(WarehouseOnSimulator, WithoutASelectedRowTheActionsSendNothing) {
+    Start({.warehousePets = 3});
+    OpenWarehouse(3);
+    Rows()->clearSelection();
+    const std::size_t framesBefore = simulator->FrameCount();
+    for (const char* item : {"查看", "带走", "放生"})
+        Warehouse()->MenuItem(QString::fromUtf8(item))->trigger();
+    const auto all = FramesUntilMarker();
+    EXPECT_EQ(all.size(), framesBefore + 1) << "only the marker";
+    EXPECT_EQ(Rows()->RowCount(), 3);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// The main window, the notification area, the sign-in window and the end of the program.
+
+#include "window_behaviour_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace xy::ui;
+using xy::ui::test::MemoryPositions;
+using namespace xy::ui::behaviour_test;
+
+namespace {
+
+// ---- the main window ------------------------------------------------------------------------
+
+TEST_F(WindowBehaviour, ClosingTheMainWindowWritesItsPositionAndEndsWithCodeZero) {
+    MainWindow* main = OpenMain();
+    main->move(-8, 15);
+    EXPECT_TRUE(main->close()) << "not intercepted, no confirmation";
+    EXPECT_EQ(positions.values[1], -8);
+    EXPECT_EQ(positions.values[2], 15);
+    EXPECT_EQ(endCodes, std::vector<int>{0});
+}
+
+TEST_F(WindowBehaviour, TheMainWindowDecidesWhenTheProgramEnds) {
+    OpenMain();
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed())
+        << "closing a tool window while the main window is hidden must not end the program";
+}
+
+TEST_F(WindowBehaviour, TrayButtonHidesTheWindowBehindAnIconWithTheTip) {
+    MainWindow* main = OpenMain();
+    windows->SetIdentityProvider([] { return PlayerIdentity{u"喵喵"_s, u"123456"_s}; });
+    main->show();
+    main->ActivityLabel()->setText(u"急速刷级中.."_s);
+    main->TrayButton()->click();
+
+    EXPECT_TRUE(main->isHidden());
+    QSystemTrayIcon* icon = main->NotificationIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->toolTip(), u"星野王国挂机助手\r\n喵喵  [123456]\r\n急速刷级中.."_s);
+    EXPECT_FALSE(icon->icon().isNull());
+    EXPECT_EQ(icon->icon().availableSizes().value(0), QSize(64, 64));
+
+    // The tip is taken once, when the icon is set.
+    main->ActivityLabel()->setText(u"等待用户操作...."_s);
+    EXPECT_EQ(icon->toolTip(), u"星野王国挂机助手\r\n喵喵  [123456]\r\n急速刷级中.."_s);
+
+    // The right button and a double click do nothing; a left click restores.
+    Q_EMIT icon->activated(QSystemTrayIcon::Context);
+    Q_EMIT icon->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(main->isHidden());
+    EXPECT_TRUE(icon->isVisible());
+    Q_EMIT icon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(icon->isVisible()) << "the icon is removed";
+    EXPECT_TRUE(endCodes.empty());
+}
+
+TEST_F(WindowBehaviour, WithoutANotificationAreaTheMainWindowStaysShown) {
+    trayAvailable = false;
+    MainWindow* main = OpenMain();
+    main->show();
+    main->TrayButton()->click();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->NotificationIcon() == nullptr || !main->NotificationIcon()->isVisible());
+}
+
+TEST_F(WindowBehaviour, TheTipWithoutAPlayerYet) {
+    MainWindow* main = OpenMain();
+    EXPECT_EQ(main->NotificationTip(), u"星野王国挂机助手\r\n  []\r\n等待用户操作...."_s);
+}
+
+// ---- the sign-in window ---------------------------------------------------------------------
+
+TEST_F(WindowBehaviour, SignInWindowOpensShownAndGoesAwayWhenClosed) {
+    SignInWindow* signIn = windows->OpenSignInWindow();
+    EXPECT_EQ(windows->OpenSignInWindow(), signIn) << "only one instance";
+    EXPECT_TRUE(signIn->isVisible());
+    EXPECT_EQ(signIn->windowTitle(), u"星野王国挂机助手"_s);
+    QPointer<SignInWindow> guard(signIn);
+    EXPECT_TRUE(signIn->close());
+    EXPECT_EQ(windows->SignIn(), nullptr);
+    DeliverDeletes();
+    EXPECT_TRUE(guard.isNull()) << "so that the browser and its processes go away";
+    EXPECT_TRUE(positions.writes.empty());
+}
+
+TEST_F(WindowBehaviour, ACreatedHandlerMayCloseTheWindow) {
+    QObject::connect(windows.get(), &WindowRegistry::windowCreated, windows.get(),
+                     [](WindowKind kind, ClientWindow* window) {
+                         if (kind == WindowKind::SignIn)
+                             window->close();
+                     });
+    windows->OpenSignInWindow();
+    EXPECT_EQ(windows->SignIn(), nullptr);
+}
+
+TEST_F(WindowBehaviour, MainWindowIsShownWithTheCaption) {
+    MainWindow* main = OpenMain();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->windowTitle(), u"星野王国挂机助手"_s);
+    EXPECT_EQ(windows->OpenMainWindow(), main);
+}
+
+// ---- ending the program ---------------------------------------------------------------------
+
+TEST(EndProgram, GoesThroughTheHandler) {
+    std::vector<int> codes;
+    SetEndProgramHandler([&](int code) { codes.push_back(code); });
+    EndProgram(3);
+    SetEndProgramHandler({});
+    EXPECT_EQ(codes, std::vector<int>{3});
+}
+
+TEST(EndProgramDeathTest, EndsTheEventLoopWithTheCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTimer::singleShot(0, [] { EndProgram(7); });
+            std::exit(QCoreApplication::exec());
+        },
+        testing::ExitedWithCode(7), "");
+}
+
+TEST(EndProgramDeathTest, EndsALoopThatStartsLater) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            EndProgram(0);
+            std::exit(QCoreApplication::exec() == 0 ? 9 : 1);
+        },
+        testing::ExitedWithCode(9), "");
+}
+
+} // namespace
