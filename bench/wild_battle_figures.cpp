@@ -176,7 +176,7 @@ struct Client {
         settings.zoneHost = "127.0.0.1";
         settings.zoneDomain = simulator.Options().zoneDomain.toStdString();
         settings.zonePort = zonePort;
-        zone = std::make_unique<ZoneClient>(&socket, ctx, settings, log, shell);
+        zone = std::make_unique<ZoneClient>(ctx, settings, log, shell);
         if (!zone->ConnectBuiltInZone()) {
             std::fputs("no zone connection\n", stderr);
             return false;
@@ -206,7 +206,6 @@ struct Client {
     sim::Simulator simulator;
     QString external;
     QProcess process;
-    QTcpSocket socket;
     RunContext ctx;
     StatusLog log;
     QuietShell shell;

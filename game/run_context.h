@@ -9,13 +9,15 @@
 #include "net/packet_log.h"
 #include "net/packet_sender.h"
 #include "net/session_values.h"
+#include "net/zone_link.h"
 
 namespace xy {
 
 struct RunContext {
     SessionValues session;         // login key, account, session prefix, award query tail
     PacketLog packetLog{&session}; // every packet both ways, while someone listens
-    PacketSender sender{session, &packetLog}; // lives on the window thread
+    ZoneLink link{&packetLog};     // the zone connection, on a network thread of its own
+    PacketSender sender{session, &packetLog, &link}; // any thread sends straight to the link
     ReferenceData reference;
     Guarded<PlayerProfile> profile;
     Guarded<SceneRecord> scene;

@@ -37,13 +37,13 @@ void FrameSplitter::Feed(std::string_view bytes, const Sink& sink) {
     if (bytes.empty())
         return;
     if (m_pending.empty()) {
-        Split(bytes, sink);
+        Split(bytes, sink, false);
         return;
     }
     std::string stream = std::move(m_pending);
     m_pending.clear();
     stream.append(bytes);
-    Split(stream, sink);
+    Split(stream, sink, true);
 }
 
 void FrameSplitter::FlushPending(const Sink& sink) {
@@ -51,14 +51,25 @@ void FrameSplitter::FlushPending(const Sink& sink) {
         return;
     const std::string bytes = std::move(m_pending);
     m_pending.clear();
-    sink(bytes, false);
+    // An overstated length made the packets behind it look like its payload: they are packets
+    // all the same.
+    const std::string_view stream(bytes);
+    const std::size_t next = NextMagic(stream);
+    sink(stream.substr(0, next), false);
+    Split(stream.substr(next), sink, false);
 }
 
-void FrameSplitter::Split(std::string_view stream, const Sink& sink) {
+void FrameSplitter::Split(std::string_view stream, const Sink& sink, bool continuing) {
+    const std::size_t total = stream.size();
+    const auto keep = [&](std::string_view rest) {
+        m_pending.assign(rest);
+        m_pendingIsNew = !(continuing && rest.size() == total);
+    };
+    m_pendingIsNew = false;
     while (!stream.empty()) {
         if (!StartsWithMagic(stream)) {
             if (IsMagicStart(stream)) {
-                m_pending.assign(stream);
+                keep(stream);
                 return;
             }
             // Bytes that are no packet go on as they came, up to where a packet starts again.
@@ -68,7 +79,7 @@ void FrameSplitter::Split(std::string_view stream, const Sink& sink) {
             continue;
         }
         if (stream.size() < kHeaderBytes) {
-            m_pending.assign(stream);
+            keep(stream);
             return;
         }
         const std::uint32_t payload = PayloadLength(stream);
@@ -79,7 +90,7 @@ void FrameSplitter::Split(std::string_view stream, const Sink& sink) {
         }
         const std::size_t size = kHeaderBytes + payload;
         if (stream.size() < size) {
-            m_pending.assign(stream);
+            keep(stream);
             return;
         }
         sink(stream.substr(0, size), true);

@@ -1,17 +1,20 @@
 #include "packet_sender.h"
 
 #include "packet_codec.h"
+#include "zone_link.h"
 
 #include <QAbstractSocket>
 #include <QThread>
 
 namespace xy {
 
-PacketSender::PacketSender(const SessionValues& session, PacketLog* packetLog, QObject* parent)
-    : QObject(parent), m_session(session), m_packetLog(packetLog) {}
+PacketSender::PacketSender(const SessionValues& session, PacketLog* packetLog, ZoneLink* link,
+                           QObject* parent)
+    : QObject(parent), m_session(session), m_packetLog(packetLog), m_link(link) {}
 
 void PacketSender::SetConnection(QIODevice* connection) {
     m_connection = connection;
+    m_useDevice.store(connection != nullptr);
 }
 
 void PacketSender::SendPacket(std::string_view header, std::string_view body) {
@@ -21,6 +24,11 @@ void PacketSender::SendPacket(std::string_view header, std::string_view body) {
 void PacketSender::SendPacketText(std::string_view packetText) {
     const Bytes bytes = HexToBytes(packetText);
     QByteArray buffer(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (!m_useDevice.load()) {
+        if (m_link != nullptr)
+            m_link->Write(buffer);
+        return;
+    }
     if (QThread::currentThread() == thread()) {
         WriteNow(buffer);
         return;

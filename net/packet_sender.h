@@ -9,24 +9,29 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
+
 #include <string_view>
 
 class QIODevice;
 
 namespace xy {
 
-// Lives on the thread that owns the connection. Any thread may send: a packet is turned into one
-// byte buffer and handed to the connection in one write on the owning thread, so two packets never
-// interleave on the wire. While no connection is open the packet is dropped without a word.
+class ZoneLink;
+
+// Any thread may send: a packet is turned into one byte buffer and handed to the zone link, which
+// writes it in one write on the network thread at once, so two packets never interleave on the
+// wire and no packet waits for the window thread. While no connection is open the packet is
+// dropped without a word.
 class PacketSender : public QObject {
     Q_OBJECT
 public:
     // Every packet handed to the connection is logged to packetLog, when there is one.
     explicit PacketSender(const SessionValues& session, PacketLog* packetLog = nullptr,
-                          QObject* parent = nullptr);
+                          ZoneLink* link = nullptr, QObject* parent = nullptr);
 
-    // The connection to write to (a QTcpSocket in the client); null drops every packet. Called on
-    // the owning thread.
+    // Instead of the zone link, a device of the sender's own thread (an in-memory wire), written
+    // on that thread; null goes back to the link. Called on the sender's thread.
     void SetConnection(QIODevice* connection);
 
     // header + session prefix + body, as one packet.
@@ -42,7 +47,9 @@ private:
 
     const SessionValues& m_session;
     PacketLog* m_packetLog;
+    ZoneLink* m_link;
     QPointer<QIODevice> m_connection;
+    std::atomic<bool> m_useDevice{false};
 };
 
 } // namespace xy

@@ -34,6 +34,12 @@ void PacketDispatcher::OnDataArrived(std::string_view bytes) {
     Drain();
 }
 
+void PacketDispatcher::OnPackets(const InboundPackets& packets) {
+    for (const InboundPacket& packet : packets)
+        m_queue.push_back({packet.text, packet.framed});
+    Drain();
+}
+
 void PacketDispatcher::FlushPending() {
     m_splitter.FlushPending(
         [this](std::string_view piece, bool framed) { Enqueue(piece, framed); });

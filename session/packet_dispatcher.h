@@ -6,6 +6,7 @@
 // cannot be cut into packets, joins a long warehouse list to the chunk after it.
 
 #include "net/frame_splitter.h"
+#include "net/inbound_packet.h"
 #include "net/packet_sender.h"
 #include "status_log.h"
 #include "util/text.h"
@@ -61,7 +62,9 @@ public:
 
     InboundRoutes& Routes() { return m_routes; }
 
-    // All bytes that one data-arrived event delivered: every complete packet is routed on its
+    // Packets the zone link cut from the stream, in arrival order.
+    void OnPackets(const InboundPackets& packets);
+    // Bytes of one read, cut here (an in-process stream): every complete packet is routed on its
     // own; an incomplete one waits for the rest.
     void OnDataArrived(std::string_view bytes);
     // Text of one complete packet.

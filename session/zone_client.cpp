@@ -4,15 +4,13 @@
 #include "session/zone_login_reply.h"
 #include "util/delay.h"
 
-#include <QTcpSocket>
-
 namespace xy {
 
-ZoneClient::ZoneClient(QTcpSocket* socket, RunContext& ctx, ZoneSettings settings, StatusLog& log,
-                       ShellActions& shell, QTimer* refreshTimer, QObject* parent)
+ZoneClient::ZoneClient(RunContext& ctx, ZoneSettings settings, StatusLog& log, ShellActions& shell,
+                       QTimer* refreshTimer, QObject* parent)
     : QObject(parent), m_refreshTimer(refreshTimer ? refreshTimer : &m_ownRefreshTimer),
-      m_socket(socket), m_ctx(ctx), m_log(log), m_shell(shell),
-      m_session(socket, ctx.sender, ctx.session, log, shell, std::move(settings)),
+      m_ctx(ctx), m_log(log), m_shell(shell),
+      m_session(ctx.link, ctx.sender, ctx.session, log, shell, std::move(settings)),
       m_dispatcher({.battleOver = ctx.automation.battleOver,
                     .suspended = ctx.automation.suspended,
                     .petBagBusy = ctx.automation.petBagBusy,
@@ -41,23 +39,14 @@ ZoneClient::ZoneClient(QTcpSocket* socket, RunContext& ctx, ZoneSettings setting
         Q_EMIT loginReplied(outcome);
     };
 
-    m_incompletePacket.setSingleShot(true);
-    m_incompletePacket.setInterval(kIncompletePacketMs);
-    connect(&m_incompletePacket, &QTimer::timeout, this, [this] { m_dispatcher.FlushPending(); });
-
-    if (socket != nullptr)
-        connect(socket, &QIODevice::readyRead, this, &ZoneClient::OnReadyRead);
+    // Packets start their routing in the order they arrived; the dispatcher keeps that order
+    // also when a handler lets the next ones in while it waits.
+    connect(&ctx.link, &ZoneLink::packetsArrived, this,
+            [this](const InboundPackets& packets) { m_dispatcher.OnPackets(packets); });
 }
 
 bool ZoneClient::ConnectZone(const Text& zoneConnectionText) {
-    ForgetIncompletePacket();
     return m_session.ConnectZone(zoneConnectionText);
-}
-
-void ZoneClient::ForgetIncompletePacket() {
-    // Half a packet of the old connection never joins the new connection's bytes.
-    m_incompletePacket.stop();
-    m_dispatcher.ResetStream();
 }
 
 bool ZoneClient::ConnectBuiltInZone() {
@@ -65,32 +54,7 @@ bool ZoneClient::ConnectBuiltInZone() {
 }
 
 bool ZoneClient::TryConnectBuiltInZone() {
-    ForgetIncompletePacket();
     return m_session.TryConnectZone(BuiltInZoneConnectionText(m_session.Settings().zoneHost));
-}
-
-void ZoneClient::OnReadyRead() {
-    QTcpSocket* socket = m_socket.data();
-    if (socket == nullptr)
-        return;
-    const QByteArray bytes = socket->readAll();
-    if (bytes.isEmpty())
-        return;
-    // The socket raises no new data-arrived event while one is being handled, so handlers that
-    // pump events (pauses, HTTP waits) run after this handler has returned: a chunk that arrives
-    // meanwhile then gets its own event and reaches the dispatcher at once.
-    QMetaObject::invokeMethod(
-        this,
-        [this, bytes] {
-            m_dispatcher.OnDataArrived(
-                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-            // Counted from the last bytes that came: a slow but steady packet is waited for.
-            if (m_dispatcher.PendingBytes() == 0)
-                m_incompletePacket.stop();
-            else
-                m_incompletePacket.start();
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace xy

@@ -3,8 +3,7 @@
 // The client's side of the zone connection, put together: the session that connects and logs in,
 // the dispatcher that routes what arrives, the login reply and the 30-second online-time timer.
 //
-//   QTcpSocket* socket = ...;                     // the main window's connection 客户
-//   ZoneClient zone(socket, ctx, settings, log, shell);
+//   ZoneClient zone(ctx, settings, log, shell);   // on the run's zone link (ctx.link)
 //   zone.Routes().onPetBagList = ...;             // handlers of later features, window tests
 //   zone.ConnectBuiltInZone();                    // after the web zone login has set the values
 
@@ -17,20 +16,18 @@
 #include "session/zone_session.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
-
-class QTcpSocket;
 
 namespace xy {
 
 class ZoneClient : public QObject {
     Q_OBJECT
 public:
-    // Lives on the window thread with the socket. Everything given must outlive the client.
-    // refreshTimer is the main window's 刷新时间; without one the client keeps a timer of its own.
-    ZoneClient(QTcpSocket* socket, RunContext& ctx, ZoneSettings settings, StatusLog& log,
-               ShellActions& shell, QTimer* refreshTimer = nullptr, QObject* parent = nullptr);
+    // Lives on the window thread; the run's zone link brings it the packets. Everything given
+    // must outlive the client. refreshTimer is the main window's 刷新时间; without one the client
+    // keeps a timer of its own.
+    ZoneClient(RunContext& ctx, ZoneSettings settings, StatusLog& log, ShellActions& shell,
+               QTimer* refreshTimer = nullptr, QObject* parent = nullptr);
 
     // Connects and logs in to the zone that the text names; see ZoneSession::ConnectZone.
     bool ConnectZone(const Text& zoneConnectionText);
@@ -52,17 +49,8 @@ Q_SIGNALS:
     void loginReplied(xy::LoginOutcome outcome);
 
 private:
-    void OnReadyRead();
-    void ForgetIncompletePacket();
-
-    // A packet whose remainder stops coming for this long (real time: a network wait) is given
-    // up and routed as it is.
-    static constexpr int kIncompletePacketMs = 3000;
-
     QTimer m_ownRefreshTimer;
-    QTimer m_incompletePacket;
     QTimer* m_refreshTimer;
-    QPointer<QTcpSocket> m_socket;
     RunContext& m_ctx;
     StatusLog& m_log;
     ShellActions& m_shell;

@@ -4,22 +4,19 @@
 #include "util/gbk.h"
 
 #include <QEventLoop>
-#include <QTcpSocket>
+#include <QPointer>
 #include <QTimer>
 
 namespace xy {
 
-ZoneSession::ZoneSession(QTcpSocket* socket, PacketSender& sender, const SessionValues& session,
+ZoneSession::ZoneSession(ZoneLink& link, PacketSender& sender, const SessionValues& session,
                          StatusLog& log, ShellActions& shell, ZoneSettings settings,
                          QObject* parent)
-    : QObject(parent), m_socket(socket), m_sender(sender), m_session(session), m_log(log),
+    : QObject(parent), m_link(link), m_sender(sender), m_session(session), m_log(log),
       m_shell(shell), m_settings(std::move(settings)) {
-    m_sender.SetConnection(socket);
-    if (socket != nullptr)
-        connect(socket, &QAbstractSocket::disconnected, this, [this] {
-            if (!m_closingLocally)
-                OnZoneDisconnected();
-        });
+    // The link reports only losses it did not cause: a connection dropped to make a new one is
+    // none.
+    connect(&m_link, &ZoneLink::lost, this, &ZoneSession::OnZoneDisconnected);
 }
 
 bool ZoneSession::ConnectZone(const Text& zoneConnectionText) {
@@ -51,43 +48,28 @@ void ZoneSession::OnZoneDisconnected() {
 }
 
 bool ZoneSession::OpenConnection(const Text& host) {
-    QTcpSocket* socket = m_socket.data();
-    if (socket == nullptr || host.empty())
+    if (host.empty())
         return false;
-    // Packets already handed to the old connection still leave before it is replaced.
-    if (socket->state() == QAbstractSocket::ConnectedState)
-        socket->flush();
-    m_closingLocally = true;
-    socket->abort();
-    m_closingLocally = false;
-
     // Waits in a local event loop, like every other pause of the window thread, so that the
     // windows stay alive while the network answers.
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);
-    const auto quit = [&loop] { loop.quit(); };
-    connect(socket, &QAbstractSocket::connected, &loop, quit);
-    connect(socket, &QAbstractSocket::errorOccurred, &loop, quit);
-    connect(&timeout, &QTimer::timeout, &loop, quit);
-    socket->connectToHost(QString::fromStdString(host), m_settings.zonePort);
-    if (socket->state() != QAbstractSocket::ConnectedState &&
-        socket->state() != QAbstractSocket::UnconnectedState) {
-        timeout.start(m_settings.connectTimeoutMs);
-        loop.exec();
-    }
-    if (m_socket.isNull())
+    bool connected = false;
+    const QPointer<ZoneSession> alive(this);
+    connect(&m_link, &ZoneLink::connectFinished, &loop, [&](bool ok) {
+        connected = ok;
+        loop.quit();
+    });
+    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    m_link.ConnectToHost(QString::fromStdString(host), m_settings.zonePort);
+    timeout.start(m_settings.connectTimeoutMs);
+    loop.exec();
+    if (alive.isNull())
         return false;
-    if (socket->state() == QAbstractSocket::ConnectedState) {
-        // The battle scripts' pauses are timed to the millisecond: a small packet must leave at
-        // once, not wait for the acknowledgement of the one before it.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        return true;
-    }
-    m_closingLocally = true;
-    socket->abort();
-    m_closingLocally = false;
-    return false;
+    if (!connected)
+        m_link.Abort();
+    return connected;
 }
 
 } // namespace xy

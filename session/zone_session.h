@@ -1,27 +1,25 @@
 #pragma once
 
 // The zone server session: opens the TCP connection through the operator's gateway, logs in and
-// reports a lost connection. The socket belongs to the main window and lives on the window thread.
+// reports a lost connection. The socket lives on the zone link's network thread; the session's
+// steps (the connection, its two pauses, the lost connection's log line) run on the window thread.
 
 #include "net/packet_sender.h"
 #include "net/session_values.h"
 #include "net/zone_connection.h"
+#include "net/zone_link.h"
 #include "shell_actions.h"
 #include "status_log.h"
 
 #include <QObject>
-#include <QPointer>
-
-class QTcpSocket;
 
 namespace xy {
 
 class ZoneSession : public QObject {
     Q_OBJECT
 public:
-    // Hands the socket to the sender and listens for its closed event. Everything given must
-    // outlive the session.
-    ZoneSession(QTcpSocket* socket, PacketSender& sender, const SessionValues& session,
+    // Listens for the link's lost connection. Everything given must outlive the session.
+    ZoneSession(ZoneLink& link, PacketSender& sender, const SessionValues& session,
                 StatusLog& log, ShellActions& shell, ZoneSettings settings,
                 QObject* parent = nullptr);
 
@@ -34,7 +32,7 @@ public:
     // tries again later).
     bool TryConnectZone(const Text& zoneConnectionText);
 
-    // Handler of the socket's closed event: one log line, then connectionLost().
+    // Handler of the link's lost connection: one log line, then connectionLost().
     void OnZoneDisconnected();
 
     const ZoneSettings& Settings() const { return m_settings; }
@@ -46,14 +44,12 @@ Q_SIGNALS:
 private:
     bool OpenConnection(const Text& host);
 
-    QPointer<QTcpSocket> m_socket;
+    ZoneLink& m_link;
     PacketSender& m_sender;
     const SessionValues& m_session;
     StatusLog& m_log;
     ShellActions& m_shell;
     ZoneSettings m_settings;
-    // Set while the client itself drops the old connection to make a new one: that is no loss.
-    bool m_closingLocally = false;
 };
 
 } // namespace xy

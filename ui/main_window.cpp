@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <utility>
@@ -55,8 +54,6 @@ MainWindow::MainWindow(const QString& caption, PositionStore* positions, QWidget
     bold.setBold(true);
     m_trayButton->setFont(bold);
 
-    m_connection = new QTcpSocket(this);
-    m_connection->setObjectName(u"客户"_s);
     // No period at design time; the zone login sets 30000 ms.
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setObjectName(u"刷新时间"_s);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window: status log, online time, money, current activity, avatar, the
-// buttons that open every tool, the connection 客户 and the timer 刷新时间; and its behaviour of
+// buttons that open every tool and the timer 刷新时间; and its behaviour of
 // A close writes 1.ini and 2.ini and ends the program; the button "↘" sends the window
 // to the notification area, from which a left click on the icon brings it back.
 
@@ -18,7 +18,6 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSystemTrayIcon;
-class QTcpSocket;
 class QTimer;
 
 namespace xy::ui {
@@ -49,7 +48,6 @@ public:
     QPushButton* SettingsButton() const { return m_settings; }   // 按钮6 "设置" (not visible)
     QPushButton* TrayButton() const { return m_trayButton; }     // 按钮7 "↘"
     QPushButton* WarehouseButton() const { return m_warehouse; } // 按钮8 "仓库"
-    QTcpSocket* Connection() const { return m_connection; }      // 客户
     QTimer* RefreshTimer() const { return m_refreshTimer; }      // 刷新时间
 
     // The button "↘": hide the window and show the notification icon with the tip
@@ -94,7 +92,6 @@ private:
     QPushButton* m_warehouse = nullptr;
     QPushButton* m_mapButton = nullptr;
     QPushButton* m_trayButton = nullptr;
-    QTcpSocket* m_connection = nullptr;
     QTimer* m_refreshTimer = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     QMenu* m_toolsMenu = nullptr;

@@ -78,7 +78,7 @@ protected:
         settings.zoneHost = "127.0.0.1";
         settings.zoneDomain = simulator->Options().zoneDomain.toStdString();
         settings.zonePort = simulator->ZonePort();
-        zone = std::make_unique<ZoneClient>(main->Connection(), ctx, settings, log, shell,
+        zone = std::make_unique<ZoneClient>(ctx, settings, log, shell,
                                             main->RefreshTimer());
         // The "刷野" window shows the skills that the bag list hands its model.
         wildBattle = std::make_unique<app::WildBattleController>(ctx, wildModel, *windows, log);

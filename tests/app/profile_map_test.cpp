@@ -99,7 +99,7 @@ protected:
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, positions.get(), false});
         main = windows->OpenMainWindow();
         shell = std::make_unique<WindowShell>(*windows);
-        zone = std::make_unique<ZoneClient>(main->Connection(), ctx, settings, log, *shell,
+        zone = std::make_unique<ZoneClient>(ctx, settings, log, *shell,
                                             main->RefreshTimer());
         // The "刷野" window shows the monsters that the profile hands its model.
         wildBattle = std::make_unique<app::WildBattleController>(ctx, wildModel, *windows, log);

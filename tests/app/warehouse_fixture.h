@@ -66,7 +66,7 @@ protected:
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
         main = windows->OpenMainWindow();
-        zone = std::make_unique<ZoneClient>(main->Connection(), ctx, settings, log, shell);
+        zone = std::make_unique<ZoneClient>(ctx, settings, log, shell);
         wiring = std::make_unique<app::WarehouseController>(
             ctx, model, *windows,
             app::WarehouseController::Options{folder.pictures, simulator->WebBase().toStdString()});

@@ -99,7 +99,7 @@ protected:
         const std::optional<ZoneSettings> login = test::PrepareSimulatorLogin(ctx, *simulator);
         ASSERT_TRUE(login.has_value());
         const ZoneSettings& settings = *login;
-        client = std::make_unique<ZoneClient>(&socket, ctx, settings, log, shell);
+        client = std::make_unique<ZoneClient>(ctx, settings, log, shell);
         ASSERT_TRUE(client->ConnectBuiltInZone());
         ASSERT_TRUE(WaitFor([&] { return simulator->FramesWithCommand(0x00030015).size() == 1; },
                             5000)); // player details
@@ -149,7 +149,6 @@ protected:
     }
 
     std::unique_ptr<sim::Simulator> simulator;
-    QTcpSocket socket;
     RunContext ctx;
     StatusLog log;
     FakeShell shell;

@@ -295,7 +295,7 @@ TEST_F(Dispatch, AnIncompletePacketGivenUpIsRoutedAsItIs) {
 TEST_F(Dispatch, ALoginReplyCarriedInAFramedPacketReachesTheLoginHandler) {
     const Text reply = PacketOfLength("00030001", 260);
     const std::size_t payloadBytes = 8 + reply.size() / 2;
-    char length[9];
+    char length[17];
     std::snprintf(length, sizeof length, "%08zX", payloadBytes);
     const Text carrier =
         PacketWithBody("00010002", ConcatTexts("00000000", length, "0000000000000000", reply));

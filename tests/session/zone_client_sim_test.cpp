@@ -45,7 +45,7 @@ protected:
         const std::optional<ZoneSettings> login = test::PrepareSimulatorLogin(ctx, *simulator);
         ASSERT_TRUE(login.has_value());
         settings = *login;
-        client = std::make_unique<ZoneClient>(&socket, ctx, settings, log, shell);
+        client = std::make_unique<ZoneClient>(ctx, settings, log, shell);
     }
     void SetUp() override { SetTimeScale(0.01); }
     void TearDown() override {
@@ -54,7 +54,6 @@ protected:
     }
 
     std::unique_ptr<sim::Simulator> simulator;
-    QTcpSocket socket;
     RunContext ctx;
     StatusLog log;
     test::FakeShell shell;
@@ -108,7 +107,7 @@ TEST_F(ZoneClientOnSimulator, RoomFullReconnectsToTheThirdAlternate) {
     client.reset();
     for (int zone : {47, 48, 49})
         settings.alternateZones.push_back(simulator->ZoneConnectionText(zone).toStdString());
-    client = std::make_unique<ZoneClient>(&socket, ctx, settings, log, shell);
+    client = std::make_unique<ZoneClient>(ctx, settings, log, shell);
     ASSERT_TRUE(client->ConnectBuiltInZone());
     ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, 5000));
     const auto connections = simulator->Connections();

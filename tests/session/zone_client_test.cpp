@@ -50,7 +50,7 @@ protected:
     }
 
     std::unique_ptr<ZoneClient> MakeClient() {
-        return std::make_unique<ZoneClient>(&socket, ctx, settings, log, shell);
+        return std::make_unique<ZoneClient>(ctx, settings, log, shell);
     }
 
     static QByteArray WireBytes(const Text& text) {
@@ -59,7 +59,6 @@ protected:
     }
 
     FakeZoneServer server;
-    QTcpSocket socket;
     RunContext ctx;
     StatusLog log;
     FakeShell shell;

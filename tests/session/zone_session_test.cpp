@@ -37,13 +37,13 @@ protected:
     void TearDown() override { SetTimeScale(1.0); }
 
     std::unique_ptr<ZoneSession> MakeSession() {
-        return std::make_unique<ZoneSession>(&socket, sender, session, log, shell, settings);
+        return std::make_unique<ZoneSession>(link, sender, session, log, shell, settings);
     }
 
     test::FakeZoneServer server;
-    QTcpSocket socket;
     SessionValues session;
-    PacketSender sender{session};
+    ZoneLink link;
+    PacketSender sender{session, nullptr, &link};
     StatusLog log;
     test::FakeShell shell;
     ZoneSettings settings;

@@ -105,7 +105,8 @@ TEST(PictureBox, ShowsAPictureFromPngBytes) {
     PictureBox box;
     box.resize(88, 88);
     EXPECT_FALSE(box.HasPicture());
-    EXPECT_TRUE(box.SetPicture(Png(QSize(20, 10), Qt::red)));
+    box.SetPicture(Png(QSize(20, 10), Qt::red));
+    EXPECT_TRUE(box.HasPicture());
     EXPECT_EQ(box.Picture().size(), QSize(20, 10));
     const QImage shown = box.grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(44, 44)), QColor(Qt::red)) << "scaled to fit, centred";
@@ -113,12 +114,38 @@ TEST(PictureBox, ShowsAPictureFromPngBytes) {
 
 TEST(PictureBox, EmptyOrUnreadableBytesClearThePicture) {
     PictureBox box;
-    ASSERT_TRUE(box.SetPicture(Png(QSize(4, 4), Qt::blue)));
-    EXPECT_FALSE(box.SetPicture(QByteArray()));
+    box.SetPicture(Png(QSize(4, 4), Qt::blue));
+    ASSERT_TRUE(box.HasPicture());
+    box.SetPicture(QByteArray());
     EXPECT_FALSE(box.HasPicture());
-    ASSERT_TRUE(box.SetPicture(Png(QSize(4, 4), Qt::blue)));
-    EXPECT_FALSE(box.SetPicture(QByteArray("not a picture at all")));
+    box.SetPicture(Png(QSize(4, 4), Qt::blue));
+    ASSERT_TRUE(box.HasPicture());
+    box.SetPicture(QByteArray("not a picture at all"));
     EXPECT_FALSE(box.HasPicture());
+}
+
+TEST(PictureBox, ShowsANewPictureAfterAnImageAndTheSameBytesAgain) {
+    PictureBox box;
+    box.resize(40, 40);
+    box.show();
+    const QByteArray red = Png(QSize(8, 8), Qt::red);
+    box.SetPicture(red);
+    box.SetPicture(QImage()); // cleared by an image
+    box.SetPicture(red);      // the same bytes as before the image: shown again
+    ASSERT_TRUE(box.HasPicture());
+    box.SetPicture(red);
+    box.SetPicture(Png(QSize(8, 8), Qt::green));
+    const QImage shown = box.grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(20, 20)), QColor(Qt::green));
+}
+
+TEST(PictureBox, AHiddenBoxShowsItsPictureOnceShown) {
+    PictureBox box;
+    box.resize(40, 40);
+    box.SetPicture(Png(QSize(8, 8), Qt::blue));
+    box.show();
+    const QImage shown = box.grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(20, 20)), QColor(Qt::blue));
 }
 
 TEST(PictureBox, HasFramedAndSingleLineBorders) {

@@ -73,11 +73,8 @@ TEST(MainWindowLayout, HasEveryComponentOfTheTable) {
     // 按钮6 is not visible; 按钮7 is bold.
     EXPECT_TRUE(Named<QPushButton>(&window, u"按钮6"_s)->isHidden());
     EXPECT_TRUE(Named<QPushButton>(&window, u"按钮7"_s)->font().bold());
-    // 客户: the TCP client; 刷新时间: a timer without a period at design time.
-    auto* socket = window.findChild<QTcpSocket*>(u"客户"_s);
-    ASSERT_NE(socket, nullptr);
-    EXPECT_EQ(socket->parent(), &window);
-    EXPECT_EQ(socket, window.Connection());
+    // 刷新时间: a timer without a period at design time. The TCP client 客户 lives on the zone
+    // link's network thread, not among the window's widgets.
     auto* timer = window.findChild<QTimer*>(u"刷新时间"_s);
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->parent(), &window);

@@ -10,14 +10,38 @@ PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
     SetBorder(Border::None);
 }
 
-bool PictureBox::SetPicture(const QByteArray& imageBytes) {
-    SetPicture(imageBytes.isEmpty() ? QImage() : QImage::fromData(imageBytes));
-    return HasPicture();
+void PictureBox::SetPicture(const QByteArray& imageBytes) {
+    if (!m_fromImage && imageBytes == m_bytes)
+        return;
+    m_fromImage = false;
+    m_bytes = imageBytes;
+    m_picture = QImage();
+    m_scaled = QPixmap();
+    m_decoded = false;
+    if (isVisible())
+        Decode();
+    update();
 }
 
 void PictureBox::SetPicture(const QImage& picture) {
+    m_bytes.clear();
+    m_fromImage = true;
+    m_decoded = true;
     m_picture = picture;
+    m_scaled = QPixmap();
     update();
+}
+
+const QImage& PictureBox::Picture() const {
+    Decode();
+    return m_picture;
+}
+
+void PictureBox::Decode() const {
+    if (m_decoded)
+        return;
+    m_decoded = true;
+    m_picture = m_bytes.isEmpty() ? QImage() : QImage::fromData(m_bytes);
 }
 
 void PictureBox::ClearPicture() {
@@ -57,15 +81,25 @@ QColor PictureBox::BackgroundColor() const {
 
 void PictureBox::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (m_picture.isNull())
+    const QImage& picture = Picture();
+    if (picture.isNull())
         return;
     const QRect area = contentsRect();
-    const QSize size = m_picture.size().scaled(area.size(), Qt::KeepAspectRatio);
+    const QSize size = picture.size().scaled(area.size(), Qt::KeepAspectRatio);
+    if (size.isEmpty())
+        return;
+    if (m_scaled.size() != size)
+        m_scaled = QPixmap::fromImage(
+            picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     QRect target(QPoint(), size);
     target.moveCenter(area.center());
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_picture);
+    painter.drawPixmap(target, m_scaled);
+}
+
+void PictureBox::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    Decode();
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
