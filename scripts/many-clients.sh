@@ -138,14 +138,16 @@ printf '%-52s %s\n' "private memory per client at the end (median / max):" \
 printf '%-52s %s\n' "CPU of all clients together:" "$cpu_percent % of one core"
 if [ -s "$run/pauses.txt" ]; then
     awk '$1 == "all" { printf "%-52s median %s ms, 99th percentile %s ms, worst %s ms (%s pauses, %s battles)\n", \
-        "pauses ended late by:", $4, $5, $6, $3, $2 }' "$run/pauses.txt"
+        "pauses ended late by:", $4, $5, $6, $3, $2;
+        short = ($7 == "-" || $7 + 0 >= 0) ? "none" : sprintf("%.3f ms short", -$7);
+        printf "%-52s %s\n", "shortest pause:", short }' "$run/pauses.txt"
     # An account that fought no battle in the last half minute stopped early.
-    while read -r account battles _ _ _ _ age; do
+    while read -r account battles _ _ _ _ _ age; do
         if [ "${battles:-0}" -eq 0 ] || [ "$age" = "-" ] ||
             awk -v a="$age" 'BEGIN { exit !(a + 0 > 30) }'; then
             lost+=("account $account (battles: $battles, last one ${age} s before the end)")
         fi
-    done < <(awk '$1 ~ /^[0-9]+$/ && NF == 7' "$run/pauses.txt")
+    done < <(awk '$1 ~ /^[0-9]+$/ && NF == 8' "$run/pauses.txt")
 else
     echo "pauses: the simulator wrote no figures"
 fi

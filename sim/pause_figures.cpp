@@ -12,14 +12,16 @@ QByteArray Ms(double value) {
     return QByteArray::number(value, 'f', 3);
 }
 
-// median, 99th percentile and worst of sorted values ("-" each when there are none).
+// median, 99th percentile, worst and least of sorted values ("-" each when there are none): the
+// least is how short the shortest pause was, when it is below zero.
 QByteArray Spread(const std::vector<float>& sorted) {
     if (sorted.empty()) {
-        return "- - -";
+        return "- - - -";
     }
     const std::size_t n = sorted.size();
     const std::size_t p99 = std::min(n - 1, n * 99 / 100);
-    return Ms(sorted[n / 2]) + ' ' + Ms(sorted[p99]) + ' ' + Ms(sorted.back());
+    return Ms(sorted[n / 2]) + ' ' + Ms(sorted[p99]) + ' ' + Ms(sorted.back()) + ' ' +
+           Ms(sorted.front());
 }
 
 } // namespace
@@ -76,7 +78,7 @@ QByteArray PauseFigures::Table(const std::vector<std::uint32_t>& accounts,
             text += name + ' ' + Ms(late) + '\n';
         }
     }
-    text += "account battles pauses median_ms p99_ms worst_ms last_battle_age_s\n";
+    text += "account battles pauses median_ms p99_ms worst_ms least_ms last_battle_age_s\n";
     std::vector<float> all;
     int battles = 0;
     for (const auto& [account, figures] : shown) {

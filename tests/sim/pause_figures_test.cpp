@@ -34,11 +34,12 @@ TEST(PauseFigures, LatenessPerPauseAndSummaryPerAccount) {
                          "100001 0.000\n"
                          "100001 7.000\n"
                          "100002 3.000\n"
-                         "account battles pauses median_ms p99_ms worst_ms last_battle_age_s\n"
-                         "100001 1 3 5.000 7.000 7.000 7.5\n"
-                         "100002 0 1 3.000 3.000 3.000 -\n"
-                         "100003 0 0 - - - -\n"
-                         "all 1 4 5.000 7.000 7.000 -\n"));
+                         "account battles pauses median_ms p99_ms worst_ms least_ms "
+                         "last_battle_age_s\n"
+                         "100001 1 3 5.000 7.000 7.000 0.000 7.5\n"
+                         "100002 0 1 3.000 3.000 3.000 3.000 -\n"
+                         "100003 0 0 - - - - -\n"
+                         "all 1 4 5.000 7.000 7.000 0.000 -\n"));
 }
 
 TEST(PauseFigures, FakeClientsOnTwoAccountsAtKnownGaps) {
@@ -86,7 +87,7 @@ TEST(PauseFigures, FakeClientsOnTwoAccountsAtKnownGaps) {
     EXPECT_TRUE(lines[5].startsWith("100001 0 2 "));
     EXPECT_TRUE(lines[6].startsWith("100002 0 1 "));
     EXPECT_TRUE(lines[7].startsWith("all 0 3 "));
-    EXPECT_EQ(lines[7].split(' ').size(), 7);
+    EXPECT_EQ(lines[7].split(' ').size(), 8);
     // Only the figures were kept, not the frames.
     EXPECT_EQ(sim.FrameCount(), 0u);
 }

@@ -1,0 +1,141 @@
+// What a battle's end costs the window thread with the pet bag window open: the battle-over
+// notice, then the bag list it asks for, up to the six pictures shown. The pictures are large
+// (2000 × 2000 pixels, as a resource server may send them) and come from the picture cache.
+//
+// "Time" is the wall time from the notice to the pictures shown (it includes the worker that
+// reads the cache); "CPU" is the window thread's own CPU time. The first case shows pictures the
+// window does not have yet (each is decoded); the second the same pictures again, as after every
+// battle.
+
+#include "controllers/pet_bag_controller.h"
+#include "net/command_codes.h"
+#include "net/packet_codec.h"
+#include "session/packet_dispatcher.h"
+#include "session/status_log.h"
+#include "sim/messages.h"
+#include "ui/controls/picture_box.h"
+#include "ui/pet_bag_window.h"
+#include "ui/window_registry.h"
+#include "web/pet_picture_cache.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t kPrefix = 0x0001E240;
+
+QByteArray NoisePng(int side, quint32 seed) {
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = random.generate() | 0xFF000000u;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 90);
+    return bytes;
+}
+
+xy::Text Hex(const QByteArray& bytes) {
+    return bytes.toHex().toUpper().toStdString();
+}
+
+struct BattleEnd {
+    explicit BattleEnd(quint32 pictureSeed) {
+        ctx.reference.LoadReferenceData(xy::ReferenceText());
+        windows = std::make_unique<xy::ui::WindowRegistry>(
+            xy::ui::WindowRegistry::Options{QStringLiteral("bench"), nullptr, false});
+        windows->OpenMainWindow();
+        controller = std::make_unique<xy::app::PetBagController>(
+            ctx, model, *windows, dispatcher.Routes(),
+            xy::app::PetBagController::Options{folder.path(), "http://127.0.0.1:9"}, wildModel);
+        windows->Open(xy::ui::WindowKind::PetBag, true);
+
+        std::vector<xy::sim::Pet> pets;
+        for (int i = 0; i < 6; ++i) {
+            xy::sim::Pet pet;
+            pet.species = static_cast<std::uint16_t>(240 + i);
+            pet.level = 12;
+            pet.skills = {{0x012E, 30}};
+            pets.push_back(pet);
+            QFile file(xy::PetPictureCachePath(folder.path(), std::to_string(pet.species)));
+            file.open(QIODevice::WriteOnly);
+            file.write(NoisePng(2000, pictureSeed + static_cast<quint32>(i)));
+        }
+        bagList = Hex(xy::sim::BuildPetBagList(kPrefix, pets));
+        battleOver = xy::ConcatTexts(xy::CommandHeader(xy::Command::BattleOver), "0001E240",
+                                     "0000000000000000");
+    }
+
+    // The notice and the list, then the event loop until the pictures are shown.
+    void Play() {
+        QEventLoop loop;
+        QObject::connect(controller.get(), &xy::app::PetBagController::picturesShown, &loop,
+                         &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        dispatcher.OnPacketText(battleOver);
+        dispatcher.OnPacketText(bagList);
+        loop.exec();
+    }
+
+    QTemporaryDir folder;
+    xy::RunContext ctx;
+    xy::StatusLog log;
+    xy::PetBagModel model{ctx};
+    xy::WildBattleModel wildModel;
+    xy::PacketDispatcher dispatcher{{ctx.automation.battleOver, ctx.automation.suspended,
+                                     ctx.automation.petBagBusy, ctx.automation.warehouseBusy},
+                                    ctx.sender,
+                                    log};
+    std::unique_ptr<xy::ui::WindowRegistry> windows;
+    std::unique_ptr<xy::app::PetBagController> controller;
+    xy::Text bagList;
+    xy::Text battleOver;
+};
+
+void BM_BattleEndNewPictures(benchmark::State& state) {
+    BattleEnd bench(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The window forgets its pictures: each is decoded again.
+        for (int slot = 1; slot <= 6; ++slot)
+            bench.windows->PetBag()->SlotPicture(slot)->ClearPicture();
+        bench.windows->PetBag()->LargePicture()->ClearPicture();
+        state.ResumeTiming();
+        bench.Play();
+    }
+}
+BENCHMARK(BM_BattleEndNewPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_BattleEndSamePictures(benchmark::State& state) {
+    BattleEnd bench(1);
+    bench.Play();
+    for (auto _ : state)
+        bench.Play();
+}
+BENCHMARK(BM_BattleEndSamePictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
