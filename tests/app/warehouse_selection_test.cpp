@@ -104,9 +104,10 @@ TEST_F(WarehouseSelection, TwoReleasesInARowTakeTheTwoPetsChosen) {
     RightPress(1);
     ASSERT_EQ(Highlighted(), IdOf(stored[2]));
     Choose("放生");
-    // With nothing chosen since, the menu releases nothing more.
-    QTest::mousePress(Rows()->viewport(), Qt::RightButton, {},
-                      QPoint(5, Rows()->viewport()->height() - 5));
+    // With nothing chosen since, the menu brought up below the rows releases nothing more.
+    const QPoint belowTheRows(5, Rows()->viewport()->height() - 5);
+    ASSERT_EQ(Rows()->itemAt(belowTheRows), nullptr);
+    QTest::mousePress(Rows()->viewport(), Qt::RightButton, {}, belowTheRows);
     Choose("放生");
 
     EXPECT_EQ(Actions(), (std::vector{Released(stored[1]), Released(stored[2])}));
