@@ -83,12 +83,15 @@ bool RunWildBattle(RunControl& run, StatusLog& log, const WildChoice& choice) {
                       .skill = *skill};
     if (RunEvents* events = ctx.events.load())
         events->BattlesStarted(facts);
-    // The monster is the one at the chosen place of the list when the battle is requested.
+    // The monster is the one at the chosen place of the list when the battle is requested, on
+    // the map of that moment: the statistics record the battle fought.
     bool monsterGone = false;
     auto requested = [&ctx, &facts, &monsterGone, index = choice.monsterIndex] {
         const auto code = WildSpecies(ctx.wildMonsters.Get(), index);
-        if (code)
+        if (code) {
             facts.monster = *code;
+            facts.map = DecimalOrZero(ctx.scene.Get().mapNumber);
+        }
         monsterGone = !code;
         return code;
     };

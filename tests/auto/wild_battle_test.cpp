@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 using namespace xy;
 using namespace xy::test;
 
@@ -264,6 +266,22 @@ void PrintTo(const ListChangeCase& c, std::ostream* os) {
 
 class WildListChange : public WildLoop, public testing::WithParamInterface<ListChangeCase> {};
 
+// The battles that the statistics would record as fought.
+struct FinishedBattles : RunEvents {
+    void BattlesStarted(const BattleFacts&) override {}
+    void BattlesFinished(const BattleFacts& facts) override {
+        const std::lock_guard lock(mutex);
+        monsters.push_back(facts.monster);
+    }
+    void CreditCycleFinished(const CreditAward&) override {}
+    std::vector<int> Monsters() {
+        const std::lock_guard lock(mutex);
+        return monsters;
+    }
+    std::mutex mutex;
+    std::vector<int> monsters;
+};
+
 TEST_P(WildListChange, TheBattleRequestTakesTheSpeciesOfTheListAsItStandsThen) {
     const ListChangeCase& c = GetParam();
     StartLoggedIn();
@@ -275,19 +293,24 @@ TEST_P(WildListChange, TheBattleRequestTakesTheSpeciesOfTheListAsItStandsThen) {
             if (request.command == kPreBattlePerPet)
                 answer.writes.append(sim::BuildWildMonsters(request.sessionPrefix, monsters));
         });
+    FinishedBattles finished;
+    ctx.events.store(&finished);
     const WildChoice choice{c.monsterIndex, GBK("013|火苗龙"), 1, GBK("火焰喷发")};
     StartLoop(choice);
     runner->RequestStop(); // one battle
     WaitStopped();
+    ctx.events.store(nullptr);
 
     const auto requests = simulator->FramesWithCommand(kBattleRequest);
     if (c.requestBody != nullptr) {
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(Body(requests[0]), c.requestBody);
         EXPECT_EQ(BattleFrames().size(), 8u); // the whole battle
+        EXPECT_EQ(finished.Monsters(), std::vector<int>{0x0021});
     } else {
         EXPECT_TRUE(requests.empty());
         EXPECT_EQ(BattleFrames().size(), 1u); // the pre-battle request only
+        EXPECT_TRUE(finished.Monsters().empty());
         const Text content = log.Content();
         EXPECT_NE(content.substr(content.rfind(GBK("·"))).find(GBK("野怪")), Text::npos)
             << QStringFromGbk(content).toStdString();
