@@ -26,6 +26,15 @@ Message BattleRequest(std::uint16_t species) {
     };
 }
 
+Message BattleRequest(std::function<std::optional<std::uint16_t>()> species) {
+    return [species = std::move(species)](ScriptPlayer& player) {
+        const auto code = species();
+        if (code)
+            SendBattleRequest(player.Context(), *code);
+        return code.has_value();
+    };
+}
+
 Message FollowUp() {
     return [](ScriptPlayer& player) {
         SendBattleFollowUp(player.Context());

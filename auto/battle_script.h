@@ -29,7 +29,7 @@ namespace xy {
 class ScriptPlayer;
 
 // Sends one message (or the pre-battle request, which pauses between its per-pet forms). Returns
-// false when the program is ending.
+// false to end the script: the program is ending, or the message has nothing to send.
 using Message = std::function<bool(ScriptPlayer&)>;
 
 struct Step {
@@ -61,6 +61,9 @@ Message Packet(Command command, Text body);                    // any other mess
 // taken again from the first pet's record before every repetition); nothing is sent when it
 // yields none.
 Message Action(int kind, int position, std::function<std::optional<std::uint16_t>()> operand);
+// A battle request whose species is read when the step is played (the wild loop's monster, taken
+// from the scene's list as it stands then); without one nothing is sent and the script ends.
+Message BattleRequest(std::function<std::optional<std::uint16_t>()> species);
 // Anything else a run does between two pauses (travel, a log line); it must not block.
 Message Do(std::function<void(RunContext&)> work);
 

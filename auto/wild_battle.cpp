@@ -10,6 +10,10 @@ namespace xy {
 
 namespace {
 
+const Text& NoSpeciesLine() {
+    return GBK("所选野怪不在当前场景的野怪列表中，没有它的编号，刷野停止");
+}
+
 int DecimalOrZero(std::string_view text) {
     int value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
@@ -36,8 +40,8 @@ std::optional<std::uint16_t> FirstPetSkill(const PetBag& bag, int index) {
     return FourDigitCode(bag.Slot(1).skillCodes[static_cast<std::size_t>(index)]);
 }
 
-Script WildBattleScript(RunContext& ctx, std::uint16_t species, int skillIndex,
-                        std::uint16_t skillCode) {
+Script WildBattleScript(RunContext& ctx, std::function<std::optional<std::uint16_t>()> species,
+                        int skillIndex, std::uint16_t skillCode) {
     // The pet bag is refreshed after every battle-over notice: the code is read again each time.
     auto skill = [&ctx, skillIndex, skillCode]() -> std::optional<std::uint16_t> {
         return FirstPetSkill(ctx.petBag.Get(), skillIndex).value_or(skillCode);
@@ -46,7 +50,7 @@ Script WildBattleScript(RunContext& ctx, std::uint16_t species, int skillIndex,
     return {
         Once({
             {PreBattle(1), d},
-            {BattleRequest(species), d},
+            {BattleRequest(std::move(species)), d},
             {FollowUp(), d},
             {Action(kUseSkill, 2, skill), d},
         }),
@@ -64,7 +68,7 @@ bool RunWildBattle(RunControl& run, StatusLog& log, const WildChoice& choice) {
     const PetBag bag = ctx.petBag.Get();
     const auto skill = FirstPetSkill(bag, choice.skillIndex);
     if (!species) {
-        log.AppendLog(GBK("所选野怪不在当前场景的野怪列表中，没有它的编号，刷野停止"));
+        log.AppendLog(NoSpeciesLine());
         return false;
     }
     if (!skill) {
@@ -73,14 +77,29 @@ bool RunWildBattle(RunControl& run, StatusLog& log, const WildChoice& choice) {
     }
     const int count = ctx.automation.wildBattleCount.fetch_add(1) + 1;
     log.AppendLog(WildBattleLogLine(bag.Slot(1), choice, count));
-    const BattleFacts facts{.kind = BattleKind::Wild,
-                            .map = DecimalOrZero(ctx.scene.Get().mapNumber),
-                            .monster = *species,
-                            .skill = *skill};
+    BattleFacts facts{.kind = BattleKind::Wild,
+                      .map = DecimalOrZero(ctx.scene.Get().mapNumber),
+                      .monster = *species,
+                      .skill = *skill};
     if (RunEvents* events = ctx.events.load())
         events->BattlesStarted(facts);
-    if (!run.Play(WildBattleScript(ctx, *species, choice.skillIndex, *skill)))
+    // The monster is the one at the chosen place of the list when the battle is requested, on
+    // the map of that moment: the statistics record the battle fought.
+    bool monsterGone = false;
+    auto requested = [&ctx, &facts, &monsterGone, index = choice.monsterIndex] {
+        const auto code = WildSpecies(ctx.wildMonsters.Get(), index);
+        if (code) {
+            facts.monster = *code;
+            facts.map = DecimalOrZero(ctx.scene.Get().mapNumber);
+        }
+        monsterGone = !code;
+        return code;
+    };
+    if (!run.Play(WildBattleScript(ctx, requested, choice.skillIndex, *skill))) {
+        if (monsterGone)
+            log.AppendLog(NoSpeciesLine());
         return false;
+    }
     if (RunEvents* events = ctx.events.load())
         events->BattlesFinished(facts);
     ctx.automation.battleOver.store(0);

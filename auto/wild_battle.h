@@ -34,14 +34,17 @@ std::optional<std::uint16_t> WildSpecies(const WildMonsterList& monsters, int in
 std::optional<std::uint16_t> FirstPetSkill(const PetBag& bag, int index);
 
 // One battle: four steps each followed by 1255 ms, then up to five repetitions (the action again,
-// 1255 ms, the turn message, 100 ms) while the battle-over flag is 0. The skill code of each
-// action is read again from the first pet's record; the code read at the start stands in when
-// the record no longer has one.
-Script WildBattleScript(RunContext& ctx, std::uint16_t species, int skillIndex,
-                        std::uint16_t skillCode);
+// 1255 ms, the turn message, 100 ms) while the battle-over flag is 0. The battle request takes
+// the species that species reads when it is sent, as the list of a new scene may have come since
+// the start; without one the battle ends before it. The skill code of each action is read again
+// from the first pet's record; the code read at the start stands in when the record no longer
+// has one.
+Script WildBattleScript(RunContext& ctx, std::function<std::optional<std::uint16_t>()> species,
+                        int skillIndex, std::uint16_t skillCode);
 
 // RunWildBattle: one run. Counts the battle, logs it, plays the battle and clears the battle-over
-// flag. A choice without a species code or a skill code fights nothing: a log line says why.
+// flag. A choice without a species code or a skill code fights nothing: a log line says why, and
+// so it does when the monster's species is gone from the list by the time of the battle request.
 // Returns whether the loop may go on: false after the over-use notice or on a choice without
 // codes.
 bool RunWildBattle(RunControl& run, StatusLog& log, const WildChoice& choice);

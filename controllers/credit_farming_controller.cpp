@@ -68,9 +68,7 @@ void CreditFarmingController::OnCreditButton() {
         return;
     }
     if (m_state.IsRunning()) {
-        m_state.Set(LoopState::Phase::Idle);
-        SetActivity(QStringLiteral("等待用户操作...."));
-        m_farm->Stop();
+        Stop();
         return;
     }
     m_state.Set(LoopState::Phase::Running);
@@ -81,12 +79,19 @@ void CreditFarmingController::OnCreditButton() {
     m_farm->Start(project->gameId);
 }
 
+// Not the player's click: whichever slot is current, the project being farmed stops, and the
+// player is not asked to choose one.
 bool CreditFarmingController::StopFarming() {
-    ui::CreditWindow* window = m_windows.Credit();
-    if (window == nullptr || !m_state.IsRunning())
+    if (!m_state.IsRunning())
         return false;
-    OnCreditButton();
+    Stop();
     return true;
+}
+
+void CreditFarmingController::Stop() {
+    m_state.Set(LoopState::Phase::Idle);
+    SetActivity(QStringLiteral("等待用户操作...."));
+    m_farm->Stop();
 }
 
 void CreditFarmingController::ShowProgress(int round) {

@@ -29,8 +29,8 @@ public:
 
     // The click of 按钮4: starts or stops farming the chosen project.
     void OnCreditButton();
-    // A stop that the player did not ask for (the connection is lost for good): as the stop
-    // click when farming runs; returns whether it did.
+    // A stop that the player did not ask for (the connection is lost for good): stops farming
+    // when it runs, whatever slot of the project list is current; returns whether it did.
     bool StopFarming();
 
     const CreditFarm& Farm() const { return *m_farm; }
@@ -38,6 +38,8 @@ public:
     const LoopState& State() const { return m_state; }
 
 private:
+    // Back to the start caption; the running cycle ends at its next look.
+    void Stop();
     void ShowProgress(int round);
     void ShowTotals(const CreditTotals& totals);
     void SetActivity(const QString& text);

@@ -13,10 +13,14 @@
 #include <QAction>
 #include <QLabel>
 #include <QPointer>
+#include <QSignalBlocker>
 
 namespace xy::app {
 
 namespace {
+
+// The hidden column 识别码 of the list view.
+constexpr int kFirstIdColumn = 4;
 
 QStringList CellsOf(const StoredPetRow& row) {
     return {QStringFromGbk(row.id),    QStringFromGbk(row.number),  QStringFromGbk(row.name),
@@ -32,6 +36,7 @@ WarehouseController::WarehouseController(RunContext& ctx, WarehouseModel& model,
       m_options(std::move(options)) {
     connect(&m_model, &WarehouseModel::rowsReplaced, this, &WarehouseController::ShowRows);
     connect(&m_model, &WarehouseModel::rowRemoved, this, &WarehouseController::ShowRowRemoved);
+    connect(&m_model, &WarehouseModel::selectionChanged, this, &WarehouseController::ShowSelection);
     connect(&m_windows, &ui::WindowRegistry::windowCreated, this,
             &WarehouseController::OnWindowCreated);
     connect(&m_windows, &ui::WindowRegistry::toolButtonHandled, this,
@@ -54,9 +59,12 @@ void WarehouseController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow*
     ui::ListView* list = warehouse->StoredPets();
     // A new window starts empty until the list it asks for arrives; so do the rows it shows.
     m_model.SetRows({});
-    // The player's selection goes to the model, which the actions read.
-    connect(list, &QTreeWidget::itemSelectionChanged, this,
-            [this, list] { m_model.Select(list->SelectedRow()); });
+    // The player's selection goes to the model, which the actions read: as the pet the
+    // highlighted row shows, whatever its place.
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] {
+        const int row = list->SelectedRow();
+        m_model.Select(row < 0 ? Text() : GbkFromQString(list->Cell(row, kFirstIdColumn)));
+    });
     connect(list, &ui::ListView::rowDoubleClicked, this, [this](int) { View(); });
     connect(list, &ui::ListView::rightButtonPressed, warehouse,
             [warehouse](QPoint) { warehouse->PopUpMenu(); });
@@ -102,19 +110,40 @@ void WarehouseController::OnWarehouseList(const Text& packetText) {
         RunLater(10, this, [this] { RequestPetBag(m_ctx.sender); });
 }
 
+// The view's own changes of selection while its rows are rewritten (Qt selects the next row in
+// place of a removed one) are not the player's: the view is blocked and then shows the model's.
 void WarehouseController::ShowRows() {
     ui::WarehouseWindow* window = m_windows.Warehouse();
     if (window == nullptr)
         return;
     ui::ListView* view = window->StoredPets();
+    const QSignalBlocker blocker(view);
     view->ClearRows();
     for (const StoredPetRow& row : m_model.Rows())
         view->AddRow(CellsOf(row));
+    view->SelectRow(m_model.SelectedIndex());
 }
 
 void WarehouseController::ShowRowRemoved(int index) {
-    if (ui::WarehouseWindow* window = m_windows.Warehouse())
-        window->StoredPets()->RemoveRow(index);
+    ui::WarehouseWindow* window = m_windows.Warehouse();
+    if (window == nullptr)
+        return;
+    ui::ListView* view = window->StoredPets();
+    const QSignalBlocker blocker(view);
+    view->RemoveRow(index);
+    view->SelectRow(m_model.SelectedIndex());
+}
+
+void WarehouseController::ShowSelection() {
+    ui::WarehouseWindow* window = m_windows.Warehouse();
+    if (window == nullptr)
+        return;
+    ui::ListView* view = window->StoredPets();
+    const int row = m_model.SelectedIndex();
+    if (view->SelectedRow() == row)
+        return;
+    const QSignalBlocker blocker(view);
+    view->SelectRow(row);
 }
 
 void WarehouseController::OnStoredPetDetails(const Text& packetText) {

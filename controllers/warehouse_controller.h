@@ -59,6 +59,8 @@ private:
     // The view follows the model's rows.
     void ShowRows();
     void ShowRowRemoved(int index);
+    // The highlighted row is the model's selected pet, or none.
+    void ShowSelection();
 
     RunContext& m_ctx;
     WarehouseModel& m_model;

@@ -4,6 +4,7 @@
 #include "net/packet_codec.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace xy {
 
@@ -42,6 +43,24 @@ Text PadNumber(const Text& number) {
     return number.empty() ? Text() : PadWithZeros(number, 3);
 }
 
+// Where the packet at the start of the text ends, in characters, when the text holds all of it:
+// its payload length says so. Nothing for a text cut short or a length that cannot be read.
+std::optional<std::size_t> WholePacketEnd(std::string_view packetText) {
+    const Text lengthField = TextField(packetText, frame::kPayloadLengthPos, 8);
+    if (lengthField.size() != 8 || !IsHex(lengthField))
+        return std::nullopt;
+    const std::size_t end =
+        frame::kPayloadPos - 1 + 2 * static_cast<std::size_t>(std::stoul(lengthField, nullptr, 16));
+    if (end > packetText.size())
+        return std::nullopt;
+    return end;
+}
+
+// The rows read before a broken entry are of no use.
+WarehouseList BrokenList() {
+    return {.broken = true, .rows = {}};
+}
+
 Text StoredPetAddress(const Text& decimalNumber, const Text& firstId) {
     return ConcatTexts(SpeciesField(decimalNumber), firstId);
 }
@@ -52,18 +71,23 @@ WarehouseList ParseWarehouseList(std::string_view packetText, const ReferenceDat
     WarehouseList list;
     const Text countText = HexToDecimal(TextField(packetText, kCountPos, 4));
     const int count = countText.empty() ? 0 : std::stoi(countText);
+    const std::optional<std::size_t> packetEnd = WholePacketEnd(packetText);
     for (int i = 1; i <= count; ++i) {
-        const Text entry =
-            TextField(packetText, kEntriesPos + kEntryLength * (i - 1), kEntryLength);
+        const int entryPos = kEntriesPos + kEntryLength * (i - 1);
+        // The server may count more pets than it lists: in a whole packet, entries that would
+        // start past its end end the list, as the next packet's header does.
+        if (packetEnd && static_cast<std::size_t>(entryPos - 1) >= *packetEnd)
+            break;
+        // A whole packet that ends inside an entry was not built as a list, whatever follows it.
+        if (packetEnd && static_cast<std::size_t>(entryPos - 1 + kEntryLength) > *packetEnd)
+            return BrokenList();
+        const Text entry = TextField(packetText, entryPos, kEntryLength);
         if (entry.find(kListEndMarker) != Text::npos)
             break;
         // An entry cut off before its level is as broken as one that is missing.
         if (static_cast<int>(entry.size()) < kEntryReadLength ||
-            !IsHex(std::string_view(entry).substr(0, kEntryReadLength))) {
-            list.broken = true;
-            list.rows.clear();
-            return list;
-        }
+            !IsHex(std::string_view(entry).substr(0, kEntryReadLength)))
+            return BrokenList();
         const Text number = PadWithZeros(HexToDecimal(entry.substr(0, 8)), 3);
         list.rows.push_back({.id = std::to_string(count - i + 1),
                              .number = number,

@@ -31,8 +31,9 @@ struct WarehouseList {
 };
 
 // Reads a warehouse list, possibly joined from two chunks: the pet count at characters 65-68,
-// then entries of 28 characters. An entry that holds the header of command 0x000B0512 ends the
-// list there (what follows is another packet).
+// then entries of 28 characters. The list ends before the count where the text holds the whole
+// packet and the next entry would start past its end, or at an entry that holds the header of
+// command 0x000B0512 (what follows is another packet). It is broken where an entry is cut off.
 WarehouseList ParseWarehouseList(std::string_view packetText, const ReferenceData& reference);
 
 struct StoredPetDetails {

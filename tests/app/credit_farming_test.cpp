@@ -3,16 +3,19 @@
 // progress bar, the totals and the main window's label 标签3 show.
 
 #include "controllers/credit_farming_controller.h"
+#include "controllers/unattended_play.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
 #include "ui/credit_window.h"
 #include "ui/message_box.h"
+#include "ui/notification.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace xy;
 
@@ -130,6 +133,39 @@ TEST_F(CreditWindowTest, ClosingWhileFarmingOnlyHidesTheWindow) {
     ASSERT_TRUE(simulator->WaitUntil(
         [&] { return window->TotalWisdom()->text() == QStringLiteral("3"); }, kWait));
     EXPECT_EQ(simulator->WebCallCount(kAwardPath), 1);
+}
+
+// Unattended play stops farming when the connection is lost for good, whichever slot the player
+// has made current meanwhile: the blank one does not ask for a project then.
+TEST_F(CreditWindowTest, ALostConnectionStopsFarmingWhileTheBlankSlotIsCurrent) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    app::UnattendedPlay play(folder.path(), ctx, log, *windows);
+    play.AddOtherLoop([this] { return wiring->StopFarming(); });
+    play.Attach(*client, shell, simulator->WebHostPort().toStdString());
+    QStringList notes;
+    ui::SetNotificationHook(
+        [&notes](const ui::NotificationRequest& request) { notes << request.text; });
+
+    window->ProjectList()->SetCurrentSlot(1); // 刷魅力 [皇家舞会]
+    Click();
+    ASSERT_TRUE(simulator->WaitForFrameCount(kCycleStart, 1, kWait));
+    window->ProjectList()->SetCurrentSlot(3);
+    simulator->CloseZoneConnection();
+
+    const Text stopLine = GBK("刷学分停止");
+    ASSERT_TRUE(
+        simulator->WaitUntil([&] { return log.Content().find(stopLine) != Text::npos; }, kWait));
+    // Several of the cycle's one-second looks later, still one stop line.
+    test::Pump(ScaledMs(5000) + 200);
+    ui::SetNotificationHook({});
+    const Text content = log.Content();
+    EXPECT_EQ(content.find(stopLine), content.rfind(stopLine));
+    EXPECT_EQ(Caption(), QStringLiteral("开   始"));
+    EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u' ').toStdString();
+    EXPECT_EQ(notes, QStringList{QStringLiteral("与服务器断开连接")});
+    EXPECT_FALSE(wiring->State().IsRunning());
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 
 #include "warehouse_fixture.h"
 
+#include <QtEndian>
+
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace xy;
 using namespace std::chrono_literals;
@@ -91,6 +95,101 @@ TEST_F(WarehouseOnSimulator, AListCutShortClearsTheRowsAndIsAskedForOnceMore) {
     EXPECT_EQ(Rows()->RowCount(), 0);
     EXPECT_EQ(ctx.automation.warehouseBusy.load(), 0);
 }
+
+// The server counts more pets than a list holds and may send a 0x000B0512 packet right behind
+// it: the list shows what it holds and the bag is asked for, as after any complete list. A list
+// packet that ends inside an entry is broken and asked for once more.
+struct ShortListCase {
+    const char* name;
+    int cutBytes;    // taken off the last entry, and off the payload length with them
+    int markerWrite; // the write that carries the 0x000B0512 packet: 0 the list's, 1 the next,
+                     // -1 none
+    bool broken;
+};
+
+void PrintTo(const ShortListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShortListOnSimulator : public WarehouseOnSimulator,
+                             public testing::WithParamInterface<ShortListCase> {};
+
+TEST_P(ShortListOnSimulator, ShowsTheRowsItHoldsAndAsksForNoListAgain) {
+    const ShortListCase& c = GetParam();
+    Start({.bagPets = 2, .warehousePets = 3});
+    windows->Open(ui::WindowKind::PetBag, false);
+    // The simulator's lists are held back; the test sends them as such a server would.
+    struct Held {
+        std::mutex mutex;
+        QList<QByteArray> lists;
+    };
+    auto held = std::make_shared<Held>();
+    simulator->SetReplyHook([held](const sim::ZoneFrame& request, sim::Outgoing& answer) {
+        if (request.command != kWarehouseList)
+            return;
+        const std::lock_guard lock(held->mutex);
+        held->lists.append(answer.writes.value(0));
+        answer.writes.clear();
+    });
+    main->WarehouseButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::lock_guard lock(held->mutex);
+            return !held->lists.isEmpty();
+        },
+        kWait));
+    QByteArray list = [&] {
+        const std::lock_guard lock(held->mutex);
+        return held->lists.front();
+    }();
+    ASSERT_EQ(list.size(), 34 + 3 * 14);
+    qToBigEndian<quint16>(5, list.data() + 32); // the pet count
+    list.chop(c.cutBytes);
+    qToBigEndian<quint32>(static_cast<quint32>(list.size() - 20), list.data() + 16);
+    const QByteArray marker = QByteArray::fromHex("95270000000B0512") + list.mid(8, 4) +
+                              QByteArray::fromHex("0000000000000004000000FF");
+    QList<QByteArray> writes = {list};
+    if (c.markerWrite == 0)
+        writes.front() += marker;
+    else if (c.markerWrite == 1)
+        writes.append(marker);
+    simulator->SendWrites(writes, 100);
+
+    if (c.broken) {
+        ASSERT_TRUE(simulator->WaitForFrameCount(kWarehouseList, 2, kWait));
+    } else {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Rows()->RowCount() == 3; }, kWait));
+        EXPECT_EQ(Rows()->Cell(0, 0), QStringLiteral("5"));
+        EXPECT_EQ(Rows()->Cell(2, 0), QStringLiteral("3"));
+        const sim::Pet last = simulator->WorldState().warehouse[2];
+        EXPECT_EQ(RowWithId(last), 2);
+        ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, 1, kWait));
+        const auto listWrites = simulator->Writes();
+        const auto listWrite =
+            std::find_if(listWrites.begin(), listWrites.end(),
+                         [](const sim::ZoneWrite& w) { return w.command == kWarehouseList; });
+        ASSERT_NE(listWrite, listWrites.end());
+        EXPECT_GE(simulator->FramesWithCommand(kPetBagList)[0].received - listWrite->sent, 10ms);
+    }
+
+    // Whatever the client sent in answer to the list is on the record before this marker.
+    const std::size_t bagRequests = simulator->FramesWithCommand(kPetBagList).size();
+    RequestPetBag(ctx.sender);
+    ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, bagRequests + 1, kWait));
+    EXPECT_EQ(simulator->FramesWithCommand(kWarehouseList).size(), c.broken ? 2u : 1u);
+    EXPECT_EQ(bagRequests, c.broken ? 0u : 1u);
+    EXPECT_EQ(Rows()->RowCount(), c.broken ? 0 : 3);
+    EXPECT_EQ(ctx.automation.warehouseBusy.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ShortListOnSimulator,
+                         testing::Values(ShortListCase{"EndPacketInTheSameRead", 0, 0, false},
+                                         ShortListCase{"EndPacketInTheNextRead", 0, 1, false},
+                                         ShortListCase{"NoEndPacket", 0, -1, false},
+                                         ShortListCase{"EndingInsideAnEntry", 8, 0, true}),
+                         [](const testing::TestParamInfo<ShortListCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class TakeAlongOnSimulator : public WarehouseOnSimulator,
                              public testing::WithParamInterface<bool> {};

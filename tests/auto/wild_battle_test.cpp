@@ -4,10 +4,14 @@
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
 #include "battle_fixture.h"
+#include "game/profile_packets.h"
+#include "sim/messages.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace xy;
 using namespace xy::test;
@@ -245,5 +249,83 @@ TEST_F(WildLoop, AChoiceWithoutCodesFightsNothingAndSaysWhy) {
             << QStringFromGbk(lastLine).toStdString();
     }
 }
+
+// The monsters of another scene arrive between the pre-battle request and the battle request (a
+// travel meanwhile): the request takes the species now at the chosen place of the list, and none
+// is requested when that place is gone.
+struct ListChangeCase {
+    const char* name;
+    int monsterIndex;
+    std::vector<std::uint16_t> newScene;
+    const char* requestBody; // nullptr: no battle request, the loop stops saying why
+};
+
+void PrintTo(const ListChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WildListChange : public WildLoop, public testing::WithParamInterface<ListChangeCase> {};
+
+// The battles that the statistics would record as fought.
+struct FinishedBattles : RunEvents {
+    void BattlesStarted(const BattleFacts&) override {}
+    void BattlesFinished(const BattleFacts& facts) override {
+        const std::lock_guard lock(mutex);
+        monsters.push_back(facts.monster);
+    }
+    void CreditCycleFinished(const CreditAward&) override {}
+    std::vector<int> Monsters() {
+        const std::lock_guard lock(mutex);
+        return monsters;
+    }
+    std::mutex mutex;
+    std::vector<int> monsters;
+};
+
+TEST_P(WildListChange, TheBattleRequestTakesTheSpeciesOfTheListAsItStandsThen) {
+    const ListChangeCase& c = GetParam();
+    StartLoggedIn();
+    client->Routes().onWildMonsterList = [this](Text packetText) {
+        ctx.wildMonsters.Set(ParseWildMonsterList(packetText, ctx.reference));
+    };
+    simulator->SetReplyHook(
+        [monsters = c.newScene](const sim::ZoneFrame& request, sim::Outgoing& answer) {
+            if (request.command == kPreBattlePerPet)
+                answer.writes.append(sim::BuildWildMonsters(request.sessionPrefix, monsters));
+        });
+    FinishedBattles finished;
+    ctx.events.store(&finished);
+    const WildChoice choice{c.monsterIndex, GBK("013|火苗龙"), 1, GBK("火焰喷发")};
+    StartLoop(choice);
+    runner->RequestStop(); // one battle
+    WaitStopped();
+    ctx.events.store(nullptr);
+
+    const auto requests = simulator->FramesWithCommand(kBattleRequest);
+    if (c.requestBody != nullptr) {
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(Body(requests[0]), c.requestBody);
+        EXPECT_EQ(BattleFrames().size(), 8u); // the whole battle
+        EXPECT_EQ(finished.Monsters(), std::vector<int>{0x0021});
+    } else {
+        EXPECT_TRUE(requests.empty());
+        EXPECT_EQ(BattleFrames().size(), 1u); // the pre-battle request only
+        EXPECT_TRUE(finished.Monsters().empty());
+        const Text content = log.Content();
+        EXPECT_NE(content.substr(content.rfind(GBK("·"))).find(GBK("野怪")), Text::npos)
+            << QStringFromGbk(content).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, WildListChange,
+                         testing::Values(ListChangeCase{"AnotherSpeciesAtTheChosenPlace",
+                                                        0,
+                                                        {0x0021, 0x000D},
+                                                        "0000000000000009010000002100000000"},
+                                         ListChangeCase{
+                                             "TheChosenPlaceGone", 1, {0x0021}, nullptr}),
+                         [](const testing::TestParamInfo<ListChangeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

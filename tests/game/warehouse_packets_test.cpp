@@ -23,12 +23,17 @@ Text Entry(unsigned species, const char* firstId, const char* secondId, unsigned
     return ConcatTexts(Hex(species, 8), firstId, secondId, Hex(level, 2), "02");
 }
 
-// A 0x000B0067 packet: 12 payload bytes before the count, then the entries as given.
-Text ListPacket(unsigned count, const Text& entries) {
+// A 0x000B0067 packet: 12 payload bytes before the count, then the entries as given. The payload
+// length counts them, unless entryBytes says how many bytes of entries the packet should have.
+Text ListPacket(unsigned count, const Text& entries, std::size_t entryBytes = 0) {
     const Text payload = ConcatTexts("000000010001E24000000000", Hex(count, 4), entries);
-    return ConcatTexts("95270000000B0067", "0001E240", "00000000", Hex(payload.size() / 2, 8),
-                       payload);
+    const std::size_t length = entryBytes == 0 ? payload.size() / 2 : 14 + entryBytes;
+    return ConcatTexts("95270000000B0067", "0001E240", "00000000",
+                       Hex(static_cast<unsigned>(length), 8), payload);
 }
+
+// The 0x000B0512 packet that may follow a list in the same read.
+const Text kEndMarkerPacket = "95270000000B05120001E2400000000000000004000000FF";
 
 const Text kThreePets =
     ConcatTexts(Entry(2, "00100001", "5A000001", 10), Entry(989, "00100002", "5A000002", 22),
@@ -91,8 +96,24 @@ INSTANTIATE_TEST_SUITE_P(
                  ListPacket(3, kThreePets.substr(0, 28 * 2 + 5)),
                  true,
                  {}},
-        ListCase{
-            "the count promises more than the text holds", ListPacket(5, kThreePets), true, {}},
+        ListCase{"a whole packet whose count promises more pets than it lists",
+                 ListPacket(5, kThreePets),
+                 false,
+                 {{"5", "002", "喵呜", "10", "00100001", "5A000001"},
+                  {"4", "989", "彩蛋胖胖", "22", "00100002", "5A000002"},
+                  {"3", "1719", "邪皇", "70", "00100003", "5A000003"}}},
+        ListCase{"a whole packet that promises more, followed by the next packet",
+                 ConcatTexts(ListPacket(5, kThreePets.substr(0, 28)), kEndMarkerPacket),
+                 false,
+                 {{"5", "002", "喵呜", "10", "00100001", "5A000001"}}},
+        ListCase{"a packet cut short before entries its count promises",
+                 ListPacket(5, kThreePets, 5 * 14),
+                 true,
+                 {}},
+        ListCase{"a whole packet that ends inside an entry, with the next packet after it",
+                 ConcatTexts(ListPacket(3, kThreePets.substr(0, 28 + 10)), kEndMarkerPacket),
+                 true,
+                 {}},
         ListCase{"an entry that is not hexadecimal",
                  ListPacket(2, ConcatTexts(Entry(2, "00100001", "5A000001", 10),
                                            "00000002ZZ1000025A0000020A02")),
