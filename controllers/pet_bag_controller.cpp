@@ -16,9 +16,12 @@
 #include "util/later.h"
 
 #include <QLabel>
+#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace xy::app {
 
@@ -36,6 +39,11 @@ QString Show(const Text& text) {
 // The picture boxes take the PNG bytes as they come.
 QByteArray ConvertPicture(const Bytes& picture) {
     return QByteArray(picture.data(), static_cast<qsizetype>(picture.size()));
+}
+
+bool AllPresent(const std::vector<QByteArray>& pictures) {
+    return std::none_of(pictures.begin(), pictures.end(),
+                        [](const QByteArray& picture) { return picture.isEmpty(); });
 }
 
 } // namespace
@@ -134,28 +142,46 @@ void PetBagController::ShowPetBag() {
         ShowPictures({}, bag.Empty());
         return;
     }
-    m_pictures.Fetch(std::move(numbers), [this, generation](std::vector<Bytes> pictures) {
+    if (numbers == m_shownNumbers && AllPresent(m_shownPictures)) {
+        // Shown after this handler, as fetched pictures are.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation != m_pictureGeneration)
+                    return;
+                m_model.SetPictures(m_shownPictures);
+                ShowPictures(m_shownPictures, false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_pictures.Fetch(numbers, [this, generation, numbers](std::vector<Bytes> fetched) {
         if (generation != m_pictureGeneration)
             return; // a newer list has its own pictures coming
+        std::vector<QByteArray> pictures;
+        pictures.reserve(fetched.size());
+        for (const Bytes& picture : fetched)
+            pictures.push_back(ConvertPicture(picture));
+        m_shownNumbers = numbers;
+        m_shownPictures = pictures;
         m_model.SetPictures(pictures);
         ShowPictures(pictures, false);
     });
 }
 
-void PetBagController::ShowPictures(const std::vector<Bytes>& pictures, bool bagEmpty) {
+void PetBagController::ShowPictures(const std::vector<QByteArray>& pictures, bool bagEmpty) {
     ui::PetBagWindow* window = Window();
     if (window == nullptr)
         return;
     for (int slot = 1; slot <= kSlots; ++slot) {
         const auto at = static_cast<std::size_t>(slot - 1);
-        window->SlotPicture(slot)->SetPicture(
-            ConvertPicture(at < pictures.size() ? pictures[at] : Bytes()));
+        window->SlotPicture(slot)->SetPicture(at < pictures.size() ? pictures[at] : QByteArray());
     }
     // The large picture belongs to the detail view, which an empty bag leaves as it was.
     if (!bagEmpty) {
         const auto selected = static_cast<std::size_t>(m_model.SelectedSlot() - 1);
-        window->LargePicture()->SetPicture(
-            ConvertPicture(selected < pictures.size() ? pictures[selected] : Bytes()));
+        window->LargePicture()->SetPicture(selected < pictures.size() ? pictures[selected]
+                                                                      : QByteArray());
     }
     Q_EMIT picturesShown();
 }
@@ -180,7 +206,7 @@ void PetBagController::ShowPetDetails(int slot) {
         window->SkillName(j)->setText(Show(pet.skillNames[at]));
         window->SkillPp(j)->setText(Show(pet.skillPp[at]));
     }
-    window->LargePicture()->SetPicture(ConvertPicture(pet.picture));
+    window->LargePicture()->SetPicture(pet.picture);
 
     RequestSkillCandidates(m_ctx.sender, pet.number, slot);
 }

@@ -64,7 +64,7 @@ private:
     void OnToolButton(ui::WindowKind kind, bool opened);
     void WirePetBagWindow(ui::PetBagWindow* window);
     void SelectSlot(int slot);
-    void ShowPictures(const std::vector<Bytes>& pictures, bool bagEmpty);
+    void ShowPictures(const std::vector<QByteArray>& pictures, bool bagEmpty);
     ui::PetBagWindow* Window() const;
 
     RunContext& m_ctx;
@@ -74,6 +74,10 @@ private:
     PetPictureFetcher m_pictures;
     // Each list's pictures carry its number: an older worker's pictures never replace newer ones.
     quint64 m_pictureGeneration = 0;
+    // The species numbers whose pictures were last shown, and those pictures: a list of the
+    // same pets (every battle's end) shows them again without reading a file.
+    std::vector<Text> m_shownNumbers;
+    std::vector<QByteArray> m_shownPictures;
 };
 
 } // namespace xy::app

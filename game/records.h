@@ -4,6 +4,8 @@
 
 #include "util/text.h"
 
+#include <QByteArray>
+
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -51,7 +53,9 @@ struct PetRecord {
     std::array<Text, 4> skillCodes; // 4 hexadecimal digits each
     std::array<Text, 4> skillPp;    // decimal text
     std::array<Text, 4> skillNames; // SkillName of the code
-    Bytes picture;                  // PNG bytes as downloaded or cached
+    // PNG bytes as downloaded or cached; shared, so that a copy of the bag (a worker's, the
+    // window's) never copies a large picture.
+    QByteArray picture;
 };
 
 // The pet bag: six records after every successful list (slots beyond the count empty); no records

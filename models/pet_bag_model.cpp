@@ -14,7 +14,7 @@ void PetBagModel::SetBag(PetBag bag) {
     Q_EMIT bagChanged();
 }
 
-void PetBagModel::SetPictures(const std::vector<Bytes>& pictures) {
+void PetBagModel::SetPictures(const std::vector<QByteArray>& pictures) {
     m_ctx.petBag.Update([&](PetBag& current) {
         for (std::size_t i = 0; i < pictures.size() && i < current.pets.size(); ++i)
             current.pets[i].picture = pictures[i];

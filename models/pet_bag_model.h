@@ -31,7 +31,7 @@ public:
     // Window thread. A new list replaces the whole bag.
     void SetBag(PetBag bag);
     // The pictures of the listed pets, slot 1 first; extra pictures are ignored.
-    void SetPictures(const std::vector<Bytes>& pictures);
+    void SetPictures(const std::vector<QByteArray>& pictures);
     // The detail view shows this slot and the actions act on it; out-of-range slots are ignored.
     void ShowDetailsOf(int slot);
 

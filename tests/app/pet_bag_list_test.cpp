@@ -101,7 +101,7 @@ TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctx.petBag.Get().Slot(1).number == "988"; }, kWait));
     simulator->SendRaw(list(240));
     ASSERT_TRUE(shown.wait(kWait));
-    const Bytes newer = test::SlowPictureServer::Body("/res/combat/icons/240-.png").toStdString();
+    const QByteArray newer = test::SlowPictureServer::Body("/res/combat/icons/240-.png");
     EXPECT_EQ(ctx.petBag.Get().Slot(1).picture, newer);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return pictureServer.SlowAnswersSent() == 1; }, kWait));

@@ -10,16 +10,29 @@ PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
     SetBorder(Border::None);
 }
 
+namespace {
+
+bool SameBytes(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+} // namespace
+
 void PictureBox::SetPicture(const QByteArray& imageBytes) {
-    if (!m_fromImage && imageBytes == m_bytes)
+    if (!m_fromImage && SameBytes(imageBytes, m_bytes))
         return;
     m_fromImage = false;
     m_bytes = imageBytes;
-    m_picture = QImage();
-    m_scaled = QPixmap();
-    m_decoded = false;
-    if (isVisible())
-        Decode();
+    if (!imageBytes.isEmpty() && SameBytes(imageBytes, m_lastDecodedBytes)) {
+        // Cleared and given the same picture again (a new list before its pictures came).
+        m_picture = m_lastDecoded;
+        m_decoded = true;
+    } else {
+        m_picture = QImage();
+        m_decoded = false;
+        if (isVisible())
+            Decode();
+    }
     update();
 }
 
@@ -28,7 +41,6 @@ void PictureBox::SetPicture(const QImage& picture) {
     m_fromImage = true;
     m_decoded = true;
     m_picture = picture;
-    m_scaled = QPixmap();
     update();
 }
 
@@ -42,6 +54,10 @@ void PictureBox::Decode() const {
         return;
     m_decoded = true;
     m_picture = m_bytes.isEmpty() ? QImage() : QImage::fromData(m_bytes);
+    if (!m_picture.isNull()) {
+        m_lastDecodedBytes = m_bytes;
+        m_lastDecoded = m_picture;
+    }
 }
 
 void PictureBox::ClearPicture() {
@@ -88,9 +104,11 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     const QSize size = picture.size().scaled(area.size(), Qt::KeepAspectRatio);
     if (size.isEmpty())
         return;
-    if (m_scaled.size() != size)
+    if (m_scaled.size() != size || m_scaledFrom != picture.cacheKey()) {
         m_scaled = QPixmap::fromImage(
             picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaledFrom = picture.cacheKey();
+    }
     QRect target(QPoint(), size);
     target.moveCenter(area.center());
     QPainter painter(this);

@@ -51,7 +51,11 @@ private:
     bool m_fromImage = false;
     mutable bool m_decoded = true;
     mutable QImage m_picture;
+    // The last picture decoded, kept while the box shows another or none.
+    mutable QByteArray m_lastDecodedBytes;
+    mutable QImage m_lastDecoded;
     QPixmap m_scaled; // the picture at the size it was last drawn
+    qint64 m_scaledFrom = 0;
     Border m_border = Border::None;
 };
 
