@@ -63,6 +63,8 @@ public:
         QString signInHelper;
         // Every packet both ways is written here from the start (empty: no file).
         QString packetLogFile;
+        // Said in the status log once the main window shows (a working folder without its lock).
+        QStringList startLines = {};
     };
 
     explicit ClientApp(Options options, QObject* parent = nullptr);

@@ -98,6 +98,8 @@ void ClientApp::OnBrowserEnded() {
 }
 
 void ClientApp::OnMainWindowCreated() {
+    for (const QString& line : m_options.startLines)
+        m_log.AppendLog(GbkFromQString(line));
     if (auto* main = m_windows->Main())
         m_packetLogView->AttachTo(*main);
     if (!WebZoneLogin())
