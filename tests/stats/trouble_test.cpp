@@ -6,6 +6,7 @@
 #include "stats/stats_recorder.h"
 #include "tests/stats/stats_test_support.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/read_only_mount.h"
 
 #include <QDir>
@@ -15,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -30,35 +29,6 @@ const QString kLockedLine = QStringLiteral("统计数据库被其他程序占用
 const QString kNoRoomLine =
     QStringLiteral("统计数据库写入失败（磁盘已满？），记录暂存在内存中，稍后重试");
 const QString kOffLine = QStringLiteral("统计数据库只读或无法打开，统计已关闭");
-
-// The status log's lines, told from the recorder's thread.
-class LogLines {
-public:
-    void Add(const QString& line) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_lines.append(line);
-        }
-        m_changed.notify_all();
-    }
-    void Clear() {
-        std::lock_guard lock(m_mutex);
-        m_lines.clear();
-    }
-    QStringList Lines() const {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-    bool WaitFor(const QString& line, std::chrono::milliseconds timeout = 10s) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return m_lines.contains(line); });
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    QStringList m_lines;
-};
 
 // A second program's connection that holds the database's write lock until it is let go.
 class Holder {
@@ -103,7 +73,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    LogLines log;
+    xy::test::LogLines log;
 };
 
 struct HeldCase {
