@@ -86,8 +86,10 @@ void UnattendedPlay::OpenWindow() {
 bool UnattendedPlay::Save(const PlayOptions& options) {
     PlayOptionsFile changed = m_file;
     changed.SetOptions(options);
-    if (!changed.Save(m_path)) {
-        ui::ShowMessage(QStringLiteral("选项保存失败：%1").arg(QDir::toNativeSeparators(m_path)));
+    QString reason;
+    if (!changed.Save(m_path, &reason)) {
+        ui::ShowMessage(
+            QStringLiteral("选项保存失败：%1\n%2").arg(QDir::toNativeSeparators(m_path), reason));
         return false;
     }
     Load();

@@ -7,6 +7,7 @@
 #include "tests/auto/battle_fixture.h"
 #include "ui/captions.h"
 #include "ui/controls/item_list.h"
+#include "ui/message_box.h"
 #include "ui/notification.h"
 #include "ui/options_window.h"
 #include "ui/wild_battle_window.h"
@@ -133,6 +134,26 @@ TEST_F(UnattendedWildLoop, TheOptionsWindowSavesTheFileKeepingOtherKeys) {
     EXPECT_TRUE(saved.startsWith(u"[reconnect]\nenabled = true ; 断线重连\nproxy = none\n"_s))
         << saved.toStdString();
     EXPECT_TRUE(saved.contains(u"[notify]\nenabled = true\n"_s));
+}
+
+TEST_F(UnattendedWildLoop, AFileNotReadWholeIsNotSavedAndTheWindowSaysWhy) {
+    const QString big = u"[reconnect]\nenabled = false\n"_s +
+                        QString(PlayOptionsFile::kReadLimit, u';') + u"\n[stop]\nlevel = 40\n"_s;
+    Start(big);
+    EXPECT_TRUE(Logged(u"选项文件 options.ini 超过 1 MiB，只读取了开头，不会保存"_s));
+    QStringList shown;
+    ui::SetMessageHook([&shown](const ui::MessageRequest& request) {
+        shown.append(request.text);
+        return true;
+    });
+    play->OpenWindow();
+    play->Window()->ReconnectBox()->setChecked(true);
+    play->Window()->SaveButton()->click();
+    ui::SetMessageHook({});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(u"选项保存失败："_s)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(u"文件超过 1 MiB，没有完整读取，保存会丢掉其余内容"_s));
+    EXPECT_EQ(ReadOptions(), big);
 }
 
 } // namespace
