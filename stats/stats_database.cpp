@@ -40,8 +40,8 @@ struct RowWriter {
         QSqlQuery query(db);
         query.prepare(QStringLiteral(
             "INSERT INTO battles (time_ms, kind, map, monster, skill, pet_species, pet_slot, "
-            "level_before, exp_before, level_after, exp_after, exp_to_go, exp_gained) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "level_before, exp_before, level_after, exp_after, exp_to_go, exp_gained, cut) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         query.addBindValue(static_cast<qlonglong>(row.timeMs));
         query.addBindValue(static_cast<int>(row.kind));
         query.addBindValue(row.map);
@@ -55,6 +55,7 @@ struct RowWriter {
         query.addBindValue(Nullable(row.experienceAfter));
         query.addBindValue(Nullable(row.toGoAfter));
         query.addBindValue(Nullable(row.experienceGained));
+        query.addBindValue(row.cut ? 1 : 0);
         return Exec(query);
     }
     bool operator()(const TempleRunRow& row) const {

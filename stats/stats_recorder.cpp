@@ -91,6 +91,8 @@ void StatsRecorder::CreditCycleFinished(const CreditAward& award) {
 }
 
 void StatsRecorder::ConnectionLost() {
+    std::lock_guard lock(m_trackerMutex);
+    m_tracker->ConnectionLost(NowMs());
     Push(ConnectionLossRow{NowMs()});
 }
 

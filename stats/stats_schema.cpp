@@ -39,6 +39,10 @@ const std::vector<std::vector<const char*>>& Migrations() {
             "DROP INDEX battles_by_time",
             "CREATE INDEX battles_by_time_gained ON battles (time_ms, exp_gained)",
         },
+        // A battle that a lost connection cut is kept, marked, with its experience unknown.
+        {
+            "ALTER TABLE battles ADD COLUMN cut INTEGER NOT NULL DEFAULT 0",
+        },
     };
     return migrations;
 }
