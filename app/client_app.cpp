@@ -60,8 +60,9 @@ ClientApp::ClientApp(Options options, QObject* parent)
         std::make_unique<WildBattleController>(m_ctx, m_wildBattleModel, *m_windows, m_log);
     m_unattended =
         std::make_unique<UnattendedPlay>(m_options.folder.root, m_ctx, m_log, *m_windows);
-    m_unattended->AddLoop(m_wildBattle->Runner());
-    m_unattended->AddLoop(m_fast->Runner());
+    m_unattended->AddLoop(m_wildBattle->Runner(), [this] { m_wildBattle->OnWildStartClicked(); });
+    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->OnFastStartClicked(); });
+    connect(m_unattended.get(), &UnattendedPlay::signInNeeded, this, &ClientApp::SignInAgain);
     m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "controllers/unattended_play.h"
 #include "controllers/wild_battle_controller.h"
+#include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/captions.h"
 #include "ui/controls/item_list.h"
@@ -12,6 +13,7 @@
 #include "ui/options_window.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
+#include "web/cookie_store.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -31,6 +33,7 @@ class UnattendedWildLoop : public BattleOnSimulator {
 protected:
     void TearDown() override {
         ui::SetNotificationHook({});
+        CookieStore::Instance().Clear();
         play.reset();
         wiring.reset();
         windows.reset();
@@ -46,7 +49,8 @@ protected:
         QObject::connect(wiring.get(), &app::WildBattleController::loopStopped,
                          [this] { ++stopped; });
         play = std::make_unique<app::UnattendedPlay>(folder.path(), ctx, log, *windows);
-        play->AddLoop(wiring->Runner());
+        // As the application does: the start click goes on after a new sign-in.
+        play->AddLoop(wiring->Runner(), [this] { wiring->OnWildStartClicked(); });
         play->Attach(*client, shell, simulator->WebHostPort().toStdString());
         ui::SetNotificationHook(
             [this](const ui::NotificationRequest& request) { notes.push_back(request.text); });
@@ -114,6 +118,35 @@ void UnattendedWildLoop::LoseTheConnection(const QString& options, const QString
 
 TEST_F(UnattendedWildLoop, ALostConnectionWithoutReconnectionStopsTheLoopAndNotifies) {
     LoseTheConnection(u""_s, {u"与服务器断开连接"_s});
+}
+
+TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGoesOn) {
+    Start(u"[reconnect]\nenabled = true\n"_s);
+    int signInsNeeded = 0;
+    QObject::connect(play.get(), &app::UnattendedPlay::signInNeeded, [&] { ++signInsNeeded; });
+    ui::WildBattleWindow* window = StartWildLoop();
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
+    simulator->ExpireWebSession();
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 30000));
+    const QString why = u"网页登录已失效，请在登录窗口重新登录"_s;
+    EXPECT_EQ(signInsNeeded, 1);
+    EXPECT_EQ(notes, QStringList{why});
+    EXPECT_TRUE(Logged(why));
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Start4());
+    EXPECT_TRUE(shell.calls.empty() || shell.calls.back().rfind("message", 0) != 0);
+    const std::size_t battlesBefore = Count(kBattleRequest);
+
+    // The player signs in again in the sign-in window: its browser renews the cookie.
+    sim::test::SignIn(*simulator);
+    ASSERT_TRUE(CookieStore::Instance().Add(
+        QNetworkCookie(sim::detail::kSessionCookie, simulator->SessionCookieValue()),
+        QUrl(simulator->WebBase())));
+    play->SignedInAgain();
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, battlesBefore + 1, 30000));
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Stop4());
+    EXPECT_EQ(simulator->Connections().size(), 2u);
+    EXPECT_EQ(stopped, 1);
 }
 
 TEST_F(UnattendedWildLoop, NotificationsCanBeTurnedOff) {
