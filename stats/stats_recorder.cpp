@@ -54,7 +54,8 @@ StatsRecorder::~StatsRecorder() {
         std::lock_guard lock(m_trackerMutex);
         m_tracker->Finish();
     }
-    // The last try costs at most the database's busy time-out: the end is never held up long.
+    // The last try costs a few of the database's short busy waits at most: the end is never held
+    // up long.
     m_writer->Close(Writer::kForever);
 }
 
