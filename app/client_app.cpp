@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 namespace xy::app {
@@ -29,7 +31,12 @@ ClientApp::ClientApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
       m_pages(MakeSignInPages(m_options.services.loginHost, m_options.services.gameSite)) {
     if (!m_options.packetLogFile.isEmpty()) {
-        m_packetLogFile = std::make_unique<PacketLogFile>(m_options.packetLogFile);
+        // Trouble with the file is told where the player looks and where a script reads.
+        m_packetLogFile =
+            std::make_unique<PacketLogFile>(m_options.packetLogFile, [this](const QString& line) {
+                std::fprintf(stderr, "xingye: %s\n", line.toLocal8Bit().constData());
+                m_log.AppendLog(GbkFromQString(line));
+            });
         if (m_packetLogFile->IsOpen())
             m_ctx.packetLog.SetSink(m_packetLogFile.get());
     }
@@ -53,8 +60,9 @@ ClientApp::ClientApp(Options options, QObject* parent)
         std::make_unique<WildBattleController>(m_ctx, m_wildBattleModel, *m_windows, m_log);
     m_unattended =
         std::make_unique<UnattendedPlay>(m_options.folder.root, m_ctx, m_log, *m_windows);
-    m_unattended->AddLoop(m_wildBattle->Runner());
-    m_unattended->AddLoop(m_fast->Runner());
+    m_unattended->AddLoop(m_wildBattle->Runner(), [this] { m_wildBattle->OnWildStartClicked(); });
+    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->OnFastStartClicked(); });
+    connect(m_unattended.get(), &UnattendedPlay::signInNeeded, this, &ClientApp::SignInAgain);
     m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
 }
 

@@ -63,6 +63,8 @@ public:
         QString signInHelper;
         // Every packet both ways is written here from the start (empty: no file).
         QString packetLogFile;
+        // Said in the status log once the main window shows (a working folder without its lock).
+        QStringList startLines = {};
     };
 
     explicit ClientApp(Options options, QObject* parent = nullptr);
@@ -112,6 +114,9 @@ private:
     void PrepareBrowser();
     void OnBrowserNavigated(const QString& address);
     void OnBrowserEnded();
+    // The web session was lost during unattended play: the sign-in window opens again, and the
+    // sign-in hands over to the reconnection instead of opening the main window.
+    void SignInAgain();
     void OnMainWindowCreated();
     bool WebZoneLogin();
 
@@ -141,7 +146,8 @@ private:
     std::unique_ptr<UnattendedPlay> m_unattended;       // after the loops it watches
     std::unique_ptr<StatisticsController> m_statistics; // from the zone login on
     bool m_signInDone = false;
-    bool m_loggedIn = false; // the first title comes with the zone login reply
+    bool m_signingInAgain = false; // the sign-in window is open again for a lost web session
+    bool m_loggedIn = false;       // the first title comes with the zone login reply
 };
 
 } // namespace xy::app

@@ -59,14 +59,20 @@ int main(int argc, char** argv) {
     }
 
     QDir().mkpath(folder.root);
+    // Only a living client holds the folder; a lock that cannot be made is played on without.
     const xy::app::WorkingFolderLock lock(folder.root);
-    if (!lock.Locked()) {
+    if (lock.GetState() == xy::app::WorkingFolderLock::State::InUse) {
         xy::ui::ShowMessage(xy::app::WorkingFolderInUseMessage(folder.root));
         return 1;
     }
 
     xy::app::SettingsFiles settings(folder.settings);
-    xy::app::ClientApp client({folder, services, &settings, {}, commandLine.packetLogFile});
+    xy::app::ClientApp client({folder,
+                               services,
+                               &settings,
+                               {},
+                               commandLine.packetLogFile,
+                               xy::app::UnlockedFolderLines(lock, folder.root)});
     if (!client.PacketLogFileOpen()) {
         std::fprintf(stderr, "xingye: cannot write %s\n", qPrintable(commandLine.packetLogFile));
         return 2;

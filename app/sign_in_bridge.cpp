@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace xy::app {
 
 namespace {
@@ -75,6 +77,12 @@ void ClientApp::OnBrowserNavigated(const QString& address) {
     m_signInDone = true;
 
     m_browser->HideBrowser();
+    if (std::exchange(m_signingInAgain, false)) {
+        // The main window is there: the browser's fresh cookies renew the zone login.
+        signIn->close();
+        m_unattended->SignedInAgain();
+        return;
+    }
     const std::filesystem::path workFolder = m_options.folder.root.toStdString();
     bool referenceFileRejected = false;
     m_ctx.reference.LoadReferenceData(ReferenceText(workFolder, &referenceFileRejected));
@@ -98,6 +106,8 @@ void ClientApp::OnBrowserEnded() {
 }
 
 void ClientApp::OnMainWindowCreated() {
+    for (const QString& line : m_options.startLines)
+        m_log.AppendLog(GbkFromQString(line));
     if (auto* main = m_windows->Main())
         m_packetLogView->AttachTo(*main);
     if (!WebZoneLogin())
@@ -129,6 +139,14 @@ void ClientApp::OnMainWindowCreated() {
     m_statistics->AttachPetBag(*m_petBag);
     m_statistics->AttachMainWindow(main);
     m_zone->ConnectBuiltInZone();
+}
+
+void ClientApp::SignInAgain() {
+    if (m_windows->SignIn() != nullptr)
+        return;
+    m_signInDone = false;
+    m_signingInAgain = true;
+    m_windows->OpenSignInWindow(); // its created event starts the helper
 }
 
 // Returns false when the program ends.

@@ -27,6 +27,11 @@ void OpenInDefaultBrowser(const QString& address) {
 void ClientApp::OnSignInWindowCreated() {
     ui::SignInWindow* signIn = m_windows->SignIn();
     signIn->setWindowOpacity(kSignInOpacity);
+    if (m_signingInAgain) {
+        // Start-up is long over: only the login page again.
+        PrepareBrowser();
+        return;
+    }
     OpenInDefaultBrowser(m_options.services.startupPageUrl);
     if (!CheckForUpdate())
         return; // the player said No: the program ends at once

@@ -1,7 +1,9 @@
 #include "play_options.h"
 
+#include "util/file_replace.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -61,11 +63,16 @@ QString BoolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// A value ends at a comment that starts it or follows a blank.
-qsizetype ValueEnd(const QString& raw, qsizetype start) {
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// A value ends at a comment that starts it or follows a blank. The marks are below 0x40, so no
+// second byte of a two-byte character (GBK) is taken for one.
+qsizetype ValueEnd(const QByteArray& raw, qsizetype start) {
     for (qsizetype i = start; i < raw.size(); ++i) {
-        const QChar c = raw[i];
-        if ((c == u';' || c == u'#') && (i == start || raw[i - 1].isSpace()))
+        const char c = raw[i];
+        if ((c == ';' || c == '#') && (i == start || IsBlank(raw[i - 1])))
             return i;
     }
     return raw.size();
@@ -77,31 +84,34 @@ QString TimeOfDayText(const std::optional<QTime>& time) {
     return time ? time->toString(QStringLiteral("HH:mm")) : QString();
 }
 
-PlayOptionsFile PlayOptionsFile::Parse(const QString& text, QStringList* problems) {
+PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList* problems) {
     PlayOptionsFile file;
     QString section;
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (normalized.startsWith(QChar(0xFEFF)))
-        normalized.remove(0, 1);
-    QStringList rows = normalized.split(u'\n');
-    if (!rows.isEmpty() && rows.last().isEmpty())
+    QList<QByteArray> rows = bytes.split('\n');
+    file.m_endsWithNewline = bytes.isEmpty() || bytes.endsWith('\n');
+    if (file.m_endsWithNewline)
         rows.removeLast();
-    for (const QString& raw : rows) {
+    if (!rows.isEmpty() && rows.first().endsWith('\r'))
+        file.m_newLineEnd = "\r";
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const QByteArray& raw = rows[row];
         Line line{.raw = raw, .section = section, .key = {}};
-        const QString trimmed = raw.trimmed();
-        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-            section = trimmed.mid(1, trimmed.size() - 2).trimmed().toLower();
+        // A byte order mark is no part of the first line's text.
+        const qsizetype textStart = row == 0 && raw.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        const QByteArray trimmed = raw.mid(textStart).trimmed();
+        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+            section = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2)).trimmed().toLower();
             line.section = section;
-        } else if (!trimmed.startsWith(u';') && !trimmed.startsWith(u'#')) {
-            const qsizetype equals = raw.indexOf(u'=');
-            if (equals > 0) {
-                line.key = raw.left(equals).trimmed().toLower();
+        } else if (!trimmed.startsWith(';') && !trimmed.startsWith('#')) {
+            const qsizetype equals = raw.indexOf('=', textStart);
+            if (equals > textStart) {
+                line.key =
+                    QString::fromUtf8(raw.mid(textStart, equals - textStart)).trimmed().toLower();
                 qsizetype start = equals + 1;
-                while (start < raw.size() && raw[start].isSpace())
+                while (start < raw.size() && IsBlank(raw[start]))
                     ++start;
                 qsizetype end = ValueEnd(raw, start);
-                while (end > start && raw[end - 1].isSpace())
+                while (end > start && IsBlank(raw[end - 1]))
                     --end;
                 line.valueStart = start;
                 line.valueEnd = end;
@@ -115,7 +125,8 @@ PlayOptionsFile PlayOptionsFile::Parse(const QString& text, QStringList* problem
                                  const QString& key) -> std::optional<QString> {
         for (const Line& line : file.m_lines)
             if (line.section == sectionName && line.key == key)
-                return line.raw.mid(line.valueStart, line.valueEnd - line.valueStart);
+                return QString::fromUtf8(
+                    line.raw.mid(line.valueStart, line.valueEnd - line.valueStart));
         return std::nullopt;
     };
     const Problem problem{problems};
@@ -174,19 +185,38 @@ PlayOptionsFile PlayOptionsFile::Parse(const QString& text, QStringList* problem
 }
 
 PlayOptionsFile PlayOptionsFile::Load(const QString& path, QStringList* problems) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (!info.exists())
         return {};
-    // An options file is a few hundred bytes; a huge one is no options file.
-    constexpr qint64 kLimit = 1 << 20;
-    return Parse(QString::fromUtf8(file.read(kLimit)), problems);
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        if (problems != nullptr)
+            problems->append(
+                info.isDir()
+                    ? QStringLiteral("选项文件 %1 是一个文件夹，使用默认选项").arg(info.fileName())
+                    : QStringLiteral("选项文件 %1 无法读取，使用默认选项").arg(info.fileName()));
+        return {};
+    }
+    PlayOptionsFile loaded = FromBytes(file.read(kReadLimit), problems);
+    // A huge file is no options file: what was read counts, and it is never saved over.
+    if (!file.atEnd()) {
+        loaded.m_complete = false;
+        if (problems != nullptr)
+            problems->append(QStringLiteral("选项文件 %1 超过 1 MiB，只读取了开头，不会保存")
+                                 .arg(info.fileName()));
+    }
+    return loaded;
 }
 
 void PlayOptionsFile::SetValue(const QString& section, const QString& key, const QString& value) {
     for (Line& line : m_lines) {
         if (line.section == section && line.key == key) {
-            line.raw = line.raw.left(line.valueStart) + value + line.raw.mid(line.valueEnd);
-            line.valueEnd = line.valueStart + value.size();
+            const QByteArray bytes = value.toUtf8();
+            // An unchanged value leaves its line as it was, byte for byte.
+            if (line.raw.mid(line.valueStart, line.valueEnd - line.valueStart) == bytes)
+                return;
+            line.raw = line.raw.left(line.valueStart) + bytes + line.raw.mid(line.valueEnd);
+            line.valueEnd = line.valueStart + bytes.size();
             return;
         }
     }
@@ -199,15 +229,15 @@ void PlayOptionsFile::SetValue(const QString& section, const QString& key, const
     }
     if (after < 0) {
         m_lines.push_back(
-            {.raw = QStringLiteral("[%1]").arg(section), .section = section, .key = {}});
+            {.raw = "[" + section.toUtf8() + "]" + m_newLineEnd, .section = section, .key = {}});
         after = static_cast<qsizetype>(m_lines.size()) - 1;
     }
-    const QString prefix = key + QStringLiteral(" = ");
-    Line added{.raw = prefix + value,
+    const QByteArray prefix = key.toUtf8() + " = ";
+    Line added{.raw = prefix + value.toUtf8() + m_newLineEnd,
                .section = section,
                .key = key,
                .valueStart = prefix.size(),
-               .valueEnd = prefix.size() + value.size()};
+               .valueEnd = prefix.size() + value.toUtf8().size()};
     m_lines.insert(m_lines.begin() + after + 1, std::move(added));
 }
 
@@ -223,23 +253,34 @@ void PlayOptionsFile::SetOptions(const PlayOptions& options) {
     SetValue(u"notify"_s, u"enabled"_s, BoolText(options.notify));
 }
 
-QString PlayOptionsFile::Text() const {
-    QString text;
-    for (const Line& line : m_lines)
-        text += line.raw + u'\n';
-    return text;
+QByteArray PlayOptionsFile::Bytes() const {
+    QByteArray bytes;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        bytes += m_lines[i].raw;
+        if (i + 1 < m_lines.size() || m_endsWithNewline)
+            bytes += '\n';
+    }
+    return bytes;
 }
 
-bool PlayOptionsFile::Save(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+bool PlayOptionsFile::Save(const QString& path, QString* reason) const {
+    const auto refuse = [reason](const QString& why) {
+        if (reason != nullptr)
+            *reason = why;
         return false;
-    const QByteArray bytes = Text().toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    };
+    const QFileInfo old(path);
+    if (!m_complete)
+        return refuse(QStringLiteral("文件超过 1 MiB，没有完整读取，保存会丢掉其余内容"));
+    // Read by permission bits, not by a try: the superuser may write anything.
+    const QFileDevice::Permissions permissions = old.permissions();
+    if (old.exists() && !(permissions & QFileDevice::WriteOwner))
+        return refuse(QStringLiteral("文件是只读的"));
+    if (!ReplaceFileContent(path, Bytes()))
+        return refuse(QStringLiteral("无法写入"));
+    if (old.exists())
+        QFile::setPermissions(path, permissions);
+    return true;
 }
 
 } // namespace xy

@@ -13,9 +13,12 @@
 //   [notify]
 //   enabled = true
 //
-// The file is kept line by line: saving changes only the values of the keys above (adding the
-// ones that are missing) and keeps every other line, comments and unknown keys included.
+// The file is kept line by line, as bytes: saving changes only the values of the keys above
+// (adding the ones that are missing) and keeps every other line byte for byte, comments in any
+// encoding, unknown keys and line ends included. A file that was not read whole is not saved,
+// nor is a read-only one; a saved file keeps its permissions.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -50,31 +53,46 @@ public:
     // The file's name in the working folder.
     static QString FileName() { return QStringLiteral("options.ini"); }
 
-    // Reads the text of an options file. Every bad value falls back to its default and adds one
-    // line to problems that names the key and the value.
-    static PlayOptionsFile Parse(const QString& text, QStringList* problems = nullptr);
-    // Reads the file; a missing or unreadable file gives the defaults.
+    // Only this much of a file is read: an options file is a few hundred bytes.
+    static constexpr qint64 kReadLimit = 1 << 20;
+
+    // Reads the bytes of an options file (UTF-8, as far as the keys and values go). Every bad
+    // value falls back to its default and adds one line to problems that names the key and the
+    // value.
+    static PlayOptionsFile FromBytes(const QByteArray& bytes, QStringList* problems = nullptr);
+    static PlayOptionsFile Parse(const QString& text, QStringList* problems = nullptr) {
+        return FromBytes(text.toUtf8(), problems);
+    }
+    // Reads the file; a missing file gives the defaults, and so does one that cannot be read (a
+    // folder in its place), with a line in problems. Past kReadLimit the rest is left unread.
     static PlayOptionsFile Load(const QString& path, QStringList* problems = nullptr);
 
     const PlayOptions& Options() const { return m_options; }
     // Replaces the options; the text keeps its other lines.
     void SetOptions(const PlayOptions& options);
 
-    QString Text() const;
-    // Writes the text atomically: a failed write leaves the old file as it was.
-    bool Save(const QString& path) const;
+    QByteArray Bytes() const;
+    QString Text() const { return QString::fromUtf8(Bytes()); }
+    // Whether the whole file was read: only then may it be saved.
+    bool Complete() const { return m_complete; }
+    // Writes the bytes atomically with the old file's permissions: a failed write leaves the old
+    // file as it was. False with the reason, for the player, when nothing was written.
+    bool Save(const QString& path, QString* reason = nullptr) const;
 
 private:
     struct Line {
-        QString raw;
-        QString section = {}; // lower case, of the section the line is in
-        QString key = {};     // lower case; empty when the line holds no key
-        qsizetype valueStart = 0;
+        QByteArray raw;           // without its "\n"; a "\r" before it stays
+        QString section = {};     // lower case, of the section the line is in
+        QString key = {};         // lower case; empty when the line holds no key
+        qsizetype valueStart = 0; // bytes
         qsizetype valueEnd = 0;
     };
     void SetValue(const QString& section, const QString& key, const QString& value);
 
     std::vector<Line> m_lines;
+    bool m_endsWithNewline = true;
+    QByteArray m_newLineEnd; // "\r" when the file's lines end in "\r\n"
+    bool m_complete = true;
     PlayOptions m_options;
 };
 

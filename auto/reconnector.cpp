@@ -57,6 +57,14 @@ void Reconnector::ProgramEnding() {
     m_loginTimeout.stop();
 }
 
+void Reconnector::SignedIn() {
+    if (m_finished || m_state != State::SigningIn)
+        return;
+    m_failures = 0;
+    m_state = State::Waiting;
+    Attempt();
+}
+
 int Reconnector::BaseWaitMs(int failures) {
     int wait = kFirstWaitMs;
     for (int i = 0; i < failures && wait < kLongestWaitMs; ++i)
@@ -105,12 +113,13 @@ void Reconnector::Attempt() {
             Failed(); // the network: try again later
             return;
         }
-        // The web session is gone: as at the start, the player is told and the program ends.
-        m_finished = true;
-        m_state = State::Idle;
-        Q_EMIT connectionGone(QStringLiteral("与服务器断开连接"));
-        m_shell.ShowMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), {});
-        m_shell.EndProgram(0);
+        // The web session is gone. Nobody may be there to click a message box, and one would hold
+        // the client (and its folder) until somebody did: the player signs in again instead.
+        m_state = State::SigningIn;
+        const QString why = QStringLiteral("网页登录已失效，请在登录窗口重新登录");
+        Log(m_log, why);
+        Q_EMIT signInNeeded();
+        Q_EMIT connectionGone(why);
         return;
     }
     m_ctx.session.Replace(std::move(values));

@@ -4,8 +4,9 @@
 // zone login over the web call with the cookies it holds, connects and logs in as at the start,
 // travels back to the map it was on and lets the loops go on; a failed attempt doubles the wait
 // (up to 5 min, each wait ±20 %), and after max_attempts failures in a row it gives up. It never
-// reconnects once the program is ending, after the login notices that end the program, or when
-// the web login yields no key (the message shows and the program ends, as at the start).
+// reconnects once the program is ending or after the login notices that end the program. When the
+// web login yields no key the web session is gone: no message box waits for a click (nobody may be
+// there); the loops stop, and once the player has signed in again (SignedIn) it logs in anew.
 //
 //   Reconnector reconnector(zone, ctx, log, shell, webApiHost);   // on the window thread
 //   reconnector.SetOptions({.enabled = true, .maxAttempts = 20});
@@ -45,6 +46,8 @@ public:
     void SetJitter(std::function<double()> factor);
     // The program is ending: nothing more is attempted.
     void ProgramEnding();
+    // The player has signed in again after signInNeeded: the web login is tried at once.
+    void SignedIn();
 
     // The wait before an attempt after this many failures in a row, before the jitter.
     static int BaseWaitMs(int failures);
@@ -56,9 +59,11 @@ Q_SIGNALS:
     void connectionGone(const QString& why);
     // Logged in again and back on the map: the loops go on.
     void reconnected();
+    // The web session is gone: the player must sign in again. Comes just before connectionGone.
+    void signInNeeded();
 
 private:
-    enum class State { Idle, Waiting, Connecting, AwaitingLogin, Returning };
+    enum class State { Idle, Waiting, Connecting, AwaitingLogin, Returning, SigningIn };
 
     void OnConnectionLost();
     void OnLoginReplied(LoginOutcome outcome);

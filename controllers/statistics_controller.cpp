@@ -10,6 +10,7 @@
 #include "util/gbk.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -80,11 +81,25 @@ void StatisticsController::Refresh() {
         m_reader->Read(stats::RangeAt(m_recorder.SessionStartMs(), m_recorder.NowMs())));
 }
 
-bool StatisticsController::ExportCsv(const QString& path) {
+bool StatisticsController::ExportCsv(const QString& path, QString* error) {
     if (!m_reader)
         m_reader = std::make_unique<stats::StatsReader>(m_recorder.Path());
     return stats::ExportFiguresCsv(
-        m_reader->Read(stats::RangeAt(m_recorder.SessionStartMs(), m_recorder.NowMs())), path);
+        m_reader->Read(stats::RangeAt(m_recorder.SessionStartMs(), m_recorder.NowMs())), path,
+        error);
+}
+
+void StatisticsController::ExportTo(const QString& path) {
+    QString error;
+    const bool exported = ExportCsv(path, &error);
+    if (!exported)
+        m_log.AppendLog(GBK("统计导出失败"));
+    if (m_window == nullptr)
+        return;
+    const QString where = QDir::toNativeSeparators(path);
+    m_window->ShowExportResult(exported ? QStringLiteral("已导出：%1").arg(where)
+                                        : QStringLiteral("统计导出失败：%1\n%2").arg(where, error),
+                               exported);
 }
 
 void StatisticsController::AskForExport() {
@@ -93,10 +108,8 @@ void StatisticsController::AskForExport() {
         database.absoluteDir().filePath(database.completeBaseName() + QStringLiteral(".csv"));
     const QString path = QFileDialog::getSaveFileName(m_window, QStringLiteral("导出CSV"),
                                                       suggested, QStringLiteral("CSV (*.csv)"));
-    if (path.isEmpty())
-        return;
-    if (!ExportCsv(path))
-        m_log.AppendLog(GBK("统计导出失败"));
+    if (!path.isEmpty())
+        ExportTo(path);
 }
 
 } // namespace xy::app

@@ -55,8 +55,12 @@ public:
     void OpenWindow();
     // Reads the figures again into the window, when it shows.
     void Refresh();
-    // Writes the figures the window shows; false when the file cannot be written.
-    bool ExportCsv(const QString& path);
+    // Writes the figures the window shows; false when the file cannot be written, with the reason
+    // in error.
+    bool ExportCsv(const QString& path, QString* error = nullptr);
+    // Exports to the path and says in the window (and, when it failed, in the status log) how it
+    // went.
+    void ExportTo(const QString& path);
 
     ui::StatisticsWindow* Window() const { return m_window; }
     stats::StatsRecorder& Recorder() { return m_recorder; }

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <utility>
+
 namespace xy::app {
 
 UnattendedPlay::UnattendedPlay(const QString& folder, RunContext& ctx, StatusLog& log,
@@ -37,14 +39,14 @@ void UnattendedPlay::Load() {
 }
 
 void UnattendedPlay::Apply() {
-    for (LoopRunner* runner : m_loops)
-        runner->SetStopConditions(Options().stop, &m_log);
+    for (const Loop& loop : m_loops)
+        loop.runner->SetStopConditions(Options().stop, &m_log);
     if (m_reconnector)
         m_reconnector->SetOptions(Options().reconnect);
 }
 
-void UnattendedPlay::AddLoop(LoopRunner& runner) {
-    m_loops.push_back(&runner);
+void UnattendedPlay::AddLoop(LoopRunner& runner, std::function<void()> restart) {
+    m_loops.push_back({&runner, std::move(restart)});
     runner.SetStopConditions(Options().stop, &m_log);
     connect(&runner, &LoopRunner::loopStopped, this, [this, &runner] { OnLoopStopped(runner); });
 }
@@ -54,6 +56,17 @@ void UnattendedPlay::Attach(ZoneClient& zone, ShellActions& shell, const Text& w
     m_reconnector->SetOptions(Options().reconnect);
     connect(m_reconnector.get(), &Reconnector::connectionGone, this,
             &UnattendedPlay::OnConnectionGone);
+    // Before the loops are stopped: the ones running now go on after the sign-in.
+    connect(m_reconnector.get(), &Reconnector::signInNeeded, this, [this] {
+        for (Loop& loop : m_loops)
+            loop.resume = loop.restart && loop.runner->Running();
+        Q_EMIT signInNeeded();
+    });
+    connect(m_reconnector.get(), &Reconnector::reconnected, this, [this] {
+        for (Loop& loop : m_loops)
+            if (std::exchange(loop.resume, false) && !loop.runner->Active())
+                loop.restart();
+    });
 }
 
 void UnattendedPlay::AddMenuEntry(ui::MainWindow& main) {
@@ -86,8 +99,10 @@ void UnattendedPlay::OpenWindow() {
 bool UnattendedPlay::Save(const PlayOptions& options) {
     PlayOptionsFile changed = m_file;
     changed.SetOptions(options);
-    if (!changed.Save(m_path)) {
-        ui::ShowMessage(QStringLiteral("选项保存失败：%1").arg(QDir::toNativeSeparators(m_path)));
+    QString reason;
+    if (!changed.Save(m_path, &reason)) {
+        ui::ShowMessage(
+            QStringLiteral("选项保存失败：%1\n%2").arg(QDir::toNativeSeparators(m_path), reason));
         return false;
     }
     Load();
@@ -98,9 +113,14 @@ void UnattendedPlay::AddOtherLoop(std::function<bool()> stop) {
     m_otherLoops.push_back(std::move(stop));
 }
 
+void UnattendedPlay::SignedInAgain() {
+    if (m_reconnector)
+        m_reconnector->SignedIn();
+}
+
 void UnattendedPlay::OnConnectionGone(const QString& why) {
-    for (LoopRunner* runner : m_loops)
-        runner->StopFor(LoopStopCause::Connection, why);
+    for (const Loop& loop : m_loops)
+        loop.runner->StopFor(LoopStopCause::Connection, why);
     for (const auto& stop : m_otherLoops)
         if (stop())
             Notify(why);

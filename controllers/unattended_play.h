@@ -44,9 +44,10 @@ public:
                    ui::WindowRegistry& windows, QObject* parent = nullptr);
     ~UnattendedPlay() override;
 
-    // A loop whose stops are watched and whose stop conditions are set. runner must outlive
-    // this controller.
-    void AddLoop(LoopRunner& runner);
+    // A loop whose stops are watched and whose stop conditions are set; restart is its start
+    // click, for a loop that the lost web session stopped and that goes on once the player has
+    // signed in again (empty: it stays stopped). runner must outlive this controller.
+    void AddLoop(LoopRunner& runner, std::function<void()> restart = {});
     // A loop of its own kind (credit farming): stop is its stop click when it runs, returning
     // whether it did; called when the connection is lost for good.
     void AddOtherLoop(std::function<bool()> stop);
@@ -56,6 +57,8 @@ public:
     void AddMenuEntry(ui::MainWindow& main);
     // The program is ending: no reconnection any more.
     void ProgramEnding();
+    // The player has signed in again after signInNeeded: log in, then the loops that ran go on.
+    void SignedInAgain();
 
     const PlayOptions& Options() const { return m_file.Options(); }
     Reconnector* Reconnection() const { return m_reconnector.get(); }
@@ -66,7 +69,17 @@ public:
     // written (the old one stays, and the options in use with it).
     bool Save(const PlayOptions& options);
 
+Q_SIGNALS:
+    // The web session is gone during unattended play: the sign-in window is wanted again.
+    void signInNeeded();
+
 private:
+    struct Loop {
+        LoopRunner* runner;
+        std::function<void()> restart;
+        bool resume = false; // ran when the web session was lost: goes on after the sign-in
+    };
+
     void Load();
     void Apply();
     void OnLoopStopped(LoopRunner& runner);
@@ -78,7 +91,7 @@ private:
     StatusLog& m_log;
     ui::WindowRegistry& m_windows;
     PlayOptionsFile m_file;
-    std::vector<LoopRunner*> m_loops;
+    std::vector<Loop> m_loops;
     std::vector<std::function<bool()>> m_otherLoops;
     std::unique_ptr<Reconnector> m_reconnector;
     QPointer<ui::OptionsWindow> m_window;

@@ -1,6 +1,7 @@
 #include "battle_tracker.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace xy::stats {
 
@@ -12,10 +13,13 @@ void BattleTracker::BattlesStarted(const BattleFacts& facts, std::int64_t nowMs)
     if (m_lastBag && !m_lastBag->Empty())
         battle.before = ProgressOf(m_lastBag->Slot(facts.petSlot), facts.petSlot, m_need);
     m_running = battle;
+    m_runningCut = false;
     m_listsAtStart = m_lists;
 }
 
 void BattleTracker::BattlesFinished(const BattleFacts& facts, std::int64_t nowMs) {
+    if (std::exchange(m_runningCut, false))
+        return;
     // The battle before this one never saw its list.
     if (m_waiting) {
         Complete(*m_waiting);
@@ -47,10 +51,40 @@ void BattleTracker::PetBagListed(const PetBag& bag, std::int64_t /*nowMs*/) {
     Complete(battle);
 }
 
+void BattleTracker::ConnectionLost(std::int64_t nowMs) {
+    Finish();
+    if (m_running) {
+        Battle cut = *m_running;
+        m_running.reset();
+        m_runningCut = true;
+        cut.timeMs = nowMs;
+        EmitCut(cut);
+    }
+    m_lastBag.reset();
+    m_lastBagUsed = false;
+}
+
 void BattleTracker::Finish() {
     if (m_waiting)
         Complete(*m_waiting);
     m_waiting.reset();
+}
+
+// One row for the run, however many battles it was to hold: only its start is known.
+void BattleTracker::EmitCut(const Battle& battle) {
+    BattleRow row{.timeMs = battle.timeMs,
+                  .kind = battle.facts.kind,
+                  .map = battle.facts.map,
+                  .monster = battle.facts.monster,
+                  .skill = battle.facts.skill,
+                  .petSpecies = battle.before ? battle.before->species : 0,
+                  .petSlot = battle.facts.petSlot,
+                  .cut = true};
+    if (battle.before) {
+        row.levelBefore = battle.before->level;
+        row.experienceBefore = battle.before->experience;
+    }
+    m_emit(row);
 }
 
 void BattleTracker::Complete(Battle battle) {

@@ -76,13 +76,22 @@ QString FiguresCsv(const StatsSummary& summary) {
     return csv;
 }
 
-bool ExportFiguresCsv(const StatsSummary& summary, const QString& path) {
+bool ExportFiguresCsv(const StatsSummary& summary, const QString& path, QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("\xEF\xBB\xBF");
-    file.write(FiguresCsv(summary).toUtf8());
-    return file.commit();
+    const QByteArray bytes = "\xEF\xBB\xBF" + FiguresCsv(summary).toUtf8();
+    // Every step is checked: a write that failed must not be renamed over an older export.
+    bool exported =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    QString reason = file.errorString();
+    if (!exported) {
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        exported = false;
+        reason = file.errorString();
+    }
+    if (!exported && error != nullptr)
+        *error = reason;
+    return exported;
 }
 
 } // namespace xy::stats

@@ -25,7 +25,7 @@ std::vector<FigureRow> FigureRows(const StatsSummary& summary);
 QString FiguresCsv(const StatsSummary& summary);
 
 // Writes the CSV (UTF-8 with a byte order mark, which spreadsheet programs need to read the
-// captions); false when the file cannot be written.
-bool ExportFiguresCsv(const StatsSummary& summary, const QString& path);
+// captions); false when the file cannot be written, with the system's reason in error.
+bool ExportFiguresCsv(const StatsSummary& summary, const QString& path, QString* error = nullptr);
 
 } // namespace xy::stats

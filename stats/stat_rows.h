@@ -35,6 +35,7 @@ struct BattleRow {
     std::optional<std::int64_t> experienceAfter = std::nullopt;
     std::optional<std::int64_t> toGoAfter = std::nullopt;
     std::optional<std::int64_t> experienceGained = std::nullopt;
+    bool cut = false; // a lost connection ended it: its experience stays unknown
 };
 
 struct TempleRunRow {

@@ -25,19 +25,23 @@ QVariant Nullable(const std::optional<int>& value) {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
 }
 
-bool Exec(QSqlQuery& query) {
-    return query.exec();
-}
-
 struct RowWriter {
     QSqlDatabase& db;
+    QSqlError& error; // the failed statement's
+
+    bool Exec(QSqlQuery& query) const {
+        if (query.exec())
+            return true;
+        error = query.lastError();
+        return false;
+    }
 
     bool operator()(const BattleRow& row) const {
         QSqlQuery query(db);
         query.prepare(QStringLiteral(
             "INSERT INTO battles (time_ms, kind, map, monster, skill, pet_species, pet_slot, "
-            "level_before, exp_before, level_after, exp_after, exp_to_go, exp_gained) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "level_before, exp_before, level_after, exp_after, exp_to_go, exp_gained, cut) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         query.addBindValue(static_cast<qlonglong>(row.timeMs));
         query.addBindValue(static_cast<int>(row.kind));
         query.addBindValue(row.map);
@@ -51,6 +55,7 @@ struct RowWriter {
         query.addBindValue(Nullable(row.experienceAfter));
         query.addBindValue(Nullable(row.toGoAfter));
         query.addBindValue(Nullable(row.experienceGained));
+        query.addBindValue(row.cut ? 1 : 0);
         return Exec(query);
     }
     bool operator()(const TempleRunRow& row) const {
@@ -113,48 +118,76 @@ StatsDatabase::~StatsDatabase() {
     Close();
 }
 
-bool StatsDatabase::Open(const QString& path) {
+DbStatus StatsDatabase::Open(const QString& path) {
     m_path = path;
     if (!FolderWritable(QFileInfo(path).absolutePath())) {
         m_log(QStringLiteral("工作文件夹不可写，统计已关闭"));
-        return false;
+        return DbStatus::Off;
     }
-    if (OpenFile())
-        return true;
-    if (MoveAside() && OpenFile())
-        return true;
-    Close();
-    m_log(QStringLiteral("统计数据库无法打开，统计已关闭"));
-    return false;
+    const Trouble trouble = OpenFile();
+    if (trouble == Trouble::Damaged)
+        return MoveAside() ? Settle(OpenFile()) : DbStatus::Off;
+    return Settle(trouble);
 }
 
-bool StatsDatabase::OpenFile() {
+DbStatus StatsDatabase::Settle(Trouble trouble) {
+    switch (trouble) {
+    case Trouble::None:
+        return DbStatus::Ok;
+    case Trouble::Locked:
+        return DbStatus::Locked;
+    case Trouble::NoRoom:
+        return DbStatus::NoRoom;
+    case Trouble::ReadOnly:
+        Close();
+        m_log(QStringLiteral("统计数据库只读或无法打开，统计已关闭"));
+        return DbStatus::Off;
+    case Trouble::Damaged:
+        break;
+    }
+    // Damaged again right after a fresh start: something other than the file is wrong.
+    Close();
+    m_log(QStringLiteral("统计数据库无法打开，统计已关闭"));
+    return DbStatus::Off;
+}
+
+Trouble StatsDatabase::OpenFile() {
     Close();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(m_path);
-    // A database held by another program is not waited for long: it is moved aside instead.
+    // A database held by another program is not waited for here: the caller tries again later,
+    // and the end of the program is never held up by it.
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
+    const auto fail = [this](const QSqlError& error) {
+        const Trouble trouble = TroubleOf(error);
+        Close();
+        return trouble == Trouble::None ? Trouble::Damaged : trouble;
+    };
     if (!m_db.open())
-        return false;
+        return fail(m_db.lastError());
     QSqlQuery query(m_db);
     // The writer only appends: a small page cache keeps the idle client's memory low.
     query.exec(QStringLiteral("PRAGMA cache_size=-128"));
     // A file that is no database fails here ("file is not a database"); damage deeper inside
-    // fails a later write, which moves the file aside just the same.
+    // fails a later write with SQLite's own verdict.
     if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
-        return false;
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next() ||
-        query.value(0).toString().toLower() != QStringLiteral("wal"))
-        return false;
+        return fail(query.lastError());
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next())
+        return fail(query.lastError());
+    // A file SQLite could open for reading only keeps its old journal without a word.
+    if (query.value(0).toString().toLower() != QStringLiteral("wal")) {
+        Close();
+        return Trouble::ReadOnly;
+    }
     // In WAL mode a committed batch survives the program being killed; only a power cut may
     // lose the last ones.
     query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     query.exec(QStringLiteral("PRAGMA shrink_memory"));
     query.finish();
-    if (!Migrate(m_db))
-        return false;
+    if (const QSqlError error = Migrate(m_db); error.isValid())
+        return fail(error);
     m_open = true;
-    return true;
+    return Trouble::None;
 }
 
 void StatsDatabase::Close() {
@@ -168,6 +201,7 @@ void StatsDatabase::Close() {
 
 bool StatsDatabase::MoveAside() {
     Close();
+    m_sessionId = -1;
     if (!QFileInfo::exists(m_path))
         return true;
     const QString aside =
@@ -188,40 +222,53 @@ bool StatsDatabase::MoveAside() {
     return true;
 }
 
-bool StatsDatabase::BeginSession(std::int64_t nowMs) {
+DbStatus StatsDatabase::BeginSession(std::int64_t nowMs) {
+    m_sessionStartMs = nowMs;
     if (!m_open)
-        return false;
+        return DbStatus::Off;
+    const Trouble trouble = InsertSession();
+    return trouble == Trouble::Damaged ? StartAfresh() : Settle(trouble);
+}
+
+Trouble StatsDatabase::InsertSession() {
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("INSERT INTO sessions (started_ms, last_ms) VALUES (?, ?)"));
-    query.addBindValue(static_cast<qlonglong>(nowMs));
-    query.addBindValue(static_cast<qlonglong>(nowMs));
+    query.addBindValue(static_cast<qlonglong>(m_sessionStartMs));
+    query.addBindValue(static_cast<qlonglong>(m_sessionStartMs));
     if (!query.exec())
-        return false;
+        return TroubleOf(query.lastError());
     m_sessionId = query.lastInsertId().toLongLong();
-    m_sessionStartMs = nowMs;
-    return true;
+    return Trouble::None;
 }
 
-bool StatsDatabase::Write(const std::vector<StatRow>& rows, std::int64_t nowMs) {
+DbStatus StatsDatabase::StartAfresh() {
+    if (!MoveAside())
+        return DbStatus::Off;
+    if (const DbStatus opened = Settle(OpenFile()); opened != DbStatus::Ok)
+        return opened;
+    return Settle(InsertSession());
+}
+
+DbStatus StatsDatabase::Write(const std::vector<StatRow>& rows, std::int64_t nowMs) {
     if (!m_open)
-        return false;
-    if (WriteOnce(rows, nowMs))
-        return true;
-    if (!MoveAside() || !OpenFile()) {
-        Close();
-        m_log(QStringLiteral("统计数据库无法打开，统计已关闭"));
-        return false;
+        return DbStatus::Off;
+    Trouble trouble = WriteOnce(rows, nowMs);
+    if (trouble == Trouble::Damaged) {
+        if (const DbStatus fresh = StartAfresh(); fresh != DbStatus::Ok)
+            return fresh;
+        trouble = WriteOnce(rows, nowMs);
     }
-    // The fresh database continues this session.
-    if (!BeginSession(m_sessionStartMs))
-        return false;
-    return WriteOnce(rows, nowMs);
+    return Settle(trouble);
 }
 
-bool StatsDatabase::WriteOnce(const std::vector<StatRow>& rows, std::int64_t nowMs) {
-    if (!m_db.transaction())
-        return false;
-    const RowWriter writer{m_db};
+Trouble StatsDatabase::WriteOnce(const std::vector<StatRow>& rows, std::int64_t nowMs) {
+    // Begun and committed by statement, not by the driver, so that a failure keeps SQLite's code;
+    // IMMEDIATE takes the write lock at once, so a held database fails before any row.
+    QSqlQuery control(m_db);
+    if (!control.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return TroubleOf(control.lastError());
+    QSqlError error;
+    const RowWriter writer{m_db, error};
     bool ok = true;
     for (const StatRow& row : rows) {
         ok = std::visit(writer, row);
@@ -233,13 +280,18 @@ bool StatsDatabase::WriteOnce(const std::vector<StatRow>& rows, std::int64_t now
         query.prepare(QStringLiteral("UPDATE sessions SET last_ms = ? WHERE id = ?"));
         query.addBindValue(static_cast<qlonglong>(nowMs));
         query.addBindValue(m_sessionId);
-        ok = query.exec();
+        ok = writer.Exec(query);
     }
-    if (!ok || !m_db.commit()) {
-        m_db.rollback();
-        return false;
+    if (ok && !control.exec(QStringLiteral("COMMIT"))) {
+        error = control.lastError();
+        ok = false;
     }
-    return true;
+    if (!ok) {
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        const Trouble trouble = TroubleOf(error);
+        return trouble == Trouble::None ? Trouble::Damaged : trouble;
+    }
+    return Trouble::None;
 }
 
 } // namespace xy::stats

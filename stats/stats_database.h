@@ -3,10 +3,13 @@
 // The writing side of a statistics database: one Qt SQL connection of the thread that opens it
 // (Qt's connections belong to their thread), WAL journal, rows written in batches.
 //
-// A database that cannot be used (locked by another program, damaged, of an unknown version) is
-// moved aside with one log line and a fresh one takes its place; a folder where nothing can be
-// written turns the statistics off with one log line.
+// Trouble is told apart by SQLite's own verdict. A database held by another program or a disk
+// without room is answered with Locked or NoRoom and left as it is: the caller keeps its rows and
+// tries again later. A file that is no database, that SQLite finds damaged or whose tables are not
+// this program's is moved aside with one log line and a fresh one takes its place. A database or
+// folder that cannot be written turns the statistics off with one log line.
 
+#include "stats/sqlite_trouble.h"
 #include "stats/stat_rows.h"
 
 #include <QSqlDatabase>
@@ -16,6 +19,13 @@
 #include <vector>
 
 namespace xy::stats {
+
+enum class DbStatus {
+    Ok,
+    Locked, // another program holds the database: try again later
+    NoRoom, // the disk refused the write: try again later
+    Off,    // the statistics are off (one log line said why)
+};
 
 class StatsDatabase {
 public:
@@ -27,24 +37,31 @@ public:
     StatsDatabase(const StatsDatabase&) = delete;
     StatsDatabase& operator=(const StatsDatabase&) = delete;
 
-    // Opens (or creates) the file and brings its tables up to date; false when the statistics
-    // are off.
-    bool Open(const QString& path);
+    // Opens (or creates) the file and brings its tables up to date. After Locked or NoRoom the
+    // database is not open and Open may be called again.
+    DbStatus Open(const QString& path);
     bool IsOpen() const { return m_open; }
 
-    // Starts this session's row in sessions.
-    bool BeginSession(std::int64_t nowMs);
-    // Writes the rows and the session's last time in one transaction. A failed write moves the
-    // database aside and writes the rows into the fresh one; false when that fails too.
-    bool Write(const std::vector<StatRow>& rows, std::int64_t nowMs);
+    // Starts this session's row in sessions; Locked or NoRoom leave it to be started again.
+    DbStatus BeginSession(std::int64_t nowMs);
+    bool SessionBegun() const { return m_sessionId >= 0; }
+    // Writes the rows and the session's last time in one transaction. Locked and NoRoom write
+    // nothing. A damaged database is moved aside and the rows go into a fresh one, which
+    // continues this session.
+    DbStatus Write(const std::vector<StatRow>& rows, std::int64_t nowMs);
 
     const QString& Path() const { return m_path; }
 
 private:
-    bool OpenFile();
+    Trouble OpenFile();
     void Close();
     bool MoveAside();
-    bool WriteOnce(const std::vector<StatRow>& rows, std::int64_t nowMs);
+    Trouble InsertSession();
+    Trouble WriteOnce(const std::vector<StatRow>& rows, std::int64_t nowMs);
+    // The status for trouble that is not damage; logs the line that turns the statistics off.
+    DbStatus Settle(Trouble trouble);
+    // Moves a damaged database aside and opens a fresh one that continues this session.
+    DbStatus StartAfresh();
 
     Log m_log;
     QString m_connection;

@@ -33,10 +33,20 @@ StatsRecorder::StatsRecorder(Options options) : m_options(std::move(options)) {
         m_options.log = [](const QString&) {};
     if (!m_options.levelNeed)
         m_options.levelNeed = [](int) { return std::int64_t{0}; };
+    m_retry = m_options.firstRetry;
     m_sessionStartMs = m_options.clock();
     m_tracker = std::make_unique<BattleTracker>(m_options.levelNeed,
                                                 [this](StatRow row) { Push(std::move(row)); });
-    m_worker = std::jthread([this](std::stop_token stop) { Work(std::move(stop)); });
+    m_writer = std::make_unique<Writer>(
+        m_options.queueLimit,
+        Writer::Hooks{.begin = [this] { Begin(); },
+                      .write = [this](Writer::Batch& batch) { return Write(batch); },
+                      .end =
+                          [this] {
+                              // The connection is this thread's: it is made, used and closed here.
+                              m_db.reset();
+                              ReturnFreeMemory();
+                          }});
 }
 
 StatsRecorder::~StatsRecorder() {
@@ -44,9 +54,9 @@ StatsRecorder::~StatsRecorder() {
         std::lock_guard lock(m_trackerMutex);
         m_tracker->Finish();
     }
-    m_worker.request_stop();
-    m_wake.notify_all();
-    m_worker.join();
+    // The last try costs a few of the database's short busy waits at most: the end is never held
+    // up long.
+    m_writer->Close(Writer::kForever);
 }
 
 std::int64_t StatsRecorder::NowMs() const {
@@ -82,70 +92,97 @@ void StatsRecorder::CreditCycleFinished(const CreditAward& award) {
 }
 
 void StatsRecorder::ConnectionLost() {
+    std::lock_guard lock(m_trackerMutex);
+    m_tracker->ConnectionLost(NowMs());
     Push(ConnectionLossRow{NowMs()});
 }
 
 void StatsRecorder::Push(StatRow row) {
-    if (!m_enabled.load())
-        return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(row));
-        ++m_pushed;
-    }
-    m_wake.notify_one();
+    if (m_enabled.load())
+        m_writer->Push(std::move(row));
 }
 
-void StatsRecorder::Flush() {
-    std::unique_lock lock(m_mutex);
-    const std::int64_t target = m_pushed;
-    m_written.wait(lock, [&] { return m_ready && (m_done >= target || !m_enabled.load()); });
+bool StatsRecorder::Flush(std::chrono::milliseconds timeout) {
+    return m_writer->Flush(timeout);
 }
 
 std::int64_t StatsRecorder::RowsWritten() const {
-    std::lock_guard lock(m_mutex);
-    return m_done;
+    return m_written.load();
 }
 
-void StatsRecorder::Work(std::stop_token stop) {
-    // The connection is this thread's: it is made, used and closed here.
-    StatsDatabase db(m_options.log);
-    const bool opened = db.Open(m_options.path) && db.BeginSession(m_sessionStartMs);
-    if (!opened)
+void StatsRecorder::Begin() {
+    m_db = std::make_unique<StatsDatabase>(m_options.log);
+    // The session's row is written now when it can be; otherwise with the first rows.
+    const DbStatus status = Attempt({});
+    if (status == DbStatus::Off)
         m_enabled.store(false);
+    else if (status != DbStatus::Ok)
+        ReportTrouble(status);
     ReturnFreeMemory();
-    {
-        std::lock_guard lock(m_mutex);
-        m_ready = true;
+}
+
+WriteVerdict StatsRecorder::Write(Writer::Batch& batch) {
+    m_dropped += batch.dropped;
+    if (!m_enabled.load())
+        return WriteVerdict::Done();
+    const DbStatus status = Attempt(batch.items);
+    if (status == DbStatus::Off) {
+        m_enabled.store(false);
+        return WriteVerdict::Done();
     }
-    m_written.notify_all();
-    std::vector<StatRow> batch;
-    std::size_t rowsSinceTrim = 0;
-    for (;;) {
-        {
-            std::unique_lock lock(m_mutex);
-            // Whatever queued up while the last batch was written goes in the next one.
-            m_wake.wait(lock, stop, [&] { return !m_queue.empty(); });
-            batch.swap(m_queue);
-            if (batch.empty() && stop.stop_requested())
-                break;
-        }
-        if (m_enabled.load() && !db.Write(batch, NowMs()))
-            m_enabled.store(false);
+    if (status == DbStatus::Ok) {
+        m_trouble = DbStatus::Ok;
+        m_retry = m_options.firstRetry;
+        m_written += static_cast<std::int64_t>(batch.items.size());
+        ReportDropped();
         // Now and then only: trimming holds each heap's lock for a moment, the window thread's too.
-        rowsSinceTrim += batch.size();
-        if (rowsSinceTrim >= kRowsBetweenTrims) {
-            rowsSinceTrim = 0;
+        m_rowsSinceTrim += batch.items.size();
+        if (m_rowsSinceTrim >= kRowsBetweenTrims) {
+            m_rowsSinceTrim = 0;
             ReturnFreeMemory();
         }
-        {
-            std::lock_guard lock(m_mutex);
-            m_done += static_cast<std::int64_t>(batch.size());
-        }
-        batch.clear();
-        m_written.notify_all();
+        return WriteVerdict::Done();
     }
-    m_written.notify_all();
+    ReportTrouble(status);
+    if (batch.ending) {
+        m_options.log(QStringLiteral("统计数据库仍无法写入，%1 条记录未能保存")
+                          .arg(static_cast<qulonglong>(batch.items.size())));
+        ReportDropped();
+        return WriteVerdict::Done();
+    }
+    const std::chrono::milliseconds wait = m_retry;
+    m_retry = std::min(m_retry * 2, m_options.longestRetry);
+    return WriteVerdict::RetryAfter(wait);
+}
+
+DbStatus StatsRecorder::Attempt(const std::vector<StatRow>& rows) {
+    if (!m_db->IsOpen())
+        if (const DbStatus opened = m_db->Open(m_options.path); opened != DbStatus::Ok)
+            return opened;
+    if (!m_db->SessionBegun())
+        if (const DbStatus begun = m_db->BeginSession(m_sessionStartMs); begun != DbStatus::Ok)
+            return begun;
+    return rows.empty() ? DbStatus::Ok : m_db->Write(rows, NowMs());
+}
+
+void StatsRecorder::ReportTrouble(DbStatus status) {
+    // Once for each spell of trouble, however many tries it takes.
+    if (status == m_trouble)
+        return;
+    m_trouble = status;
+    m_options.log(
+        status == DbStatus::Locked
+            ? QStringLiteral("统计数据库被其他程序占用，记录暂存在内存中，稍后重试")
+            : QStringLiteral("统计数据库写入失败（磁盘已满？），记录暂存在内存中，稍后重试"));
+}
+
+void StatsRecorder::ReportDropped() {
+    if (m_dropped == 0)
+        return;
+    m_options.log(QStringLiteral("统计待写记录超过 %1 条，已丢弃 %2 条")
+                      .arg(static_cast<qulonglong>(m_options.queueLimit))
+                      .arg(static_cast<qulonglong>(m_dropped)));
+    m_dropped = 0;
 }
 
 QString StatsDatabasePath(const QString& folder, const QString& account) {

@@ -8,21 +8,26 @@
 //   ctx.events = &recorder;           // the loops report to it
 //   recorder.PetBagListed(bag);       // the bag list handler, after each list
 //
-// When the database cannot be used the recorder turns itself off (one log line) and goes on
-// accepting calls that then do nothing.
+// A database that another program holds or a disk without room is waited out: the rows stay
+// queued (up to Options::queueLimit; what comes beyond is counted and the count logged), the
+// writer tries again after a growing wait, says so once in the log and goes on in the same
+// database. When the database cannot be used at all the recorder turns itself off (one log line)
+// and goes on accepting calls that then do nothing.
 
 #include "game/records.h"
 #include "game/run_events.h"
 #include "stats/pet_progress.h"
 #include "stats/stat_rows.h"
+#include "stats/stats_database.h"
+#include "util/queued_writer.h"
 
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace xy::stats {
@@ -32,10 +37,13 @@ class BattleTracker;
 class StatsRecorder : public RunEvents {
 public:
     struct Options {
-        QString path;                                 // the database file
-        std::function<void(const QString&)> log = {}; // one line when statistics fail; any thread
-        LevelNeed levelNeed = {};                     // the experience table
-        std::function<std::int64_t()> clock = {};     // empty: the game's clock
+        QString path;                                   // the database file
+        std::function<void(const QString&)> log = {};   // one line when statistics fail; any thread
+        LevelNeed levelNeed = {};                       // the experience table
+        std::function<std::int64_t()> clock = {};       // empty: the game's clock
+        std::size_t queueLimit = 100'000;               // rows kept while the database is held
+        std::chrono::milliseconds firstRetry{1000};     // the wait after the first failed write,
+        std::chrono::milliseconds longestRetry{60'000}; // doubled after each one up to this
     };
 
     explicit StatsRecorder(Options options);
@@ -51,8 +59,9 @@ public:
     void PetBagListed(const PetBag& bag);
     void ConnectionLost();
 
-    // Returns once every row told so far is written (or the statistics are off).
-    void Flush();
+    // Returns once every row told so far is written (or the statistics are off); false when the
+    // time ran out first.
+    bool Flush(std::chrono::milliseconds timeout = std::chrono::milliseconds::max());
     // False once the database could not be used.
     bool Enabled() const { return m_enabled.load(); }
     const QString& Path() const { return m_options.path; }
@@ -62,8 +71,15 @@ public:
     std::int64_t RowsWritten() const;
 
 private:
+    using Writer = QueuedWriter<StatRow>;
+
     void Push(StatRow row);
-    void Work(std::stop_token stop);
+    // On the writer's thread.
+    void Begin();
+    WriteVerdict Write(Writer::Batch& batch);
+    DbStatus Attempt(const std::vector<StatRow>& rows);
+    void ReportTrouble(DbStatus status);
+    void ReportDropped();
 
     Options m_options;
     std::int64_t m_sessionStartMs = 0;
@@ -72,15 +88,15 @@ private:
     std::mutex m_trackerMutex; // the tracker sees the events in the order they came
     std::unique_ptr<BattleTracker> m_tracker;
 
-    mutable std::mutex m_mutex;
-    std::condition_variable_any m_wake;
-    std::condition_variable m_written;
-    std::vector<StatRow> m_queue;
-    std::int64_t m_pushed = 0;
-    std::int64_t m_done = 0; // rows written or dropped
-    bool m_ready = false;    // the worker has opened the database (or given up)
+    std::atomic<std::int64_t> m_written{0};
+    // The writer's thread's own.
+    std::unique_ptr<StatsDatabase> m_db;
+    DbStatus m_trouble = DbStatus::Ok; // the trouble said in the log and not yet over
+    std::chrono::milliseconds m_retry{0};
+    std::uint64_t m_dropped = 0; // rows dropped for a full queue and not yet logged
+    std::size_t m_rowsSinceTrim = 0;
 
-    std::jthread m_worker;
+    std::unique_ptr<Writer> m_writer; // last: its thread uses everything above
 };
 
 // stats-<account>.sqlite in the folder; the account keeps its letters and digits only.

@@ -39,6 +39,10 @@ const std::vector<std::vector<const char*>>& Migrations() {
             "DROP INDEX battles_by_time",
             "CREATE INDEX battles_by_time_gained ON battles (time_ms, exp_gained)",
         },
+        // A battle that a lost connection cut is kept, marked, with its experience unknown.
+        {
+            "ALTER TABLE battles ADD COLUMN cut INTEGER NOT NULL DEFAULT 0",
+        },
     };
     return migrations;
 }
@@ -62,25 +66,28 @@ int SchemaVersion(QSqlDatabase& db) {
     return query.value(0).toInt();
 }
 
-bool Migrate(QSqlDatabase& db) {
+QSqlError Migrate(QSqlDatabase& db) {
     int version = SchemaVersion(db);
     if (version < 0 || version > LatestSchemaVersion())
-        return false;
+        return QSqlError(QStringLiteral("unknown schema version"), {}, QSqlError::UnknownError);
     for (; version < LatestSchemaVersion(); ++version) {
-        if (!db.transaction())
-            return false;
+        // Begun and committed by statement, not by the driver, so that a failure keeps its code.
         QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return query.lastError();
         bool ok = true;
         for (const char* statement : Migrations()[static_cast<std::size_t>(version)])
             ok = ok && query.exec(QString::fromLatin1(statement));
         ok = ok &&
              query.exec(QStringLiteral("UPDATE schema_version SET version = %1").arg(version + 1));
-        if (!ok || !db.commit()) {
-            db.rollback();
-            return false;
+        ok = ok && query.exec(QStringLiteral("COMMIT"));
+        if (!ok) {
+            const QSqlError error = query.lastError();
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return error;
         }
     }
-    return true;
+    return {};
 }
 
 } // namespace xy::stats

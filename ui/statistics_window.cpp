@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -37,8 +38,15 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     m_export->setObjectName(u"导出按钮"_s);
     connect(m_export, &QPushButton::clicked, this, &StatisticsWindow::exportRequested);
 
+    m_exportResult = new QLabel(this);
+    m_exportResult->setObjectName(u"导出结果"_s);
+    m_exportResult->setWordWrap(true);
+    m_exportResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_exportResult->hide();
+
     auto* left = new QVBoxLayout;
     left->addWidget(m_table);
+    left->addWidget(m_exportResult);
     left->addWidget(m_export, 0, Qt::AlignRight);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
@@ -55,6 +63,12 @@ void StatisticsWindow::SetSummary(const stats::StatsSummary& summary) {
     m_model->SetSummary(summary);
     if (m_charts)
         LoadStatsCharts().show(m_charts, &summary);
+}
+
+void StatisticsWindow::ShowExportResult(const QString& text, bool succeeded) {
+    m_exportResult->setText(text);
+    m_exportResult->setStyleSheet(succeeded ? QString() : u"color: #b00000;"_s);
+    m_exportResult->show();
 }
 
 void StatisticsWindow::showEvent(QShowEvent* event) {

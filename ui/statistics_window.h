@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 class QTableView;
 
@@ -25,6 +26,9 @@ public:
     StatisticsModel* Model() const { return m_model; }
     QTableView* Table() const { return m_table; }
     QPushButton* ExportButton() const { return m_export; }
+    // The line under the table that tells how the last export went.
+    QLabel* ExportResult() const { return m_exportResult; }
+    void ShowExportResult(const QString& text, bool succeeded);
     // The plots, or null when their library could not be loaded.
     QWidget* Charts() const { return m_charts; }
 
@@ -40,6 +44,7 @@ private:
     StatisticsModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QPushButton* m_export = nullptr;
+    QLabel* m_exportResult = nullptr;
     QWidget* m_charts = nullptr;
 };
 

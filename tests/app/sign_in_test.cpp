@@ -73,11 +73,8 @@ protected:
             app::MakeWorkingFolder(dir.filePath(QStringLiteral("work")), configFile);
         settings = std::make_unique<app::SettingsFiles>(folder.settings);
         client = std::make_unique<app::ClientApp>(
-            app::ClientApp::Options{folder,
-                                    app::LoadServiceSettings(configFile),
-                                    settings.get(),
-                                    signInHelper,
-                                    packetLogFile});
+            app::ClientApp::Options{folder, app::LoadServiceSettings(configFile), settings.get(),
+                                    signInHelper, packetLogFile});
         client->Start();
     }
 
@@ -237,6 +234,38 @@ TEST_F(SignInTest, AZoneLoginWithoutTheBrowserSessionEndsTheProgram) {
     EXPECT_EQ(messages[0].text, QStringLiteral("当前时间星野还未开启或您的网络不稳定,"));
     EXPECT_EQ(messages[0].title, QStringLiteral("信息："));
     EXPECT_TRUE(simulator->FramesWithCommand(0x00030001).empty());
+}
+
+// During unattended play a lost web session opens the sign-in window again instead of a message
+// box that would wait for a click; signing in there logs the client in again.
+TEST_F(SignInTest, AWebSessionLostDuringReconnectionOpensTheSignInWindowAgain) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("work"))));
+    QFile options(dir.filePath(QStringLiteral("work/options.ini")));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[reconnect]\nenabled = true\n");
+    options.close();
+    sim::SimulatorOptions simulatorOptions;
+    simulatorOptions.autoSignIn = true;
+    simulatorOptions.autoSignInDelayMs = 200;
+    StartAgainst(simulatorOptions);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->SignInDone(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->Windows().SignIn() == nullptr; }, 10000));
+    const auto logins = [&] { return simulator->FramesWithCommand(0x00030001).size(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logins() == 1; }, 30000));
+
+    simulator->ExpireWebSession();
+    simulator->CloseZoneConnection();
+    // The renewal finds no session: the sign-in window comes back, and its page signs in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->Windows().SignIn() != nullptr; }, 30000));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("网页登录已失效，请在登录窗口重新登录")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logins() == 2; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client->Windows().SignIn() == nullptr; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return LogText().contains(QStringLiteral("重新连接成功")); }, 10000));
+    EXPECT_EQ(simulator->WebCallCount("/fcgi-bin/login2"), 3);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(endCode.has_value());
+    EXPECT_NE(client->Windows().Main(), nullptr);
 }
 
 // A sign-in window that goes before sign-in ends the program, as closing it always did: the

@@ -5,6 +5,7 @@
 #include "stats/stats_reader.h"
 #include "tests/auto/battle_fixture.h"
 #include "tests/stats/stats_fixture.h"
+#include "tests/support/full_disk.h"
 #include "ui/main_window.h"
 #include "ui/statistics_model.h"
 #include "ui/statistics_window.h"
@@ -15,13 +16,17 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace xy;
 using namespace xy::stats;
@@ -130,6 +135,52 @@ TEST_F(StatisticsController, TheToolsEntryOpensTheWindowWhoseFiguresFollowNewRow
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("断线次数,2,2\r\n")));
     EXPECT_TRUE(log.Content().empty());
+}
+
+TEST_F(StatisticsController, AFailedExportIsSaidInTheWindowWithThePathAndTheReason) {
+    app::StatisticsController controller(
+        ctx, log, StatsDatabasePath(folder.path(), QStringLiteral("123456")));
+    controller.Recorder().ConnectionLost();
+    controller.Recorder().Flush();
+    controller.OpenWindow();
+    ui::StatisticsWindow* window = controller.Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->ExportResult()->isVisible());
+
+    struct Case {
+        const char* name;
+        QString path;
+        bool fullDisk;
+        bool exported;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", folder.filePath(QStringLiteral("missing/figures.csv")),
+         false, false},
+        {"a full disk", folder.filePath(QStringLiteral("full.csv")), true, false},
+        {"a folder that takes it", folder.filePath(QStringLiteral("figures.csv")), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::optional<xy::test::FullDisk> full;
+            if (c.fullDisk)
+                full.emplace();
+            controller.ExportTo(c.path);
+        }
+        const QString shown = window->ExportResult()->text();
+        const QString where = QDir::toNativeSeparators(c.path);
+        EXPECT_TRUE(window->ExportResult()->isVisible());
+        if (c.exported) {
+            EXPECT_EQ(shown, QStringLiteral("已导出：") + where);
+            EXPECT_TRUE(QFile::exists(c.path));
+        } else {
+            // The path, then the system's reason on a line of its own.
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("统计导出失败：") + where + u'\n'))
+                << shown.toStdString();
+            EXPECT_GT(shown.size(), QStringLiteral("统计导出失败：").size() + where.size() + 1);
+            EXPECT_FALSE(QFile::exists(c.path));
+        }
+    }
 }
 
 } // namespace

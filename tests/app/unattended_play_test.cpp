@@ -4,13 +4,16 @@
 
 #include "controllers/unattended_play.h"
 #include "controllers/wild_battle_controller.h"
+#include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/captions.h"
 #include "ui/controls/item_list.h"
+#include "ui/message_box.h"
 #include "ui/notification.h"
 #include "ui/options_window.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
+#include "web/cookie_store.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -30,6 +33,7 @@ class UnattendedWildLoop : public BattleOnSimulator {
 protected:
     void TearDown() override {
         ui::SetNotificationHook({});
+        CookieStore::Instance().Clear();
         play.reset();
         wiring.reset();
         windows.reset();
@@ -45,7 +49,8 @@ protected:
         QObject::connect(wiring.get(), &app::WildBattleController::loopStopped,
                          [this] { ++stopped; });
         play = std::make_unique<app::UnattendedPlay>(folder.path(), ctx, log, *windows);
-        play->AddLoop(wiring->Runner());
+        // As the application does: the start click goes on after a new sign-in.
+        play->AddLoop(wiring->Runner(), [this] { wiring->OnWildStartClicked(); });
         play->Attach(*client, shell, simulator->WebHostPort().toStdString());
         ui::SetNotificationHook(
             [this](const ui::NotificationRequest& request) { notes.push_back(request.text); });
@@ -115,6 +120,35 @@ TEST_F(UnattendedWildLoop, ALostConnectionWithoutReconnectionStopsTheLoopAndNoti
     LoseTheConnection(u""_s, {u"与服务器断开连接"_s});
 }
 
+TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGoesOn) {
+    Start(u"[reconnect]\nenabled = true\n"_s);
+    int signInsNeeded = 0;
+    QObject::connect(play.get(), &app::UnattendedPlay::signInNeeded, [&] { ++signInsNeeded; });
+    ui::WildBattleWindow* window = StartWildLoop();
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
+    simulator->ExpireWebSession();
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 30000));
+    const QString why = u"网页登录已失效，请在登录窗口重新登录"_s;
+    EXPECT_EQ(signInsNeeded, 1);
+    EXPECT_EQ(notes, QStringList{why});
+    EXPECT_TRUE(Logged(why));
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Start4());
+    EXPECT_TRUE(shell.calls.empty() || shell.calls.back().rfind("message", 0) != 0);
+    const std::size_t battlesBefore = Count(kBattleRequest);
+
+    // The player signs in again in the sign-in window: its browser renews the cookie.
+    sim::test::SignIn(*simulator);
+    ASSERT_TRUE(CookieStore::Instance().Add(
+        QNetworkCookie(sim::detail::kSessionCookie, simulator->SessionCookieValue()),
+        QUrl(simulator->WebBase())));
+    play->SignedInAgain();
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, battlesBefore + 1, 30000));
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Stop4());
+    EXPECT_EQ(simulator->Connections().size(), 2u);
+    EXPECT_EQ(stopped, 1);
+}
+
 TEST_F(UnattendedWildLoop, NotificationsCanBeTurnedOff) {
     LoseTheConnection(u"[notify]\nenabled = false\n"_s, {});
 }
@@ -133,6 +167,26 @@ TEST_F(UnattendedWildLoop, TheOptionsWindowSavesTheFileKeepingOtherKeys) {
     EXPECT_TRUE(saved.startsWith(u"[reconnect]\nenabled = true ; 断线重连\nproxy = none\n"_s))
         << saved.toStdString();
     EXPECT_TRUE(saved.contains(u"[notify]\nenabled = true\n"_s));
+}
+
+TEST_F(UnattendedWildLoop, AFileNotReadWholeIsNotSavedAndTheWindowSaysWhy) {
+    const QString big = u"[reconnect]\nenabled = false\n"_s +
+                        QString(PlayOptionsFile::kReadLimit, u';') + u"\n[stop]\nlevel = 40\n"_s;
+    Start(big);
+    EXPECT_TRUE(Logged(u"选项文件 options.ini 超过 1 MiB，只读取了开头，不会保存"_s));
+    QStringList shown;
+    ui::SetMessageHook([&shown](const ui::MessageRequest& request) {
+        shown.append(request.text);
+        return true;
+    });
+    play->OpenWindow();
+    play->Window()->ReconnectBox()->setChecked(true);
+    play->Window()->SaveButton()->click();
+    ui::SetMessageHook({});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(u"选项保存失败："_s)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(u"文件超过 1 MiB，没有完整读取，保存会丢掉其余内容"_s));
+    EXPECT_EQ(ReadOptions(), big);
 }
 
 } // namespace

@@ -2,12 +2,17 @@
 
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
+#include "tests/support/read_only_mount.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace xy::app;
@@ -116,11 +121,65 @@ TEST(WorkingFolderLock, ASecondClientOnTheSameFolderIsRefusedUntilTheFirstEnds) 
         EXPECT_TRUE(first.Locked());
         const xy::app::WorkingFolderLock second(root.path());
         EXPECT_FALSE(second.Locked());
+        EXPECT_EQ(second.GetState(), xy::app::WorkingFolderLock::State::InUse);
         QTemporaryDir other;
         EXPECT_TRUE(xy::app::WorkingFolderLock(other.path()).Locked())
             << "another account's folder is free";
     }
     EXPECT_TRUE(xy::app::WorkingFolderLock(root.path()).Locked());
+}
+
+struct LockCase {
+    const char* name;
+    void (*prepare)(const QString& root);
+    bool readOnly; // the folder on a read-only mount
+    xy::app::WorkingFolderLock::State state;
+    QStringList lines;
+};
+
+TEST(WorkingFolderLock, OnlyALivingClientHoldsTheFolderAndOtherwiseTheClientPlaysOnAndSaysSo) {
+    using State = xy::app::WorkingFolderLock::State;
+    const LockCase cases[] = {
+        {"a lock left by a client that died",
+         [](const QString& root) {
+             QFile left(QDir(root).filePath(u"xingye.lock"_s));
+             ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+             // No process has this number: the kernel's limit is below it.
+             left.write("2147483646\nxingye\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+         },
+         false,
+         State::Held,
+         {}},
+        {"a folder in the lock file's place",
+         [](const QString& root) { QDir(root).mkdir(u"xingye.lock"_s); },
+         false,
+         State::Unavailable,
+         {u"工作文件夹未加锁（xingye.lock 是一个文件夹），继续运行"_s}},
+        {"a read-only folder",
+         [](const QString&) {},
+         true,
+         State::Unavailable,
+         {u"工作文件夹未加锁（无法创建 xingye.lock），继续运行"_s,
+          u"工作文件夹不可写，窗口位置不会保存"_s, u"工作文件夹不可写，选项不会保存"_s}},
+    };
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        c.prepare(root.path());
+        std::unique_ptr<xy::test::ReadOnlyMount> readOnly;
+        if (c.readOnly) {
+            readOnly = std::make_unique<xy::test::ReadOnlyMount>(root.path());
+            if (!readOnly->Active() && geteuid() != 0)
+                QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::ExeOwner);
+            else if (!readOnly->Active())
+                GTEST_SKIP() << "no read-only mount here; the other cases cover the state";
+        }
+        const xy::app::WorkingFolderLock lock(root.path());
+        EXPECT_EQ(lock.GetState(), c.state);
+        EXPECT_EQ(xy::app::UnlockedFolderLines(lock, root.path()), c.lines);
+        readOnly.reset();
+        QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }
 
 TEST(WorkingFolderLock, TheMessageNamesTheFolder) {

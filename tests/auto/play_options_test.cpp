@@ -73,20 +73,21 @@ TEST(PlayOptions, SavingKeepsUnknownKeysAndCommentsAndAddsMissingKeys) {
     ASSERT_TRUE(file.Save(path));
 
     const PlayOptionsFile loaded = PlayOptionsFile::Load(path);
-    EXPECT_EQ(loaded.Text(), QStringLiteral("; 挂机选项\n"
-                                            "[reconnect]\n"
-                                            "enabled = true        ; 断线重连\n"
-                                            "delay_hint = fast\n"
-                                            "max_attempts = 20\n"
-                                            "[window]\n"
-                                            "x = 12\n"
-                                            "[stop]\n"
-                                            "level = 0\n"
-                                            "battles = 0\n"
-                                            "hours = 0\n"
-                                            "at = 23:05\n"
-                                            "[notify]\n"
-                                            "enabled = true\n"));
+    // The file's own line ends stay, and the added lines take them too.
+    EXPECT_EQ(loaded.Text(), QStringLiteral("; 挂机选项\r\n"
+                                            "[reconnect]\r\n"
+                                            "enabled = true        ; 断线重连\r\n"
+                                            "delay_hint = fast\r\n"
+                                            "max_attempts = 20\r\n"
+                                            "[window]\r\n"
+                                            "x = 12\r\n"
+                                            "[stop]\r\n"
+                                            "level = 0\r\n"
+                                            "battles = 0\r\n"
+                                            "hours = 0\r\n"
+                                            "at = 23:05\r\n"
+                                            "[notify]\r\n"
+                                            "enabled = true\r\n"));
     EXPECT_TRUE(loaded.Options().reconnect.enabled);
     EXPECT_EQ(loaded.Options().stop.at, QTime(23, 5));
 

@@ -1,7 +1,8 @@
 // Reconnection after a lost connection, on the simulator's record with the scaled clock: the
 // waits, the renewed web login, the login with the new key, the travel back and the wild loop's
-// battles again; no reconnection when it is off, after the notices that end the program or when
-// the web login yields no key; giving up after max_attempts. And the stop conditions of a loop.
+// battles again; no reconnection when it is off or after the notices that end the program; a web
+// login without a key that waits for the player's sign-in, never for a click; giving up after
+// max_attempts. And the stop conditions of a loop.
 
 #include "auto/loop_runner.h"
 #include "auto/reconnector.h"
@@ -206,8 +207,6 @@ TEST_P(NoReconnection, TheLoopStopsAndNothingMoreIsTried) {
     EXPECT_FALSE(reconnector->Reconnecting());
 }
 
-const std::string kNoKeyMessage = "message 当前时间星野还未开启或您的网络不稳定, | ";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoReconnection,
     testing::Values(NoReconnectionCase{"Disabled", false, [](sim::Simulator&) {}, 0, {}},
@@ -223,13 +222,45 @@ INSTANTIATE_TEST_SUITE_P(
                                            s.SetLoginNotice(sim::LoginNotice::ServerMissing);
                                        },
                                        1,
-                                       {"hide", "message 操作失败(服务器出错) | 信息：", "end 1"}},
-                    NoReconnectionCase{"WebSessionExpired",
-                                       true,
-                                       [](sim::Simulator& s) { s.ExpireWebSession(); },
-                                       1,
-                                       {kNoKeyMessage, "end 0"}}),
+                                       {"hide", "message 操作失败(服务器出错) | 信息：", "end 1"}}),
     [](const testing::TestParamInfo<NoReconnectionCase>& info) { return info.param.name; });
+
+TEST_F(Reconnection, AnExpiredWebSessionWaitsForTheSignInNotForAClickThenLogsInAgain) {
+    Start({.enabled = true, .maxAttempts = 5});
+    int signInsNeeded = 0;
+    int reconnected = 0;
+    QObject::connect(reconnector.get(), &Reconnector::signInNeeded, [&] { ++signInsNeeded; });
+    QObject::connect(reconnector.get(), &Reconnector::reconnected, [&] { ++reconnected; });
+    shell.calls.clear();
+    simulator->ExpireWebSession();
+    DropDuringSecondBattle();
+    ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 20000));
+
+    const QString line = QStringLiteral("网页登录已失效，请在登录窗口重新登录");
+    EXPECT_TRUE(shell.calls.empty()); // no message box, and the program goes on
+    EXPECT_EQ(signInsNeeded, 1);
+    EXPECT_EQ(gone, QStringList{line});
+    EXPECT_TRUE(Logged("网页登录已失效，请在登录窗口重新登录"));
+    EXPECT_EQ(runner->LastStopCause(), LoopStopCause::Connection);
+    // Nothing more is tried until the player has signed in.
+    Pump(ScaledMs(30000));
+    EXPECT_EQ(ZoneLogins().size(), 1u);
+
+    // The sign-in window's browser leaves a fresh session's cookie in the client's jar.
+    sim::test::SignIn(*simulator);
+    ASSERT_TRUE(CookieStore::Instance().Add(
+        QNetworkCookie(sim::detail::kSessionCookie, simulator->SessionCookieValue()),
+        QUrl(simulator->WebBase())));
+    reconnector->SignedIn();
+    ASSERT_TRUE(WaitFor([&] { return reconnected == 1; }, 30000));
+    ASSERT_EQ(ZoneLogins().size(), 2u);
+    EXPECT_EQ(ZoneLogins().back().status, 200);
+    EXPECT_NE(simulator->LastLoginKey(), keyBefore);
+    EXPECT_EQ(simulator->Connections().size(), 2u);
+    EXPECT_TRUE(Logged("重新连接成功"));
+    for (const std::string& call : shell.calls) // the title of the new login, nothing modal
+        EXPECT_TRUE(call.rfind("message", 0) != 0 && call.rfind("end", 0) != 0) << call;
+}
 
 TEST(ReconnectWaits, DoubleFromFiveSecondsUpToFiveMinutes) {
     const int expected[] = {5000, 10000, 20000, 40000, 80000, 160000, 300000, 300000};

@@ -187,6 +187,38 @@ TEST_F(Recorder, CreditCyclesAndLostConnectionsAreKeptWithTheirTime) {
     EXPECT_TRUE(logLines.isEmpty());
 }
 
+TEST_F(Recorder, ABattleCutByALostConnectionIsKeptAsCutAndTheNextStartsAfresh) {
+    struct Case {
+        const char* name;
+        bool endStillComes; // the cut run's end is told after the loss all the same
+    };
+    for (const Case c : {Case{"the run is abandoned", false}, Case{"its end comes late", true}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Path());
+        {
+            auto recorder = Make();
+            recorder->PetBagListed(BagWithPet(1, 12, 50));
+            recorder->BattlesStarted(wild);
+            clockMs = 2'000'000;
+            recorder->ConnectionLost();
+            if (c.endStillComes)
+                recorder->BattlesFinished(wild);
+            // Reconnected: the cut battle's experience shows in the first list.
+            recorder->PetBagListed(BagWithPet(1, 12, 200));
+            recorder->BattlesStarted(wild);
+            recorder->BattlesFinished(wild);
+            recorder->PetBagListed(BagWithPet(1, 12, 260));
+        }
+        // -1: unknown (NULL).
+        EXPECT_EQ(QueryRows(Path(), QStringLiteral("SELECT time_ms, cut, level_before, exp_before, "
+                                                   "ifnull(exp_after, -1), ifnull(exp_gained, -1) "
+                                                   "FROM battles ORDER BY id")),
+                  (std::vector<QVariantList>{{2'000'000, 1, 12, 50, -1, -1},
+                                             {2'000'000, 0, 12, 200, 260, 60}}));
+        EXPECT_EQ(QueryCount(Path(), QStringLiteral("connection_losses")), 1);
+    }
+}
+
 TEST_F(Recorder, TheDatabaseIsInWalModeAtTheLatestSchemaVersionAndReopensWithItsRows) {
     for (int session = 1; session <= 2; ++session) {
         auto recorder = Make();

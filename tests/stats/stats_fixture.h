@@ -52,13 +52,15 @@ inline bool WriteFixtureDatabase(const QString& path) {
     const std::int64_t yesterday = now - 24 * kHourMs;
     {
         StatsDatabase earlier([](const QString&) {});
-        if (!earlier.Open(path) || !earlier.BeginSession(yesterday - kHourMs))
+        if (earlier.Open(path) != DbStatus::Ok ||
+            earlier.BeginSession(yesterday - kHourMs) != DbStatus::Ok)
             return false;
-        if (!earlier.Write({FixtureBattle(yesterday - 30 * kMinuteMs, 1000, 32, 9000)}, yesterday))
+        if (earlier.Write({FixtureBattle(yesterday - 30 * kMinuteMs, 1000, 32, 9000)}, yesterday) !=
+            DbStatus::Ok)
             return false;
     }
     StatsDatabase db([](const QString&) {});
-    if (!db.Open(path) || !db.BeginSession(now - 2 * kHourMs))
+    if (db.Open(path) != DbStatus::Ok || db.BeginSession(now - 2 * kHourMs) != DbStatus::Ok)
         return false;
     CreditAward award{.gameId = 2017,
                       .succeeded = true,
@@ -77,7 +79,7 @@ inline bool WriteFixtureDatabase(const QString& path) {
         CreditCycleRow{now - 10 * kMinuteMs, award},
         ConnectionLossRow{now - 5 * kMinuteMs},
     };
-    return db.Write(rows, now);
+    return db.Write(rows, now) == DbStatus::Ok;
 }
 
 } // namespace xy::stats::test
