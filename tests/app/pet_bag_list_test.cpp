@@ -52,7 +52,7 @@ TEST_F(PetBagOnSimulator, OpeningTheBagShowsTheSixPetsWithTheirPictures) {
     EXPECT_EQ(simulator->WebCallCount("/res/combat/icons/001-.png"), 1);
     const QFileInfo cached(QDir(pictures.path()).filePath(QStringLiteral("240.jpg")));
     EXPECT_GE(cached.size(), 100);
-    EXPECT_FALSE(ctx.petBag.Get().Slot(6).picture.empty());
+    EXPECT_FALSE(ctx.petBag.Get().Slot(6).picture.isEmpty());
 }
 
 // A list of no pets empties the slots; a count of 7 or more is no list of pets either, and the
