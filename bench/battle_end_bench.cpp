@@ -3,9 +3,9 @@
 // (2000 × 2000 pixels, as a resource server may send them) and come from the picture cache.
 //
 // "Time" is the wall time from the notice to the pictures shown (it includes the worker that
-// reads the cache); "CPU" is the window thread's own CPU time. The first case shows pictures the
-// window does not have yet (each is decoded); the second the same pictures again, as after every
-// battle.
+// reads the cache); "CPU" is the window thread's own CPU time. The first case shows a bag of other
+// pets each time (each picture read and decoded, as every list was before the pictures were kept);
+// the second the same pets again, as after every battle.
 
 #include "controllers/pet_bag_controller.h"
 #include "net/command_codes.h"
@@ -13,7 +13,6 @@
 #include "session/packet_dispatcher.h"
 #include "session/status_log.h"
 #include "sim/messages.h"
-#include "ui/controls/picture_box.h"
 #include "ui/pet_bag_window.h"
 #include "ui/window_registry.h"
 #include "web/pet_picture_cache.h"
@@ -65,30 +64,32 @@ struct BattleEnd {
             xy::app::PetBagController::Options{folder.path(), "http://127.0.0.1:9"}, wildModel);
         windows->Open(xy::ui::WindowKind::PetBag, true);
 
-        std::vector<xy::sim::Pet> pets;
-        for (int i = 0; i < 6; ++i) {
-            xy::sim::Pet pet;
-            pet.species = static_cast<std::uint16_t>(240 + i);
-            pet.level = 12;
-            pet.skills = {{0x012E, 30}};
-            pets.push_back(pet);
-            QFile file(xy::PetPictureCachePath(folder.path(), std::to_string(pet.species)));
-            file.open(QIODevice::WriteOnly);
-            file.write(NoisePng(2000, pictureSeed + static_cast<quint32>(i)));
+        for (int list = 0; list < 2; ++list) {
+            std::vector<xy::sim::Pet> pets;
+            for (int i = 0; i < 6; ++i) {
+                xy::sim::Pet pet;
+                pet.species = static_cast<std::uint16_t>(240 + 10 * list + i);
+                pet.level = 12;
+                pet.skills = {{0x012E, 30}};
+                pets.push_back(pet);
+                QFile file(xy::PetPictureCachePath(folder.path(), std::to_string(pet.species)));
+                file.open(QIODevice::WriteOnly);
+                file.write(NoisePng(1500, pictureSeed + static_cast<quint32>(10 * list + i)));
+            }
+            bagLists[list] = Hex(xy::sim::BuildPetBagList(kPrefix, pets));
         }
-        bagList = Hex(xy::sim::BuildPetBagList(kPrefix, pets));
         battleOver = xy::ConcatTexts(xy::CommandHeader(xy::Command::BattleOver), "0001E240",
                                      "0000000000000000");
     }
 
-    // The notice and the list, then the event loop until the pictures are shown.
-    void Play() {
+    // The notice and a list, then the event loop until the pictures are shown.
+    void Play(int list = 0) {
         QEventLoop loop;
         QObject::connect(controller.get(), &xy::app::PetBagController::picturesShown, &loop,
                          &QEventLoop::quit);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         dispatcher.OnPacketText(battleOver);
-        dispatcher.OnPacketText(bagList);
+        dispatcher.OnPacketText(bagLists[list]);
         loop.exec();
     }
 
@@ -103,23 +104,19 @@ struct BattleEnd {
                                     log};
     std::unique_ptr<xy::ui::WindowRegistry> windows;
     std::unique_ptr<xy::app::PetBagController> controller;
-    xy::Text bagList;
+    xy::Text bagLists[2];
     xy::Text battleOver;
 };
 
-void BM_BattleEndNewPictures(benchmark::State& state) {
+void BM_BattleEndOtherPets(benchmark::State& state) {
     BattleEnd bench(1);
+    int list = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        // The window forgets its pictures: each is decoded again.
-        for (int slot = 1; slot <= 6; ++slot)
-            bench.windows->PetBag()->SlotPicture(slot)->ClearPicture();
-        bench.windows->PetBag()->LargePicture()->ClearPicture();
-        state.ResumeTiming();
-        bench.Play();
+        list = 1 - list;
+        bench.Play(list);
     }
 }
-BENCHMARK(BM_BattleEndNewPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BattleEndOtherPets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_BattleEndSamePictures(benchmark::State& state) {
     BattleEnd bench(1);
