@@ -96,12 +96,14 @@ rollup() { awk -v f="$2:" '$1 == f { print $2; found = 1 } END { if (!found) pri
     "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
 private_kib() { echo $(($(rollup "$1" Private_Clean) + $(rollup "$1" Private_Dirty))); }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+threads() { awk '$1 == "Threads:" { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 
-# sample FILE: one line per client: pid pss_kib private_kib cpu_ticks
+# sample FILE: one line per client: pid pss_kib private_kib cpu_ticks rss_kib threads
 sample() {
     : >"$1"
     for pid in "${pids[@]}"; do
-        echo "$pid $(rollup "$pid" Pss) $(private_kib "$pid") $(cpu_ticks "$pid")" >>"$1"
+        echo "$pid $(rollup "$pid" Pss) $(private_kib "$pid") $(cpu_ticks "$pid")" \
+            "$(rollup "$pid" Rss) $(threads "$pid")" >>"$1"
     done
 }
 
@@ -125,7 +127,7 @@ hz=$(getconf CLK_TCK)
 median_max() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f / %.1f", v[int((NR + 1) / 2)] / 1024, v[NR] / 1024 }'; }
 pss_sum() { awk '{ s += $2 } END { printf "%.0f", s / 1024 }' "$1"; }
 cpu_percent=$(paste "$run/start.txt" "$run/end.txt" | awk -v hz="$hz" -v t0="$start_time" \
-    -v t1="$end_time" '{ s += $8 - $4 } END { printf "%.1f", 100 * s / hz / (t1 - t0) }')
+    -v t1="$end_time" '{ s += $10 - $4 } END { printf "%.1f", 100 * s / hz / (t1 - t0) }')
 
 echo
 echo "clients: $clients, played: $minutes min"
@@ -135,6 +137,10 @@ printf '%-52s %s\n' "private memory per client at the start (median / max):" \
     "$(awk '{ print $3 }' "$run/start.txt" | median_max) MiB"
 printf '%-52s %s\n' "private memory per client at the end (median / max):" \
     "$(awk '{ print $3 }' "$run/end.txt" | median_max) MiB"
+printf '%-52s %s\n' "resident memory per client at the end (median / max):" \
+    "$(awk '{ print $5 }' "$run/end.txt" | median_max) MiB"
+printf '%-52s %s\n' "threads per client at the end (median / max):" \
+    "$(awk '{ print $6 * 1024 }' "$run/end.txt" | median_max | sed 's/\.0//g')"
 printf '%-52s %s\n' "CPU of all clients together:" "$cpu_percent % of one core"
 if [ -s "$run/pauses.txt" ]; then
     awk '$1 == "all" { printf "%-52s median %s ms, 99th percentile %s ms, worst %s ms (%s pauses, %s battles)\n", \
