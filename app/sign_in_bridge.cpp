@@ -113,8 +113,8 @@ void ClientApp::OnMainWindowCreated() {
     if (!WebZoneLogin())
         return;
     auto* main = m_windows->Main();
-    m_zone = std::make_unique<ZoneClient>(m_ctx, ZoneSettingsFrom(m_options.services), m_log,
-                                          *this, main->RefreshTimer());
+    m_zone = std::make_unique<ZoneClient>(m_ctx, ZoneSettingsFrom(m_options.services), m_log, *this,
+                                          main->RefreshTimer());
     m_profile = std::make_unique<ProfileController>(
         *m_windows, m_ctx, m_profileModel, m_log, *this, *m_zone,
         m_options.services.resourceBase.toStdString(), m_wildBattleModel);

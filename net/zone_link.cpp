@@ -159,9 +159,8 @@ void ZoneLink::ConnectToHost(const QString& host, std::uint16_t port) {
     const std::uint64_t generation = ++m_generation;
     m_connected.store(false, std::memory_order_release);
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, generation, host, port] {
-            worker->Connect(generation, host, port);
-        },
+        m_worker,
+        [worker = m_worker, generation, host, port] { worker->Connect(generation, host, port); },
         Qt::QueuedConnection);
 }
 

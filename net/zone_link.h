@@ -51,6 +51,9 @@ public:
     void Write(const QByteArray& bytes);
 
     bool IsConnected() const { return m_connected.load(std::memory_order_acquire); }
+    // Counts ConnectToHost and Abort calls: a caller that waited can tell whether another one
+    // came meanwhile.
+    std::uint64_t Generation() const { return m_generation; }
 
     // The name the socket carries on its thread.
     static QString SocketName();

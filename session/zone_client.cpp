@@ -8,8 +8,8 @@ namespace xy {
 
 ZoneClient::ZoneClient(RunContext& ctx, ZoneSettings settings, StatusLog& log, ShellActions& shell,
                        QTimer* refreshTimer, QObject* parent)
-    : QObject(parent), m_refreshTimer(refreshTimer ? refreshTimer : &m_ownRefreshTimer),
-      m_ctx(ctx), m_log(log), m_shell(shell),
+    : QObject(parent), m_refreshTimer(refreshTimer ? refreshTimer : &m_ownRefreshTimer), m_ctx(ctx),
+      m_log(log), m_shell(shell),
       m_session(ctx.link, ctx.sender, ctx.session, log, shell, std::move(settings)),
       m_dispatcher({.battleOver = ctx.automation.battleOver,
                     .suspended = ctx.automation.suspended,

@@ -63,11 +63,13 @@ bool ZoneSession::OpenConnection(const Text& host) {
     });
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     m_link.ConnectToHost(QString::fromStdString(host), m_settings.zonePort);
+    const std::uint64_t generation = m_link.Generation();
     timeout.start(m_settings.connectTimeoutMs);
     loop.exec();
     if (alive.isNull())
         return false;
-    if (!connected)
+    // A connection asked for while this one was waited for is not this one's to drop.
+    if (!connected && m_link.Generation() == generation)
         m_link.Abort();
     return connected;
 }

@@ -19,9 +19,8 @@ class ZoneSession : public QObject {
     Q_OBJECT
 public:
     // Listens for the link's lost connection. Everything given must outlive the session.
-    ZoneSession(ZoneLink& link, PacketSender& sender, const SessionValues& session,
-                StatusLog& log, ShellActions& shell, ZoneSettings settings,
-                QObject* parent = nullptr);
+    ZoneSession(ZoneLink& link, PacketSender& sender, const SessionValues& session, StatusLog& log,
+                ShellActions& shell, ZoneSettings settings, QObject* parent = nullptr);
 
     // Connects to the zone that the text names (replacing an open connection), then sends the
     // gateway preface and the login packet, each after a pause of 100 ms in which events go on.

@@ -25,9 +25,9 @@ public:
     void Clear();
 
     // The figures as plain text for awk: the header "account lateness_ms" and one line per pause,
-    // then the header "account battles pauses median_ms p99_ms worst_ms least_ms last_battle_age_s" with
-    // one line per account (least_ms: the lateness of the shortest pause, below zero when a pause
-    // was cut short) (every account in accounts, and any other that had a pause) and a last
+    // then the header "account battles pauses median_ms p99_ms worst_ms least_ms last_battle_age_s"
+    // with one line per account (least_ms: the lateness of the shortest pause, below zero when a
+    // pause was cut short) (every account in accounts, and any other that had a pause) and a last
     // line "all" over every pause. "-" stands for a figure that does not exist.
     QByteArray Table(const std::vector<std::uint32_t>& accounts, Clock::time_point now) const;
 

@@ -100,8 +100,8 @@ TEST_F(ZoneLinkTest, PacketsOfThreeThreadsArriveWholeAndInEachThreadsOrder) {
         ASSERT_GE(thread, 0);
         ASSERT_LT(thread, kThreads);
         EXPECT_EQ(packet.mid(3), QByteArray(29, static_cast<char>(thread))) << "torn at " << at;
-        const int sequence = (static_cast<unsigned char>(packet[1]) << 8) |
-                             static_cast<unsigned char>(packet[2]);
+        const int sequence =
+            (static_cast<unsigned char>(packet[1]) << 8) | static_cast<unsigned char>(packet[2]);
         EXPECT_EQ(sequence, next[thread]) << "thread " << thread;
         next[thread] = sequence + 1;
     }
