@@ -185,7 +185,12 @@ PlayOptionsFile PlayOptionsFile::Load(const QString& path, QStringList* problems
 void PlayOptionsFile::SetValue(const QString& section, const QString& key, const QString& value) {
     for (Line& line : m_lines) {
         if (line.section == section && line.key == key) {
-            line.raw = line.raw.left(line.valueStart) + value + line.raw.mid(line.valueEnd);
+            // A value written where a comment began (the value was empty) keeps a blank before
+            // the comment, or the comment would be read as part of the value.
+            const QString rest = line.raw.mid(line.valueEnd);
+            const bool atComment = rest.startsWith(u';') || rest.startsWith(u'#');
+            line.raw = line.raw.left(line.valueStart) + value +
+                       (atComment && !value.isEmpty() ? u" "_s : QString()) + rest;
             line.valueEnd = line.valueStart + value.size();
             return;
         }
