@@ -25,6 +25,9 @@ QByteArray Line(QByteArrayView verb, const QList<QByteArray>& fields) {
     QByteArray line = verb.toByteArray();
     for (const QByteArray& field : fields)
         line += ' ' + field;
+    // The reader would drop a longer line: better nothing written than a line that is lost.
+    if (line.size() > kMaxLineLength)
+        return {};
     line += '\n';
     return line;
 }
