@@ -1,6 +1,7 @@
 #include "play_options.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QSaveFile>
 
 #include <functional>
@@ -223,7 +224,9 @@ void PlayOptionsFile::SetOptions(const PlayOptions& options) {
              QString::number(std::max(1, options.reconnect.maxAttempts)));
     SetValue(u"stop"_s, u"level"_s, QString::number(options.stop.level));
     SetValue(u"stop"_s, u"battles"_s, QString::number(options.stop.runs));
-    SetValue(u"stop"_s, u"hours"_s, QString::number(options.stop.hours));
+    // The shortest text that reads back as the same number: six digits would round 0.3333333.
+    SetValue(u"stop"_s, u"hours"_s,
+             QString::number(options.stop.hours, 'g', QLocale::FloatingPointShortest));
     SetValue(u"stop"_s, u"at"_s, TimeOfDayText(options.stop.at));
     SetValue(u"notify"_s, u"enabled"_s, BoolText(options.notify));
 }

@@ -111,6 +111,16 @@ TEST(PlayOptions, AValueWrittenWhereAnEmptyValuesCommentBeganReadsBack) {
     }
 }
 
+TEST(PlayOptions, HoursToManyPlacesAreWrittenAsTheyWereRead) {
+    for (const char* hours : {"0.3333333", "7.5", "0.1", "8783.99999999"}) {
+        PlayOptionsFile file = PlayOptionsFile::Parse(u"[stop]\nhours = %1\n"_s.arg(hours));
+        const double read = file.Options().stop.hours;
+        file.SetOptions(file.Options());
+        EXPECT_EQ(PlayOptionsFile::Parse(file.Text()).Options().stop.hours, read) << hours;
+        EXPECT_TRUE(file.Text().contains(QString::fromLatin1(hours))) << hours;
+    }
+}
+
 TEST(PlayOptions, EachBadValueFallsBackToItsDefaultWithOneLine) {
     struct Case {
         const char* line;
