@@ -6,7 +6,8 @@
 # New inputs go to <build>/corpus/<target>; the seeds in tests/fuzz/corpus/<target> stay as they
 # are. A crash leaves its input in the build folder and ends the script with an error.
 # XY_FUZZ_BUILD_DIR chooses another build folder (default build/fuzz); XY_FUZZ_ARGS adds libFuzzer
-# options (e.g. -rss_limit_mb=4096).
+# options (e.g. -rss_limit_mb=4096); ASAN_OPTIONS adds to the sanitizer's (e.g. quarantine_size_mb=16
+# for a long run with flat memory, see the README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,7 +39,8 @@ for target in "${targets[@]}"; do
     # The sign-in lines run to 16 KiB and the game data files to a few; the packets stay below 8.
     max_len=8192
     [ "$target" = sign_in_messages ] && max_len=20000
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "./fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
         -print_final_stats=1 ${XY_FUZZ_ARGS:-} "corpus/$target" "$seeds/$target"
 done

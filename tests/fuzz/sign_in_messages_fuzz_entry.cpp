@@ -130,7 +130,9 @@ std::string CheckMadeOf(const QByteArray& bytes) {
 std::string CheckReader(QByteArrayView stream, const QList<QByteArray>& whole) {
     LineReader pieces;
     QList<QByteArray> lines;
-    const qsizetype step = stream.isEmpty() ? 1 : 1 + static_cast<unsigned char>(stream[0]) % 7;
+    // Short streams a few bytes a read, long ones in proportionally longer reads.
+    const qsizetype step = (stream.isEmpty() ? 1 : 1 + static_cast<unsigned char>(stream[0]) % 7) *
+                           (1 + stream.size() / 1024);
     for (qsizetype at = 0; at < stream.size(); at += step)
         lines += pieces.Feed(stream.sliced(at, std::min(step, stream.size() - at)));
     if (lines != whole)
