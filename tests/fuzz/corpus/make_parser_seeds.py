@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Writes the seed corpora of the readers' fuzz targets: award_answer, sign_in_messages, ini and
 # reference_data (see each *_fuzz_entry.h for its input). Every key, cookie and tail is made up.
+# The inputs of the fuzzers' findings are kept beside these seeds; this script leaves them alone.
 # Run from this folder: python3 make_parser_seeds.py
 import os
 import urllib.parse
