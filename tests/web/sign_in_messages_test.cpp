@@ -119,6 +119,7 @@ TEST(SignInMessages, MalformedLinesAreRefused) {
         "",
         "navigated",                                 // a field missing
         "navigated a b",                             // one too many
+        "cookie a b c d e f g h i",                  // more fields than any message has
         "navigated http://x/ y",                     // a raw space inside an address
         "navigated %zz",                             // a broken escape
         "navigated %4",                              // a cut escape
