@@ -70,7 +70,8 @@ ServiceSettings LoadServiceSettings(const QString& configFile) {
     QFile file(configFile);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return ParseServiceSettings(file.readAll());
+    // A settings file is a few hundred bytes; of a huge one only the start is read.
+    return ParseServiceSettings(file.read(kServiceSettingsReadLimit));
 }
 
 } // namespace xy::app

@@ -25,7 +25,11 @@ struct ServiceSettings {
     QString caption;            // caption: the sign-in and main windows' caption before login
 };
 
-// Reads the file; a missing or unreadable file gives the defaults (all empty, port 443).
+// Only this much of the file is read.
+inline constexpr qint64 kServiceSettingsReadLimit = 1 << 20;
+
+// Reads the file, up to kServiceSettingsReadLimit bytes; a missing or unreadable file gives the
+// defaults (all empty, port 443).
 ServiceSettings LoadServiceSettings(const QString& configFile);
 
 // The INI text (UTF-8, a byte order mark allowed): lines "[section]" and "key = value"; blank

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <functional>
 
@@ -215,8 +216,13 @@ void PlayOptionsFile::SetValue(const QString& section, const QString& key, const
             // An unchanged value leaves its line as it was, byte for byte.
             if (line.raw.mid(line.valueStart, line.valueEnd - line.valueStart) == bytes)
                 return;
-            line.raw = line.raw.left(line.valueStart) + bytes + line.raw.mid(line.valueEnd);
-            line.valueEnd = line.valueStart + bytes.size();
+            // A value written where a comment began (the value was empty) keeps a blank before
+            // the comment, or the comment would be read as part of the value.
+            const QByteArray rest = line.raw.mid(line.valueEnd);
+            const bool atComment = rest.startsWith(';') || rest.startsWith('#');
+            const QByteArray written = bytes + (atComment && !bytes.isEmpty() ? " " : "");
+            line.raw = line.raw.left(line.valueStart) + written + rest;
+            line.valueEnd = line.valueStart + written.size();
             return;
         }
     }
@@ -248,7 +254,9 @@ void PlayOptionsFile::SetOptions(const PlayOptions& options) {
              QString::number(std::max(1, options.reconnect.maxAttempts)));
     SetValue(u"stop"_s, u"level"_s, QString::number(options.stop.level));
     SetValue(u"stop"_s, u"battles"_s, QString::number(options.stop.runs));
-    SetValue(u"stop"_s, u"hours"_s, QString::number(options.stop.hours));
+    // The shortest text that reads back as the same number: six digits would round 0.3333333.
+    SetValue(u"stop"_s, u"hours"_s,
+             QString::number(options.stop.hours, 'g', QLocale::FloatingPointShortest));
     SetValue(u"stop"_s, u"at"_s, TimeOfDayText(options.stop.at));
     SetValue(u"notify"_s, u"enabled"_s, BoolText(options.notify));
 }

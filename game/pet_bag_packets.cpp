@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 
 namespace xy {
 
@@ -36,11 +38,13 @@ int DigitValue(std::string_view packetText, int pos) {
 }
 
 // The leading integer of a text, 0 when it has none (the experience table may come from the
-// player's own file).
+// player's own file). Experience is at most a 32-bit figure in the game: beyond that it stops at
+// the bound, so that the difference of two figures always fits.
 long long LeadingInteger(std::string_view text) {
     long long value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::uint32_t>::max());
 }
 
 } // namespace

@@ -17,8 +17,8 @@ enum class PetField { Number, Level, Experience, StatPair, Gender, Skills };
 //   Number     the number padded to 3 digits, and the name from the reference data;
 //   Level      the level;
 //   Experience the experience within the level: experience to go = level experience − value
-//              (negative when the server counts more), "满级" in both fields when the level has
-//              no row (level 100);
+//              (negative when the server counts more; each figure stops at the bounds of 32
+//              bits), "满级" in both fields when the level has no row (level 100);
 //   StatPair   the pair as given;
 //   Gender     "雄♂" for "1", else "雌♀";
 //   Skills     code, PP and name of the first skillCount (at most 4) skills of the 32-character

@@ -2,8 +2,9 @@
 
 #include "util/gbk.h"
 
+#include <array>
 #include <fstream>
-#include <iterator>
+#include <optional>
 
 extern const unsigned char xy_refdata[];
 extern const std::size_t xy_refdata_size;
@@ -14,11 +15,22 @@ namespace xy {
 
 namespace {
 
-Text ReadWholeFile(const std::filesystem::path& file) {
+// The game's own files are a few kilobytes; one past this is no game data, and is not read whole.
+constexpr std::size_t kMaxFileSize = 4 << 20;
+
+// The file's bytes, or nullopt when it is longer than kMaxFileSize.
+std::optional<Text> ReadWholeFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return {};
-    return Text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return Text();
+    Text bytes;
+    std::array<char, 64 * 1024> chunk;
+    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+        bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > kMaxFileSize)
+            return std::nullopt;
+    }
+    return bytes;
 }
 
 const char* const kSectionMarkers[] = {"[名称数据开始]", "[名称数据结尾]", "[地图数据开始]",
@@ -43,10 +55,11 @@ Text FromFolderOr(const std::filesystem::path& workFolder, const char* fileName,
         std::error_code error;
         const auto file = workFolder / fileName;
         if (std::filesystem::is_regular_file(file, error)) {
-            Text text = TextFromBytes(ReadWholeFile(file));
+            const std::optional<Text> bytes = ReadWholeFile(file);
+            Text text = bytes ? TextFromBytes(*bytes) : Text();
             if (!text.empty() && (accept == nullptr || accept(text)))
                 return text;
-            if (!text.empty() && rejected != nullptr)
+            if ((!bytes || !text.empty()) && rejected != nullptr)
                 *rejected = true;
         }
     }

@@ -13,8 +13,8 @@ namespace xy {
 
 // The built-in reference text and experience table, or refdata.txt and exptable.txt of the given
 // working folder when the player has put the complete game data there. A refdata.txt without the
-// markers of all three sections is no game data: the built-in text is used instead and
-// folderFileRejected (when given) is set.
+// markers of all three sections, or a file of more than 4 MiB, is no game data: the built-in text
+// is used instead and folderFileRejected (when given) is set.
 Text ReferenceText(const std::filesystem::path& workFolder = {},
                    bool* folderFileRejected = nullptr);
 Text ExperienceTable(const std::filesystem::path& workFolder = {});

@@ -1,25 +1,46 @@
 #!/usr/bin/env bash
-# Builds the inbound dispatcher's fuzz target with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it for the given number of seconds (default 30).
-#   scripts/fuzz.sh [seconds]
-# New inputs go to <build>/corpus/dispatcher; the seeds in tests/fuzz/corpus/dispatcher stay as
-# they are. A crash leaves its input in the build folder and ends the script with an error.
-# XY_FUZZ_BUILD_DIR chooses another build folder (default build/fuzz).
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
+# runs one of them, or each in turn, for the given number of seconds each (default 30).
+#   scripts/fuzz.sh [seconds] [target]
+# Targets: dispatcher, award_answer, sign_in_messages, ini, reference_data (all when none is named).
+# New inputs go to <build>/corpus/<target>; the seeds in tests/fuzz/corpus/<target> stay as they
+# are. A crash leaves its input in the build folder and ends the script with an error.
+# XY_FUZZ_BUILD_DIR chooses another build folder (default build/fuzz); XY_FUZZ_ARGS adds libFuzzer
+# options (e.g. -rss_limit_mb=4096); ASAN_OPTIONS adds to the sanitizer's (e.g. quarantine_size_mb=16
+# for a long run with flat memory, see the README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+all_targets=(dispatcher award_answer sign_in_messages ini reference_data)
 seconds=${1:-30}
+targets=("${all_targets[@]}")
+if [ -n "${2:-}" ]; then
+    if [[ ! " ${all_targets[*]} " =~ " $2 " ]]; then
+        echo "unknown target: $2 (one of: ${all_targets[*]})" >&2
+        exit 2
+    fi
+    targets=("$2")
+fi
 dir=${XY_FUZZ_BUILD_DIR:-build/fuzz}
 
-# Every library is instrumented for coverage; only the target itself links the fuzzer's main.
+# Every library is instrumented for coverage; only the targets themselves link the fuzzer's main.
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DXY_BUILD_FUZZ=ON -DXY_BUILD_GUI=OFF -DXY_BUILD_BENCH=OFF \
     -DXY_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-cmake --build "$dir" --target dispatcher_fuzz --parallel "$(nproc)"
+build_targets=()
+for target in "${targets[@]}"; do build_targets+=(--target "${target}_fuzz"); done
+cmake --build "$dir" --parallel "$(nproc)" "${build_targets[@]}"
 
-corpus="$dir/corpus/dispatcher"
-mkdir -p "$corpus"
+seeds="$PWD/tests/fuzz/corpus"
 cd "$dir"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ./fuzz/dispatcher_fuzz -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
-    "corpus/dispatcher" "$OLDPWD/tests/fuzz/corpus/dispatcher"
+for target in "${targets[@]}"; do
+    echo "== ${target}_fuzz for ${seconds} s"
+    mkdir -p "corpus/$target"
+    # The sign-in lines run to 16 KiB and the game data files to a few; the packets stay below 8.
+    max_len=8192
+    [ "$target" = sign_in_messages ] && max_len=20000
+    ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "./fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
+        -print_final_stats=1 ${XY_FUZZ_ARGS:-} "corpus/$target" "$seeds/$target"
+done

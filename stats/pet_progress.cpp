@@ -38,9 +38,11 @@ PetProgress ProgressOf(const PetRecord& pet, int slot, const LevelNeed& need) {
     progress.level = static_cast<int>(*level);
     const auto toGo = Integer(pet.experienceToGo);
     const std::int64_t levelNeed = need ? need(*progress.level) : 0;
-    if (toGo && levelNeed > 0) {
+    // A table or a record beyond any real figure leaves the experience untold.
+    std::int64_t experience = 0;
+    if (toGo && levelNeed > 0 && !__builtin_sub_overflow(levelNeed, *toGo, &experience)) {
         progress.toGo = *toGo;
-        progress.experience = levelNeed - *toGo;
+        progress.experience = experience;
     }
     return progress;
 }
@@ -50,14 +52,18 @@ std::optional<std::int64_t> ExperienceGained(const PetProgress& before, const Pe
     if (before.species != after.species || before.species == 0 || !before.level || !after.level ||
         !before.experience || !after.experience || *after.level < *before.level)
         return std::nullopt;
+    // Figures so large that the sum overflows come from no real table: nothing can be told.
+    std::int64_t gained = 0;
     if (*after.level == *before.level) {
-        const std::int64_t gained = *after.experience - *before.experience;
+        if (__builtin_sub_overflow(*after.experience, *before.experience, &gained))
+            return std::nullopt;
         return gained >= 0 ? std::optional(gained) : std::nullopt;
     }
-    std::int64_t gained = need(*before.level) - *before.experience;
-    for (int level = *before.level + 1; level < *after.level; ++level)
-        gained += need(level);
-    gained += *after.experience;
+    bool overflow = __builtin_sub_overflow(need(*before.level), *before.experience, &gained);
+    for (int level = *before.level + 1; level < *after.level && !overflow; ++level)
+        overflow = __builtin_add_overflow(gained, need(level), &gained);
+    if (overflow || __builtin_add_overflow(gained, *after.experience, &gained))
+        return std::nullopt;
     return gained >= 0 ? std::optional(gained) : std::nullopt;
 }
 

@@ -22,7 +22,7 @@ LevelNeed TableNeed(const ReferenceData& reference);
 PetProgress ProgressOf(const PetRecord& pet, int slot, const LevelNeed& need);
 
 // Experience gained from before to after, or nothing when it cannot be told: a value missing, a
-// different pet in the slot, or a reading that went backwards.
+// different pet in the slot, a reading that went backwards, or figures beyond 64 bits.
 std::optional<std::int64_t> ExperienceGained(const PetProgress& before, const PetProgress& after,
                                              const LevelNeed& need);
 

@@ -25,6 +25,9 @@ QByteArray Line(QByteArrayView verb, const QList<QByteArray>& fields) {
     QByteArray line = verb.toByteArray();
     for (const QByteArray& field : fields)
         line += ' ' + field;
+    // The reader would drop a longer line: better nothing written than a line that is lost.
+    if (line.size() > kMaxLineLength)
+        return {};
     line += '\n';
     return line;
 }
@@ -46,6 +49,8 @@ bool IsEncodedField(QByteArrayView field) {
     return true;
 }
 
+constexpr qsizetype kMaxFields = 8;
+
 // The verb and the decoded fields of a well-formed line.
 struct Parsed {
     QByteArray verb;
@@ -53,7 +58,8 @@ struct Parsed {
 };
 
 std::optional<Parsed> Split(QByteArrayView line) {
-    if (line.isEmpty() || line.size() > kMaxLineLength)
+    // No message has more fields than a cookie: a line with more is refused before it is cut up.
+    if (line.isEmpty() || line.size() > kMaxLineLength || line.count(' ') > kMaxFields)
         return std::nullopt;
     Parsed parsed;
     const QList<QByteArray> parts = line.toByteArray().split(' ');

@@ -49,7 +49,8 @@ struct CookieSet {
 };
 using Event = std::variant<Navigated, CookieSet>;
 
-// Each returns one whole line, newline included.
+// Each returns one whole line, newline included, or nothing (an empty array) for a message whose
+// line would be longer than kMaxLineLength: the reader would drop it, so it is not written.
 QByteArray EncodeCommand(const Command& command);
 QByteArray EncodeEvent(const Event& event);
 

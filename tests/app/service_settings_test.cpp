@@ -112,4 +112,20 @@ TEST(ServiceSettings, LoadsAFile) {
     EXPECT_EQ(LoadServiceSettings(path).startupPageUrl, u"http://start.test/"_s);
 }
 
+TEST(ServiceSettings, OfAHugeFileOnlyTheStartIsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"config.ini"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[services]\nzone_host = 127.0.0.1\n");
+    // Nothing but NULs up to 64 MiB (a sparse file), then a key that is past the limit.
+    ASSERT_TRUE(file.resize(64 << 20));
+    ASSERT_TRUE(file.seek(64 << 20));
+    file.write("\ngame_site = game.example.test\n");
+    file.close();
+    const ServiceSettings settings = LoadServiceSettings(path);
+    EXPECT_EQ(settings.zoneHost, u"127.0.0.1"_s);
+    EXPECT_TRUE(settings.gameSite.isEmpty());
+}
+
 } // namespace

@@ -97,6 +97,31 @@ TEST(PlayOptions, SavingKeepsUnknownKeysAndCommentsAndAddsMissingKeys) {
     EXPECT_EQ(again.Text(), kWritten);
 }
 
+TEST(PlayOptions, AValueWrittenWhereAnEmptyValuesCommentBeganReadsBack) {
+    for (const QString& text : {u"[stop]\nat =                   ; a time of day\n"_s,
+                                u"[stop]\nat=;none\n"_s, u"[stop]\nat = #none\n"_s}) {
+        PlayOptionsFile file = PlayOptionsFile::Parse(text);
+        PlayOptions options = file.Options();
+        options.stop.at = QTime(6, 30);
+        file.SetOptions(options);
+        QStringList problems;
+        const PlayOptionsFile again = PlayOptionsFile::Parse(file.Text(), &problems);
+        EXPECT_TRUE(problems.isEmpty()) << file.Text().toStdString();
+        EXPECT_EQ(again.Options().stop.at, QTime(6, 30)) << file.Text().toStdString();
+        EXPECT_TRUE(file.Text().contains(u"06:30 "_s)) << "the comment stays a comment";
+    }
+}
+
+TEST(PlayOptions, HoursToManyPlacesAreWrittenAsTheyWereRead) {
+    for (const char* hours : {"0.3333333", "7.5", "0.1", "8783.99999999"}) {
+        PlayOptionsFile file = PlayOptionsFile::Parse(u"[stop]\nhours = %1\n"_s.arg(hours));
+        const double read = file.Options().stop.hours;
+        file.SetOptions(file.Options());
+        EXPECT_EQ(PlayOptionsFile::Parse(file.Text()).Options().stop.hours, read) << hours;
+        EXPECT_TRUE(file.Text().contains(QString::fromLatin1(hours))) << hours;
+    }
+}
+
 TEST(PlayOptions, EachBadValueFallsBackToItsDefaultWithOneLine) {
     struct Case {
         const char* line;

@@ -2,36 +2,22 @@
 // every test run (and so under AddressSanitizer and UndefinedBehaviorSanitizer in the sanitizer
 // build).
 
+#include "corpus_seeds.h"
 #include "dispatcher_fuzz_entry.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <map>
 
 namespace {
 
-std::vector<std::filesystem::path> Seeds() {
-    std::vector<std::filesystem::path> seeds;
-    for (const auto& entry : std::filesystem::directory_iterator(XY_FUZZ_CORPUS_DIR))
-        if (entry.is_regular_file())
-            seeds.push_back(entry.path());
-    std::sort(seeds.begin(), seeds.end());
-    return seeds;
-}
-
 TEST(DispatcherCorpus, EverySeedRunsAndTogetherTheyReachEveryRoute) {
-    const auto seeds = Seeds();
+    const auto seeds = xy::fuzz::CorpusSeeds("dispatcher");
     ASSERT_GE(seeds.size(), 10u);
     std::map<std::string, int> total;
     for (const auto& seed : seeds) {
-        std::ifstream in(seed, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>()};
         const auto summary = xy::fuzz::RunDispatcherInput(
-            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            reinterpret_cast<const std::uint8_t*>(seed.bytes.data()), seed.bytes.size());
         for (const auto& [name, count] : summary.counts)
             total[name] += count;
     }

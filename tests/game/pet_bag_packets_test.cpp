@@ -195,6 +195,26 @@ TEST_F(PetBagList, ExperienceAndGender) {
     }
 }
 
+TEST(PetExperience, FiguresOfAPlayersTableStopAtThirtyTwoBits) {
+    struct Case {
+        const char* table;
+        const char* toGo;
+    };
+    const Case cases[] = {
+        {"-32,-9223372036854775808=", "-2147501648"}, // the lowest 64-bit figure
+        {"-32,9223372036854775807=", "4294949295"},
+        {"-32,99999999999999999999=", "-18000"}, // beyond 64 bits: no figure
+    };
+    for (const Case& c : cases) {
+        ReferenceData data;
+        data.SetExperienceTable(c.table);
+        PetRecord record;
+        SetPetField(record, PetField::Level, "32", data);
+        SetPetField(record, PetField::Experience, "18000", data);
+        EXPECT_EQ(record.experienceToGo, c.toGo) << c.table;
+    }
+}
+
 TEST_F(PetBagList, CountDigit) {
     const std::vector<PetEntry> six(6, FirstPet());
     struct Case {

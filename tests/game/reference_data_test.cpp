@@ -136,6 +136,27 @@ TEST(ReferenceData, AFileThatIsNoGameDataKeepsTheBuiltInDataAndSaysSo) {
     EXPECT_FALSE(rejected) << "no file in the folder is nothing to report";
 }
 
+TEST(ReferenceData, AFileOfMoreThanFourMebibytesIsNotReadAndKeepsTheBuiltInData) {
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    // Complete game data at the start, then a long run of nothing (a sparse file).
+    std::ofstream(folder / "refdata.txt", std::ios::binary)
+        << GbkFromUtf8("[地图数据开始][3=测试地图][地图数据结尾]"
+                       "[技能数据开始][技能数据结尾][名称数据开始][名称数据结尾]");
+    std::ofstream(folder / "exptable.txt", std::ios::binary) << "-1,99=\r\n";
+    std::filesystem::resize_file(folder / "refdata.txt", (4 << 20) + 1);
+    std::filesystem::resize_file(folder / "exptable.txt", (4 << 20) + 1);
+    bool rejected = false;
+    EXPECT_EQ(ReferenceText(folder, &rejected), ReferenceText());
+    EXPECT_TRUE(rejected);
+    EXPECT_EQ(ExperienceTable(folder), ExperienceTable());
+
+    // Four mebibytes exactly are still read.
+    std::filesystem::resize_file(folder / "refdata.txt", 4 << 20);
+    EXPECT_NE(ReferenceText(folder, &rejected), ReferenceText());
+    EXPECT_FALSE(rejected);
+}
+
 TEST(ReferenceData, AnEmptyFileInTheWorkFolderKeepsTheBuiltInData) {
     QTemporaryDir dir;
     const std::filesystem::path folder = dir.path().toStdString();

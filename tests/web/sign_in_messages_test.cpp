@@ -97,12 +97,29 @@ TEST(SignInMessages, ACookieReadsBackWithEveryAttribute) {
     }
 }
 
+TEST(SignInMessages, AMessageTooLongForTheReaderIsNotWrittenAtAll) {
+    // Every byte of a binary value takes three on the line.
+    const QByteArray fits(kMaxLineLength / 3 - 100, '\xFF');
+    const QByteArray tooLong(kMaxLineLength / 3 + 1, '\xFF');
+    const QUrl origin(u"http://127.0.0.1:8080/"_s);
+    const QByteArray line = EncodeEvent(CookieSet{QNetworkCookie("skey", fits), origin});
+    ASSERT_FALSE(line.isEmpty());
+    const auto event = DecodeEvent(WithoutNewline(line));
+    ASSERT_TRUE(event && std::holds_alternative<CookieSet>(*event));
+    EXPECT_EQ(std::get<CookieSet>(*event).cookie.value(), fits);
+
+    EXPECT_TRUE(EncodeEvent(CookieSet{QNetworkCookie("skey", tooLong), origin}).isEmpty());
+    EXPECT_TRUE(EncodeEvent(Navigated{QString(kMaxLineLength, u'a')}).isEmpty());
+    EXPECT_TRUE(EncodeCommand(OpenAddress{QString(kMaxLineLength, u'a')}).isEmpty());
+}
+
 TEST(SignInMessages, MalformedLinesAreRefused) {
     const QByteArray tooLong = "navigated " + QByteArray(kMaxLineLength, 'a');
     const QByteArray cases[] = {
         "",
         "navigated",                                 // a field missing
         "navigated a b",                             // one too many
+        "cookie a b c d e f g h i",                  // more fields than any message has
         "navigated http://x/ y",                     // a raw space inside an address
         "navigated %zz",                             // a broken escape
         "navigated %4",                              // a cut escape

@@ -1,0 +1,83 @@
+// Every seed of the corpora of the readers of outside input (the award answer, the sign-in
+// helper's lines, the INI files and the game data files), run through the same entry points as
+// the fuzzers in every test run, and so under AddressSanitizer and UndefinedBehaviorSanitizer in
+// the sanitizer build. Together the seeds reach what each reader can give.
+
+#include "award_answer_fuzz_entry.h"
+#include "corpus_seeds.h"
+#include "ini_fuzz_entry.h"
+#include "reference_data_fuzz_entry.h"
+#include "sign_in_messages_fuzz_entry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using xy::fuzz::CorpusSeeds;
+
+const std::uint8_t* Data(const std::string& bytes) {
+    return reinterpret_cast<const std::uint8_t*>(bytes.data());
+}
+
+TEST(ParserCorpus, EveryAwardAnswerSeedHoldsItsChecks) {
+    const auto seeds = CorpusSeeds("award_answer");
+    ASSERT_GE(seeds.size(), 5u);
+    for (const auto& seed : seeds)
+        EXPECT_EQ(xy::fuzz::RunAwardAnswerInput(Data(seed.bytes), seed.bytes.size()), "")
+            << seed.name;
+}
+
+TEST(ParserCorpus, EverySignInSeedReadsBackAndTogetherTheyHoldEveryMessage) {
+    const auto seeds = CorpusSeeds("sign_in_messages");
+    ASSERT_GE(seeds.size(), 5u);
+    xy::fuzz::SignInRun total;
+    for (const auto& seed : seeds) {
+        const auto run = xy::fuzz::RunSignInMessagesInput(Data(seed.bytes), seed.bytes.size());
+        EXPECT_EQ(run.failed, "") << seed.name;
+        total.commands += run.commands;
+        total.events += run.events;
+        total.cookies += run.cookies;
+    }
+    EXPECT_GT(total.commands, 0);
+    EXPECT_GT(total.events, total.cookies);
+    EXPECT_GT(total.cookies, 0);
+}
+
+TEST(ParserCorpus, EveryIniSeedGoesRoundAndTogetherTheySetAndRefuseValues) {
+    const auto seeds = CorpusSeeds("ini");
+    ASSERT_GE(seeds.size(), 5u);
+    xy::fuzz::IniRun total;
+    for (const auto& seed : seeds) {
+        const auto run = xy::fuzz::RunIniInput(Data(seed.bytes), seed.bytes.size());
+        EXPECT_EQ(run.failed, "") << seed.name;
+        total.services += run.services;
+        total.optionValues += run.optionValues;
+        total.problems += run.problems;
+    }
+    EXPECT_GT(total.services, 0);
+    EXPECT_GT(total.optionValues, 0);
+    EXPECT_GT(total.problems, 0);
+}
+
+TEST(ParserCorpus, EveryGameDataSeedIsReadAndTogetherTheyAreUsedAndRefused) {
+    const auto seeds = CorpusSeeds("reference_data");
+    ASSERT_GE(seeds.size(), 4u);
+    int used = 0;
+    int rejected = 0;
+    int names = 0;
+    int levels = 0;
+    for (const auto& seed : seeds) {
+        const auto run = xy::fuzz::RunReferenceDataInput(Data(seed.bytes), seed.bytes.size());
+        EXPECT_EQ(run.failed, "") << seed.name;
+        used += run.folderFileUsed ? 1 : 0;
+        rejected += run.folderFileRejected ? 1 : 0;
+        names += run.namesFound;
+        levels += run.levelsFound;
+    }
+    EXPECT_GT(used, 0);
+    EXPECT_GT(rejected, 0);
+    EXPECT_GT(names, 0);
+    EXPECT_GT(levels, 0);
+}
+
+} // namespace
