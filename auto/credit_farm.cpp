@@ -29,11 +29,11 @@ CreditAward AwardOf(const Text& gameId, const AwardAnswer& answer) {
     std::from_chars(gameId.data(), gameId.data() + gameId.size(), game);
     return {.gameId = game,
             .succeeded = answer.Succeeded(),
-            .money = answer.money,
-            .credits = answer.credits,
-            .power = answer.stamina,
-            .intellect = answer.intellect,
-            .charm = answer.charm};
+            .money = answer.amounts.money,
+            .credits = answer.amounts.credits,
+            .power = answer.amounts.stamina,
+            .intellect = answer.amounts.intellect,
+            .charm = answer.amounts.charm};
 }
 
 } // namespace
@@ -159,7 +159,7 @@ CreditFarm::CycleEnd CreditFarm::ClaimAward(RunControl& run, const Text& gameId)
     CreditTotals shown;
     {
         std::lock_guard lock(m_mutex);
-        m_totals.Add(answer);
+        m_totals.Add(answer.amounts);
         shown = m_totals;
     }
     if (RunEvents* events = m_ctx.events.load())
