@@ -1,13 +1,14 @@
 #include "main_window.h"
 
+#include "avatar_slide.h"
 #include "client_look.h"
 #include "components.h"
 #include "controls/cartoon_box.h"
-#include "end_program.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -82,7 +83,28 @@ void MainWindow::ShowToolsMenu(const QPoint& at) {
 
 void MainWindow::AboutToBeDestroyed() {
     SavePosition();
-    EndProgram(0);
+    Q_EMIT endRequested(0);
+}
+
+void MainWindow::ShowActivity(const QString& text) {
+    m_activity->setText(text);
+}
+
+void MainWindow::ShowMoney(const QString& money) {
+    m_money->setText(money);
+}
+
+void MainWindow::ShowOnlineTime(const QString& onlineTime) {
+    m_onlineTime->setText(onlineTime);
+}
+
+void MainWindow::ShowStatusLog(const QString& content) {
+    m_status->setPlainText(content);
+    m_status->verticalScrollBar()->setValue(m_status->verticalScrollBar()->maximum());
+}
+
+void MainWindow::ShowAvatar(const std::array<QByteArray, 9>& layers) {
+    ui::ShowAvatar(m_avatar, layers);
 }
 
 QString MainWindow::NotificationTip() const {
