@@ -99,14 +99,13 @@ protected:
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, positions.get(), false});
         main = windows->OpenMainWindow();
         shell = std::make_unique<WindowShell>(*windows);
-        zone = std::make_unique<ZoneClient>(ctx, settings, log, *shell,
-                                            main->RefreshTimer());
+        zone = std::make_unique<ZoneClient>(ctx, settings, log, *shell, main->RefreshTimer());
         // The "刷野" window shows the monsters that the profile hands its model.
         wildBattle = std::make_unique<app::WildBattleController>(ctx, wildModel, *windows, log);
         profile = std::make_unique<app::ProfileController>(
             *windows, ctx, profileModel, log, *shell, *zone, simulator->WebBase().toStdString(),
             wildModel);
-        mapController = std::make_unique<app::MapController>(*windows, ctx, log);
+        mapController = std::make_unique<app::MapController>(mapModel, *windows, ctx, log);
         ASSERT_TRUE(zone->ConnectBuiltInZone());
     }
 
@@ -145,6 +144,7 @@ protected:
     std::unique_ptr<app::WildBattleController> wildBattle;
     ProfileModel profileModel;
     std::unique_ptr<app::ProfileController> profile;
+    MapModel mapModel;
     std::unique_ptr<app::MapController> mapController;
 };
 
