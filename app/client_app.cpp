@@ -1,5 +1,6 @@
 #include "client_app.h"
 
+#include "app/end_program.h"
 #include "app/sign_in_browser.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
@@ -13,13 +14,9 @@
 #include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
 #include "session/zone_client.h"
-#include "ui/end_program.h"
 #include "ui/message_box.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
-
-#include <QPlainTextEdit>
-#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -42,13 +39,15 @@ ClientApp::ClientApp(Options options, QObject* parent)
                                   QStringFromGbk(m_ctx.session.Values().accountNumber)};
     });
     connect(m_windows.get(), &ui::WindowRegistry::windowCreated, this, &ClientApp::OnWindowCreated);
+    connect(m_windows.get(), &ui::WindowRegistry::endRequested, this,
+            [](int exitCode) { app::EndProgram(exitCode); });
     m_credit = std::make_unique<CreditFarmingController>(
-        m_ctx, m_log, *m_windows, *this,
+        m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
     m_fast =
         std::make_unique<FastLevellingController>(m_ctx, m_fastLevellingModel, *m_windows, m_log);
-    m_map = std::make_unique<MapController>(*m_windows, m_ctx, m_log);
+    m_map = std::make_unique<MapController>(m_mapModel, *m_windows, m_ctx, m_log);
     m_wildBattle =
         std::make_unique<WildBattleController>(m_ctx, m_wildBattleModel, *m_windows, m_log);
     m_unattended =
@@ -104,7 +103,7 @@ void ClientApp::ShowMessage(const QString& text, const QString& title) {
 void ClientApp::EndProgram(int exitCode) {
     if (m_unattended)
         m_unattended->ProgramEnding();
-    ui::EndProgram(exitCode);
+    app::EndProgram(exitCode);
 }
 
 void ClientApp::HideMainWindow() {
@@ -122,12 +121,8 @@ void ClientApp::SetMainTitle(const QString& title) {
 }
 
 void ClientApp::ShowStatusLog(const QString& content) {
-    auto* main = m_windows->Main();
-    if (main == nullptr)
-        return;
-    QPlainTextEdit* box = main->StatusLog();
-    box->setPlainText(content);
-    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    if (auto* main = m_windows->Main())
+        main->ShowStatusLog(content);
 }
 
 } // namespace xy::app

@@ -8,7 +8,9 @@
 #include "app/service_settings.h"
 #include "app/working_folder.h"
 #include "game/run_context.h"
+#include "models/credit_farming_model.h"
 #include "models/fast_levelling_model.h"
+#include "models/map_model.h"
 #include "models/pet_bag_model.h"
 #include "models/profile_model.h"
 #include "models/warehouse_model.h"
@@ -74,6 +76,7 @@ public:
     RunContext& Context() { return m_ctx; }
     StatusLog& Log() { return m_log; }
     WildBattleModel& WildBattle() { return m_wildBattleModel; }
+    WildBattleController& WildBattleLoop() { return *m_wildBattle; }
     ui::WindowRegistry& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
@@ -122,10 +125,12 @@ private:
     // The loops' models outlive the controllers and windows that show them.
     WildBattleModel m_wildBattleModel;
     FastLevellingModel m_fastLevellingModel;
+    CreditFarmingModel m_creditFarmingModel;
     // The records' models: before the controllers that show them, so that they outlive them.
     PetBagModel m_petBagModel{m_ctx};
     WarehouseModel m_warehouseModel;
     ProfileModel m_profileModel;
+    MapModel m_mapModel;
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
     std::unique_ptr<WarehouseController> m_warehouse;

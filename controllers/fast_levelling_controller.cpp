@@ -6,9 +6,6 @@
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
-#include <QLabel>
-#include <QPushButton>
-
 namespace xy::app {
 
 using Phase = LoopState::Phase;
@@ -35,9 +32,9 @@ void FastLevellingController::OnWindowCreated(ui::WindowKind kind, ui::ClientWin
     if (kind != ui::WindowKind::FastLevelling)
         return;
     auto* fast = static_cast<ui::FastLevellingWindow*>(window);
-    connect(fast->StartButton(), &QPushButton::clicked, this,
+    connect(fast, &ui::FastLevellingWindow::startClicked, this,
             &FastLevellingController::OnFastStartClicked);
-    connect(fast->HelpButton(), &QPushButton::clicked, this,
+    connect(fast, &ui::FastLevellingWindow::helpClicked, this,
             &FastLevellingController::OnFastHelpClicked);
     connect(fast, &ui::FastLevellingWindow::methodChosen, &m_model,
             &FastLevellingModel::ChooseMethod);
@@ -95,7 +92,7 @@ void FastLevellingController::OnStopped() {
 
 void FastLevellingController::SetActivity(const QString& text) {
     if (ui::MainWindow* main = m_windows.Main())
-        main->ActivityLabel()->setText(text);
+        main->ShowActivity(text);
 }
 
 } // namespace xy::app

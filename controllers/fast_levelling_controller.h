@@ -27,7 +27,7 @@ namespace xy::app {
 class FastLevellingController : public QObject {
     Q_OBJECT
 public:
-    // Everything given must outlive the wiring; it lives on the window thread.
+    // Everything given must outlive this controller; it lives on the window thread.
     FastLevellingController(RunContext& ctx, FastLevellingModel& model, ui::WindowRegistry& windows,
                             StatusLog& log, QObject* parent = nullptr);
     ~FastLevellingController() override;

@@ -23,7 +23,7 @@ namespace xy::app {
 class ProfileController : public QObject, public ProfileView {
     Q_OBJECT
 public:
-    // Everything given must outlive the wiring; the routes are set on the zone client at once.
+    // Everything given must outlive this controller; the routes are set on the zone client at once.
     // The money and online time go through the model, which the main window shows; the scene's
     // wild monsters go to wildBattle.
     ProfileController(ui::WindowRegistry& windows, RunContext& ctx, ProfileModel& model,

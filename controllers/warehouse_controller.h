@@ -33,7 +33,7 @@ public:
         Text resourceBase;     // the resource server's base address
     };
 
-    // Everything given must outlive the wiring; all of it runs on the window thread.
+    // Everything given must outlive this controller; all of it runs on the window thread.
     WarehouseController(RunContext& ctx, WarehouseModel& model, ui::WindowRegistry& windows,
                         Options options, QObject* parent = nullptr);
 

@@ -4,8 +4,6 @@
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
-#include <QPushButton>
-
 namespace xy::app {
 
 using Phase = LoopState::Phase;
@@ -39,7 +37,7 @@ void WildBattleController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow
         return;
     auto* wild = static_cast<ui::WildBattleWindow*>(window);
     m_window = wild;
-    connect(wild->StartButton(), &QPushButton::clicked, this,
+    connect(wild, &ui::WildBattleWindow::startClicked, this,
             &WildBattleController::OnWildStartClicked);
     connect(wild, &ui::WildBattleWindow::monsterChosen, &m_model, &WildBattleModel::ChooseMonster);
     connect(wild, &ui::WildBattleWindow::skillChosen, &m_model, &WildBattleModel::ChooseSkill);

@@ -10,8 +10,8 @@
 //
 // The window shows the model: its slots, its choice and the loop's phase; the player's choices go
 // to the model. The loop's runs play on a worker thread of their own (LoopRunner), so their
-// pauses keep their length whatever the window thread is doing; destroying the wiring ends them
-// at once.
+// pauses keep their length whatever the window thread is doing; destroying the controller ends
+// them at once.
 
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
@@ -33,7 +33,7 @@ namespace xy::app {
 class WildBattleController : public QObject {
     Q_OBJECT
 public:
-    // Everything given must outlive the wiring; it lives on the window thread.
+    // Everything given must outlive this controller; it lives on the window thread.
     WildBattleController(RunContext& ctx, WildBattleModel& model, ui::WindowRegistry& windows,
                          StatusLog& log, QObject* parent = nullptr);
     ~WildBattleController() override;

@@ -105,7 +105,7 @@ protected:
 TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheListsHaveCome) {
     StartLoggedIn();
     windows->OpenMainWindow();
-    autoStart = std::make_unique<app::AutoStart>(*windows, log,
+    autoStart = std::make_unique<app::AutoStart>(*windows, *wild, log,
                                                  app::AutoStart::Choice{u"小火猴"_s, u"2"_s});
     QSignalSpy started(autoStart.get(), &app::AutoStart::started);
     autoStart->Begin();
@@ -129,8 +129,8 @@ TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheList
 TEST_F(AutoStartOnSimulator, ANameThatIsNotListedStartsNothingAndSaysWhy) {
     StartLoggedIn();
     windows->OpenMainWindow();
-    autoStart =
-        std::make_unique<app::AutoStart>(*windows, log, app::AutoStart::Choice{u"水灵"_s, {}});
+    autoStart = std::make_unique<app::AutoStart>(*windows, *wild, log,
+                                                 app::AutoStart::Choice{u"水灵"_s, {}});
     QSignalSpy failed(autoStart.get(), &app::AutoStart::failed);
     autoStart->Begin();
     FillListsLater();

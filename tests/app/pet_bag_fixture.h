@@ -1,6 +1,6 @@
 #pragma once
 
-// The pet bag window with its wiring on the game simulator, shared by the pet bag tests.
+// The pet bag window with its controller on the game simulator, shared by the pet bag tests.
 
 #include "controllers/pet_bag_controller.h"
 #include "controllers/wild_battle_controller.h"
@@ -78,11 +78,10 @@ protected:
         settings.zoneHost = "127.0.0.1";
         settings.zoneDomain = simulator->Options().zoneDomain.toStdString();
         settings.zonePort = simulator->ZonePort();
-        zone = std::make_unique<ZoneClient>(ctx, settings, log, shell,
-                                            main->RefreshTimer());
+        zone = std::make_unique<ZoneClient>(ctx, settings, log, shell, main->RefreshTimer());
         // The "刷野" window shows the skills that the bag list hands its model.
         wildBattle = std::make_unique<app::WildBattleController>(ctx, wildModel, *windows, log);
-        wiring = std::make_unique<app::PetBagController>(
+        controller = std::make_unique<app::PetBagController>(
             ctx, model, *windows, zone->Routes(),
             app::PetBagController::Options{pictures.path(), simulator->WebBase().toStdString()},
             wildModel);
@@ -98,7 +97,7 @@ protected:
     }
 
     void TearDown() override {
-        wiring.reset();
+        controller.reset();
         wildBattle.reset();
         zone.reset();
         windows.reset();
@@ -111,7 +110,7 @@ protected:
 
     // The main window's "宠物背包", then the list with its pictures and slot 1's candidates.
     void OpenBag() {
-        QSignalSpy pictures(wiring.get(), &app::PetBagController::picturesShown);
+        QSignalSpy pictures(controller.get(), &app::PetBagController::picturesShown);
         QTest::mouseClick(Main()->PetBagButton(), Qt::LeftButton);
         ASSERT_NE(Bag(), nullptr);
         ASSERT_TRUE(pictures.wait(kWait));
@@ -149,7 +148,7 @@ protected:
     std::unique_ptr<ZoneClient> zone;
     std::unique_ptr<app::WildBattleController> wildBattle;
     PetBagModel model{ctx};
-    std::unique_ptr<app::PetBagController> wiring;
+    std::unique_ptr<app::PetBagController> controller;
     QStringList messages;
 };
 

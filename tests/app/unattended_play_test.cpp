@@ -31,7 +31,7 @@ protected:
     void TearDown() override {
         ui::SetNotificationHook({});
         play.reset();
-        wiring.reset();
+        controller.reset();
         windows.reset();
         BattleOnSimulator::TearDown();
     }
@@ -41,11 +41,11 @@ protected:
         StartLoggedIn();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wiring = std::make_unique<app::WildBattleController>(ctx, model, *windows, log);
-        QObject::connect(wiring.get(), &app::WildBattleController::loopStopped,
+        controller = std::make_unique<app::WildBattleController>(ctx, model, *windows, log);
+        QObject::connect(controller.get(), &app::WildBattleController::loopStopped,
                          [this] { ++stopped; });
         play = std::make_unique<app::UnattendedPlay>(folder.path(), ctx, log, *windows);
-        play->AddLoop(wiring->Runner());
+        play->AddLoop(controller->Runner());
         play->Attach(*client, shell, simulator->WebHostPort().toStdString());
         ui::SetNotificationHook(
             [this](const ui::NotificationRequest& request) { notes.push_back(request.text); });
@@ -79,7 +79,7 @@ protected:
     QTemporaryDir folder;
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<app::WildBattleController> wiring;
+    std::unique_ptr<app::WildBattleController> controller;
     std::unique_ptr<app::UnattendedPlay> play;
     QStringList notes;
     int stopped = 0;
