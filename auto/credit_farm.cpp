@@ -49,9 +49,10 @@ Text CreditCycleStartBody(const Text& gameId) {
     return ConcatTexts("00000000000000040000", PadWithZeros(ConvertRadix(decimal, 10, 16), 4));
 }
 
-CreditFarm::CreditFarm(RunContext& ctx, StatusLog& log, Settings settings, Hooks hooks)
+CreditFarm::CreditFarm(RunContext& ctx, StatusLog& log, Settings settings, Hooks hooks,
+                       LoopState* state)
     : m_ctx(ctx), m_log(log), m_settings(std::move(settings)), m_hooks(std::move(hooks)),
-      m_runner(ctx) {}
+      m_runner(ctx, state) {}
 
 CreditFarm::~CreditFarm() = default;
 

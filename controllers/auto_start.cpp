@@ -95,7 +95,7 @@ void AutoStart::Poll() {
     // As the player's choices and click: the window shows the model's choice.
     model.ChooseMonster(monster);
     model.ChooseSkill(skill);
-    m_wild.OnWildStartClicked();
+    m_wild.StartOrStop();
     Q_EMIT started();
 }
 

@@ -33,7 +33,8 @@ CreditFarmingController::CreditFarmingController(RunContext& ctx, CreditFarmingM
             },
             Qt::QueuedConnection);
     };
-    m_farm = std::make_unique<CreditFarm>(ctx, log, std::move(settings), std::move(hooks));
+    m_farm = std::make_unique<CreditFarm>(ctx, log, std::move(settings), std::move(hooks),
+                                          &m_model.Loop());
 
     connect(&windows, &ui::WindowRegistry::windowCreated, this,
             &CreditFarmingController::OnWindowCreated);
@@ -59,15 +60,14 @@ void CreditFarmingController::OnWindowCreated(ui::WindowKind kind, ui::ClientWin
     if (kind != ui::WindowKind::Credit)
         return;
     auto* credit = static_cast<ui::CreditWindow*>(window);
-    // A window closes only while farming is idle, so a new one starts idle, on its blank slot.
-    m_model.Loop().Set(LoopState::Phase::Idle);
+    // A window closes only while farming is not running: a new one starts with the start
+    // caption, on its blank slot.
     m_model.ChooseProject(credit->BlankProject());
     connect(credit, &ui::CreditWindow::projectChosen, &m_model, &CreditFarmingModel::ChooseProject);
-    connect(credit, &ui::CreditWindow::startClicked, this,
-            &CreditFarmingController::OnCreditButton);
+    connect(credit, &ui::CreditWindow::startClicked, this, &CreditFarmingController::StartOrStop);
 }
 
-void CreditFarmingController::OnCreditButton() {
+void CreditFarmingController::StartOrStop() {
     ui::CreditWindow* window = m_windows.Credit();
     if (window == nullptr)
         return;
@@ -80,7 +80,6 @@ void CreditFarmingController::OnCreditButton() {
         Stop();
         return;
     }
-    m_model.Loop().Set(LoopState::Phase::Running);
     TravelToMap(m_ctx, m_log, project->mapId);
     m_log.AppendLog(GBK("开始刷学分"));
     SetActivity(QStringLiteral("正在刷学分中...."));
@@ -98,9 +97,8 @@ bool CreditFarmingController::StopFarming() {
 }
 
 void CreditFarmingController::Stop() {
-    m_model.Loop().Set(LoopState::Phase::Idle);
-    SetActivity(QStringLiteral("等待用户操作...."));
     m_farm->Stop();
+    SetActivity(QStringLiteral("等待用户操作...."));
 }
 
 void CreditFarmingController::SetActivity(const QString& text) {

@@ -5,6 +5,7 @@
 // the five totals show, and the main window's label 标签3 tells what the client is doing.
 
 #include "auto/credit_farm.h"
+#include "controllers/loop_controller.h"
 #include "models/credit_farming_model.h"
 
 #include <QObject>
@@ -21,7 +22,7 @@ enum class WindowKind;
 
 namespace xy::app {
 
-class CreditFarmingController : public QObject {
+class CreditFarmingController : public QObject, public LoopController {
     Q_OBJECT
 public:
     // Lives on the window thread; everything given must outlive it.
@@ -31,19 +32,20 @@ public:
     ~CreditFarmingController() override;
 
     // The click of 按钮4: starts or stops farming the chosen project.
-    void OnCreditButton();
+    void StartOrStop() override;
     // A stop that the player did not ask for (the connection is lost for good): stops farming
     // when it runs, whatever slot of the project list is current; returns whether it did.
     bool StopFarming();
 
     const CreditFarm& Farm() const { return *m_farm; }
     // Whether the player has farming running (the stop caption shows).
-    const LoopState& State() const { return m_model.Loop(); }
+    const LoopState& State() const override { return m_model.Loop(); }
+    LoopRunner& Runner() override { return m_farm->Runner(); }
     CreditFarmingModel& Model() { return m_model; }
 
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
-    // Back to the start caption; the running cycle ends at its next look.
+    // The start caption at once; the running cycle ends at its next look.
     void Stop();
     void SetActivity(const QString& text);
 

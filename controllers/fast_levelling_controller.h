@@ -10,6 +10,7 @@
 // follow the phase.
 
 #include "auto/loop_runner.h"
+#include "controllers/loop_controller.h"
 #include "game/run_context.h"
 #include "models/fast_levelling_model.h"
 #include "session/status_log.h"
@@ -24,7 +25,7 @@ enum class WindowKind;
 
 namespace xy::app {
 
-class FastLevellingController : public QObject {
+class FastLevellingController : public QObject, public LoopController {
     Q_OBJECT
 public:
     // Everything given must outlive this controller; it lives on the window thread.
@@ -33,12 +34,13 @@ public:
     ~FastLevellingController() override;
 
     // The click on 按钮1: start the chosen method, or the stop request.
-    void OnFastStartClicked();
+    void StartOrStop() override;
     // The click on 按钮2 "说明".
     void OnFastHelpClicked();
 
+    const LoopState& State() const override { return m_model.Loop(); }
+    LoopRunner& Runner() override { return m_runner; }
     const LoopRunner& Runner() const { return m_runner; }
-    LoopRunner& Runner() { return m_runner; }
     FastLevellingModel& Model() { return m_model; }
 
 Q_SIGNALS:

@@ -15,6 +15,7 @@
 
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
+#include "controllers/loop_controller.h"
 #include "game/run_context.h"
 #include "models/wild_battle_model.h"
 #include "session/status_log.h"
@@ -30,7 +31,7 @@ enum class WindowKind;
 
 namespace xy::app {
 
-class WildBattleController : public QObject {
+class WildBattleController : public QObject, public LoopController {
     Q_OBJECT
 public:
     // Everything given must outlive this controller; it lives on the window thread.
@@ -39,10 +40,10 @@ public:
     ~WildBattleController() override;
 
     // The click on 按钮1: start, or the stop request.
-    void OnWildStartClicked();
-
+    void StartOrStop() override;
+    const LoopState& State() const override { return m_model.Loop(); }
+    LoopRunner& Runner() override { return m_runner; }
     const LoopRunner& Runner() const { return m_runner; }
-    LoopRunner& Runner() { return m_runner; }
     WildBattleModel& Model() { return m_model; }
 
 Q_SIGNALS:
