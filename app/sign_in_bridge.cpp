@@ -22,7 +22,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPushButton>
 #include <QTimer>
 
 namespace xy::app {
@@ -103,12 +102,12 @@ void ClientApp::OnMainWindowCreated() {
     if (!WebZoneLogin())
         return;
     auto* main = m_windows->Main();
-    m_zone = std::make_unique<ZoneClient>(m_ctx, ZoneSettingsFrom(m_options.services), m_log,
-                                          *this, main->RefreshTimer());
+    m_zone = std::make_unique<ZoneClient>(m_ctx, ZoneSettingsFrom(m_options.services), m_log, *this,
+                                          main->RefreshTimer());
     m_profile = std::make_unique<ProfileController>(
         *m_windows, m_ctx, m_profileModel, m_log, *this, *m_zone,
         m_options.services.resourceBase.toStdString(), m_wildBattleModel);
-    connect(main->SettingsButton(), &QPushButton::clicked, &m_log, &StatusLog::AppendSeparator);
+    connect(main, &ui::MainWindow::settingsClicked, &m_log, &StatusLog::AppendSeparator);
     m_warehouse = std::make_unique<WarehouseController>(
         m_ctx, m_warehouseModel, *m_windows,
         WarehouseController::Options{m_options.folder.pictures,

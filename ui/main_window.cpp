@@ -44,6 +44,7 @@ MainWindow::MainWindow(const QString& caption, PositionStore* positions, QWidget
 
     m_settings = AddButton(this, u"按钮6"_s, QRect(6, 344, 40, 24), u"设置"_s);
     m_settings->setVisible(false);
+    connect(m_settings, &QPushButton::clicked, this, &MainWindow::settingsClicked);
     m_fast = AddButton(this, u"按钮5"_s, QRect(71, 344, 80, 24), u"急速刷级"_s);
     m_wild = AddButton(this, u"按钮4"_s, QRect(158, 344, 40, 24), u"刷野"_s);
     m_credit = AddButton(this, u"按钮2"_s, QRect(205, 344, 60, 24), u"刷学分"_s);

@@ -85,6 +85,8 @@ Q_SIGNALS:
     // The player closed the window: the program ends with this exit code (0). There is no
     // confirmation.
     void endRequested(int exitCode);
+    // The hidden button 按钮6 "设置".
+    void settingsClicked();
 
 protected:
     // The player closed the window: write 1.ini and 2.ini, then ask for the program's end.
