@@ -30,7 +30,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
         if (m_packetLogFile->IsOpen())
             m_ctx.packetLog.SetSink(m_packetLogFile.get());
     }
-    m_packetLogView = std::make_unique<PacketLogController>(m_ctx.packetLog);
+    m_packetLogView = std::make_unique<controllers::PacketLogController>(m_ctx.packetLog);
     m_log.SetSink(this);
     m_windows = std::make_unique<ui::WindowRegistry>(
         ui::WindowRegistry::Options{m_options.services.caption, m_options.positions, false});
@@ -41,15 +41,15 @@ ClientApp::ClientApp(Options options, QObject* parent)
     connect(m_windows.get(), &ui::WindowRegistry::windowCreated, this, &ClientApp::OnWindowCreated);
     connect(m_windows.get(), &ui::WindowRegistry::endRequested, this,
             [](int exitCode) { app::EndProgram(exitCode); });
-    m_credit = std::make_unique<CreditFarmingController>(
+    m_credit = std::make_unique<controllers::CreditFarmingController>(
         m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
-    m_fast =
-        std::make_unique<FastLevellingController>(m_ctx, m_fastLevellingModel, *m_windows, m_log);
-    m_map = std::make_unique<MapController>(m_mapModel, *m_windows, m_ctx, m_log);
-    m_wildBattle =
-        std::make_unique<WildBattleController>(m_ctx, m_wildBattleModel, *m_windows, m_log);
+    m_fast = std::make_unique<controllers::FastLevellingController>(m_ctx, m_fastLevellingModel,
+                                                                    *m_windows, m_log);
+    m_map = std::make_unique<controllers::MapController>(m_mapModel, *m_windows, m_ctx, m_log);
+    m_wildBattle = std::make_unique<controllers::WildBattleController>(m_ctx, m_wildBattleModel,
+                                                                       *m_windows, m_log);
     m_unattended =
         std::make_unique<UnattendedPlay>(m_options.folder.root, m_ctx, m_log, *m_windows);
     m_unattended->AddLoop(m_wildBattle->Runner());

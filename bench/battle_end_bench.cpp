@@ -60,9 +60,10 @@ struct BattleEnd {
         windows = std::make_unique<xy::ui::WindowRegistry>(
             xy::ui::WindowRegistry::Options{QStringLiteral("bench"), nullptr, false});
         windows->OpenMainWindow();
-        controller = std::make_unique<xy::app::PetBagController>(
+        controller = std::make_unique<xy::controllers::PetBagController>(
             ctx, model, *windows, dispatcher.Routes(),
-            xy::app::PetBagController::Options{folder.path(), "http://127.0.0.1:9"}, wildModel);
+            xy::controllers::PetBagController::Options{folder.path(), "http://127.0.0.1:9"},
+            wildModel);
         windows->Open(xy::ui::WindowKind::PetBag, true);
 
         std::vector<xy::sim::Pet> pets;
@@ -84,7 +85,7 @@ struct BattleEnd {
     // The notice and the list, then the event loop until the pictures are shown.
     void Play() {
         QEventLoop loop;
-        QObject::connect(controller.get(), &xy::app::PetBagController::picturesShown, &loop,
+        QObject::connect(controller.get(), &xy::controllers::PetBagController::picturesShown, &loop,
                          &QEventLoop::quit);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         dispatcher.OnPacketText(battleOver);
@@ -102,7 +103,7 @@ struct BattleEnd {
                                     ctx.sender,
                                     log};
     std::unique_ptr<xy::ui::WindowRegistry> windows;
-    std::unique_ptr<xy::app::PetBagController> controller;
+    std::unique_ptr<xy::controllers::PetBagController> controller;
     xy::Text bagList;
     xy::Text battleOver;
 };

@@ -50,8 +50,8 @@ int ChooseSlot(const QStringList& slotTexts, const QString& which) {
     return -1;
 }
 
-AutoStart::AutoStart(ui::WindowRegistry& windows, WildBattleController& wild, StatusLog& log,
-                     Choice choice, QObject* parent)
+AutoStart::AutoStart(ui::WindowRegistry& windows, controllers::WildBattleController& wild,
+                     StatusLog& log, Choice choice, QObject* parent)
     : QObject(parent), m_windows(windows), m_wild(wild), m_log(log), m_choice(std::move(choice)) {
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &AutoStart::Poll);

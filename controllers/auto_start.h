@@ -18,9 +18,11 @@ namespace xy::ui {
 class WindowRegistry;
 }
 
-namespace xy::app {
-
+namespace xy::controllers {
 class WildBattleController;
+}
+
+namespace xy::app {
 
 // The slot that "which" names among a list's slot texts: empty names the first filled slot, a
 // number its position (1 is the first slot), anything else the filled slot with exactly that text,
@@ -35,7 +37,7 @@ public:
         QString skill;
     };
 
-    AutoStart(ui::WindowRegistry& windows, WildBattleController& wild, StatusLog& log,
+    AutoStart(ui::WindowRegistry& windows, controllers::WildBattleController& wild, StatusLog& log,
               Choice choice, QObject* parent = nullptr);
 
     // Once logged in: opens the window and waits for its lists.
@@ -54,7 +56,7 @@ private:
     void Fail(const QString& reason);
 
     ui::WindowRegistry& m_windows;
-    WildBattleController& m_wild;
+    controllers::WildBattleController& m_wild;
     StatusLog& m_log;
     Choice m_choice;
     QTimer m_poll;

@@ -7,7 +7,7 @@
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
-namespace xy::app {
+namespace xy::controllers {
 
 CreditFarmingController::CreditFarmingController(RunContext& ctx, CreditFarmingModel& model,
                                                  StatusLog& log, ui::WindowRegistry& windows,
@@ -106,4 +106,4 @@ void CreditFarmingController::SetActivity(const QString& text) {
         main->ShowActivity(text);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -20,7 +20,7 @@ class WindowRegistry;
 enum class WindowKind;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
 class CreditFarmingController : public QObject, public LoopController {
     Q_OBJECT
@@ -58,4 +58,4 @@ private:
     std::unique_ptr<CreditFarm> m_farm;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -6,7 +6,7 @@
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
-namespace xy::app {
+namespace xy::controllers {
 
 using Phase = LoopState::Phase;
 
@@ -93,4 +93,4 @@ void FastLevellingController::SetActivity(const QString& text) {
         main->ShowActivity(text);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -23,7 +23,7 @@ class WindowRegistry;
 enum class WindowKind;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
 class FastLevellingController : public QObject, public LoopController {
     Q_OBJECT
@@ -60,4 +60,4 @@ private:
     LoopRunner m_runner; // last: its worker is ended before the rest goes
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -4,7 +4,7 @@
 #include "ui/map_window.h"
 #include "ui/window_registry.h"
 
-namespace xy::app {
+namespace xy::controllers {
 
 MapController::MapController(MapModel& model, ui::WindowRegistry& windows, RunContext& ctx,
                              StatusLog& log, QObject* parent)
@@ -40,4 +40,4 @@ void MapController::TravelToSlot(int slot) {
     TravelToMap(m_ctx, m_log, mapId);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -16,7 +16,7 @@ class WindowRegistry;
 enum class WindowKind;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
 class MapController : public QObject {
     Q_OBJECT
@@ -39,4 +39,4 @@ private:
     StatusLog& m_log;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -14,7 +14,7 @@
 
 #include <QPointer>
 
-namespace xy::app {
+namespace xy::controllers {
 
 namespace {
 
@@ -236,4 +236,4 @@ void PetBagController::ReplaceSkill() {
     RunLater(200, this, [this] { RequestPetBag(m_ctx.sender); });
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

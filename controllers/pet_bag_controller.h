@@ -22,7 +22,7 @@ class PetBagWindow;
 enum class WindowKind;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
 class PetBagController : public QObject {
     Q_OBJECT
@@ -76,4 +76,4 @@ private:
     quint64 m_pictureGeneration = 0;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -11,7 +11,7 @@
 #include "web/avatar_download.h"
 #include "web/http_request.h"
 
-namespace xy::app {
+namespace xy::controllers {
 
 ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ctx,
                                      ProfileModel& model, StatusLog& log, ShellActions& shell,
@@ -77,4 +77,4 @@ void ProfileController::OnAvatarDownloaded(const std::array<Bytes, 9>& layers) {
     m_ctx.profile.Update([](PlayerProfile& profile) { profile.avatarLayerIds = {}; });
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

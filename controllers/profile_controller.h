@@ -18,7 +18,7 @@ namespace xy::ui {
 class WindowRegistry;
 }
 
-namespace xy::app {
+namespace xy::controllers {
 
 class ProfileController : public QObject, public ProfileView {
     Q_OBJECT
@@ -50,4 +50,4 @@ private:
     ProfileTarget m_target;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

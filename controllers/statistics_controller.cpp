@@ -13,7 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-namespace xy::app {
+namespace xy::controllers {
 
 StatisticsController::StatisticsController(RunContext& ctx, StatusLog& log,
                                            const QString& databasePath, QObject* parent)
@@ -99,4 +99,4 @@ void StatisticsController::AskForExport() {
         m_log.AppendLog(GBK("统计导出失败"));
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-namespace xy::app {
+namespace xy::controllers {
 
 namespace {
 
@@ -182,4 +182,4 @@ void WarehouseController::Release() {
     m_model.RemoveByFirstId(firstId);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -23,7 +23,7 @@ class WarehouseWindow;
 enum class WindowKind;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
 class WarehouseController : public QObject {
     Q_OBJECT
@@ -71,4 +71,4 @@ private:
     unsigned m_detailsShown = 0;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

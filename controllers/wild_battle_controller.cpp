@@ -4,7 +4,7 @@
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
-namespace xy::app {
+namespace xy::controllers {
 
 using Phase = LoopState::Phase;
 
@@ -96,4 +96,4 @@ void WildBattleController::OnStopped() {
     m_ctx.automation.stepDelay.store(0);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -29,7 +29,7 @@ class WindowRegistry;
 enum class WindowKind;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
 class WildBattleController : public QObject, public LoopController {
     Q_OBJECT
@@ -67,4 +67,4 @@ private:
     LoopRunner m_runner;                      // last: its worker is ended before the rest goes
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

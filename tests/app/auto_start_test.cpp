@@ -76,7 +76,7 @@ protected:
         BattleOnSimulator::SetUp();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wild = std::make_unique<app::WildBattleController>(ctx, model, *windows, log);
+        wild = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
     }
     void TearDown() override {
         autoStart.reset();
@@ -98,7 +98,7 @@ protected:
 
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<app::WildBattleController> wild;
+    std::unique_ptr<controllers::WildBattleController> wild;
     std::unique_ptr<app::AutoStart> autoStart;
 };
 

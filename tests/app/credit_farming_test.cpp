@@ -44,7 +44,7 @@ protected:
         ctx.session.Replace(std::move(values));
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
-        controller = std::make_unique<app::CreditFarmingController>(
+        controller = std::make_unique<controllers::CreditFarmingController>(
             ctx, model, log, *windows, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
@@ -65,7 +65,7 @@ protected:
 
     std::unique_ptr<ui::WindowRegistry> windows;
     CreditFarmingModel model;
-    std::unique_ptr<app::CreditFarmingController> controller;
+    std::unique_ptr<controllers::CreditFarmingController> controller;
     ui::CreditWindow* window = nullptr;
     QStringList messages;
 };

@@ -31,8 +31,9 @@ protected:
         StartLoggedIn(options);
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
-        controller = std::make_unique<app::FastLevellingController>(ctx, model, *windows, log);
-        QObject::connect(controller.get(), &app::FastLevellingController::loopStopped,
+        controller =
+            std::make_unique<controllers::FastLevellingController>(ctx, model, *windows, log);
+        QObject::connect(controller.get(), &controllers::FastLevellingController::loopStopped,
                          [this] { ++stopped; });
         windows->OpenMainWindow();
         window =
@@ -53,7 +54,7 @@ protected:
 
     std::unique_ptr<ui::WindowRegistry> windows;
     FastLevellingModel model;
-    std::unique_ptr<app::FastLevellingController> controller;
+    std::unique_ptr<controllers::FastLevellingController> controller;
     ui::FastLevellingWindow* window = nullptr;
     QStringList messages;
     int stopped = 0;

@@ -25,7 +25,7 @@ TEST_F(PetBagOnSimulator, ClickingSlotThreeShowsItAndMakesItTheFirstPet) {
                   slot == 3 ? ui::PictureBox::Border::Framed : ui::PictureBox::Border::SingleLine)
             << slot;
 
-    QSignalSpy pictures(controller.get(), &app::PetBagController::picturesShown);
+    QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
     const std::size_t beforeFirst = simulator->FrameCount();
     const auto clicked = sim::Clock::now();
     QTest::mouseClick(Bag()->FirstButton(), Qt::LeftButton);
@@ -219,9 +219,10 @@ TEST_F(PetBagOnSimulator, ThePauseAfterAStoreOutlivesTheWindowButNotTheControlle
     };
     for (const Case& c : {Case{"window closed", false, 1}, Case{"controller gone", true, 0}}) {
         if (!controller)
-            controller = std::make_unique<app::PetBagController>(
+            controller = std::make_unique<controllers::PetBagController>(
                 ctx, model, *windows, zone->Routes(),
-                app::PetBagController::Options{pictures.path(), simulator->WebBase().toStdString()},
+                controllers::PetBagController::Options{pictures.path(),
+                                                       simulator->WebBase().toStdString()},
                 wildModel);
         windows->Open(ui::WindowKind::PetBag);
         const std::size_t from = simulator->FrameCount();

@@ -80,10 +80,12 @@ protected:
         settings.zonePort = simulator->ZonePort();
         zone = std::make_unique<ZoneClient>(ctx, settings, log, shell, main->RefreshTimer());
         // The "刷野" window shows the skills that the bag list hands its model.
-        wildBattle = std::make_unique<app::WildBattleController>(ctx, wildModel, *windows, log);
-        controller = std::make_unique<app::PetBagController>(
+        wildBattle =
+            std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
+        controller = std::make_unique<controllers::PetBagController>(
             ctx, model, *windows, zone->Routes(),
-            app::PetBagController::Options{pictures.path(), simulator->WebBase().toStdString()},
+            controllers::PetBagController::Options{pictures.path(),
+                                                   simulator->WebBase().toStdString()},
             wildModel);
         // The login is over once the player details have come back; the server's packets after
         // them then arrive one by one.
@@ -110,7 +112,7 @@ protected:
 
     // The main window's "宠物背包", then the list with its pictures and slot 1's candidates.
     void OpenBag() {
-        QSignalSpy pictures(controller.get(), &app::PetBagController::picturesShown);
+        QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
         QTest::mouseClick(Main()->PetBagButton(), Qt::LeftButton);
         ASSERT_NE(Bag(), nullptr);
         ASSERT_TRUE(pictures.wait(kWait));
@@ -146,9 +148,9 @@ protected:
     WildBattleModel wildModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<ZoneClient> zone;
-    std::unique_ptr<app::WildBattleController> wildBattle;
+    std::unique_ptr<controllers::WildBattleController> wildBattle;
     PetBagModel model{ctx};
-    std::unique_ptr<app::PetBagController> controller;
+    std::unique_ptr<controllers::PetBagController> controller;
     QStringList messages;
 };
 

@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(StatisticsController, TheToolsEntryOpensTheWindowWhoseFiguresFollowNewRowsAndExport) {
-    app::StatisticsController controller(
+    controllers::StatisticsController controller(
         ctx, log, StatsDatabasePath(folder.path(), QStringLiteral("123456")));
     ui::MainWindow main(QStringLiteral("星野王国挂机助手"), nullptr);
     controller.AttachMainWindow(&main);

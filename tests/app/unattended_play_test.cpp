@@ -41,8 +41,8 @@ protected:
         StartLoggedIn();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        controller = std::make_unique<app::WildBattleController>(ctx, model, *windows, log);
-        QObject::connect(controller.get(), &app::WildBattleController::loopStopped,
+        controller = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
+        QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped,
                          [this] { ++stopped; });
         play = std::make_unique<app::UnattendedPlay>(folder.path(), ctx, log, *windows);
         play->AddLoop(controller->Runner());
@@ -79,7 +79,7 @@ protected:
     QTemporaryDir folder;
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<app::WildBattleController> controller;
+    std::unique_ptr<controllers::WildBattleController> controller;
     std::unique_ptr<app::UnattendedPlay> play;
     QStringList notes;
     int stopped = 0;

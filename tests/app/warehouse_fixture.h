@@ -67,9 +67,10 @@ protected:
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
         main = windows->OpenMainWindow();
         zone = std::make_unique<ZoneClient>(ctx, settings, log, shell);
-        controller = std::make_unique<app::WarehouseController>(
+        controller = std::make_unique<controllers::WarehouseController>(
             ctx, model, *windows,
-            app::WarehouseController::Options{folder.pictures, simulator->WebBase().toStdString()});
+            controllers::WarehouseController::Options{folder.pictures,
+                                                      simulator->WebBase().toStdString()});
         controller->Attach(zone->Routes());
         ASSERT_TRUE(zone->ConnectBuiltInZone());
         ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, kWait));
@@ -145,7 +146,7 @@ protected:
     ui::MainWindow* main = nullptr;
     std::unique_ptr<ZoneClient> zone;
     WarehouseModel model;
-    std::unique_ptr<app::WarehouseController> controller;
+    std::unique_ptr<controllers::WarehouseController> controller;
 };
 
 } // namespace xy::warehouse_test

@@ -28,8 +28,8 @@ protected:
         BattleOnSimulator::SetUp();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        controller = std::make_unique<app::WildBattleController>(ctx, model, *windows, log);
-        QObject::connect(controller.get(), &app::WildBattleController::loopStopped,
+        controller = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
+        QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped,
                          [this] { ++stopped; });
     }
     void TearDown() override {
@@ -65,7 +65,7 @@ protected:
 
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<app::WildBattleController> controller;
+    std::unique_ptr<controllers::WildBattleController> controller;
     int stopped = 0;
 };
 
