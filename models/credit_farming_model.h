@@ -6,7 +6,7 @@
 //
 //   CreditFarmingModel credit;
 //   credit.ChooseProject(2);
-//   credit.Loop().Set(LoopState::Phase::Running);
+//   CreditFarm farm(ctx, log, settings, hooks, &credit.Loop());  // the farm's runner sets it
 //   credit.SetRound(1);  // emits roundChanged(1)
 
 #include "game/award_amounts.h"
