@@ -1,5 +1,6 @@
 #include "client_app.h"
 
+#include "app/end_program.h"
 #include "app/sign_in_browser.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
@@ -13,13 +14,9 @@
 #include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
 #include "session/zone_client.h"
-#include "ui/end_program.h"
 #include "ui/message_box.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
-
-#include <QPlainTextEdit>
-#include <QScrollBar>
 
 #include <cstdio>
 
@@ -40,7 +37,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
         if (m_packetLogFile->IsOpen())
             m_ctx.packetLog.SetSink(m_packetLogFile.get());
     }
-    m_packetLogView = std::make_unique<PacketLogController>(m_ctx.packetLog);
+    m_packetLogView = std::make_unique<controllers::PacketLogController>(m_ctx.packetLog);
     m_log.SetSink(this);
     m_windows = std::make_unique<ui::WindowRegistry>(
         ui::WindowRegistry::Options{m_options.services.caption, m_options.positions, false});
@@ -49,19 +46,21 @@ ClientApp::ClientApp(Options options, QObject* parent)
                                   QStringFromGbk(m_ctx.session.Values().accountNumber)};
     });
     connect(m_windows.get(), &ui::WindowRegistry::windowCreated, this, &ClientApp::OnWindowCreated);
-    m_credit = std::make_unique<CreditFarmingController>(
-        m_ctx, m_log, *m_windows, *this,
+    connect(m_windows.get(), &ui::WindowRegistry::endRequested, this,
+            [](int exitCode) { app::EndProgram(exitCode); });
+    m_credit = std::make_unique<controllers::CreditFarmingController>(
+        m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
-    m_fast =
-        std::make_unique<FastLevellingController>(m_ctx, m_fastLevellingModel, *m_windows, m_log);
-    m_map = std::make_unique<MapController>(*m_windows, m_ctx, m_log);
-    m_wildBattle =
-        std::make_unique<WildBattleController>(m_ctx, m_wildBattleModel, *m_windows, m_log);
+    m_fast = std::make_unique<controllers::FastLevellingController>(m_ctx, m_fastLevellingModel,
+                                                                    *m_windows, m_log);
+    m_map = std::make_unique<controllers::MapController>(m_mapModel, *m_windows, m_ctx, m_log);
+    m_wildBattle = std::make_unique<controllers::WildBattleController>(m_ctx, m_wildBattleModel,
+                                                                       *m_windows, m_log);
     m_unattended =
         std::make_unique<UnattendedPlay>(m_options.folder.root, m_ctx, m_log, *m_windows);
-    m_unattended->AddLoop(m_wildBattle->Runner(), [this] { m_wildBattle->OnWildStartClicked(); });
-    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->OnFastStartClicked(); });
+    m_unattended->AddLoop(m_wildBattle->Runner(), [this] { m_wildBattle->StartOrStop(); });
+    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->StartOrStop(); });
     connect(m_unattended.get(), &UnattendedPlay::signInNeeded, this, &ClientApp::SignInAgain);
     m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
 }
@@ -112,7 +111,7 @@ void ClientApp::ShowMessage(const QString& text, const QString& title) {
 void ClientApp::EndProgram(int exitCode) {
     if (m_unattended)
         m_unattended->ProgramEnding();
-    ui::EndProgram(exitCode);
+    app::EndProgram(exitCode);
 }
 
 void ClientApp::HideMainWindow() {
@@ -130,12 +129,8 @@ void ClientApp::SetMainTitle(const QString& title) {
 }
 
 void ClientApp::ShowStatusLog(const QString& content) {
-    auto* main = m_windows->Main();
-    if (main == nullptr)
-        return;
-    QPlainTextEdit* box = main->StatusLog();
-    box->setPlainText(content);
-    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    if (auto* main = m_windows->Main())
+        main->ShowStatusLog(content);
 }
 
 } // namespace xy::app

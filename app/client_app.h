@@ -8,7 +8,9 @@
 #include "app/service_settings.h"
 #include "app/working_folder.h"
 #include "game/run_context.h"
+#include "models/credit_farming_model.h"
 #include "models/fast_levelling_model.h"
+#include "models/map_model.h"
 #include "models/pet_bag_model.h"
 #include "models/profile_model.h"
 #include "models/warehouse_model.h"
@@ -28,10 +30,17 @@ class PacketLogFile;
 class ZoneClient;
 } // namespace xy
 
-namespace xy::app {
+namespace xy::controllers {
+class CreditFarmingController;
+class FastLevellingController;
 class MapController;
+class PacketLogController;
+class PetBagController;
 class ProfileController;
-} // namespace xy::app
+class StatisticsController;
+class WarehouseController;
+class WildBattleController;
+} // namespace xy::controllers
 
 namespace xy::ui {
 class ClientWindow;
@@ -42,15 +51,8 @@ enum class WindowKind;
 
 namespace xy::app {
 
-class CreditFarmingController;
-class FastLevellingController;
-class PacketLogController;
 class SignInBrowser;
 class UnattendedPlay;
-class WarehouseController;
-class PetBagController;
-class StatisticsController;
-class WildBattleController;
 
 class ClientApp : public QObject, public ShellActions, public LogSink {
     Q_OBJECT
@@ -76,15 +78,16 @@ public:
     RunContext& Context() { return m_ctx; }
     StatusLog& Log() { return m_log; }
     WildBattleModel& WildBattle() { return m_wildBattleModel; }
+    controllers::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
     ui::WindowRegistry& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
     // False when a packet log file was asked for and cannot be written.
     bool PacketLogFileOpen() const;
-    PacketLogController& PacketLogView() { return *m_packetLogView; }
+    controllers::PacketLogController& PacketLogView() { return *m_packetLogView; }
     UnattendedPlay& Unattended() { return *m_unattended; }
     // From the zone login on; null before.
-    StatisticsController* Statistics() const { return m_statistics.get(); }
+    controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
     // Whether the web sign-in has reached the signed-in page.
     bool SignInDone() const { return m_signInDone; }
 
@@ -127,24 +130,26 @@ private:
     // The loops' models outlive the controllers and windows that show them.
     WildBattleModel m_wildBattleModel;
     FastLevellingModel m_fastLevellingModel;
+    CreditFarmingModel m_creditFarmingModel;
     // The records' models: before the controllers that show them, so that they outlive them.
     PetBagModel m_petBagModel{m_ctx};
     WarehouseModel m_warehouseModel;
     ProfileModel m_profileModel;
+    MapModel m_mapModel;
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
-    std::unique_ptr<WarehouseController> m_warehouse;
-    std::unique_ptr<CreditFarmingController> m_credit;
-    std::unique_ptr<FastLevellingController> m_fast;
-    std::unique_ptr<PetBagController> m_petBag;
-    std::unique_ptr<ProfileController> m_profile;
-    std::unique_ptr<MapController> m_map;
+    std::unique_ptr<controllers::WarehouseController> m_warehouse;
+    std::unique_ptr<controllers::CreditFarmingController> m_credit;
+    std::unique_ptr<controllers::FastLevellingController> m_fast;
+    std::unique_ptr<controllers::PetBagController> m_petBag;
+    std::unique_ptr<controllers::ProfileController> m_profile;
+    std::unique_ptr<controllers::MapController> m_map;
     std::unique_ptr<SignInBrowser> m_browser;
-    std::unique_ptr<WildBattleController> m_wildBattle;
+    std::unique_ptr<controllers::WildBattleController> m_wildBattle;
     std::unique_ptr<PacketLogFile> m_packetLogFile;
-    std::unique_ptr<PacketLogController> m_packetLogView;
-    std::unique_ptr<UnattendedPlay> m_unattended;       // after the loops it watches
-    std::unique_ptr<StatisticsController> m_statistics; // from the zone login on
+    std::unique_ptr<controllers::PacketLogController> m_packetLogView;
+    std::unique_ptr<UnattendedPlay> m_unattended;                    // after the loops it watches
+    std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
     bool m_signInDone = false;
     bool m_signingInAgain = false; // the sign-in window is open again for a lost web session
     bool m_loggedIn = false;       // the first title comes with the zone login reply

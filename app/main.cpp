@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<xy::app::AutoStart> autoStart;
     if (commandLine.startLoop == u"wild"_s) {
         autoStart = std::make_unique<xy::app::AutoStart>(
-            client.Windows(), client.Log(),
+            client.Windows(), client.WildBattleLoop(), client.Log(),
             xy::app::AutoStart::Choice{commandLine.monster, commandLine.skill});
         QObject::connect(&client, &xy::app::ClientApp::loggedIn, autoStart.get(),
                          &xy::app::AutoStart::Begin);

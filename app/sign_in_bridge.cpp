@@ -22,7 +22,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPushButton>
 #include <QTimer>
 
 #include <utility>
@@ -115,23 +114,23 @@ void ClientApp::OnMainWindowCreated() {
     auto* main = m_windows->Main();
     m_zone = std::make_unique<ZoneClient>(m_ctx, ZoneSettingsFrom(m_options.services), m_log, *this,
                                           main->RefreshTimer());
-    m_profile = std::make_unique<ProfileController>(
+    m_profile = std::make_unique<controllers::ProfileController>(
         *m_windows, m_ctx, m_profileModel, m_log, *this, *m_zone,
         m_options.services.resourceBase.toStdString(), m_wildBattleModel);
-    connect(main->SettingsButton(), &QPushButton::clicked, &m_log, &StatusLog::AppendSeparator);
-    m_warehouse = std::make_unique<WarehouseController>(
+    connect(main, &ui::MainWindow::settingsClicked, &m_log, &StatusLog::AppendSeparator);
+    m_warehouse = std::make_unique<controllers::WarehouseController>(
         m_ctx, m_warehouseModel, *m_windows,
-        WarehouseController::Options{m_options.folder.pictures,
-                                     m_options.services.resourceBase.toStdString()});
+        controllers::WarehouseController::Options{m_options.folder.pictures,
+                                                  m_options.services.resourceBase.toStdString()});
     m_warehouse->Attach(m_zone->Routes());
-    m_petBag = std::make_unique<PetBagController>(
+    m_petBag = std::make_unique<controllers::PetBagController>(
         m_ctx, m_petBagModel, *m_windows, m_zone->Routes(),
-        PetBagController::Options{m_options.folder.pictures,
-                                  m_options.services.resourceBase.toStdString()},
+        controllers::PetBagController::Options{m_options.folder.pictures,
+                                               m_options.services.resourceBase.toStdString()},
         m_wildBattleModel);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString());
     m_unattended->AddMenuEntry(*main);
-    m_statistics = std::make_unique<StatisticsController>(
+    m_statistics = std::make_unique<controllers::StatisticsController>(
         m_ctx, m_log,
         stats::StatsDatabasePath(m_options.folder.root,
                                  QStringFromGbk(m_ctx.session.Values().accountNumber)));

@@ -16,10 +16,6 @@ std::int32_t Clamped(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp(value, kLowest, kHighest));
 }
 
-std::int32_t SaturatingAdd(std::int32_t total, std::int32_t amount) {
-    return Clamped(static_cast<std::int64_t>(total) + amount);
-}
-
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -56,20 +52,12 @@ std::int32_t AwardNumber(std::string_view text) {
 AwardAnswer ParseAwardAnswer(std::string_view gbkAnswer) {
     AwardAnswer answer;
     answer.outcome = TextBetween(gbkAnswer, "<![CDATA[", "]]>");
-    answer.money = AwardNumber(TextBetween(gbkAnswer, "<money>", "</money>"));
-    answer.stamina = AwardNumber(TextBetween(gbkAnswer, "<power>", "</power>"));
-    answer.credits = AwardNumber(TextBetween(gbkAnswer, "<exp>", "</exp>"));
-    answer.intellect = AwardNumber(TextBetween(gbkAnswer, "<intellect>", "</intellect>"));
-    answer.charm = AwardNumber(TextBetween(gbkAnswer, "<charm>", "</charm>"));
+    answer.amounts.money = AwardNumber(TextBetween(gbkAnswer, "<money>", "</money>"));
+    answer.amounts.stamina = AwardNumber(TextBetween(gbkAnswer, "<power>", "</power>"));
+    answer.amounts.credits = AwardNumber(TextBetween(gbkAnswer, "<exp>", "</exp>"));
+    answer.amounts.intellect = AwardNumber(TextBetween(gbkAnswer, "<intellect>", "</intellect>"));
+    answer.amounts.charm = AwardNumber(TextBetween(gbkAnswer, "<charm>", "</charm>"));
     return answer;
-}
-
-void CreditTotals::Add(const AwardAnswer& answer) {
-    money = SaturatingAdd(money, answer.money);
-    credits = SaturatingAdd(credits, answer.credits);
-    stamina = SaturatingAdd(stamina, answer.stamina);
-    intellect = SaturatingAdd(intellect, answer.intellect);
-    charm = SaturatingAdd(charm, answer.charm);
 }
 
 } // namespace xy

@@ -3,6 +3,7 @@
 // The mini-game award call of credit farming: its address, what its answer says, and the running
 // totals it adds to.
 
+#include "game/award_amounts.h"
 #include "util/text.h"
 
 #include <cstdint>
@@ -17,12 +18,8 @@ Text AwardAddress(std::string_view gameSite, std::string_view gameId,
 
 // What one award answer gives. An empty or failed answer gives an empty outcome and nothing else.
 struct AwardAnswer {
-    Text outcome; // GBK, between "<![CDATA[" and "]]>"
-    std::int32_t money = 0;
-    std::int32_t stamina = 0; // <power>
-    std::int32_t credits = 0; // <exp>
-    std::int32_t intellect = 0;
-    std::int32_t charm = 0;
+    Text outcome;         // GBK, between "<![CDATA[" and "]]>"
+    AwardAmounts amounts; // credits from <exp>, stamina from <power>
 
     // The outcome is "成功获得奖励".
     bool Succeeded() const;
@@ -35,16 +32,7 @@ AwardAnswer ParseAwardAnswer(std::string_view gbkAnswer);
 // character. No digits give 0; values beyond 32 bits stop at the nearest bound.
 std::int32_t AwardNumber(std::string_view text);
 
-// The totals earned since the program started, never reset. Adding stops at the bounds of a
-// signed 32-bit integer instead of wrapping round.
-struct CreditTotals {
-    std::int32_t money = 0;
-    std::int32_t credits = 0;
-    std::int32_t stamina = 0;
-    std::int32_t intellect = 0;
-    std::int32_t charm = 0;
-
-    void Add(const AwardAnswer& answer);
-};
+// The totals earned since the program started, never reset.
+using CreditTotals = AwardAmounts;
 
 } // namespace xy

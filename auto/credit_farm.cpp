@@ -29,11 +29,11 @@ CreditAward AwardOf(const Text& gameId, const AwardAnswer& answer) {
     std::from_chars(gameId.data(), gameId.data() + gameId.size(), game);
     return {.gameId = game,
             .succeeded = answer.Succeeded(),
-            .money = answer.money,
-            .credits = answer.credits,
-            .power = answer.stamina,
-            .intellect = answer.intellect,
-            .charm = answer.charm};
+            .money = answer.amounts.money,
+            .credits = answer.amounts.credits,
+            .power = answer.amounts.stamina,
+            .intellect = answer.amounts.intellect,
+            .charm = answer.amounts.charm};
 }
 
 } // namespace
@@ -49,9 +49,10 @@ Text CreditCycleStartBody(const Text& gameId) {
     return ConcatTexts("00000000000000040000", PadWithZeros(ConvertRadix(decimal, 10, 16), 4));
 }
 
-CreditFarm::CreditFarm(RunContext& ctx, StatusLog& log, Settings settings, Hooks hooks)
+CreditFarm::CreditFarm(RunContext& ctx, StatusLog& log, Settings settings, Hooks hooks,
+                       LoopState* state)
     : m_ctx(ctx), m_log(log), m_settings(std::move(settings)), m_hooks(std::move(hooks)),
-      m_runner(ctx) {}
+      m_runner(ctx, state) {}
 
 CreditFarm::~CreditFarm() = default;
 
@@ -159,7 +160,7 @@ CreditFarm::CycleEnd CreditFarm::ClaimAward(RunControl& run, const Text& gameId)
     CreditTotals shown;
     {
         std::lock_guard lock(m_mutex);
-        m_totals.Add(answer);
+        m_totals.Add(answer.amounts);
         shown = m_totals;
     }
     if (RunEvents* events = m_ctx.events.load())

@@ -55,16 +55,20 @@ public:
         std::function<void()> loginLost;                 // the renewed zone login came back empty
     };
 
-    // Lives on the window thread; ctx and log must outlive this farm. Going away ends the cycle
-    // in progress within its pause and does not wait for an award call in progress.
-    CreditFarm(RunContext& ctx, StatusLog& log, Settings settings, Hooks hooks);
+    // Lives on the window thread; ctx, log and state must outlive this farm. The state is the
+    // loop's run state as the credit model keeps it (null: the farm keeps its own). Going away
+    // ends the cycle in progress within its pause and does not wait for an award call in
+    // progress.
+    CreditFarm(RunContext& ctx, StatusLog& log, Settings settings, Hooks hooks,
+               LoopState* state = nullptr);
     ~CreditFarm();
     CreditFarm(const CreditFarm&) = delete;
     CreditFarm& operator=(const CreditFarm&) = delete;
 
     // Starts farming the game, or hands it to the cycle that is still running. Window thread.
     void Start(const Text& gameId);
-    // The running cycle logs "刷学分停止" at its next check and claims nothing.
+    // The state becomes stopping; the running cycle logs "刷学分停止" at its next check and
+    // claims nothing.
     void Stop();
     bool Running() const;
     CreditTotals Totals() const;

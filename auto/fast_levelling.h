@@ -3,7 +3,7 @@
 // Fast levelling in the temples: four fixed methods, each a script that travels to map 72 and
 // fights the temple's monsters with a prescribed line-up of the first pets of the bag. One run
 // plays its method's script once; runs follow one another, 1000 ms apart, until the player stops
-// the method. The window side (captions, the help box) is in the app's wiring.
+// the method. The window side (captions, the help box) is in its controller.
 //
 //   runner.Start({.run = [&](RunControl& run) { return RunFastMethod(run, log, 2); },
 //                 .betweenRuns = BetweenFastRuns});

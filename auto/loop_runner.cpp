@@ -25,7 +25,10 @@ bool RunControl::Running() const {
     return m_runner.Running();
 }
 
-LoopRunner::LoopRunner(RunContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx) {}
+LoopRunner::LoopRunner(RunContext& ctx, LoopState* state, QObject* parent)
+    : QObject(parent), m_ctx(ctx),
+      m_ownState(state == nullptr ? std::make_unique<LoopState>() : nullptr),
+      m_state(state == nullptr ? *m_ownState : *state) {}
 
 LoopRunner::~LoopRunner() {
     if (m_worker.joinable()) {
@@ -38,15 +41,15 @@ void LoopRunner::Start(Loop loop) {
     {
         std::lock_guard lock(m_mutex);
         m_loop = std::make_shared<const Loop>(std::move(loop));
-        m_running = true;
+        m_state.Set(LoopState::Phase::Running);
         m_cause = LoopStopCause::Player;
         m_reason.clear();
         m_runs = 0;
         m_startedSteady = std::chrono::steady_clock::now();
         m_started = QDateTime::currentDateTime();
-        if (m_active)
+        if (m_active.load())
             return; // the worker finishing its run goes on with this loop
-        m_active = true;
+        m_active.store(true);
     }
     // A worker that has ended its loop only has to return: joining it does not wait for a run.
     if (m_worker.joinable())
@@ -54,16 +57,20 @@ void LoopRunner::Start(Loop loop) {
     m_worker = std::jthread([this](std::stop_token stop) { Work(std::move(stop)); });
 }
 
+// The state changes under the lock: the worker that decides why its loop ends sees a stop click
+// either before or after, never half of one.
 void LoopRunner::RequestStop() {
     std::lock_guard lock(m_mutex);
-    m_running = false;
+    if (m_state.IsRunning())
+        m_state.Set(LoopState::Phase::Stopping);
 }
 
 void LoopRunner::StopFor(LoopStopCause cause, const QString& why) {
     std::lock_guard lock(m_mutex);
-    if (!m_running)
+    // A worker that has ended its loop already has said why.
+    if (!m_state.IsRunning() || !m_active.load())
         return;
-    m_running = false;
+    m_state.Set(LoopState::Phase::Stopping);
     m_cause = cause;
     m_reason = why;
 }
@@ -85,13 +92,11 @@ QString LoopRunner::LastStopReason() const {
 }
 
 bool LoopRunner::Running() const {
-    std::lock_guard lock(m_mutex);
-    return m_running;
+    return m_active.load() && m_state.IsRunning();
 }
 
 bool LoopRunner::Active() const {
-    std::lock_guard lock(m_mutex);
-    return m_active;
+    return m_active.load();
 }
 
 bool LoopRunner::WaitWhileConnectionDown(RunControl& control) const {
@@ -137,7 +142,7 @@ void LoopRunner::Work(std::stop_token stop) {
             std::lock_guard lock(m_mutex);
             loop = m_loop;
             // Stopped while the connection was down: no run.
-            skip = wasDown && !m_running;
+            skip = wasDown && !m_state.IsRunning();
         }
         const bool goOn = !skip && loop->run(control);
         if (stop.stop_requested())
@@ -153,16 +158,17 @@ void LoopRunner::Work(std::stop_token stop) {
         }
         {
             std::lock_guard lock(m_mutex);
-            if (!cut && (!goOn || met || !m_running)) {
-                if (m_running && met) {
+            const bool running = m_state.IsRunning();
+            if (!cut && (!goOn || met || !running)) {
+                if (running && met) {
                     m_cause = LoopStopCause::Condition;
                     m_reason = *met;
-                } else if (m_running) {
+                } else if (running) {
                     m_cause = LoopStopCause::Loop;
                     m_reason.clear();
                 }
-                m_running = false;
-                m_active = false;
+                // The state stays as it is until the window thread sets it idle below.
+                m_active.store(false);
                 break;
             }
             // A Start during the run may have handed over a new loop: its pause between runs
@@ -181,10 +187,11 @@ void LoopRunner::OnWorkerEnded() {
     {
         std::lock_guard lock(m_mutex);
         // A start after the worker had ended its loop has begun a new one: nothing to tidy.
-        if (m_active)
+        if (m_active.load())
             return;
         loop = m_loop;
     }
+    m_state.Set(LoopState::Phase::Idle);
     if (loop && loop->stopped)
         loop->stopped();
     Q_EMIT loopStopped();

@@ -4,14 +4,14 @@
 //
 // A loop works in runs: one battle, one method script, one farming cycle. Runs play one after
 // another on a worker thread that the loop owns; a run is never interrupted by the player. The
-// run switch is the start button's caption mirrored in an atomic: the start click turns it on
-// and calls Start, the stop click turns it off with RequestStop, and the worker reads it at the
-// end of every run (and a run may poll it, as credit farming does each second). When the switch
-// is off, or the run itself says the loop must stop, the worker ends and the loop's stopped()
-// tidies up on the window thread.
+// run switch is the loop's one run state (LoopState, kept in the loop's model), which the start
+// button's caption follows: Start makes it running, RequestStop stopping, and the worker reads
+// it at the end of every run (and a run may poll it, as credit farming does each second). When
+// it is no longer running, or the run itself says the loop must stop, the worker ends; on the
+// window thread the state becomes idle and the loop's stopped() tidies up.
 //
-//   LoopRunner runner(ctx);                      // on the window thread, beside the window
-//   runner.Start({.run = [&](RunControl& run) {  // after the caption has become the stop caption
+//   LoopRunner runner(ctx, &model.Loop());        // on the window thread, beside the window
+//   runner.Start({.run = [&](RunControl& run) {  // the state is running: the stop caption shows
 //                     return run.Play(script);   // true: the loop may go on
 //                 },
 //                 .stopped = [&] { /* restore the idle window */ }});
@@ -29,11 +29,13 @@
 
 #include "auto/battle_script.h"
 #include "auto/stop_conditions.h"
+#include "models/loop_state.h"
 #include "session/status_log.h"
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,15 +81,18 @@ public:
         std::function<void()> stopped = {};
     };
 
-    // Lives on the window thread; ctx must outlive it.
-    explicit LoopRunner(RunContext& ctx, QObject* parent = nullptr);
+    // Lives on the window thread; ctx and state must outlive it. The state is the loop's run
+    // state as its model keeps it, and only this runner changes it; a loop that no model shows
+    // (null) keeps its run state in the runner.
+    explicit LoopRunner(RunContext& ctx, LoopState* state = nullptr, QObject* parent = nullptr);
     // Ends the worker: its pauses end at once and it is joined.
     ~LoopRunner() override;
 
-    // The start click, once the caption reads the stop caption: turns the run switch on and
-    // starts the worker, or hands the loop to the worker that is still finishing a run.
+    // The start click: the state becomes running and the worker starts, or the loop is handed to
+    // the worker that is still finishing a run.
     void Start(Loop loop);
-    // The stop click: the run in progress plays to its end, then the loop stops.
+    // The stop click: the state becomes stopping; the run in progress plays to its end, then the
+    // loop stops.
     void RequestStop();
     // A stop that the player did not ask for (the connection is lost for good); why is shown.
     void StopFor(LoopStopCause cause, const QString& why);
@@ -99,8 +104,10 @@ public:
     LoopStopCause LastStopCause() const;
     QString LastStopReason() const;
 
-    // The run switch; any thread.
+    // The run switch: whether the state is running and a worker plays its runs (a worker that
+    // has ended its loop on its own leaves the state to the window thread); any thread.
     bool Running() const;
+    const LoopState& State() const { return m_state; }
     // Whether a worker plays runs (or finishes its last one); any thread.
     bool Active() const;
 
@@ -119,10 +126,13 @@ private:
     std::optional<QString> CheckStopConditions();
 
     RunContext& m_ctx;
+    std::unique_ptr<LoopState> m_ownState; // for a loop without a model
+    // Set on the window thread under m_mutex, read anywhere; its slots do not call the runner.
+    LoopState& m_state;
+    // Written under m_mutex, read anywhere: a worker plays runs or finishes its last one.
+    std::atomic<bool> m_active{false};
     mutable std::mutex m_mutex; // guards the members below; never held while waiting
     std::shared_ptr<const Loop> m_loop;
-    bool m_running = false;
-    bool m_active = false;
     StopConditions m_conditions;
     StatusLog* m_log = nullptr;
     LoopStopCause m_cause = LoopStopCause::Player;

@@ -2,7 +2,7 @@
 
 // The wild battle loop: one battle per run against the monster chosen in "刷野", with the skill
 // chosen for the first pet of the bag, until the player stops it or the over-use notice suspends
-// the account. The window side (captions, group boxes, the start click) is in the app's wiring.
+// the account. The window side (captions, group boxes, the start click) is in its controller.
 
 #include "auto/battle_script.h"
 #include "auto/loop_runner.h"

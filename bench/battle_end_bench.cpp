@@ -59,9 +59,10 @@ struct BattleEnd {
         windows = std::make_unique<xy::ui::WindowRegistry>(
             xy::ui::WindowRegistry::Options{QStringLiteral("bench"), nullptr, false});
         windows->OpenMainWindow();
-        controller = std::make_unique<xy::app::PetBagController>(
+        controller = std::make_unique<xy::controllers::PetBagController>(
             ctx, model, *windows, dispatcher.Routes(),
-            xy::app::PetBagController::Options{folder.path(), "http://127.0.0.1:9"}, wildModel);
+            xy::controllers::PetBagController::Options{folder.path(), "http://127.0.0.1:9"},
+            wildModel);
         windows->Open(xy::ui::WindowKind::PetBag, true);
 
         for (int list = 0; list < 2; ++list) {
@@ -85,7 +86,7 @@ struct BattleEnd {
     // The notice and a list, then the event loop until the pictures are shown.
     void Play(int list = 0) {
         QEventLoop loop;
-        QObject::connect(controller.get(), &xy::app::PetBagController::picturesShown, &loop,
+        QObject::connect(controller.get(), &xy::controllers::PetBagController::picturesShown, &loop,
                          &QEventLoop::quit);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         dispatcher.OnPacketText(battleOver);
@@ -103,7 +104,7 @@ struct BattleEnd {
                                     ctx.sender,
                                     log};
     std::unique_ptr<xy::ui::WindowRegistry> windows;
-    std::unique_ptr<xy::app::PetBagController> controller;
+    std::unique_ptr<xy::controllers::PetBagController> controller;
     xy::Text bagLists[2];
     xy::Text battleOver;
 };

@@ -1,13 +1,10 @@
 #include "auto_start.h"
 
+#include "controllers/wild_battle_controller.h"
 #include "session/status_log.h"
-#include "ui/controls/item_list.h"
-#include "ui/main_window.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
-
-#include <QPushButton>
 
 #include <algorithm>
 
@@ -17,12 +14,11 @@ namespace xy::app {
 
 namespace {
 
-// The last slot of an item list is the blank "no choice".
-QStringList ChoosableSlots(const ui::ItemList* list) {
-    QStringList texts;
-    for (int slot = 0; slot + 1 < list->SlotCount(); ++slot)
-        texts << list->SlotText(slot);
-    return texts;
+// The last slot of each list is the blank "no choice".
+QStringList ChoosableSlots(QStringList slotTexts) {
+    if (!slotTexts.isEmpty())
+        slotTexts.removeLast();
+    return slotTexts;
 }
 
 bool HasItems(const QStringList& texts) {
@@ -54,32 +50,32 @@ int ChooseSlot(const QStringList& slotTexts, const QString& which) {
     return -1;
 }
 
-AutoStart::AutoStart(ui::WindowRegistry& windows, StatusLog& log, Choice choice, QObject* parent)
-    : QObject(parent), m_windows(windows), m_log(log), m_choice(std::move(choice)) {
+AutoStart::AutoStart(ui::WindowRegistry& windows, controllers::WildBattleController& wild,
+                     StatusLog& log, Choice choice, QObject* parent)
+    : QObject(parent), m_windows(windows), m_wild(wild), m_log(log), m_choice(std::move(choice)) {
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &AutoStart::Poll);
 }
 
 void AutoStart::Begin() {
-    ui::MainWindow* main = m_windows.Main();
-    if (main == nullptr)
+    if (m_windows.Main() == nullptr)
         return;
     // The button asks for the pet bag too, whose first pet's skills fill the skill list.
     if (m_windows.WildBattle() == nullptr || !m_windows.WildBattle()->isVisible())
-        main->WildBattleButton()->click();
+        m_windows.PressToolButton(ui::WindowKind::WildBattle);
     m_waitedMs = 0;
     m_poll.start();
 }
 
 void AutoStart::Poll() {
     m_waitedMs += kPollMs;
-    ui::WildBattleWindow* window = m_windows.WildBattle();
-    if (window == nullptr) {
+    if (m_windows.WildBattle() == nullptr) {
         Fail(u"刷野窗口已关闭"_s);
         return;
     }
-    const QStringList monsters = ChoosableSlots(window->MonsterList());
-    const QStringList skills = ChoosableSlots(window->SkillList());
+    WildBattleModel& model = m_wild.Model();
+    const QStringList monsters = ChoosableSlots(model.MonsterSlots());
+    const QStringList skills = ChoosableSlots(model.SkillSlots());
     if (!HasItems(monsters) || !HasItems(skills)) {
         if (m_waitedMs >= kGiveUpMs)
             Fail(u"野怪或技能列表一分钟内没有到达"_s);
@@ -96,12 +92,10 @@ void AutoStart::Poll() {
         Fail(u"技能列表中没有 "_s + m_choice.skill);
         return;
     }
-    // As the player's clicks: the slots, then the start button.
-    window->MonsterList()->SetCurrentSlot(monster);
-    Q_EMIT window->MonsterList()->slotClicked(monster);
-    window->SkillList()->SetCurrentSlot(skill);
-    Q_EMIT window->SkillList()->slotClicked(skill);
-    window->StartButton()->click();
+    // As the player's choices and click: the window shows the model's choice.
+    model.ChooseMonster(monster);
+    model.ChooseSkill(skill);
+    m_wild.StartOrStop();
     Q_EMIT started();
 }
 

@@ -2,8 +2,8 @@
 
 // Starting the wild battle loop without a click, for players who start their clients from a
 // scheduler: once the client is logged in, the 刷野 button is pressed as the player would, and
-// when the window's monster and skill lists have come, the chosen slots are made current and the
-// start button is clicked. Gives up after a minute without both lists.
+// when the model's monster and skill slots have come, the chosen slots become the model's choice
+// and the loop starts through its controller. Gives up after a minute without both lists.
 
 #include <QObject>
 #include <QString>
@@ -16,6 +16,10 @@ class StatusLog;
 
 namespace xy::ui {
 class WindowRegistry;
+}
+
+namespace xy::controllers {
+class WildBattleController;
 }
 
 namespace xy::app {
@@ -33,8 +37,8 @@ public:
         QString skill;
     };
 
-    AutoStart(ui::WindowRegistry& windows, StatusLog& log, Choice choice,
-              QObject* parent = nullptr);
+    AutoStart(ui::WindowRegistry& windows, controllers::WildBattleController& wild, StatusLog& log,
+              Choice choice, QObject* parent = nullptr);
 
     // Once logged in: opens the window and waits for its lists.
     void Begin();
@@ -43,7 +47,7 @@ public:
     static constexpr int kGiveUpMs = 60000;
 
 Q_SIGNALS:
-    // The start button was clicked, or it will not be (the reason is in the status log).
+    // The loop was started, or it will not be (the reason is in the status log).
     void started();
     void failed(const QString& reason);
 
@@ -52,6 +56,7 @@ private:
     void Fail(const QString& reason);
 
     ui::WindowRegistry& m_windows;
+    controllers::WildBattleController& m_wild;
     StatusLog& m_log;
     Choice m_choice;
     QTimer m_poll;

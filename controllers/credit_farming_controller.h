@@ -1,10 +1,12 @@
 #pragma once
 
-// The credit window's button 按钮4 and what the farming cycles show: the progress bar 进度条1,
-// the five totals and the main window's label 标签3.
+// Credit farming behind the window "刷学分": the click of 按钮4 starts farming the chosen project
+// or stops it, the cycles' rounds and totals go to the model, which the progress bar 进度条1 and
+// the five totals show, and the main window's label 标签3 tells what the client is doing.
 
 #include "auto/credit_farm.h"
-#include "models/loop_state.h"
+#include "controllers/loop_controller.h"
+#include "models/credit_farming_model.h"
 
 #include <QObject>
 
@@ -13,44 +15,47 @@ class ShellActions;
 }
 
 namespace xy::ui {
+class ClientWindow;
 class WindowRegistry;
-}
+enum class WindowKind;
+} // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
-class CreditFarmingController : public QObject {
+class CreditFarmingController : public QObject, public LoopController {
     Q_OBJECT
 public:
     // Lives on the window thread; everything given must outlive it.
-    CreditFarmingController(RunContext& ctx, StatusLog& log, ui::WindowRegistry& windows,
-                            ShellActions& shell, CreditFarm::Settings settings,
-                            QObject* parent = nullptr);
+    CreditFarmingController(RunContext& ctx, CreditFarmingModel& model, StatusLog& log,
+                            ui::WindowRegistry& windows, ShellActions& shell,
+                            CreditFarm::Settings settings, QObject* parent = nullptr);
     ~CreditFarmingController() override;
 
     // The click of 按钮4: starts or stops farming the chosen project.
-    void OnCreditButton();
+    void StartOrStop() override;
     // A stop that the player did not ask for (the connection is lost for good): stops farming
     // when it runs, whatever slot of the project list is current; returns whether it did.
     bool StopFarming();
 
     const CreditFarm& Farm() const { return *m_farm; }
     // Whether the player has farming running (the stop caption shows).
-    const LoopState& State() const { return m_state; }
+    const LoopState& State() const override { return m_model.Loop(); }
+    LoopRunner& Runner() override { return m_farm->Runner(); }
+    CreditFarmingModel& Model() { return m_model; }
 
 private:
-    // Back to the start caption; the running cycle ends at its next look.
+    void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
+    // The start caption at once; the running cycle ends at its next look.
     void Stop();
-    void ShowProgress(int round);
-    void ShowTotals(const CreditTotals& totals);
     void SetActivity(const QString& text);
 
     RunContext& m_ctx;
+    CreditFarmingModel& m_model;
     StatusLog& m_log;
     ui::WindowRegistry& m_windows;
     ShellActions& m_shell;
-    LoopState m_state;
     // Last, so that it goes first: no cycle reaches this object once it is being destroyed.
     std::unique_ptr<CreditFarm> m_farm;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

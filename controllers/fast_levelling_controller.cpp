@@ -6,17 +6,15 @@
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
-#include <QLabel>
-#include <QPushButton>
-
-namespace xy::app {
+namespace xy::controllers {
 
 using Phase = LoopState::Phase;
 
 FastLevellingController::FastLevellingController(RunContext& ctx, FastLevellingModel& model,
                                                  ui::WindowRegistry& windows, StatusLog& log,
                                                  QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_model(model), m_windows(windows), m_log(log), m_runner(ctx) {
+    : QObject(parent), m_ctx(ctx), m_model(model), m_windows(windows), m_log(log),
+      m_runner(ctx, &model.Loop()) {
     connect(&m_windows, &ui::WindowRegistry::windowCreated, this,
             &FastLevellingController::OnWindowCreated);
     connect(&m_windows, &ui::WindowRegistry::windowAboutToBeDestroyed, this,
@@ -35,9 +33,9 @@ void FastLevellingController::OnWindowCreated(ui::WindowKind kind, ui::ClientWin
     if (kind != ui::WindowKind::FastLevelling)
         return;
     auto* fast = static_cast<ui::FastLevellingWindow*>(window);
-    connect(fast->StartButton(), &QPushButton::clicked, this,
-            &FastLevellingController::OnFastStartClicked);
-    connect(fast->HelpButton(), &QPushButton::clicked, this,
+    connect(fast, &ui::FastLevellingWindow::startClicked, this,
+            &FastLevellingController::StartOrStop);
+    connect(fast, &ui::FastLevellingWindow::helpClicked, this,
             &FastLevellingController::OnFastHelpClicked);
     connect(fast, &ui::FastLevellingWindow::methodChosen, &m_model,
             &FastLevellingModel::ChooseMethod);
@@ -47,7 +45,7 @@ void FastLevellingController::OnWindowCreated(ui::WindowKind kind, ui::ClientWin
         fast->SetRunning(true);
 }
 
-void FastLevellingController::OnFastStartClicked() {
+void FastLevellingController::StartOrStop() {
     ui::FastLevellingWindow* window = m_windows.FastLevelling();
     if (window == nullptr)
         return;
@@ -58,11 +56,9 @@ void FastLevellingController::OnFastStartClicked() {
         return;
     }
     if (m_model.Loop().IsRunning()) {
-        m_model.Loop().Set(Phase::Stopping);
         m_runner.RequestStop();
         return;
     }
-    m_model.Loop().Set(Phase::Running);
     SetActivity(QStringLiteral("急速刷级中.."));
     // The method is taken now: choosing another item during a run changes nothing.
     m_runner.Start(
@@ -87,7 +83,6 @@ void FastLevellingController::ShowPhase(Phase phase) {
 }
 
 void FastLevellingController::OnStopped() {
-    m_model.Loop().Set(Phase::Idle);
     m_log.AppendLog(GBK("已经停止"));
     SetActivity(QStringLiteral("等待用户操作...."));
     Q_EMIT loopStopped();
@@ -95,7 +90,7 @@ void FastLevellingController::OnStopped() {
 
 void FastLevellingController::SetActivity(const QString& text) {
     if (ui::MainWindow* main = m_windows.Main())
-        main->ActivityLabel()->setText(text);
+        main->ShowActivity(text);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

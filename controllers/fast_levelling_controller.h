@@ -10,6 +10,7 @@
 // follow the phase.
 
 #include "auto/loop_runner.h"
+#include "controllers/loop_controller.h"
 #include "game/run_context.h"
 #include "models/fast_levelling_model.h"
 #include "session/status_log.h"
@@ -22,23 +23,24 @@ class WindowRegistry;
 enum class WindowKind;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
-class FastLevellingController : public QObject {
+class FastLevellingController : public QObject, public LoopController {
     Q_OBJECT
 public:
-    // Everything given must outlive the wiring; it lives on the window thread.
+    // Everything given must outlive this controller; it lives on the window thread.
     FastLevellingController(RunContext& ctx, FastLevellingModel& model, ui::WindowRegistry& windows,
                             StatusLog& log, QObject* parent = nullptr);
     ~FastLevellingController() override;
 
     // The click on 按钮1: start the chosen method, or the stop request.
-    void OnFastStartClicked();
+    void StartOrStop() override;
     // The click on 按钮2 "说明".
     void OnFastHelpClicked();
 
+    const LoopState& State() const override { return m_model.Loop(); }
+    LoopRunner& Runner() override { return m_runner; }
     const LoopRunner& Runner() const { return m_runner; }
-    LoopRunner& Runner() { return m_runner; }
     FastLevellingModel& Model() { return m_model; }
 
 Q_SIGNALS:
@@ -58,4 +60,4 @@ private:
     LoopRunner m_runner; // last: its worker is ended before the rest goes
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

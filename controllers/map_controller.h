@@ -1,43 +1,42 @@
 #pragma once
 
 // The map window's lists: the world map of 30 regions in jlscd2 and jlscd3, the maps of the chosen
-// region in jlscd4, and travel to the map whose slot the player clicks.
+// region in jlscd4, and travel to the map whose slot the player clicks. The map model holds the
+// regions and the chosen region's maps; the window shows them.
 
 #include "game/run_context.h"
+#include "models/map_model.h"
 #include "session/status_log.h"
 
 #include <QObject>
 
-#include <vector>
-
 namespace xy::ui {
 class ClientWindow;
 class WindowRegistry;
-class MapWindow;
 enum class WindowKind;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
 class MapController : public QObject {
     Q_OBJECT
 public:
-    // Hooks into the map window's created event; everything given must outlive the wiring.
-    MapController(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log,
+    // Hooks into the map window's created event; everything given must outlive this controller.
+    MapController(MapModel& model, ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log,
                   QObject* parent = nullptr);
 
-    // Fills jlscd4 with the maps of region 1 … 30 (at most its first 16).
-    void ShowRegion(ui::MapWindow* window, int region);
+    // Region 1 … 30 becomes the chosen one, and jlscd4 shows its maps (at most its first 16).
+    void ShowRegion(int region);
 
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
-    void FillWorldLists(ui::MapWindow* window);
-    void OnWorldListClicked(ui::MapWindow* window, int firstRegion, int slot);
-    void OnRegionListClicked(ui::MapWindow* window, int slot);
+    void ShowMaps();
+    void TravelToSlot(int slot);
 
+    MapModel& m_model;
+    ui::WindowRegistry& m_windows;
     RunContext& m_ctx;
     StatusLog& m_log;
-    std::vector<Text> m_regions;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

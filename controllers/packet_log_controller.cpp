@@ -6,7 +6,7 @@
 
 #include <QAction>
 
-namespace xy::app {
+namespace xy::controllers {
 
 namespace {
 
@@ -70,4 +70,4 @@ void PacketLogController::Refresh() {
     m_window->AppendRows(rows);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -17,7 +17,7 @@ class MainWindow;
 class PacketLogWindow;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
 class PacketLogController : public QObject {
     Q_OBJECT
@@ -45,4 +45,4 @@ private:
     std::uint64_t m_lastSequence = 0;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -5,9 +5,6 @@
 #include "game/pet_request_packets.h"
 #include "game/skill_candidate_packets.h"
 #include "game/warehouse_packets.h"
-#include "ui/controls/item_list.h"
-#include "ui/controls/list_view.h"
-#include "ui/controls/picture_box.h"
 #include "ui/message_box.h"
 #include "ui/pet_bag_window.h"
 #include "ui/wild_battle_window.h"
@@ -15,22 +12,17 @@
 #include "util/gbk.h"
 #include "util/later.h"
 
-#include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
 
 #include <algorithm>
 
-namespace xy::app {
+namespace xy::controllers {
 
 namespace {
 
 constexpr int kSlots = PetBagModel::kSlots;
-constexpr int kSkills = 4;
-// The replacement list starts at x = 704: at this width it lies outside the window.
-constexpr int kWidestWithoutList = 800;
+constexpr std::size_t kSkills = 4;
 
 QString Show(const Text& text) {
     return QStringFromGbk(text);
@@ -64,7 +56,7 @@ PetBagController::PetBagController(RunContext& ctx, PetBagModel& model, ui::Wind
     connect(&m_windows, &ui::WindowRegistry::toolButtonHandled, this,
             &PetBagController::OnToolButton);
     if (ui::PetBagWindow* window = Window())
-        WirePetBagWindow(window);
+        ConnectWindow(window);
 }
 
 PetBagController::~PetBagController() = default;
@@ -75,18 +67,16 @@ ui::PetBagWindow* PetBagController::Window() const {
 
 void PetBagController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window) {
     if (kind == ui::WindowKind::PetBag)
-        WirePetBagWindow(static_cast<ui::PetBagWindow*>(window));
+        ConnectWindow(static_cast<ui::PetBagWindow*>(window));
 }
 
-void PetBagController::WirePetBagWindow(ui::PetBagWindow* window) {
-    for (int slot = 1; slot <= kSlots; ++slot)
-        connect(window->SlotPicture(slot), &ui::PictureBox::leftButtonPressed, this,
-                [this, slot] { SelectSlot(slot); });
-    connect(window->FirstButton(), &QPushButton::clicked, this, &PetBagController::MakeFirstPet);
-    connect(window->StoreButton(), &QPushButton::clicked, this, &PetBagController::StorePet);
-    connect(window->ReplaceSkillButton(), &QPushButton::clicked, this,
+void PetBagController::ConnectWindow(ui::PetBagWindow* window) {
+    connect(window, &ui::PetBagWindow::slotPressed, this, &PetBagController::SelectSlot);
+    connect(window, &ui::PetBagWindow::makeFirstClicked, this, &PetBagController::MakeFirstPet);
+    connect(window, &ui::PetBagWindow::storeClicked, this, &PetBagController::StorePet);
+    connect(window, &ui::PetBagWindow::replaceSkillClicked, this,
             &PetBagController::ToggleCandidateList);
-    connect(window->ReplaceButton(), &QPushButton::clicked, this, &PetBagController::ReplaceSkill);
+    connect(window, &ui::PetBagWindow::replaceClicked, this, &PetBagController::ReplaceSkill);
 }
 
 void PetBagController::OnToolButton(ui::WindowKind kind, bool opened) {
@@ -113,8 +103,8 @@ void PetBagController::OnPetBagList(const Text& packetText) {
     // The wild battle loop offers pet 1's skills.
     if (m_windows.WildBattle() != nullptr) {
         const PetRecord first = bag.Slot(1);
-        for (int j = 0; j < kSkills; ++j)
-            m_wildBattle.SetSkillSlot(j, Show(first.skillNames[static_cast<std::size_t>(j)]));
+        for (std::size_t j = 0; j < kSkills; ++j)
+            m_wildBattle.SetSkillSlot(static_cast<int>(j), Show(first.skillNames[j]));
     }
     Q_EMIT petBagListed(bag);
     m_ctx.automation.petBagBusy.store(0);
@@ -127,12 +117,13 @@ void PetBagController::ShowPetBag() {
     if (window == nullptr)
         return;
     const PetBag bag = m_model.Bag();
+    std::array<ui::PetSlotView, kSlots> slots;
     for (int slot = 1; slot <= kSlots; ++slot) {
         const PetRecord pet = bag.Slot(slot);
-        window->SlotNickname(slot)->setText(Show(pet.name));
-        window->SlotLevel(slot)->setText(Show(ConcatTexts(pet.level, "|", pet.statPair)));
+        slots[static_cast<std::size_t>(slot - 1)] = {
+            Show(pet.name), Show(ConcatTexts(pet.level, "|", pet.statPair))};
     }
-    window->ExperienceLabel()->setText(Show(bag.Slot(1).levelExperience));
+    window->ShowBag(slots, Show(bag.Slot(1).levelExperience));
 
     const quint64 generation = ++m_pictureGeneration;
     std::vector<Text> numbers;
@@ -173,15 +164,14 @@ void PetBagController::ShowPictures(const std::vector<QByteArray>& pictures, boo
     ui::PetBagWindow* window = Window();
     if (window == nullptr)
         return;
-    for (int slot = 1; slot <= kSlots; ++slot) {
-        const auto at = static_cast<std::size_t>(slot - 1);
-        window->SlotPicture(slot)->SetPicture(at < pictures.size() ? pictures[at] : QByteArray());
-    }
+    std::array<QByteArray, kSlots> shown;
+    for (std::size_t at = 0; at < shown.size() && at < pictures.size(); ++at)
+        shown[at] = pictures[at];
+    window->ShowSlotPictures(shown);
     // The large picture belongs to the detail view, which an empty bag leaves as it was.
     if (!bagEmpty) {
         const auto selected = static_cast<std::size_t>(m_model.SelectedSlot() - 1);
-        window->LargePicture()->SetPicture(selected < pictures.size() ? pictures[selected]
-                                                                      : QByteArray());
+        window->ShowLargePicture(selected < pictures.size() ? pictures[selected] : QByteArray());
     }
     Q_EMIT picturesShown();
 }
@@ -191,34 +181,30 @@ void PetBagController::ShowPetDetails(int slot) {
     const PetBag bag = m_model.Bag();
     if (window == nullptr || bag.Empty() || slot < 1 || slot > kSlots)
         return;
-    window->FirstButton()->setEnabled(slot != 1);
     m_model.ShowDetailsOf(slot);
 
     const PetRecord pet = bag.Slot(slot);
-    window->PetNameLabel()->setText(Show(pet.name));
-    window->NumberLabel()->setText(Show(pet.number));
-    window->LevelLabel()->setText(Show(pet.level));
-    window->GenderLabel()->setText(Show(pet.gender));
-    window->ExperienceLabel()->setText(
-        Show(ConcatTexts(pet.experienceToGo, "\\", pet.levelExperience)));
-    for (int j = 1; j <= kSkills; ++j) {
-        const auto at = static_cast<std::size_t>(j - 1);
-        window->SkillName(j)->setText(Show(pet.skillNames[at]));
-        window->SkillPp(j)->setText(Show(pet.skillPp[at]));
+    ui::PetDetailsView details;
+    details.name = Show(pet.name);
+    details.number = Show(pet.number);
+    details.level = Show(pet.level);
+    details.gender = Show(pet.gender);
+    details.experience = Show(ConcatTexts(pet.experienceToGo, "\\", pet.levelExperience));
+    details.picture = pet.picture;
+    details.canMakeFirst = slot != 1;
+    for (std::size_t at = 0; at < kSkills; ++at) {
+        details.skillNames[at] = Show(pet.skillNames[at]);
+        details.skillPp[at] = Show(pet.skillPp[at]);
     }
-    window->LargePicture()->SetPicture(pet.picture);
+    window->ShowDetails(details);
 
     RequestSkillCandidates(m_ctx.sender, pet.number, slot);
 }
 
 void PetBagController::SelectSlot(int slot) {
     ShowPetDetails(slot);
-    if (ui::PetBagWindow* window = Window()) {
-        for (int other = 1; other <= kSlots; ++other)
-            window->SlotPicture(other)->SetBorder(other == slot
-                                                      ? ui::PictureBox::Border::Framed
-                                                      : ui::PictureBox::Border::SingleLine);
-    }
+    if (ui::PetBagWindow* window = Window())
+        window->ShowSelectedSlot(slot);
 }
 
 void PetBagController::OnSkillCandidates(const Text& packetText) {
@@ -226,22 +212,17 @@ void PetBagController::OnSkillCandidates(const Text& packetText) {
     if (window == nullptr)
         return;
     m_model.SetCandidates(ParseSkillCandidates(packetText, m_ctx.reference));
-    ui::ListView* list = window->CandidateList();
-    list->ClearRows();
-    for (const SkillCandidate& candidate : m_model.Candidates()) {
-        const int row = list->AddRow({Show(candidate.name)});
-        list->SetCell(row, 1, Show(candidate.code));
-    }
+    std::vector<ui::SkillCandidateView> candidates;
+    for (const SkillCandidate& candidate : m_model.Candidates())
+        candidates.push_back({Show(candidate.name), Show(candidate.code)});
+    window->ShowCandidates(candidates);
 }
 
 void PetBagController::MakeFirstPet() {
     SendMakeFirstPet(m_ctx.sender, m_model.ActionSlot());
     // The first slot is the selected one after the swap.
-    if (ui::PetBagWindow* window = Window()) {
-        for (int slot = 1; slot <= kSlots; ++slot)
-            window->SlotPicture(slot)->SetBorder(slot == 1 ? ui::PictureBox::Border::Framed
-                                                           : ui::PictureBox::Border::SingleLine);
-    }
+    if (ui::PetBagWindow* window = Window())
+        window->ShowSelectedSlot(1);
     RunLater(100, this, [this] { RequestPetBag(m_ctx.sender); });
 }
 
@@ -253,9 +234,7 @@ void PetBagController::StorePet() {
 
 void PetBagController::ToggleCandidateList() {
     if (ui::PetBagWindow* window = Window())
-        window->resize(window->width() <= kWidestWithoutList ? ui::PetBagWindow::kWideWidth
-                                                             : ui::PetBagWindow::kNormalWidth,
-                       window->height());
+        window->ToggleCandidateList();
 }
 
 void PetBagController::ReplaceSkill() {
@@ -263,18 +242,14 @@ void PetBagController::ReplaceSkill() {
     if (window == nullptr)
         return;
     QPointer<PetBagController> alive(this);
-    int position = 0;
-    for (int j = 1; j <= kSkills && position == 0; ++j) {
-        if (window->SkillChoice(j)->isChecked())
-            position = j;
-    }
+    const int position = window->ChosenSkill();
     if (position == 0)
         ui::ShowMessage(QStringLiteral("请选择要被替换的技能"), {}, window);
 
     // The message box runs the event loop: the window may be gone when it returns.
     Text code;
     if (window != nullptr)
-        code = m_model.CandidateCode(window->CandidateList()->SelectedRow());
+        code = m_model.CandidateCode(window->ChosenCandidate());
     if (code.empty())
         ui::ShowMessage(QStringLiteral("请选择要替换的技能"), {}, window);
     if (!alive)
@@ -287,4 +262,4 @@ void PetBagController::ReplaceSkill() {
     RunLater(200, this, [this] { RequestPetBag(m_ctx.sender); });
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -1,7 +1,7 @@
 #pragma once
 
-// The pet bag and the actions on its pets, wired between the zone connection, the run's records
-// and the windows: the bag list fills the records and the "宠物背包" window (and pet 1's skills
+// The pet bag and the actions on its pets, between the zone connection, the run's records and
+// the windows: the bag list fills the records and the "宠物背包" window (and pet 1's skills
 // into the "刷野" window), a slot click shows a pet's details and asks for its skill candidates,
 // and the buttons 首选, 入库, 替换技能 and 替  换 send their requests and ask for the list again.
 // The main window's buttons 宠物背包, 刷野 and 急速刷级 ask for the bag. Window thread only.
@@ -22,7 +22,7 @@ class PetBagWindow;
 enum class WindowKind;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
 class PetBagController : public QObject {
     Q_OBJECT
@@ -62,7 +62,7 @@ Q_SIGNALS:
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
     void OnToolButton(ui::WindowKind kind, bool opened);
-    void WirePetBagWindow(ui::PetBagWindow* window);
+    void ConnectWindow(ui::PetBagWindow* window);
     void SelectSlot(int slot);
     void ShowPictures(const std::vector<QByteArray>& pictures, bool bagEmpty);
     ui::PetBagWindow* Window() const;
@@ -80,4 +80,4 @@ private:
     std::vector<QByteArray> m_shownPictures;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

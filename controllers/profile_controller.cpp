@@ -3,7 +3,6 @@
 #include "game/profile_packets.h"
 #include "models/wild_battle_model.h"
 #include "session/zone_client.h"
-#include "ui/avatar_slide.h"
 #include "ui/main_window.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
@@ -12,9 +11,7 @@
 #include "web/avatar_download.h"
 #include "web/http_request.h"
 
-#include <QLabel>
-
-namespace xy::app {
+namespace xy::controllers {
 
 ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ctx,
                                      ProfileModel& model, StatusLog& log, ShellActions& shell,
@@ -30,11 +27,11 @@ ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ct
 
     connect(&m_model, &ProfileModel::moneyChanged, this, [this](const QString& money) {
         if (ui::MainWindow* main = m_windows.Main())
-            main->MoneyLabel()->setText(money);
+            main->ShowMoney(money);
     });
     connect(&m_model, &ProfileModel::onlineTimeChanged, this, [this](const QString& onlineTime) {
         if (ui::MainWindow* main = m_windows.Main())
-            main->OnlineTimeLabel()->setText(onlineTime);
+            main->ShowOnlineTime(onlineTime);
     });
 }
 
@@ -75,9 +72,9 @@ void ProfileController::OnAvatarDownloaded(const std::array<Bytes, 9>& layers) {
         std::array<QByteArray, 9> pictures;
         for (std::size_t k = 0; k < layers.size(); ++k)
             pictures[k] = QByteArray(layers[k].data(), static_cast<qsizetype>(layers[k].size()));
-        ui::ShowAvatar(main->Avatar(), pictures);
+        main->ShowAvatar(pictures);
     }
     m_ctx.profile.Update([](PlayerProfile& profile) { profile.avatarLayerIds = {}; });
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -18,12 +18,12 @@ namespace xy::ui {
 class WindowRegistry;
 }
 
-namespace xy::app {
+namespace xy::controllers {
 
 class ProfileController : public QObject, public ProfileView {
     Q_OBJECT
 public:
-    // Everything given must outlive the wiring; the routes are set on the zone client at once.
+    // Everything given must outlive this controller; the routes are set on the zone client at once.
     // The money and online time go through the model, which the main window shows; the scene's
     // wild monsters go to wildBattle.
     ProfileController(ui::WindowRegistry& windows, RunContext& ctx, ProfileModel& model,
@@ -50,4 +50,4 @@ private:
     ProfileTarget m_target;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -14,7 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-namespace xy::app {
+namespace xy::controllers {
 
 StatisticsController::StatisticsController(RunContext& ctx, StatusLog& log,
                                            const QString& databasePath, QObject* parent)
@@ -112,4 +112,4 @@ void StatisticsController::AskForExport() {
         ExportTo(path);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

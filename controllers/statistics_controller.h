@@ -31,7 +31,7 @@ namespace xy::ui {
 class MainWindow;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
 class PetBagController;
 
@@ -76,4 +76,4 @@ private:
     QTimer m_refresh;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -5,7 +5,7 @@
 // stop conditions of the loops, and a message in the notification area whenever a loop stops by
 // itself (the over-use notice, a stop condition, a lost connection, a reconnection given up).
 //
-//   UnattendedPlay play(folder, ctx, log, windows);   // beside the loops' wirings
+//   UnattendedPlay play(folder, ctx, log, windows);   // beside the loops' controllers
 //   play.AddLoop(wild.Runner());
 //   play.Attach(zone, shell, webApiHost);               // once the zone client exists
 //   play.AddMenuEntry(*mainWindow);                     // "选项" (Ctrl+O)

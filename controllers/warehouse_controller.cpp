@@ -2,25 +2,17 @@
 
 #include "game/pet_request_packets.h"
 #include "game/warehouse_packets.h"
-#include "ui/controls/list_view.h"
-#include "ui/controls/picture_box.h"
 #include "ui/warehouse_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 #include "util/later.h"
 #include "web/pet_picture_cache.h"
 
-#include <QAction>
-#include <QLabel>
 #include <QPointer>
-#include <QSignalBlocker>
 
-namespace xy::app {
+namespace xy::controllers {
 
 namespace {
-
-// The hidden column 识别码 of the list view.
-constexpr int kFirstIdColumn = 4;
 
 QStringList CellsOf(const StoredPetRow& row) {
     return {QStringFromGbk(row.id),    QStringFromGbk(row.number),  QStringFromGbk(row.name),
@@ -56,26 +48,17 @@ void WarehouseController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow*
     if (kind != ui::WindowKind::Warehouse)
         return;
     auto* warehouse = static_cast<ui::WarehouseWindow*>(window);
-    ui::ListView* list = warehouse->StoredPets();
     // A new window starts empty until the list it asks for arrives; so do the rows it shows.
     m_model.SetRows({});
     // The player's selection goes to the model, which the actions read: as the pet the
     // highlighted row shows, whatever its place.
-    connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] {
-        const int row = list->SelectedRow();
-        m_model.Select(row < 0 ? Text() : GbkFromQString(list->Cell(row, kFirstIdColumn)));
-    });
-    connect(list, &ui::ListView::rowDoubleClicked, this, [this](int) { View(); });
-    connect(list, &ui::ListView::rightButtonPressed, warehouse,
-            [warehouse](QPoint) { warehouse->PopUpMenu(); });
-    connect(warehouse->MenuItem(QStringLiteral("刷新")), &QAction::triggered, this,
-            &WarehouseController::Refresh);
-    connect(warehouse->MenuItem(QStringLiteral("查看")), &QAction::triggered, this,
-            &WarehouseController::View);
-    connect(warehouse->MenuItem(QStringLiteral("带走")), &QAction::triggered, this,
+    connect(warehouse, &ui::WarehouseWindow::petHighlighted, this,
+            [this](const QString& firstId) { m_model.Select(GbkFromQString(firstId)); });
+    connect(warehouse, &ui::WarehouseWindow::viewRequested, this, &WarehouseController::View);
+    connect(warehouse, &ui::WarehouseWindow::refreshRequested, this, &WarehouseController::Refresh);
+    connect(warehouse, &ui::WarehouseWindow::takeAlongRequested, this,
             &WarehouseController::TakeAlong);
-    connect(warehouse->MenuItem(QStringLiteral("放生")), &QAction::triggered, this,
-            &WarehouseController::Release);
+    connect(warehouse, &ui::WarehouseWindow::releaseRequested, this, &WarehouseController::Release);
 }
 
 // The main window's button "仓库" has opened, shown or hidden the window.
@@ -110,40 +93,25 @@ void WarehouseController::OnWarehouseList(const Text& packetText) {
         RunLater(10, this, [this] { RequestPetBag(m_ctx.sender); });
 }
 
-// The view's own changes of selection while its rows are rewritten (Qt selects the next row in
-// place of a removed one) are not the player's: the view is blocked and then shows the model's.
 void WarehouseController::ShowRows() {
     ui::WarehouseWindow* window = m_windows.Warehouse();
     if (window == nullptr)
         return;
-    ui::ListView* view = window->StoredPets();
-    const QSignalBlocker blocker(view);
-    view->ClearRows();
+    std::vector<QStringList> rows;
+    rows.reserve(m_model.Rows().size());
     for (const StoredPetRow& row : m_model.Rows())
-        view->AddRow(CellsOf(row));
-    view->SelectRow(m_model.SelectedIndex());
+        rows.push_back(CellsOf(row));
+    window->ShowRows(rows, m_model.SelectedIndex());
 }
 
 void WarehouseController::ShowRowRemoved(int index) {
-    ui::WarehouseWindow* window = m_windows.Warehouse();
-    if (window == nullptr)
-        return;
-    ui::ListView* view = window->StoredPets();
-    const QSignalBlocker blocker(view);
-    view->RemoveRow(index);
-    view->SelectRow(m_model.SelectedIndex());
+    if (ui::WarehouseWindow* window = m_windows.Warehouse())
+        window->ShowRowRemoved(index, m_model.SelectedIndex());
 }
 
 void WarehouseController::ShowSelection() {
-    ui::WarehouseWindow* window = m_windows.Warehouse();
-    if (window == nullptr)
-        return;
-    ui::ListView* view = window->StoredPets();
-    const int row = m_model.SelectedIndex();
-    if (view->SelectedRow() == row)
-        return;
-    const QSignalBlocker blocker(view);
-    view->SelectRow(row);
+    if (ui::WarehouseWindow* window = m_windows.Warehouse())
+        window->ShowHighlighted(m_model.SelectedIndex());
 }
 
 void WarehouseController::OnStoredPetDetails(const Text& packetText) {
@@ -159,13 +127,14 @@ void WarehouseController::OnStoredPetDetails(const Text& packetText) {
     if (window.isNull() || serial != m_detailsShown)
         return;
 
-    window->BackPicture()->SetBackgroundColor(details.male ? QColor(0, 0, 255) : QColor(255, 0, 0));
-    window->PetPicture()->SetPicture(QByteArray::fromStdString(picture));
-    for (int skill = 1; skill <= 4; ++skill) {
-        const auto at = static_cast<std::size_t>(skill - 1);
-        window->SkillName(skill)->setText(QStringFromGbk(details.skillNames[at]));
-        window->SkillPp(skill)->setText(QStringFromGbk(details.skillPp[at]));
+    ui::StoredPetView pet;
+    pet.male = details.male;
+    pet.picture = QByteArray::fromStdString(picture);
+    for (std::size_t at = 0; at < pet.skillNames.size(); ++at) {
+        pet.skillNames[at] = QStringFromGbk(details.skillNames[at]);
+        pet.skillPp[at] = QStringFromGbk(details.skillPp[at]);
     }
+    window->ShowPet(pet);
 }
 
 std::pair<Text, Text> WarehouseController::SelectedPet() const {
@@ -213,4 +182,4 @@ void WarehouseController::Release() {
     m_model.RemoveByFirstId(firstId);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

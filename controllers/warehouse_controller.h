@@ -23,7 +23,7 @@ class WarehouseWindow;
 enum class WindowKind;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
 class WarehouseController : public QObject {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
         Text resourceBase;     // the resource server's base address
     };
 
-    // Everything given must outlive the wiring; all of it runs on the window thread.
+    // Everything given must outlive this controller; all of it runs on the window thread.
     WarehouseController(RunContext& ctx, WarehouseModel& model, ui::WindowRegistry& windows,
                         Options options, QObject* parent = nullptr);
 
@@ -71,4 +71,4 @@ private:
     unsigned m_detailsShown = 0;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

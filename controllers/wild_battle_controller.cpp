@@ -4,16 +4,15 @@
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
-#include <QPushButton>
-
-namespace xy::app {
+namespace xy::controllers {
 
 using Phase = LoopState::Phase;
 
 WildBattleController::WildBattleController(RunContext& ctx, WildBattleModel& model,
                                            ui::WindowRegistry& windows, StatusLog& log,
                                            QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_model(model), m_windows(windows), m_log(log), m_runner(ctx) {
+    : QObject(parent), m_ctx(ctx), m_model(model), m_windows(windows), m_log(log),
+      m_runner(ctx, &model.Loop()) {
     connect(&m_windows, &ui::WindowRegistry::windowCreated, this,
             &WildBattleController::OnWindowCreated);
     connect(&m_windows, &ui::WindowRegistry::windowAboutToBeDestroyed, this,
@@ -39,8 +38,7 @@ void WildBattleController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow
         return;
     auto* wild = static_cast<ui::WildBattleWindow*>(window);
     m_window = wild;
-    connect(wild->StartButton(), &QPushButton::clicked, this,
-            &WildBattleController::OnWildStartClicked);
+    connect(wild, &ui::WildBattleWindow::startClicked, this, &WildBattleController::StartOrStop);
     connect(wild, &ui::WildBattleWindow::monsterChosen, &m_model, &WildBattleModel::ChooseMonster);
     connect(wild, &ui::WildBattleWindow::skillChosen, &m_model, &WildBattleModel::ChooseSkill);
     // A new window starts empty; a loop that is only finishing its battle leaves it as designed.
@@ -70,12 +68,11 @@ void WildBattleController::ShowPhase(Phase phase) {
     m_window->SetChoiceLocked(phase != Phase::Idle);
 }
 
-void WildBattleController::OnWildStartClicked() {
+void WildBattleController::StartOrStop() {
     if (m_window == nullptr)
         return;
     if (m_model.Loop().IsRunning()) {
         // The stop request: the battle in progress finishes first.
-        m_model.Loop().Set(Phase::Stopping);
         m_runner.RequestStop();
         return;
     }
@@ -83,7 +80,6 @@ void WildBattleController::OnWildStartClicked() {
     if (choice.monsterText.isEmpty() || choice.skillText.isEmpty())
         return;
     m_ctx.automation.stepDelay.store(kWildStepDelay);
-    m_model.Loop().Set(Phase::Running);
     m_runner.Start(
         {.run = [this](RunControl& run) { return RunWildBattle(run, m_log, ReadChoice()); },
          .stopped = [this] { OnStopped(); }});
@@ -98,7 +94,6 @@ WildChoice WildBattleController::ReadChoice() const {
 // After the player's stop, the over-use stop, or a choice without codes.
 void WildBattleController::OnStopped() {
     m_ctx.automation.stepDelay.store(0);
-    m_model.Loop().Set(Phase::Idle);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -10,11 +10,12 @@
 //
 // The window shows the model: its slots, its choice and the loop's phase; the player's choices go
 // to the model. The loop's runs play on a worker thread of their own (LoopRunner), so their
-// pauses keep their length whatever the window thread is doing; destroying the wiring ends them
-// at once.
+// pauses keep their length whatever the window thread is doing; destroying the controller ends
+// them at once.
 
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
+#include "controllers/loop_controller.h"
 #include "game/run_context.h"
 #include "models/wild_battle_model.h"
 #include "session/status_log.h"
@@ -28,21 +29,21 @@ class WindowRegistry;
 enum class WindowKind;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
-class WildBattleController : public QObject {
+class WildBattleController : public QObject, public LoopController {
     Q_OBJECT
 public:
-    // Everything given must outlive the wiring; it lives on the window thread.
+    // Everything given must outlive this controller; it lives on the window thread.
     WildBattleController(RunContext& ctx, WildBattleModel& model, ui::WindowRegistry& windows,
                          StatusLog& log, QObject* parent = nullptr);
     ~WildBattleController() override;
 
     // The click on 按钮1: start, or the stop request.
-    void OnWildStartClicked();
-
+    void StartOrStop() override;
+    const LoopState& State() const override { return m_model.Loop(); }
+    LoopRunner& Runner() override { return m_runner; }
     const LoopRunner& Runner() const { return m_runner; }
-    LoopRunner& Runner() { return m_runner; }
     WildBattleModel& Model() { return m_model; }
 
 Q_SIGNALS:
@@ -66,4 +67,4 @@ private:
     LoopRunner m_runner;                      // last: its worker is ended before the rest goes
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

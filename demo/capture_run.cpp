@@ -156,7 +156,7 @@ void CaptureRun::WriteFigures() {
                       .toUtf8());
     // The idle figure above is taken with the statistics recorder running and its window never
     // opened: its plots' library (Qt Charts) is not loaded.
-    StatisticsController* statistics = m_client.Statistics();
+    controllers::StatisticsController* statistics = m_client.Statistics();
     figures.write(
         QStringLiteral("statistics recorder running: %1, Qt Charts loaded while idle: %2, "
                        "resident in Qt SQL, its SQLite driver and SQLite: %3 KiB\n")

@@ -9,7 +9,7 @@
 
 namespace xy::app {
 
-void CaptureStatistics(StatisticsController* statistics,
+void CaptureStatistics(controllers::StatisticsController* statistics,
                        std::function<void(QWidget*, const QString&)> save,
                        std::function<void()> done) {
     if (statistics == nullptr) {
@@ -17,7 +17,7 @@ void CaptureStatistics(StatisticsController* statistics,
         return;
     }
     statistics->OpenWindow();
-    QPointer<StatisticsController> controller(statistics);
+    QPointer<controllers::StatisticsController> controller(statistics);
     // The worker writes the last battles a moment later: read again until they are counted.
     const auto counted = [controller] {
         if (controller == nullptr || controller->Window() == nullptr)

@@ -8,12 +8,14 @@
 
 class QWidget;
 
+namespace xy::controllers {
+class StatisticsController;
+}
+
 namespace xy::app {
 
-class StatisticsController;
-
 // Opens the window and saves "statistics-window" once it counts the battles, then calls done.
-void CaptureStatistics(StatisticsController* statistics,
+void CaptureStatistics(controllers::StatisticsController* statistics,
                        std::function<void(QWidget*, const QString&)> save,
                        std::function<void()> done);
 

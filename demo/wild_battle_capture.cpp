@@ -1,5 +1,6 @@
 #include "wild_battle_capture.h"
 
+#include "controllers/auto_start.h"
 #include "demo/capture_wait.h"
 
 #include "ui/controls/item_list.h"
@@ -24,13 +25,6 @@ int Polls(int limitMs) {
 
 bool HasItems(const QStringList& slots) {
     return !slots.isEmpty() && !slots.first().isEmpty();
-}
-
-int FirstFilledSlot(const QStringList& slots) {
-    for (int slot = 0; slot < slots.size() - 1; ++slot)
-        if (!slots.at(slot).isEmpty())
-            return slot;
-    return static_cast<int>(slots.size()) - 1;
 }
 
 } // namespace
@@ -65,9 +59,9 @@ void CaptureWildBattle(ui::WindowRegistry& windows, RunContext& ctx, const WildB
                 return;
             }
             window->show();
-            // The player's choice: a click on each list.
-            window->MonsterList()->SetCurrentSlot(FirstFilledSlot(loop->MonsterSlots()));
-            window->SkillList()->SetCurrentSlot(FirstFilledSlot(loop->SkillSlots()));
+            // The player's choice, as --start wild makes it: the first monster and skill listed.
+            window->MonsterList()->SetCurrentSlot(ChooseSlot(loop->MonsterSlots(), {}));
+            window->SkillList()->SetCurrentSlot(ChooseSlot(loop->SkillSlots(), {}));
             const int before = ctx.automation.wildBattleCount.load();
             window->StartButton()->click();
             WhenReady(

@@ -5,7 +5,7 @@
 //
 //   FastLevellingModel fast;
 //   fast.ChooseMethod(1);
-//   fast.Loop().Set(LoopState::Phase::Running);
+//   LoopRunner runner(ctx, &fast.Loop());  // the runner sets the loop's state
 
 #include "models/loop_state.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Whether a loop runs: idle, running, or stopping (the player has asked it to stop and the run in
-// progress plays to its end). The window thread sets it; views follow its signal and write their
-// captions from it, and any thread may read it.
+// progress plays to its end). The loop's model holds it and the loop's runner (LoopRunner) sets
+// it, on the window thread; views follow its signal and write their captions from it, and any
+// thread may read it.
 
 #include <QObject>
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// What the connection and the login reply ask of the application's windows. The main window
-// implements it; tests implement it to see what was asked. Every call is made on the window thread.
+// What the connection, the login reply and the loops ask of the application: a message, the
+// program's end, the main window hidden or retitled. The application (app::ClientApp) implements
+// it over its windows; tests implement it to see what was asked. Every call is made on the window
+// thread.
 
 #include <QString>
 

@@ -5,6 +5,7 @@
 #include "controls/item_list.h"
 
 #include <QProgressBar>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +43,29 @@ CreditWindow::CreditWindow(PositionStore* positions, QWidget* parent)
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
+
+    connect(m_projects, &ItemList::currentSlotChanged, this, &CreditWindow::projectChosen);
+    connect(m_start, &QPushButton::clicked, this, &CreditWindow::startClicked);
+}
+
+int CreditWindow::BlankProject() const {
+    return m_projects->SlotCount() - 1;
+}
+
+void CreditWindow::SetRoundsPerCycle(int rounds) {
+    m_progress->setMaximum(rounds);
+}
+
+void CreditWindow::ShowRound(int round) {
+    m_progress->setValue(round);
+}
+
+void CreditWindow::ShowTotals(const AwardAmounts& totals) {
+    m_money->setText(QString::number(totals.money));
+    m_credits->setText(QString::number(totals.credits));
+    m_stamina->setText(QString::number(totals.stamina));
+    m_wisdom->setText(QString::number(totals.intellect));
+    m_charm->setText(QString::number(totals.charm));
 }
 
 void CreditWindow::SetRunning(bool running) {

@@ -6,6 +6,8 @@
 
 #include "client_window.h"
 
+#include "game/award_amounts.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -22,14 +24,26 @@ public:
     ItemList* ProjectList() const { return m_projects; } // 组件_列表_学分
     QPushButton* StartButton() const { return m_start; } // 按钮4
 
+    // The blank last slot, current when the window opens.
+    int BlankProject() const;
     // Farming: the stop caption, and a close request hides the window; else the start caption.
     void SetRunning(bool running);
+    // The progress bar counts the rounds of a cycle.
+    void SetRoundsPerCycle(int rounds);
+    void ShowRound(int round);
+    void ShowTotals(const AwardAmounts& totals);
+
     QProgressBar* Progress() const { return m_progress; } // 进度条1
     QLabel* TotalMoney() const { return m_money; }        // 累计_星野贝
     QLabel* TotalCredits() const { return m_credits; }    // 累计_学分
     QLabel* TotalStamina() const { return m_stamina; }    // 累计_体能
     QLabel* TotalWisdom() const { return m_wisdom; }      // 累计_智慧
     QLabel* TotalCharm() const { return m_charm; }        // 累计_魅力
+
+Q_SIGNALS:
+    void projectChosen(int slot);
+    // The button 按钮4: start or stop.
+    void startClicked();
 
 protected:
     bool CloseRequested() override;

@@ -24,6 +24,8 @@ FastLevellingWindow::FastLevellingWindow(QWidget* parent)
     m_start = AddButton(this, u"按钮1"_s, QRect(9, 144, 87, 24), captions::Start4());
     m_help = AddButton(this, u"按钮2"_s, QRect(104, 144, 48, 24), u"说明"_s);
     connect(m_methods, &ItemList::currentSlotChanged, this, &FastLevellingWindow::methodChosen);
+    connect(m_start, &QPushButton::clicked, this, &FastLevellingWindow::startClicked);
+    connect(m_help, &QPushButton::clicked, this, &FastLevellingWindow::helpClicked);
 }
 
 int FastLevellingWindow::BlankMethod() const {

@@ -30,6 +30,10 @@ public:
 
 Q_SIGNALS:
     void methodChosen(int index);
+    // The button 按钮1: start or stop.
+    void startClicked();
+    // The button 按钮2 "说明".
+    void helpClicked();
 
 protected:
     bool CloseRequested() override;

@@ -1,13 +1,14 @@
 #include "main_window.h"
 
+#include "avatar_slide.h"
 #include "client_look.h"
 #include "components.h"
 #include "controls/cartoon_box.h"
-#include "end_program.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -43,6 +44,7 @@ MainWindow::MainWindow(const QString& caption, PositionStore* positions, QWidget
 
     m_settings = AddButton(this, u"按钮6"_s, QRect(6, 344, 40, 24), u"设置"_s);
     m_settings->setVisible(false);
+    connect(m_settings, &QPushButton::clicked, this, &MainWindow::settingsClicked);
     m_fast = AddButton(this, u"按钮5"_s, QRect(71, 344, 80, 24), u"急速刷级"_s);
     m_wild = AddButton(this, u"按钮4"_s, QRect(158, 344, 40, 24), u"刷野"_s);
     m_credit = AddButton(this, u"按钮2"_s, QRect(205, 344, 60, 24), u"刷学分"_s);
@@ -82,7 +84,28 @@ void MainWindow::ShowToolsMenu(const QPoint& at) {
 
 void MainWindow::AboutToBeDestroyed() {
     SavePosition();
-    EndProgram(0);
+    Q_EMIT endRequested(0);
+}
+
+void MainWindow::ShowActivity(const QString& text) {
+    m_activity->setText(text);
+}
+
+void MainWindow::ShowMoney(const QString& money) {
+    m_money->setText(money);
+}
+
+void MainWindow::ShowOnlineTime(const QString& onlineTime) {
+    m_onlineTime->setText(onlineTime);
+}
+
+void MainWindow::ShowStatusLog(const QString& content) {
+    m_status->setPlainText(content);
+    m_status->verticalScrollBar()->setValue(m_status->verticalScrollBar()->maximum());
+}
+
+void MainWindow::ShowAvatar(const std::array<QByteArray, 9>& layers) {
+    ui::ShowAvatar(m_avatar, layers);
 }
 
 QString MainWindow::NotificationTip() const {

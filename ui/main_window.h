@@ -7,8 +7,10 @@
 
 #include "client_window.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class QAction;
@@ -50,6 +52,15 @@ public:
     QPushButton* WarehouseButton() const { return m_warehouse; } // 按钮8 "仓库"
     QTimer* RefreshTimer() const { return m_refreshTimer; }      // 刷新时间
 
+    // 标签3: what the client is doing ("等待用户操作....", "正在刷学分中...." …).
+    void ShowActivity(const QString& text);
+    void ShowMoney(const QString& money);           // 标签2
+    void ShowOnlineTime(const QString& onlineTime); // 标签1
+    // The status log's whole text, scrolled to its end.
+    void ShowStatusLog(const QString& content);
+    // The avatar's nine layers (PNG bytes), bottom first.
+    void ShowAvatar(const std::array<QByteArray, 9>& layers);
+
     // The button "↘": hide the window and show the notification icon with the tip
     // text. Where the desktop has no notification area the window stays shown, so that it never
     // disappears for good.
@@ -70,9 +81,15 @@ public:
     // Replaces QSystemTrayIcon::isSystemTrayAvailable (tests).
     void SetNotificationAreaCheck(std::function<bool()> isAvailable);
 
+Q_SIGNALS:
+    // The player closed the window: the program ends with this exit code (0). There is no
+    // confirmation.
+    void endRequested(int exitCode);
+    // The hidden button 按钮6 "设置".
+    void settingsClicked();
+
 protected:
-    // The player closed the window: write 1.ini and 2.ini, then end the program with exit
-    // code 0. There is no confirmation.
+    // The player closed the window: write 1.ini and 2.ini, then ask for the program's end.
     void AboutToBeDestroyed() override;
 
 private:

@@ -4,6 +4,10 @@
 #include "controls/list_view.h"
 #include "controls/picture_box.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
 using namespace Qt::StringLiterals;
 
 namespace xy::ui {
@@ -25,6 +29,8 @@ PetBagWindow::PetBagWindow(PositionStore* positions, QWidget* parent)
         // The first slot starts selected.
         picture->SetBorder(i == 0 ? PictureBox::Border::Framed : PictureBox::Border::SingleLine);
         m_slots[i] = picture;
+        connect(picture, &PictureBox::leftButtonPressed, this,
+                [this, slot = i + 1] { Q_EMIT slotPressed(slot); });
         m_nicknames[i] = AddLabel(frame, u"宠物昵称_%1"_s.arg(i + 1), QRect(left, 287, 88, 16));
         m_levels[i] = AddLabel(frame, u"宠物等级_%1"_s.arg(i + 1), QRect(left, 302, 88, 16));
         m_nicknames[i]->setAlignment(Qt::AlignCenter);
@@ -65,6 +71,74 @@ PetBagWindow::PetBagWindow(PositionStore* positions, QWidget* parent)
     m_candidates = Place(new ListView({{u"被替换的技能"_s, 100}, {u"技能代码"_s, 0}}, this),
                          u"超级列表框1"_s, QRect(704, 2, 120, 280));
     m_replace = AddButton(this, u"按钮2"_s, QRect(728, 292, 72, 20), u"替  换"_s);
+
+    connect(m_first, &QPushButton::clicked, this, &PetBagWindow::makeFirstClicked);
+    connect(m_store, &QPushButton::clicked, this, &PetBagWindow::storeClicked);
+    connect(m_replaceSkill, &QPushButton::clicked, this, &PetBagWindow::replaceSkillClicked);
+    connect(m_replace, &QPushButton::clicked, this, &PetBagWindow::replaceClicked);
+}
+
+void PetBagWindow::ShowBag(const std::array<PetSlotView, 6>& slots, const QString& experience) {
+    for (int i = 0; i < 6; ++i) {
+        m_nicknames[i]->setText(slots[static_cast<std::size_t>(i)].nickname);
+        m_levels[i]->setText(slots[static_cast<std::size_t>(i)].level);
+    }
+    m_experience->setText(experience);
+}
+
+void PetBagWindow::ShowSlotPictures(const std::array<QByteArray, 6>& pictures) {
+    for (int i = 0; i < 6; ++i)
+        m_slots[i]->SetPicture(pictures[static_cast<std::size_t>(i)]);
+}
+
+void PetBagWindow::ShowLargePicture(const QByteArray& picture) {
+    m_large->SetPicture(picture);
+}
+
+void PetBagWindow::ShowDetails(const PetDetailsView& details) {
+    m_first->setEnabled(details.canMakeFirst);
+    m_petName->setText(details.name);
+    m_number->setText(details.number);
+    m_level->setText(details.level);
+    m_gender->setText(details.gender);
+    m_experience->setText(details.experience);
+    for (int i = 0; i < 4; ++i) {
+        m_skillNames[i]->setText(details.skillNames[static_cast<std::size_t>(i)]);
+        m_skillPps[i]->setText(details.skillPp[static_cast<std::size_t>(i)]);
+    }
+    m_large->SetPicture(details.picture);
+}
+
+void PetBagWindow::ShowSelectedSlot(int slot) {
+    for (int i = 0; i < 6; ++i)
+        m_slots[i]->SetBorder(i + 1 == slot ? PictureBox::Border::Framed
+                                            : PictureBox::Border::SingleLine);
+}
+
+void PetBagWindow::ShowCandidates(const std::vector<SkillCandidateView>& candidates) {
+    m_candidates->ClearRows();
+    for (const SkillCandidateView& candidate : candidates) {
+        const int row = m_candidates->AddRow({candidate.name});
+        m_candidates->SetCell(row, 1, candidate.code);
+    }
+}
+
+void PetBagWindow::ToggleCandidateList() {
+    // The replacement list starts at x = 704: up to this width it lies outside the window.
+    constexpr int kWidestWithoutList = 800;
+    resize(width() <= kWidestWithoutList ? kWideWidth : kNormalWidth, height());
+}
+
+int PetBagWindow::ChosenSkill() const {
+    for (int i = 0; i < 4; ++i) {
+        if (m_choices[i]->isChecked())
+            return i + 1;
+    }
+    return 0;
+}
+
+int PetBagWindow::ChosenCandidate() const {
+    return m_candidates->SelectedRow();
 }
 
 void PetBagWindow::RestorePosition() {

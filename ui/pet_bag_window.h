@@ -8,6 +8,12 @@
 
 #include "client_window.h"
 
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <vector>
+
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -16,6 +22,31 @@ namespace xy::ui {
 
 class ListView;
 class PictureBox;
+
+// One bag slot under its picture.
+struct PetSlotView {
+    QString nickname;
+    QString level; // level "|" stat pair
+};
+
+// The detail view of the selected pet.
+struct PetDetailsView {
+    QString name;
+    QString number;
+    QString level;
+    QString gender;
+    QString experience; // experience to go "\\" level experience
+    std::array<QString, 4> skillNames;
+    std::array<QString, 4> skillPp;
+    QByteArray picture; // PNG bytes
+    bool canMakeFirst = false;
+};
+
+// A skill the selected pet may learn in place of one of its own.
+struct SkillCandidateView {
+    QString name;
+    QString code;
+};
 
 class PetBagWindow : public ClientWindow {
     Q_OBJECT
@@ -27,6 +58,24 @@ public:
 
     // The saved position, then the width 700, which hides the replacement list.
     void RestorePosition() override;
+
+    // The six slots' nicknames and levels, and the experience line of the first pet.
+    void ShowBag(const std::array<PetSlotView, 6>& slots, const QString& experience);
+    // The six slots' pictures (PNG bytes; empty shows none).
+    void ShowSlotPictures(const std::array<QByteArray, 6>& pictures);
+    // The detail view's large picture alone.
+    void ShowLargePicture(const QByteArray& picture);
+    void ShowDetails(const PetDetailsView& details);
+    // The selected slot is framed, the others have a single line.
+    void ShowSelectedSlot(int slot);
+    void ShowCandidates(const std::vector<SkillCandidateView>& candidates);
+    // The button 替换技能: widens the window to show the replacement list, or narrows it again.
+    void ToggleCandidateList();
+
+    // The skill 1 … 4 whose radio box is checked, or 0.
+    int ChosenSkill() const;
+    // The replacement list's selected row, or -1.
+    int ChosenCandidate() const;
 
     PictureBox* LargePicture() const { return m_large; } // 图片框
     PictureBox* SlotPicture(int slot) const;             // slot 1 … 6: 图片框2 … 图片框7
@@ -45,6 +94,14 @@ public:
     QPushButton* ReplaceSkillButton() const { return m_replaceSkill; } // 按钮1 "替换技能"
     QPushButton* ReplaceButton() const { return m_replace; }           // 按钮2 "替  换"
     ListView* CandidateList() const { return m_candidates; }           // 超级列表框1
+
+Q_SIGNALS:
+    // A press on the picture of slot 1 … 6.
+    void slotPressed(int slot);
+    void makeFirstClicked();
+    void storeClicked();
+    void replaceSkillClicked();
+    void replaceClicked();
 
 protected:
     // Hide the window and refuse the close: the dispatcher needs the window.

@@ -6,10 +6,18 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
 
 namespace xy::ui {
+
+namespace {
+
+// The hidden column 识别码 of the list view.
+constexpr int kFirstIdColumn = 4;
+
+} // namespace
 
 WarehouseWindow::WarehouseWindow(PositionStore* positions, QWidget* parent)
     : ClientWindow(positions, {9, 10}, QSize(300, 370), parent) {
@@ -41,9 +49,53 @@ WarehouseWindow::WarehouseWindow(PositionStore* positions, QWidget* parent)
     // A pop-up menu only: the window has no menu bar.
     m_menu = new QMenu(this);
     m_menu->setObjectName(u"菜单"_s);
-    for (const QString& text : {u"刷新"_s, u"查看"_s, u"带走"_s, u"放生"_s}) {
+    const auto addItem = [this](const QString& text, void (WarehouseWindow::*request)()) {
         QAction* action = m_menu->addAction(text);
         action->setObjectName(text);
+        connect(action, &QAction::triggered, this, request);
+    };
+    addItem(u"刷新"_s, &WarehouseWindow::refreshRequested);
+    addItem(u"查看"_s, &WarehouseWindow::viewRequested);
+    addItem(u"带走"_s, &WarehouseWindow::takeAlongRequested);
+    addItem(u"放生"_s, &WarehouseWindow::releaseRequested);
+
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const int row = m_list->SelectedRow();
+        Q_EMIT petHighlighted(row < 0 ? QString() : m_list->Cell(row, kFirstIdColumn));
+    });
+    connect(m_list, &ListView::rowDoubleClicked, this, [this](int) { Q_EMIT viewRequested(); });
+    connect(m_list, &ListView::rightButtonPressed, this, [this](QPoint) { PopUpMenu(); });
+}
+
+// Qt highlights the next row in place of a removed one: the view is blocked while its rows
+// change, and shows the highlighted row it is told.
+void WarehouseWindow::ShowRows(const std::vector<QStringList>& rows, int highlighted) {
+    const QSignalBlocker blocker(m_list);
+    m_list->ClearRows();
+    for (const QStringList& cells : rows)
+        m_list->AddRow(cells);
+    m_list->SelectRow(highlighted);
+}
+
+void WarehouseWindow::ShowRowRemoved(int index, int highlighted) {
+    const QSignalBlocker blocker(m_list);
+    m_list->RemoveRow(index);
+    m_list->SelectRow(highlighted);
+}
+
+void WarehouseWindow::ShowHighlighted(int row) {
+    if (m_list->SelectedRow() == row)
+        return;
+    const QSignalBlocker blocker(m_list);
+    m_list->SelectRow(row);
+}
+
+void WarehouseWindow::ShowPet(const StoredPetView& pet) {
+    m_back->SetBackgroundColor(pet.male ? QColor(0, 0, 255) : QColor(255, 0, 0));
+    m_picture->SetPicture(pet.picture);
+    for (int i = 0; i < 4; ++i) {
+        m_skillNames[i]->setText(pet.skillNames[static_cast<std::size_t>(i)]);
+        m_skillPps[i]->setText(pet.skillPp[static_cast<std::size_t>(i)]);
     }
 }
 

@@ -6,6 +6,13 @@
 
 #include "client_window.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -14,6 +21,14 @@ namespace xy::ui {
 
 class ListView;
 class PictureBox;
+
+// The pet viewed: its picture on the colour of its gender, and its skills.
+struct StoredPetView {
+    bool male = false;
+    QByteArray picture; // PNG bytes
+    std::array<QString, 4> skillNames;
+    std::array<QString, 4> skillPp;
+};
 
 class WarehouseWindow : public ClientWindow {
     Q_OBJECT
@@ -30,6 +45,23 @@ public:
     QAction* MenuItem(const QString& text) const;
     // Pops the menu up at the mouse position.
     void PopUpMenu();
+
+    // The rows (ID, 编号, 名称, 等级, 识别码, 识别码2 each) with the row at highlighted
+    // highlighted, or none at −1.
+    void ShowRows(const std::vector<QStringList>& rows, int highlighted);
+    void ShowRowRemoved(int index, int highlighted);
+    void ShowHighlighted(int row);
+    void ShowPet(const StoredPetView& pet);
+
+Q_SIGNALS:
+    // The player highlights the row of the pet with this first identifier (识别码); empty when
+    // no row is highlighted. The view's own changes while its rows are rewritten are not told.
+    void petHighlighted(const QString& firstId);
+    // "查看" or a double click on a row.
+    void viewRequested();
+    void refreshRequested();
+    void takeAlongRequested();
+    void releaseRequested();
 
 private:
     ListView* m_list = nullptr;

@@ -24,6 +24,7 @@ WildBattleWindow::WildBattleWindow(PositionStore* positions, QWidget* parent)
     m_start = AddButton(this, u"按钮1"_s, QRect(88, 161, 96, 24), captions::Start4());
     connect(m_monsters, &ItemList::currentSlotChanged, this, &WildBattleWindow::monsterChosen);
     connect(m_skills, &ItemList::currentSlotChanged, this, &WildBattleWindow::skillChosen);
+    connect(m_start, &QPushButton::clicked, this, &WildBattleWindow::startClicked);
 }
 
 void WildBattleWindow::ShowSlots(const QStringList& monsters, const QStringList& skills) {

@@ -37,6 +37,8 @@ public:
 Q_SIGNALS:
     void monsterChosen(int index);
     void skillChosen(int index);
+    // The button 按钮1: start or stop.
+    void startClicked();
 
 protected:
     bool CloseRequested() override;

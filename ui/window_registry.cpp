@@ -2,7 +2,6 @@
 
 #include "captions.h"
 #include "credit_window.h"
-#include "end_program.h"
 #include "fast_levelling_window.h"
 #include "map_window.h"
 #include "pet_bag_window.h"
@@ -90,7 +89,7 @@ void WindowRegistry::CloseForEnd() {
     else if (SignInWindow* signIn = SignIn())
         signIn->close();
     else
-        EndProgram(0);
+        Q_EMIT endRequested(0);
 }
 
 ClientWindow* WindowRegistry::Open(WindowKind kind, bool shown) {
@@ -119,17 +118,18 @@ ClientWindow* WindowRegistry::Create(WindowKind kind) {
         // From now on the main window decides when the program ends: closing a
         // tool window while the main window sits in the notification area must not end it.
         QApplication::setQuitOnLastWindowClosed(false);
+        connect(main, &MainWindow::endRequested, this, &WindowRegistry::endRequested);
         connect(main->MapButton(), &QPushButton::clicked, this, &WindowRegistry::ToggleMapWindow);
         connect(main->CreditButton(), &QPushButton::clicked, this,
-                [this] { OnToolButton(WindowKind::Credit); });
+                [this] { PressToolButton(WindowKind::Credit); });
         connect(main->PetBagButton(), &QPushButton::clicked, this,
-                [this] { OnToolButton(WindowKind::PetBag); });
+                [this] { PressToolButton(WindowKind::PetBag); });
         connect(main->WarehouseButton(), &QPushButton::clicked, this,
-                [this] { OnToolButton(WindowKind::Warehouse); });
+                [this] { PressToolButton(WindowKind::Warehouse); });
         connect(main->WildBattleButton(), &QPushButton::clicked, this,
-                [this] { OnToolButton(WindowKind::WildBattle); });
+                [this] { PressToolButton(WindowKind::WildBattle); });
         connect(main->FastLevellingButton(), &QPushButton::clicked, this,
-                [this] { OnToolButton(WindowKind::FastLevelling); });
+                [this] { PressToolButton(WindowKind::FastLevelling); });
         return main;
     }
     case WindowKind::Map:
@@ -172,7 +172,7 @@ bool WindowRegistry::OpenOrToggle(WindowKind kind) {
     return true;
 }
 
-void WindowRegistry::OnToolButton(WindowKind kind) {
+void WindowRegistry::PressToolButton(WindowKind kind) {
     bool opened = OpenOrToggle(kind);
     // The wild battle and fast levelling buttons make sure that the pet bag window exists,
     // hidden, because inbound pet bag lists are handled only while it exists. A wild-monster list

@@ -64,6 +64,10 @@ public:
     // changes the caption to "关闭地图"; "关闭地图" hides it, keeps its lists, saves its
     // position to 3.ini and 4.ini and changes the caption back.
     void ToggleMapWindow();
+    // A press of the main window's button of that kind (宠物背包, 仓库, 刷学分, 刷野, 急速刷级),
+    // whether the player's or the client's own: opens or toggles the window, then
+    // toolButtonHandled().
+    void PressToolButton(WindowKind kind);
 
     // The program is asked to end from outside (a signal): it ends as when the player closes the
     // main window (positions saved), or the sign-in window before the main window exists.
@@ -91,11 +95,13 @@ Q_SIGNALS:
     // window; opened tells whether the window was opened by this press (for 刷野 and 急速刷级 also
     // when it is shown while the pet bag window does not exist: the bag is then asked for).
     void toolButtonHandled(xy::ui::WindowKind kind, bool opened);
+    // The program is to end with this exit code: the player closed the main window, or an end
+    // asked for from outside found no window to close. The process ends it.
+    void endRequested(int exitCode);
 
 private:
     ClientWindow* Create(WindowKind kind);
     void Adopt(WindowKind kind, ClientWindow* window);
-    void OnToolButton(WindowKind kind);
     QPointer<ClientWindow>& Slot(WindowKind kind);
     const QPointer<ClientWindow>& Slot(WindowKind kind) const;
 

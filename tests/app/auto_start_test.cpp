@@ -76,7 +76,7 @@ protected:
         BattleOnSimulator::SetUp();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wild = std::make_unique<app::WildBattleController>(ctx, model, *windows, log);
+        wild = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
     }
     void TearDown() override {
         autoStart.reset();
@@ -98,14 +98,14 @@ protected:
 
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<app::WildBattleController> wild;
+    std::unique_ptr<controllers::WildBattleController> wild;
     std::unique_ptr<app::AutoStart> autoStart;
 };
 
 TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheListsHaveCome) {
     StartLoggedIn();
     windows->OpenMainWindow();
-    autoStart = std::make_unique<app::AutoStart>(*windows, log,
+    autoStart = std::make_unique<app::AutoStart>(*windows, *wild, log,
                                                  app::AutoStart::Choice{u"小火猴"_s, u"2"_s});
     QSignalSpy started(autoStart.get(), &app::AutoStart::started);
     autoStart->Begin();
@@ -129,8 +129,8 @@ TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheList
 TEST_F(AutoStartOnSimulator, ANameThatIsNotListedStartsNothingAndSaysWhy) {
     StartLoggedIn();
     windows->OpenMainWindow();
-    autoStart =
-        std::make_unique<app::AutoStart>(*windows, log, app::AutoStart::Choice{u"水灵"_s, {}});
+    autoStart = std::make_unique<app::AutoStart>(*windows, *wild, log,
+                                                 app::AutoStart::Choice{u"水灵"_s, {}});
     QSignalSpy failed(autoStart.get(), &app::AutoStart::failed);
     autoStart->Begin();
     FillListsLater();

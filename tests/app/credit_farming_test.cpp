@@ -44,8 +44,8 @@ protected:
         ctx.session.Replace(std::move(values));
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
-        wiring = std::make_unique<app::CreditFarmingController>(
-            ctx, log, *windows, shell,
+        controller = std::make_unique<controllers::CreditFarmingController>(
+            ctx, model, log, *windows, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
         windows->OpenMainWindow();
@@ -53,7 +53,7 @@ protected:
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
-        wiring.reset();
+        controller.reset();
         windows.reset();
         ui::SetMessageHook({});
         test::BattleOnSimulator::TearDown();
@@ -64,7 +64,8 @@ protected:
     void Click() { window->StartButton()->click(); }
 
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<app::CreditFarmingController> wiring;
+    CreditFarmingModel model;
+    std::unique_ptr<controllers::CreditFarmingController> controller;
     ui::CreditWindow* window = nullptr;
     QStringList messages;
 };
@@ -141,7 +142,7 @@ TEST_F(CreditWindowTest, ALostConnectionStopsFarmingWhileTheBlankSlotIsCurrent) 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     app::UnattendedPlay play(folder.path(), ctx, log, *windows);
-    play.AddOtherLoop([this] { return wiring->StopFarming(); });
+    play.AddOtherLoop([this] { return controller->StopFarming(); });
     play.Attach(*client, shell, simulator->WebHostPort().toStdString());
     QStringList notes;
     ui::SetNotificationHook(
@@ -165,7 +166,7 @@ TEST_F(CreditWindowTest, ALostConnectionStopsFarmingWhileTheBlankSlotIsCurrent) 
     EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u' ').toStdString();
     EXPECT_EQ(notes, QStringList{QStringLiteral("与服务器断开连接")});
-    EXPECT_FALSE(wiring->State().IsRunning());
+    EXPECT_FALSE(controller->State().IsRunning());
 }
 
 } // namespace

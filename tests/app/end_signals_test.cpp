@@ -1,9 +1,9 @@
 // A desktop logging out, kill or Ctrl+C: the client ends as when the player closes the main
 // window, with the window positions saved.
 
+#include "app/end_program.h"
 #include "app/end_signals.h"
 #include "tests/ui/test_positions.h"
-#include "ui/end_program.h"
 #include "ui/window_registry.h"
 
 #include <QCoreApplication>
@@ -20,12 +20,14 @@ namespace {
 class EndSignalsTest : public testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        xy::ui::SetEndProgramHandler([this](int code) { endCodes.push_back(code); });
+        xy::app::SetEndProgramHandler([this](int code) { endCodes.push_back(code); });
+        QObject::connect(windows.get(), &xy::ui::WindowRegistry::endRequested,
+                         [](int code) { xy::app::EndProgram(code); });
     }
     void TearDown() override {
         windows.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        xy::ui::SetEndProgramHandler({});
+        xy::app::SetEndProgramHandler({});
     }
 
     xy::ui::test::MemoryPositions positions;

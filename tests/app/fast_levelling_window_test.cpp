@@ -31,8 +31,9 @@ protected:
         StartLoggedIn(options);
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
-        wiring = std::make_unique<app::FastLevellingController>(ctx, model, *windows, log);
-        QObject::connect(wiring.get(), &app::FastLevellingController::loopStopped,
+        controller =
+            std::make_unique<controllers::FastLevellingController>(ctx, model, *windows, log);
+        QObject::connect(controller.get(), &controllers::FastLevellingController::loopStopped,
                          [this] { ++stopped; });
         windows->OpenMainWindow();
         window =
@@ -40,7 +41,7 @@ protected:
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
-        wiring.reset();
+        controller.reset();
         windows.reset();
         ui::SetMessageHook({});
         test::BattleOnSimulator::TearDown();
@@ -53,7 +54,7 @@ protected:
 
     std::unique_ptr<ui::WindowRegistry> windows;
     FastLevellingModel model;
-    std::unique_ptr<app::FastLevellingController> wiring;
+    std::unique_ptr<controllers::FastLevellingController> controller;
     ui::FastLevellingWindow* window = nullptr;
     QStringList messages;
     int stopped = 0;
@@ -65,7 +66,7 @@ TEST_F(FastLevellingWindowTest, TheBlankItemAsksWhatToLevel) {
     EXPECT_EQ(messages, QStringList{QStringLiteral("请选择代刷对象哟")});
     EXPECT_EQ(Caption(), QStringLiteral("开    始"));
     EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
-    EXPECT_FALSE(wiring->Runner().Active());
+    EXPECT_FALSE(controller->Runner().Active());
 }
 
 TEST_F(FastLevellingWindowTest, AMethodRunsUntilTheStopAndKeepsItsMethod) {

@@ -45,7 +45,7 @@ protected:
     }
 
     PacketLog packets;
-    app::PacketLogController controller{packets};
+    controllers::PacketLogController controller{packets};
     ui::PacketLogWindow* window = nullptr;
 };
 
@@ -132,7 +132,7 @@ TEST(PacketLogWindowBound, KeepsTheNewestTenThousandLines) {
 
 TEST(PacketLogMenu, TheToolsMenuEntryOpensTheWindow) {
     PacketLog packets;
-    app::PacketLogController controller{packets};
+    controllers::PacketLogController controller{packets};
     ui::MainWindow main(QStringLiteral("星野"), nullptr);
     controller.AttachTo(main);
     QAction* entry = nullptr;

@@ -25,7 +25,7 @@ TEST_F(PetBagOnSimulator, ClickingSlotThreeShowsItAndMakesItTheFirstPet) {
                   slot == 3 ? ui::PictureBox::Border::Framed : ui::PictureBox::Border::SingleLine)
             << slot;
 
-    QSignalSpy pictures(wiring.get(), &app::PetBagController::picturesShown);
+    QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
     const std::size_t beforeFirst = simulator->FrameCount();
     const auto clicked = sim::Clock::now();
     QTest::mouseClick(Bag()->FirstButton(), Qt::LeftButton);
@@ -56,7 +56,7 @@ TEST_F(PetBagOnSimulator, FirstOnSlotOneSendsNothingButAsksForTheBag) {
     OpenBag();
     const std::size_t lists = Count(kPetBagList);
     const auto clicked = sim::Clock::now();
-    wiring->MakeFirstPet(); // the button is disabled on slot 1; its handler still acts
+    controller->MakeFirstPet(); // the button is disabled on slot 1; its handler still acts
     // The request follows the pause, after the handler has returned.
     ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, lists + 1, kWait));
     EXPECT_EQ(Count(kMakeFirst), 0u);
@@ -210,26 +210,27 @@ TEST_F(PetBagOnSimulator, TheWildBattleWindowOffersTheFirstPetsSkills) {
 }
 
 // The pause after a store outlives its window: the request still follows once, nothing else
-// does; when the wiring itself is gone first, the request is dropped with it.
-TEST_F(PetBagOnSimulator, ThePauseAfterAStoreOutlivesTheWindowButNotTheWiring) {
+// does; when the controller itself is gone first, the request is dropped with it.
+TEST_F(PetBagOnSimulator, ThePauseAfterAStoreOutlivesTheWindowButNotTheController) {
     struct Case {
         const char* what;
-        bool wiringGone;
+        bool controllerGone;
         std::size_t warehouseRequests;
     };
-    for (const Case& c : {Case{"window closed", false, 1}, Case{"wiring gone", true, 0}}) {
-        if (!wiring)
-            wiring = std::make_unique<app::PetBagController>(
+    for (const Case& c : {Case{"window closed", false, 1}, Case{"controller gone", true, 0}}) {
+        if (!controller)
+            controller = std::make_unique<controllers::PetBagController>(
                 ctx, model, *windows, zone->Routes(),
-                app::PetBagController::Options{pictures.path(), simulator->WebBase().toStdString()},
+                controllers::PetBagController::Options{pictures.path(),
+                                                       simulator->WebBase().toStdString()},
                 wildModel);
         windows->Open(ui::WindowKind::PetBag);
         const std::size_t from = simulator->FrameCount();
         const std::size_t before = simulator->FramesWithCommand(kWarehouseList).size();
         QTest::mouseClick(Bag()->StoreButton(), Qt::LeftButton);
         delete windows->Window(ui::WindowKind::PetBag);
-        if (c.wiringGone) {
-            wiring.reset();
+        if (c.controllerGone) {
+            controller.reset();
             zone->Routes().onPetBagList = {};
             zone->Routes().onSkillCandidates = {};
             zone->Routes().petBagListWanted = {};

@@ -1,6 +1,6 @@
 #pragma once
 
-// The pet bag window with its wiring on the game simulator, shared by the pet bag tests.
+// The pet bag window with its controller on the game simulator, shared by the pet bag tests.
 
 #include "controllers/pet_bag_controller.h"
 #include "controllers/wild_battle_controller.h"
@@ -78,13 +78,14 @@ protected:
         settings.zoneHost = "127.0.0.1";
         settings.zoneDomain = simulator->Options().zoneDomain.toStdString();
         settings.zonePort = simulator->ZonePort();
-        zone = std::make_unique<ZoneClient>(ctx, settings, log, shell,
-                                            main->RefreshTimer());
+        zone = std::make_unique<ZoneClient>(ctx, settings, log, shell, main->RefreshTimer());
         // The "刷野" window shows the skills that the bag list hands its model.
-        wildBattle = std::make_unique<app::WildBattleController>(ctx, wildModel, *windows, log);
-        wiring = std::make_unique<app::PetBagController>(
+        wildBattle =
+            std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
+        controller = std::make_unique<controllers::PetBagController>(
             ctx, model, *windows, zone->Routes(),
-            app::PetBagController::Options{pictures.path(), simulator->WebBase().toStdString()},
+            controllers::PetBagController::Options{pictures.path(),
+                                                   simulator->WebBase().toStdString()},
             wildModel);
         // The login is over once the player details have come back; the server's packets after
         // them then arrive one by one.
@@ -98,7 +99,7 @@ protected:
     }
 
     void TearDown() override {
-        wiring.reset();
+        controller.reset();
         wildBattle.reset();
         zone.reset();
         windows.reset();
@@ -111,7 +112,7 @@ protected:
 
     // The main window's "宠物背包", then the list with its pictures and slot 1's candidates.
     void OpenBag() {
-        QSignalSpy pictures(wiring.get(), &app::PetBagController::picturesShown);
+        QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
         QTest::mouseClick(Main()->PetBagButton(), Qt::LeftButton);
         ASSERT_NE(Bag(), nullptr);
         ASSERT_TRUE(pictures.wait(kWait));
@@ -147,9 +148,9 @@ protected:
     WildBattleModel wildModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<ZoneClient> zone;
-    std::unique_ptr<app::WildBattleController> wildBattle;
+    std::unique_ptr<controllers::WildBattleController> wildBattle;
     PetBagModel model{ctx};
-    std::unique_ptr<app::PetBagController> wiring;
+    std::unique_ptr<controllers::PetBagController> controller;
     QStringList messages;
 };
 

@@ -66,7 +66,7 @@ TEST_F(PetBagOnSimulator, ListsWithoutPets) {
     };
     const Case cases[] = {{"count 7", 7, QStringLiteral("喵喵")}, {"count 0", 0, QString()}};
     for (const Case& c : cases) {
-        QSignalSpy pictures(wiring.get(), &app::PetBagController::picturesShown);
+        QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
         const std::size_t candidateRequests = Count(kSkillCandidates);
         simulator->SendFrame(kPetBagList, QByteArray(8, '\0') + QByteArray(1, c.count) +
                                               QByteArray(200, '\x11'));
@@ -85,10 +85,10 @@ TEST_F(PetBagOnSimulator, ListsWithoutPets) {
 // An older list's pictures that come late replace nothing of the newer list's.
 TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
     test::SlowPictureServer pictureServer({"/res/combat/icons/988-.png"}, 300);
-    wiring.reset();
-    wiring = std::make_unique<app::PetBagController>(
+    controller.reset();
+    controller = std::make_unique<controllers::PetBagController>(
         ctx, model, *windows, zone->Routes(),
-        app::PetBagController::Options{pictures.path(), pictureServer.Base().toStdString()},
+        controllers::PetBagController::Options{pictures.path(), pictureServer.Base().toStdString()},
         wildModel);
     windows->Open(ui::WindowKind::PetBag);
     auto list = [](std::uint16_t species) {
@@ -96,7 +96,7 @@ TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
         pet.species = species;
         return sim::BuildPetBagList(0x0001E240, {pet});
     };
-    QSignalSpy shown(wiring.get(), &app::PetBagController::picturesShown);
+    QSignalSpy shown(controller.get(), &controllers::PetBagController::picturesShown);
     simulator->SendRaw(list(988)); // its picture comes slowly
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctx.petBag.Get().Slot(1).number == "988"; }, kWait));
     simulator->SendRaw(list(240));
@@ -112,7 +112,7 @@ TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
 
 TEST_F(PetBagOnSimulator, ASecondListTakesTheCachedPictures) {
     OpenBag();
-    QSignalSpy pictures(wiring.get(), &app::PetBagController::picturesShown);
+    QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
     RequestPetBag(ctx.sender);
     ASSERT_TRUE(pictures.wait(kWait));
     EXPECT_EQ(simulator->WebCallCount("/res/combat/icons/001-.png"), 1);

@@ -99,14 +99,14 @@ protected:
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, positions.get(), false});
         main = windows->OpenMainWindow();
         shell = std::make_unique<WindowShell>(*windows);
-        zone = std::make_unique<ZoneClient>(ctx, settings, log, *shell,
-                                            main->RefreshTimer());
+        zone = std::make_unique<ZoneClient>(ctx, settings, log, *shell, main->RefreshTimer());
         // The "刷野" window shows the monsters that the profile hands its model.
-        wildBattle = std::make_unique<app::WildBattleController>(ctx, wildModel, *windows, log);
-        profile = std::make_unique<app::ProfileController>(
+        wildBattle =
+            std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
+        profile = std::make_unique<controllers::ProfileController>(
             *windows, ctx, profileModel, log, *shell, *zone, simulator->WebBase().toStdString(),
             wildModel);
-        mapController = std::make_unique<app::MapController>(*windows, ctx, log);
+        mapController = std::make_unique<controllers::MapController>(mapModel, *windows, ctx, log);
         ASSERT_TRUE(zone->ConnectBuiltInZone());
     }
 
@@ -142,10 +142,11 @@ protected:
     ui::MainWindow* main = nullptr;
     std::unique_ptr<WindowShell> shell;
     std::unique_ptr<ZoneClient> zone;
-    std::unique_ptr<app::WildBattleController> wildBattle;
+    std::unique_ptr<controllers::WildBattleController> wildBattle;
     ProfileModel profileModel;
-    std::unique_ptr<app::ProfileController> profile;
-    std::unique_ptr<app::MapController> mapController;
+    std::unique_ptr<controllers::ProfileController> profile;
+    MapModel mapModel;
+    std::unique_ptr<controllers::MapController> mapController;
 };
 
 TEST_F(ProfileAndMapOnSimulator, MainWindowShowsMoneyOnlineTimeAndTheAvatar) {

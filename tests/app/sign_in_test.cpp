@@ -3,11 +3,11 @@
 // login with the browser's cookies and the zone connection.
 
 #include "app/client_app.h"
+#include "app/end_program.h"
 #include "app/settings_files.h"
 #include "app/sign_in_browser.h"
 #include "demo/process_usage.h"
 #include "sim/simulator.h"
-#include "ui/end_program.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/sign_in_window.h"
@@ -49,7 +49,7 @@ public Q_SLOTS:
 class SignInTest : public testing::Test {
 protected:
     void SetUp() override {
-        ui::SetEndProgramHandler([this](int code) { endCode = code; });
+        app::SetEndProgramHandler([this](int code) { endCode = code; });
         ui::SetMessageHook([this](const ui::MessageRequest& request) {
             messages << request;
             return answerYes;
@@ -59,7 +59,7 @@ protected:
 
     void TearDown() override {
         client.reset();
-        ui::SetEndProgramHandler({});
+        app::SetEndProgramHandler({});
         ui::SetMessageHook({});
     }
 

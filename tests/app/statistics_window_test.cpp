@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(StatisticsController, TheToolsEntryOpensTheWindowWhoseFiguresFollowNewRowsAndExport) {
-    app::StatisticsController controller(
+    controllers::StatisticsController controller(
         ctx, log, StatsDatabasePath(folder.path(), QStringLiteral("123456")));
     ui::MainWindow main(QStringLiteral("星野王国挂机助手"), nullptr);
     controller.AttachMainWindow(&main);
@@ -138,7 +138,7 @@ TEST_F(StatisticsController, TheToolsEntryOpensTheWindowWhoseFiguresFollowNewRow
 }
 
 TEST_F(StatisticsController, AFailedExportIsSaidInTheWindowWithThePathAndTheReason) {
-    app::StatisticsController controller(
+    controllers::StatisticsController controller(
         ctx, log, StatsDatabasePath(folder.path(), QStringLiteral("123456")));
     controller.Recorder().ConnectionLost();
     controller.Recorder().Flush();

@@ -35,7 +35,7 @@ protected:
         ui::SetNotificationHook({});
         CookieStore::Instance().Clear();
         play.reset();
-        wiring.reset();
+        controller.reset();
         windows.reset();
         BattleOnSimulator::TearDown();
     }
@@ -45,12 +45,12 @@ protected:
         StartLoggedIn();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wiring = std::make_unique<app::WildBattleController>(ctx, model, *windows, log);
-        QObject::connect(wiring.get(), &app::WildBattleController::loopStopped,
+        controller = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
+        QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped,
                          [this] { ++stopped; });
         play = std::make_unique<app::UnattendedPlay>(folder.path(), ctx, log, *windows);
         // As the application does: the start click goes on after a new sign-in.
-        play->AddLoop(wiring->Runner(), [this] { wiring->OnWildStartClicked(); });
+        play->AddLoop(controller->Runner(), [this] { controller->StartOrStop(); });
         play->Attach(*client, shell, simulator->WebHostPort().toStdString());
         ui::SetNotificationHook(
             [this](const ui::NotificationRequest& request) { notes.push_back(request.text); });
@@ -84,7 +84,7 @@ protected:
     QTemporaryDir folder;
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<app::WildBattleController> wiring;
+    std::unique_ptr<controllers::WildBattleController> controller;
     std::unique_ptr<app::UnattendedPlay> play;
     QStringList notes;
     int stopped = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The warehouse window with its wiring on the game simulator, shared by the warehouse tests.
+// The warehouse window with its controller on the game simulator, shared by the warehouse tests.
 
 #include "app/working_folder.h"
 #include "controllers/warehouse_controller.h"
@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(app::CreateWorkingFolders(folder));
     }
     void TearDown() override {
-        wiring.reset();
+        controller.reset();
         zone.reset();
         windows.reset();
         SetTimeScale(1.0);
@@ -67,10 +67,11 @@ protected:
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
         main = windows->OpenMainWindow();
         zone = std::make_unique<ZoneClient>(ctx, settings, log, shell);
-        wiring = std::make_unique<app::WarehouseController>(
+        controller = std::make_unique<controllers::WarehouseController>(
             ctx, model, *windows,
-            app::WarehouseController::Options{folder.pictures, simulator->WebBase().toStdString()});
-        wiring->Attach(zone->Routes());
+            controllers::WarehouseController::Options{folder.pictures,
+                                                      simulator->WebBase().toStdString()});
+        controller->Attach(zone->Routes());
         ASSERT_TRUE(zone->ConnectBuiltInZone());
         ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, kWait));
     }
@@ -145,7 +146,7 @@ protected:
     ui::MainWindow* main = nullptr;
     std::unique_ptr<ZoneClient> zone;
     WarehouseModel model;
-    std::unique_ptr<app::WarehouseController> wiring;
+    std::unique_ptr<controllers::WarehouseController> controller;
 };
 
 } // namespace xy::warehouse_test

@@ -28,13 +28,13 @@ protected:
         BattleOnSimulator::SetUp();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wiring = std::make_unique<app::WildBattleController>(ctx, model, *windows, log);
-        QObject::connect(wiring.get(), &app::WildBattleController::loopStopped,
+        controller = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
+        QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped,
                          [this] { ++stopped; });
     }
     void TearDown() override {
         ui::SetMessageHook({});
-        wiring.reset();
+        controller.reset();
         windows.reset();
         BattleOnSimulator::TearDown();
     }
@@ -65,7 +65,7 @@ protected:
 
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<app::WildBattleController> wiring;
+    std::unique_ptr<controllers::WildBattleController> controller;
     int stopped = 0;
 };
 
@@ -136,7 +136,7 @@ TEST_F(WildBattleWindowLoop, ABlankChoiceReturnsTheCaptionAtOnceAndSendsNothing)
         ui::WildBattleWindow* window = OpenWindow(monster, skill);
         window->StartButton()->click();
         EXPECT_TRUE(Idle(window)) << monster << "," << skill;
-        EXPECT_FALSE(wiring->Runner().Active());
+        EXPECT_FALSE(controller->Runner().Active());
     }
     Pump(ScaledMs(2000));
     EXPECT_TRUE(BattleFrames().empty());

@@ -32,11 +32,11 @@ TEST_P(AwardAnswers, ReadTheOutcomeAndTheFiveItems) {
     const AwardAnswer answer = ParseAwardAnswer(GbkFromUtf8(c.utf8Answer));
     EXPECT_EQ(answer.outcome, GbkFromUtf8(c.outcome));
     EXPECT_EQ(answer.Succeeded(), c.succeeded);
-    EXPECT_EQ(answer.money, c.money);
-    EXPECT_EQ(answer.credits, c.credits);
-    EXPECT_EQ(answer.stamina, c.stamina);
-    EXPECT_EQ(answer.intellect, c.intellect);
-    EXPECT_EQ(answer.charm, c.charm);
+    EXPECT_EQ(answer.amounts.money, c.money);
+    EXPECT_EQ(answer.amounts.credits, c.credits);
+    EXPECT_EQ(answer.amounts.stamina, c.stamina);
+    EXPECT_EQ(answer.amounts.intellect, c.intellect);
+    EXPECT_EQ(answer.amounts.charm, c.charm);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,10 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CreditTotals, AddEveryItemToItsTotalAndStopAtTheBounds) {
     CreditTotals totals;
-    totals.Add(
-        {.outcome = {}, .money = 50, .stamina = 3, .credits = 2, .intellect = 1, .charm = 4});
-    totals.Add(
-        {.outcome = {}, .money = 50, .stamina = 0, .credits = 1, .intellect = 0, .charm = -4});
+    totals.Add({.money = 50, .credits = 2, .stamina = 3, .intellect = 1, .charm = 4});
+    totals.Add({.money = 50, .credits = 1, .stamina = 0, .intellect = 0, .charm = -4});
     EXPECT_EQ(totals.money, 100);
     EXPECT_EQ(totals.credits, 3);
     EXPECT_EQ(totals.stamina, 3);
@@ -76,10 +74,8 @@ TEST(CreditTotals, AddEveryItemToItsTotalAndStopAtTheBounds) {
 
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
-    totals.Add(
-        {.outcome = {}, .money = kMax, .stamina = 0, .credits = kMin, .intellect = 0, .charm = 0});
-    totals.Add(
-        {.outcome = {}, .money = kMax, .stamina = 0, .credits = kMin, .intellect = 0, .charm = 0});
+    totals.Add({.money = kMax, .credits = kMin, .stamina = 0, .intellect = 0, .charm = 0});
+    totals.Add({.money = kMax, .credits = kMin, .stamina = 0, .intellect = 0, .charm = 0});
     EXPECT_EQ(totals.money, kMax);
     EXPECT_EQ(totals.credits, kMin);
 }

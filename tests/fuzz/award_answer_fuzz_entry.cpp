@@ -26,14 +26,15 @@ std::string Check(std::string_view gbkAnswer) {
     if (answer.Succeeded() && answer.outcome.empty())
         return "an empty outcome succeeded";
     // Totals stop at the bounds, whatever the answers say.
-    CreditTotals totals;
-    totals.Add(answer);
-    totals.Add(answer);
-    if (totals.money != ClampedSum(answer.money, answer.money) ||
-        totals.credits != ClampedSum(answer.credits, answer.credits) ||
-        totals.stamina != ClampedSum(answer.stamina, answer.stamina) ||
-        totals.intellect != ClampedSum(answer.intellect, answer.intellect) ||
-        totals.charm != ClampedSum(answer.charm, answer.charm))
+    const AwardAmounts& one = answer.amounts;
+    AwardAmounts totals;
+    totals.Add(one);
+    totals.Add(one);
+    if (totals.money != ClampedSum(one.money, one.money) ||
+        totals.credits != ClampedSum(one.credits, one.credits) ||
+        totals.stamina != ClampedSum(one.stamina, one.stamina) ||
+        totals.intellect != ClampedSum(one.intellect, one.intellect) ||
+        totals.charm != ClampedSum(one.charm, one.charm))
         return "totals wrapped round";
     return {};
 }

@@ -104,34 +104,4 @@ TEST_F(WindowBehaviour, MainWindowIsShownWithTheCaption) {
     EXPECT_EQ(windows->OpenMainWindow(), main);
 }
 
-// ---- ending the program ---------------------------------------------------------------------
-
-TEST(EndProgram, GoesThroughTheHandler) {
-    std::vector<int> codes;
-    SetEndProgramHandler([&](int code) { codes.push_back(code); });
-    EndProgram(3);
-    SetEndProgramHandler({});
-    EXPECT_EQ(codes, std::vector<int>{3});
-}
-
-TEST(EndProgramDeathTest, EndsTheEventLoopWithTheCode) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            QTimer::singleShot(0, [] { EndProgram(7); });
-            std::exit(QCoreApplication::exec());
-        },
-        testing::ExitedWithCode(7), "");
-}
-
-TEST(EndProgramDeathTest, EndsALoopThatStartsLater) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            EndProgram(0);
-            std::exit(QCoreApplication::exec() == 0 ? 9 : 1);
-        },
-        testing::ExitedWithCode(9), "");
-}
-
 } // namespace

@@ -1,13 +1,12 @@
 #pragma once
 
-// A window registry with positions in memory and a recorded end of the program.
+// A window registry with positions in memory and the ends of the program it asks for.
 
 #include "test_positions.h"
 
 #include "ui/captions.h"
 #include "ui/controls/item_list.h"
 #include "ui/credit_window.h"
-#include "ui/end_program.h"
 #include "ui/fast_levelling_window.h"
 #include "ui/map_window.h"
 #include "ui/pet_bag_window.h"
@@ -42,14 +41,14 @@ inline void DeliverDeletes() {
 class WindowBehaviour : public testing::Test {
 protected:
     void SetUp() override {
-        SetEndProgramHandler([this](int code) { endCodes.push_back(code); });
         windows = std::make_unique<WindowRegistry>(
             WindowRegistry::Options{u"星野王国挂机助手"_s, &positions});
+        QObject::connect(windows.get(), &WindowRegistry::endRequested,
+                         [this](int code) { endCodes.push_back(code); });
     }
     void TearDown() override {
         windows.reset();
         DeliverDeletes();
-        SetEndProgramHandler({});
     }
 
     MainWindow* OpenMain() {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-namespace xy::ui {
+namespace xy::app {
 namespace {
 
 std::mutex handlerMutex;
@@ -53,4 +53,4 @@ void SetEndProgramHandler(std::function<void(int)> handler) {
     Handler() = std::move(handler);
 }
 
-} // namespace xy::ui
+} // namespace xy::app

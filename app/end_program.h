@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace xy::ui {
+namespace xy::app {
 
 // Ends the program with the exit code. By default this asks the event loops of the window thread
 // to end (now, or as soon as the main loop starts when none runs yet) and returns; main() then
@@ -15,4 +15,4 @@ void EndProgram(int exitCode);
 // Replaces what EndProgram does; an empty function restores the default. For tests.
 void SetEndProgramHandler(std::function<void(int exitCode)> handler);
 
-} // namespace xy::ui
+} // namespace xy::app

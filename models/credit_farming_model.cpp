@@ -1,0 +1,21 @@
+#include "credit_farming_model.h"
+
+namespace xy {
+
+CreditFarmingModel::CreditFarmingModel(QObject* parent) : QObject(parent) {}
+
+void CreditFarmingModel::ChooseProject(int slot) {
+    m_project = slot;
+}
+
+void CreditFarmingModel::SetRound(int round) {
+    m_round = round;
+    Q_EMIT roundChanged(round);
+}
+
+void CreditFarmingModel::SetTotals(const AwardAmounts& totals) {
+    m_totals = totals;
+    Q_EMIT totalsChanged();
+}
+
+} // namespace xy

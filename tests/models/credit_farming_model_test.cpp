@@ -1,0 +1,37 @@
+// The credit farming model: the project the window's list has chosen, and the round and totals
+// that its views follow.
+
+#include "models/credit_farming_model.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace xy;
+
+namespace {
+
+TEST(CreditFarmingModel, StartsWithNoProjectIdleAndNothingEarned) {
+    const CreditFarmingModel model;
+    EXPECT_EQ(model.Project(), -1);
+    EXPECT_TRUE(model.Loop().IsIdle());
+    EXPECT_EQ(model.Round(), 0);
+    EXPECT_EQ(model.Totals(), AwardAmounts{});
+}
+
+TEST(CreditFarmingModel, EveryRoundAndEveryTotalIsTold) {
+    CreditFarmingModel model;
+    QSignalSpy rounds(&model, &CreditFarmingModel::roundChanged);
+    QSignalSpy totals(&model, &CreditFarmingModel::totalsChanged);
+    model.ChooseProject(2);
+    model.SetRound(1);
+    model.SetRound(1);
+    const AwardAmounts earned{.money = 50, .credits = 2, .stamina = 3, .intellect = 0, .charm = 0};
+    model.SetTotals(earned);
+    EXPECT_EQ(model.Project(), 2);
+    EXPECT_EQ(rounds.count(), 2) << "a new cycle starts at round 1 again";
+    EXPECT_EQ(totals.count(), 1);
+    EXPECT_EQ(model.Totals(), earned);
+}
+
+} // namespace
