@@ -9,7 +9,7 @@
 #include "controllers/pet_bag_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/statistics_controller.h"
-#include "controllers/unattended_play.h"
+#include "controllers/unattended_play_controller.h"
 #include "controllers/warehouse_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
@@ -57,11 +57,12 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_map = std::make_unique<controllers::MapController>(m_mapModel, *m_windows, m_ctx, m_log);
     m_wildBattle = std::make_unique<controllers::WildBattleController>(m_ctx, m_wildBattleModel,
                                                                        *m_windows, m_log);
-    m_unattended =
-        std::make_unique<UnattendedPlay>(m_options.folder.root, m_ctx, m_log, *m_windows);
+    m_unattended = std::make_unique<controllers::UnattendedPlayController>(
+        m_options.folder.root, m_ctx, m_log, *m_windows);
     m_unattended->AddLoop(m_wildBattle->Runner(), [this] { m_wildBattle->StartOrStop(); });
     m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->StartOrStop(); });
-    connect(m_unattended.get(), &UnattendedPlay::signInNeeded, this, &ClientApp::SignInAgain);
+    connect(m_unattended.get(), &controllers::UnattendedPlayController::signInNeeded, this,
+            &ClientApp::SignInAgain);
     m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
 }
 

@@ -38,6 +38,7 @@ class PacketLogController;
 class PetBagController;
 class ProfileController;
 class StatisticsController;
+class UnattendedPlayController;
 class WarehouseController;
 class WildBattleController;
 } // namespace xy::controllers
@@ -52,7 +53,6 @@ enum class WindowKind;
 namespace xy::app {
 
 class SignInBrowser;
-class UnattendedPlay;
 
 class ClientApp : public QObject, public ShellActions, public LogSink {
     Q_OBJECT
@@ -85,7 +85,7 @@ public:
     // False when a packet log file was asked for and cannot be written.
     bool PacketLogFileOpen() const;
     controllers::PacketLogController& PacketLogView() { return *m_packetLogView; }
-    UnattendedPlay& Unattended() { return *m_unattended; }
+    controllers::UnattendedPlayController& Unattended() { return *m_unattended; }
     // From the zone login on; null before.
     controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
     // Whether the web sign-in has reached the signed-in page.
@@ -148,7 +148,8 @@ private:
     std::unique_ptr<controllers::WildBattleController> m_wildBattle;
     std::unique_ptr<PacketLogFile> m_packetLogFile;
     std::unique_ptr<controllers::PacketLogController> m_packetLogView;
-    std::unique_ptr<UnattendedPlay> m_unattended;                    // after the loops it watches
+    std::unique_ptr<controllers::UnattendedPlayController>
+        m_unattended;                                                // after the loops it watches
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
     bool m_signInDone = false;
     bool m_signingInAgain = false; // the sign-in window is open again for a lost web session

@@ -8,7 +8,7 @@
 #include "app/update_check.h"
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
-#include "controllers/auto_start.h"
+#include "controllers/auto_start_controller.h"
 #include "demo/capture_run.h"
 #include "ui/client_look.h"
 #include "ui/message_box.h"
@@ -86,16 +86,17 @@ int main(int argc, char** argv) {
     if (!commandLine.captureDir.isEmpty())
         capture = std::make_unique<xy::app::CaptureRun>(client, commandLine.captureDir);
     // Started from a scheduler: the wild battle loop starts once logged in.
-    std::unique_ptr<xy::app::AutoStart> autoStart;
+    std::unique_ptr<xy::controllers::AutoStartController> autoStart;
     if (commandLine.startLoop == u"wild"_s) {
-        autoStart = std::make_unique<xy::app::AutoStart>(
+        autoStart = std::make_unique<xy::controllers::AutoStartController>(
             client.Windows(), client.WildBattleLoop(), client.Log(),
-            xy::app::AutoStart::Choice{commandLine.monster, commandLine.skill});
+            xy::controllers::AutoStartController::Choice{commandLine.monster, commandLine.skill});
         QObject::connect(&client, &xy::app::ClientApp::loggedIn, autoStart.get(),
-                         &xy::app::AutoStart::Begin);
-        QObject::connect(autoStart.get(), &xy::app::AutoStart::failed, [](const QString& reason) {
-            std::fprintf(stderr, "xingye: --start wild: %s\n", qPrintable(reason));
-        });
+                         &xy::controllers::AutoStartController::Begin);
+        QObject::connect(autoStart.get(), &xy::controllers::AutoStartController::failed,
+                         [](const QString& reason) {
+                             std::fprintf(stderr, "xingye: --start wild: %s\n", qPrintable(reason));
+                         });
     }
     client.Start();
     return app.exec();

@@ -10,7 +10,7 @@
 #include "controllers/pet_bag_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/statistics_controller.h"
-#include "controllers/unattended_play.h"
+#include "controllers/unattended_play_controller.h"
 #include "game/reference_data.h"
 #include "net/zone_connection.h"
 #include "session/zone_client.h"

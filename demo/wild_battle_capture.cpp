@@ -1,6 +1,6 @@
 #include "wild_battle_capture.h"
 
-#include "controllers/auto_start.h"
+#include "controllers/auto_start_controller.h"
 #include "demo/capture_wait.h"
 
 #include "ui/controls/item_list.h"
@@ -60,8 +60,9 @@ void CaptureWildBattle(ui::WindowRegistry& windows, RunContext& ctx, const WildB
             }
             window->show();
             // The player's choice, as --start wild makes it: the first monster and skill listed.
-            window->MonsterList()->SetCurrentSlot(ChooseSlot(loop->MonsterSlots(), {}));
-            window->SkillList()->SetCurrentSlot(ChooseSlot(loop->SkillSlots(), {}));
+            window->MonsterList()->SetCurrentSlot(
+                controllers::ChooseSlot(loop->MonsterSlots(), {}));
+            window->SkillList()->SetCurrentSlot(controllers::ChooseSlot(loop->SkillSlots(), {}));
             const int before = ctx.automation.wildBattleCount.load();
             window->StartButton()->click();
             WhenReady(

@@ -3,7 +3,7 @@
 // chosen monster and skill.
 
 #include "app/command_line.h"
-#include "controllers/auto_start.h"
+#include "controllers/auto_start_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "models/wild_battle_model.h"
 #include "tests/auto/battle_fixture.h"
@@ -66,8 +66,8 @@ TEST(StartOption, ChoosesASlotByPositionOrName) {
         {u"小火猴 "_s, 2}, {u"水灵"_s, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(app::ChooseSlot(slots, c.which), c.slot) << c.which.toStdString();
-    EXPECT_EQ(app::ChooseSlot({u""_s, u""_s}, {}), -1);
+        EXPECT_EQ(controllers::ChooseSlot(slots, c.which), c.slot) << c.which.toStdString();
+    EXPECT_EQ(controllers::ChooseSlot({u""_s, u""_s}, {}), -1);
 }
 
 class AutoStartOnSimulator : public BattleOnSimulator {
@@ -99,15 +99,15 @@ protected:
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<controllers::WildBattleController> wild;
-    std::unique_ptr<app::AutoStart> autoStart;
+    std::unique_ptr<controllers::AutoStartController> autoStart;
 };
 
 TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheListsHaveCome) {
     StartLoggedIn();
     windows->OpenMainWindow();
-    autoStart = std::make_unique<app::AutoStart>(*windows, *wild, log,
-                                                 app::AutoStart::Choice{u"小火猴"_s, u"2"_s});
-    QSignalSpy started(autoStart.get(), &app::AutoStart::started);
+    autoStart = std::make_unique<controllers::AutoStartController>(
+        *windows, *wild, log, controllers::AutoStartController::Choice{u"小火猴"_s, u"2"_s});
+    QSignalSpy started(autoStart.get(), &controllers::AutoStartController::started);
     autoStart->Begin();
     ASSERT_NE(windows->WildBattle(), nullptr);
     EXPECT_TRUE(windows->WildBattle()->isVisible());
@@ -129,9 +129,9 @@ TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheList
 TEST_F(AutoStartOnSimulator, ANameThatIsNotListedStartsNothingAndSaysWhy) {
     StartLoggedIn();
     windows->OpenMainWindow();
-    autoStart = std::make_unique<app::AutoStart>(*windows, *wild, log,
-                                                 app::AutoStart::Choice{u"水灵"_s, {}});
-    QSignalSpy failed(autoStart.get(), &app::AutoStart::failed);
+    autoStart = std::make_unique<controllers::AutoStartController>(
+        *windows, *wild, log, controllers::AutoStartController::Choice{u"水灵"_s, {}});
+    QSignalSpy failed(autoStart.get(), &controllers::AutoStartController::failed);
     autoStart->Begin();
     FillListsLater();
     ASSERT_TRUE(WaitFor([&] { return failed.count() == 1; }, 10000));

@@ -3,7 +3,7 @@
 // progress bar, the totals and the main window's label 标签3 show.
 
 #include "controllers/credit_farming_controller.h"
-#include "controllers/unattended_play.h"
+#include "controllers/unattended_play_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
 #include "ui/credit_window.h"
@@ -141,7 +141,7 @@ TEST_F(CreditWindowTest, ClosingWhileFarmingOnlyHidesTheWindow) {
 TEST_F(CreditWindowTest, ALostConnectionStopsFarmingWhileTheBlankSlotIsCurrent) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    app::UnattendedPlay play(folder.path(), ctx, log, *windows);
+    controllers::UnattendedPlayController play(folder.path(), ctx, log, *windows);
     play.AddOtherLoop([this] { return controller->StopFarming(); });
     play.Attach(*client, shell, simulator->WebHostPort().toStdString());
     QStringList notes;

@@ -2,7 +2,7 @@
 // one log line), a stop condition that returns the "刷野" window to idle with a notification,
 // a lost connection without reconnection, and the window 选项 that saves the file.
 
-#include "controllers/unattended_play.h"
+#include "controllers/unattended_play_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
@@ -48,7 +48,8 @@ protected:
         controller = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
         QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped,
                          [this] { ++stopped; });
-        play = std::make_unique<app::UnattendedPlay>(folder.path(), ctx, log, *windows);
+        play = std::make_unique<controllers::UnattendedPlayController>(folder.path(), ctx, log,
+                                                                       *windows);
         // As the application does: the start click goes on after a new sign-in.
         play->AddLoop(controller->Runner(), [this] { controller->StartOrStop(); });
         play->Attach(*client, shell, simulator->WebHostPort().toStdString());
@@ -85,7 +86,7 @@ protected:
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<controllers::WildBattleController> controller;
-    std::unique_ptr<app::UnattendedPlay> play;
+    std::unique_ptr<controllers::UnattendedPlayController> play;
     QStringList notes;
     int stopped = 0;
 };
@@ -123,7 +124,8 @@ TEST_F(UnattendedWildLoop, ALostConnectionWithoutReconnectionStopsTheLoopAndNoti
 TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGoesOn) {
     Start(u"[reconnect]\nenabled = true\n"_s);
     int signInsNeeded = 0;
-    QObject::connect(play.get(), &app::UnattendedPlay::signInNeeded, [&] { ++signInsNeeded; });
+    QObject::connect(play.get(), &controllers::UnattendedPlayController::signInNeeded,
+                     [&] { ++signInsNeeded; });
     ui::WildBattleWindow* window = StartWildLoop();
     ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
     simulator->ExpireWebSession();

@@ -5,7 +5,7 @@
 // stop conditions of the loops, and a message in the notification area whenever a loop stops by
 // itself (the over-use notice, a stop condition, a lost connection, a reconnection given up).
 //
-//   UnattendedPlay play(folder, ctx, log, windows);   // beside the loops' controllers
+//   UnattendedPlayController play(folder, ctx, log, windows);   // beside the loops' controllers
 //   play.AddLoop(wild.Runner());
 //   play.Attach(zone, shell, webApiHost);               // once the zone client exists
 //   play.AddMenuEntry(*mainWindow);                     // "选项" (Ctrl+O)
@@ -34,15 +34,15 @@ class WindowRegistry;
 class MainWindow;
 } // namespace xy::ui
 
-namespace xy::app {
+namespace xy::controllers {
 
-class UnattendedPlay : public QObject {
+class UnattendedPlayController : public QObject {
     Q_OBJECT
 public:
     // folder: the working folder. Everything given must outlive this controller.
-    UnattendedPlay(const QString& folder, RunContext& ctx, StatusLog& log,
-                   ui::WindowRegistry& windows, QObject* parent = nullptr);
-    ~UnattendedPlay() override;
+    UnattendedPlayController(const QString& folder, RunContext& ctx, StatusLog& log,
+                             ui::WindowRegistry& windows, QObject* parent = nullptr);
+    ~UnattendedPlayController() override;
 
     // A loop whose stops are watched and whose stop conditions are set; restart is its start
     // click, for a loop that the lost web session stopped and that goes on once the player has
@@ -97,4 +97,4 @@ private:
     QPointer<ui::OptionsWindow> m_window;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers

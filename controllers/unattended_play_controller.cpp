@@ -1,4 +1,4 @@
-#include "unattended_play.h"
+#include "unattended_play_controller.h"
 
 #include "auto/reconnector.h"
 #include "session/zone_client.h"
@@ -15,22 +15,23 @@
 
 #include <utility>
 
-namespace xy::app {
+namespace xy::controllers {
 
-UnattendedPlay::UnattendedPlay(const QString& folder, RunContext& ctx, StatusLog& log,
-                               ui::WindowRegistry& windows, QObject* parent)
+UnattendedPlayController::UnattendedPlayController(const QString& folder, RunContext& ctx,
+                                                   StatusLog& log, ui::WindowRegistry& windows,
+                                                   QObject* parent)
     : QObject(parent), m_path(QDir(folder).filePath(PlayOptionsFile::FileName())), m_ctx(ctx),
       m_log(log), m_windows(windows) {
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &UnattendedPlay::ProgramEnding);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &UnattendedPlayController::ProgramEnding);
     Load();
 }
 
-UnattendedPlay::~UnattendedPlay() {
+UnattendedPlayController::~UnattendedPlayController() {
     if (m_window)
         delete m_window.data();
 }
 
-void UnattendedPlay::Load() {
+void UnattendedPlayController::Load() {
     QStringList problems;
     m_file = PlayOptionsFile::Load(m_path, &problems);
     for (const QString& problem : problems)
@@ -38,24 +39,25 @@ void UnattendedPlay::Load() {
     Apply();
 }
 
-void UnattendedPlay::Apply() {
+void UnattendedPlayController::Apply() {
     for (const Loop& loop : m_loops)
         loop.runner->SetStopConditions(Options().stop, &m_log);
     if (m_reconnector)
         m_reconnector->SetOptions(Options().reconnect);
 }
 
-void UnattendedPlay::AddLoop(LoopRunner& runner, std::function<void()> restart) {
+void UnattendedPlayController::AddLoop(LoopRunner& runner, std::function<void()> restart) {
     m_loops.push_back({&runner, std::move(restart)});
     runner.SetStopConditions(Options().stop, &m_log);
     connect(&runner, &LoopRunner::loopStopped, this, [this, &runner] { OnLoopStopped(runner); });
 }
 
-void UnattendedPlay::Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost) {
+void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell,
+                                      const Text& webApiHost) {
     m_reconnector = std::make_unique<Reconnector>(zone, m_ctx, m_log, shell, webApiHost);
     m_reconnector->SetOptions(Options().reconnect);
     connect(m_reconnector.get(), &Reconnector::connectionGone, this,
-            &UnattendedPlay::OnConnectionGone);
+            &UnattendedPlayController::OnConnectionGone);
     // Before the loops are stopped: the ones running now go on after the sign-in.
     connect(m_reconnector.get(), &Reconnector::signInNeeded, this, [this] {
         for (Loop& loop : m_loops)
@@ -69,21 +71,22 @@ void UnattendedPlay::Attach(ZoneClient& zone, ShellActions& shell, const Text& w
     });
 }
 
-void UnattendedPlay::AddMenuEntry(ui::MainWindow& main) {
+void UnattendedPlayController::AddMenuEntry(ui::MainWindow& main) {
     QAction* action =
         main.AddToolAction(QStringLiteral("选项"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(action, &QAction::triggered, this, &UnattendedPlay::OpenWindow);
+    connect(action, &QAction::triggered, this, &UnattendedPlayController::OpenWindow);
     // The player closes the main window: the program ends, and the closed connection with it is
     // no loss to make good.
-    connect(&main, &ui::ClientWindow::aboutToBeDestroyed, this, &UnattendedPlay::ProgramEnding);
+    connect(&main, &ui::ClientWindow::aboutToBeDestroyed, this,
+            &UnattendedPlayController::ProgramEnding);
 }
 
-void UnattendedPlay::ProgramEnding() {
+void UnattendedPlayController::ProgramEnding() {
     if (m_reconnector)
         m_reconnector->ProgramEnding();
 }
 
-void UnattendedPlay::OpenWindow() {
+void UnattendedPlayController::OpenWindow() {
     if (!m_window) {
         m_window = new ui::OptionsWindow(m_windows.Main());
         m_window->setAttribute(Qt::WA_DeleteOnClose);
@@ -96,7 +99,7 @@ void UnattendedPlay::OpenWindow() {
     m_window->activateWindow();
 }
 
-bool UnattendedPlay::Save(const PlayOptions& options) {
+bool UnattendedPlayController::Save(const PlayOptions& options) {
     PlayOptionsFile changed = m_file;
     changed.SetOptions(options);
     QString reason;
@@ -109,16 +112,16 @@ bool UnattendedPlay::Save(const PlayOptions& options) {
     return true;
 }
 
-void UnattendedPlay::AddOtherLoop(std::function<bool()> stop) {
+void UnattendedPlayController::AddOtherLoop(std::function<bool()> stop) {
     m_otherLoops.push_back(std::move(stop));
 }
 
-void UnattendedPlay::SignedInAgain() {
+void UnattendedPlayController::SignedInAgain() {
     if (m_reconnector)
         m_reconnector->SignedIn();
 }
 
-void UnattendedPlay::OnConnectionGone(const QString& why) {
+void UnattendedPlayController::OnConnectionGone(const QString& why) {
     for (const Loop& loop : m_loops)
         loop.runner->StopFor(LoopStopCause::Connection, why);
     for (const auto& stop : m_otherLoops)
@@ -126,7 +129,7 @@ void UnattendedPlay::OnConnectionGone(const QString& why) {
             Notify(why);
 }
 
-void UnattendedPlay::OnLoopStopped(LoopRunner& runner) {
+void UnattendedPlayController::OnLoopStopped(LoopRunner& runner) {
     switch (runner.LastStopCause()) {
     case LoopStopCause::Player:
         return;
@@ -142,7 +145,7 @@ void UnattendedPlay::OnLoopStopped(LoopRunner& runner) {
     }
 }
 
-void UnattendedPlay::Notify(const QString& why) {
+void UnattendedPlayController::Notify(const QString& why) {
     if (!Options().notify)
         return;
     ui::MainWindow* main = m_windows.Main();
@@ -150,4 +153,4 @@ void UnattendedPlay::Notify(const QString& why) {
                          main != nullptr ? main->NotificationIcon() : nullptr);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -1,4 +1,4 @@
-#include "auto_start.h"
+#include "auto_start_controller.h"
 
 #include "controllers/wild_battle_controller.h"
 #include "session/status_log.h"
@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace xy::app {
+namespace xy::controllers {
 
 namespace {
 
@@ -50,14 +50,15 @@ int ChooseSlot(const QStringList& slotTexts, const QString& which) {
     return -1;
 }
 
-AutoStart::AutoStart(ui::WindowRegistry& windows, controllers::WildBattleController& wild,
-                     StatusLog& log, Choice choice, QObject* parent)
+AutoStartController::AutoStartController(ui::WindowRegistry& windows,
+                                         controllers::WildBattleController& wild, StatusLog& log,
+                                         Choice choice, QObject* parent)
     : QObject(parent), m_windows(windows), m_wild(wild), m_log(log), m_choice(std::move(choice)) {
     m_poll.setInterval(kPollMs);
-    connect(&m_poll, &QTimer::timeout, this, &AutoStart::Poll);
+    connect(&m_poll, &QTimer::timeout, this, &AutoStartController::Poll);
 }
 
-void AutoStart::Begin() {
+void AutoStartController::Begin() {
     if (m_windows.Main() == nullptr)
         return;
     // The button asks for the pet bag too, whose first pet's skills fill the skill list.
@@ -67,7 +68,7 @@ void AutoStart::Begin() {
     m_poll.start();
 }
 
-void AutoStart::Poll() {
+void AutoStartController::Poll() {
     m_waitedMs += kPollMs;
     if (m_windows.WildBattle() == nullptr) {
         Fail(u"刷野窗口已关闭"_s);
@@ -99,10 +100,10 @@ void AutoStart::Poll() {
     Q_EMIT started();
 }
 
-void AutoStart::Fail(const QString& reason) {
+void AutoStartController::Fail(const QString& reason) {
     m_poll.stop();
     m_log.AppendLog(GbkFromQString(u"自动开始刷野失败："_s + reason));
     Q_EMIT failed(reason);
 }
 
-} // namespace xy::app
+} // namespace xy::controllers

@@ -19,17 +19,15 @@ class WindowRegistry;
 }
 
 namespace xy::controllers {
-class WildBattleController;
-}
 
-namespace xy::app {
+class WildBattleController;
 
 // The slot that "which" names among a list's slot texts: empty names the first filled slot, a
 // number its position (1 is the first slot), anything else the filled slot with exactly that text,
 // else the first that contains it. -1 when none does.
 int ChooseSlot(const QStringList& slotTexts, const QString& which);
 
-class AutoStart : public QObject {
+class AutoStartController : public QObject {
     Q_OBJECT
 public:
     struct Choice {
@@ -37,8 +35,8 @@ public:
         QString skill;
     };
 
-    AutoStart(ui::WindowRegistry& windows, controllers::WildBattleController& wild, StatusLog& log,
-              Choice choice, QObject* parent = nullptr);
+    AutoStartController(ui::WindowRegistry& windows, controllers::WildBattleController& wild,
+                        StatusLog& log, Choice choice, QObject* parent = nullptr);
 
     // Once logged in: opens the window and waits for its lists.
     void Begin();
@@ -63,4 +61,4 @@ private:
     int m_waitedMs = 0;
 };
 
-} // namespace xy::app
+} // namespace xy::controllers
