@@ -17,7 +17,6 @@
 #include "ui/window_registry.h"
 #include "web/pet_picture_cache.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
@@ -128,12 +127,3 @@ void BM_BattleEndSamePictures(benchmark::State& state) {
 BENCHMARK(BM_BattleEndSamePictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

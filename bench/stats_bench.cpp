@@ -129,13 +129,3 @@ void BM_ReadSummaryOver100kBattles(benchmark::State& state) {
 BENCHMARK(BM_ReadSummaryOver100kBattles)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordOneBattle)->Iterations(20'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenWindowOver100kBattles)->Iterations(5)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
