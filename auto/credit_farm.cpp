@@ -27,13 +27,7 @@ constexpr int kAfterCycleMs = 200;
 CreditAward AwardOf(const Text& gameId, const AwardAnswer& answer) {
     int game = 0;
     std::from_chars(gameId.data(), gameId.data() + gameId.size(), game);
-    return {.gameId = game,
-            .succeeded = answer.Succeeded(),
-            .money = answer.amounts.money,
-            .credits = answer.amounts.credits,
-            .power = answer.amounts.stamina,
-            .intellect = answer.amounts.intellect,
-            .charm = answer.amounts.charm};
+    return {.gameId = game, .succeeded = answer.Succeeded(), .amounts = answer.amounts};
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // What the automation loops report as they go, for whoever keeps count (the statistics). The
 // loops call these on their own workers; an implementation must return at once.
 
+#include "game/award_amounts.h"
 #include "game/records.h"
 
 #include <cstdint>
@@ -26,11 +27,7 @@ struct BattleFacts {
 struct CreditAward {
     int gameId = 0;
     bool succeeded = false;
-    std::int32_t money = 0;
-    std::int32_t credits = 0;
-    std::int32_t power = 0;
-    std::int32_t intellect = 0;
-    std::int32_t charm = 0;
+    AwardAmounts amounts;
 };
 
 class RunEvents {

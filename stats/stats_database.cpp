@@ -76,11 +76,11 @@ struct RowWriter {
         query.addBindValue(static_cast<qlonglong>(row.timeMs));
         query.addBindValue(row.award.gameId);
         query.addBindValue(row.award.succeeded ? 1 : 0);
-        query.addBindValue(row.award.money);
-        query.addBindValue(row.award.credits);
-        query.addBindValue(row.award.power);
-        query.addBindValue(row.award.intellect);
-        query.addBindValue(row.award.charm);
+        query.addBindValue(row.award.amounts.money);
+        query.addBindValue(row.award.amounts.credits);
+        query.addBindValue(row.award.amounts.stamina);
+        query.addBindValue(row.award.amounts.intellect);
+        query.addBindValue(row.award.amounts.charm);
         return Exec(query);
     }
     bool operator()(const LevelUpRow& row) const {

@@ -169,13 +169,10 @@ TEST_F(Recorder, ATempleRunKeepsItsBattlesAndTheLastOneCarriesTheRunsExperience)
 TEST_F(Recorder, CreditCyclesAndLostConnectionsAreKeptWithTheirTime) {
     {
         auto recorder = Make();
-        recorder->CreditCycleFinished({.gameId = 2054,
-                                       .succeeded = true,
-                                       .money = 10,
-                                       .credits = 20,
-                                       .power = 30,
-                                       .intellect = 40,
-                                       .charm = 50});
+        recorder->CreditCycleFinished(
+            {.gameId = 2054,
+             .succeeded = true,
+             .amounts = {.money = 10, .credits = 20, .stamina = 30, .intellect = 40, .charm = 50}});
         clockMs = 2'000'000;
         recorder->ConnectionLost();
     }

@@ -62,13 +62,10 @@ inline bool WriteFixtureDatabase(const QString& path) {
     StatsDatabase db([](const QString&) {});
     if (db.Open(path) != DbStatus::Ok || db.BeginSession(now - 2 * kHourMs) != DbStatus::Ok)
         return false;
-    CreditAward award{.gameId = 2017,
-                      .succeeded = true,
-                      .money = 100,
-                      .credits = 2,
-                      .power = 3,
-                      .intellect = 4,
-                      .charm = 5};
+    CreditAward award{
+        .gameId = 2017,
+        .succeeded = true,
+        .amounts = {.money = 100, .credits = 2, .stamina = 3, .intellect = 4, .charm = 5}};
     const std::vector<StatRow> rows = {
         FixtureBattle(now - 90 * kMinuteMs, 300, 32, 200),
         FixtureBattle(now - 60 * kMinuteMs, std::nullopt, 32, 200),
