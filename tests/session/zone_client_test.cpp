@@ -5,6 +5,7 @@
 #include "util/delay.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,31 @@ TEST_F(ZoneClientTest, BattleOverFromTheServerRequestsTheBagOnce) {
     EXPECT_EQ(ctx.automation.battleOver.load(), 1);
     EXPECT_EQ(server.FramesWith(0x000B0069)[0].bytes,
               QByteArray::fromHex("95270000000B00690001E240000000000000000400000000"));
+}
+
+TEST_F(ZoneClientTest, ABattleOverBehindAnOverstatedLengthIsHandledWithinFourSeconds) {
+    AnswerLoginsWith([](int) { return LoginReplyText("a", '0', 1, 1); });
+    auto client = MakeClient();
+    ASSERT_TRUE(client->ConnectBuiltInZone());
+    ASSERT_TRUE(server.WaitForFrames(kPlayerDetails, 1));
+    // Says 64 KiB of payload and brings 2 bytes; the notice and everything after it would be
+    // its remainder.
+    server.Send(QByteArray::fromHex("9527000000010002000000000000000000010000"
+                                    "0102"
+                                    "95270000000B00040001E2400000000000000000"));
+    const auto sent = Clock::now();
+    // A small packet every half second for 7 s.
+    QTimer steady;
+    QObject::connect(&steady, &QTimer::timeout, [this] {
+        server.Send(QByteArray::fromHex("9527000000010002000000000000000000000002AABB"));
+    });
+    steady.start(500);
+    ASSERT_TRUE(server.WaitForFrames(0x000B0069, 1, 5000));
+    EXPECT_LT(server.FramesWith(0x000B0069)[0].time - sent, 4s);
+    QTest::qWait(7000 - static_cast<int>((Clock::now() - sent) / 1ms));
+    steady.stop();
+    EXPECT_EQ(server.FramesWith(0x000B0069).size(), 1u);
+    EXPECT_EQ(ctx.automation.battleOver.load(), 1);
 }
 
 } // namespace
