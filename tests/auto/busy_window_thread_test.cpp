@@ -15,11 +15,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A message that waited for the window thread would leave 50 ms late (when the window thread is
+// free again). On a quiet machine it leaves within a millisecond; the margin leaves room for a
+// test run that shares two cores with other suites, and the sanitizers slow every thread.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-// The sanitizers slow every thread; that run is about races, this one about the schedule.
-constexpr auto kLateAtMost = 60ms;
+constexpr auto kLateAtMost = 40ms;
 #else
-constexpr auto kLateAtMost = 2ms;
+constexpr auto kLateAtMost = 20ms;
 #endif
 
 TEST_F(BattleOnSimulator, AWindowThreadBusyFor200MsDelaysNoBattleMessage) {
