@@ -17,9 +17,10 @@ namespace {
 
 // A message that waited for the window thread would leave 50 ms late (when the window thread is
 // free again). On a quiet machine it leaves within a millisecond; the margin leaves room for a
-// test run that shares two cores with other suites, and the sanitizers slow every thread.
+// test run that shares two cores with other suites. The sanitizers slow every thread: there the
+// run is about races, and the normal build checks the schedule.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr auto kLateAtMost = 40ms;
+constexpr auto kLateAtMost = 150ms;
 #else
 constexpr auto kLateAtMost = 20ms;
 #endif
