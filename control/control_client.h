@@ -1,0 +1,60 @@
+#pragma once
+
+// The asking side of the control channel: one request on a connection of its own, answered by the
+// client running in a working folder. Ask() waits for the answer (for command-line programs);
+// ControlAsker asks without waiting and reports by signal (for windows).
+
+#include "control/control_protocol.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+class QLocalSocket;
+class QTimer;
+
+namespace xy::control {
+
+struct Reply {
+    enum class Outcome {
+        Answered, // answer holds the client's answer (which may say "ok": false)
+        NoClient, // nothing listens in that folder
+        Failed,   // the client did not answer in time, or not in its language
+    };
+    Outcome outcome = Outcome::Failed;
+    QJsonObject answer;
+    QString error; // why, when not answered
+};
+
+inline constexpr int kAnswerTimeoutMs = 5000;
+
+Reply Ask(const QString& workingFolder, const Request& request, int timeoutMs = kAnswerTimeoutMs);
+
+class ControlAsker : public QObject {
+    Q_OBJECT
+public:
+    explicit ControlAsker(QString workingFolder, QObject* parent = nullptr);
+    ~ControlAsker() override;
+
+    // Asks on a new connection; one still waiting is abandoned.
+    void Ask(const Request& request, int timeoutMs = kAnswerTimeoutMs);
+    bool Waiting() const { return m_socket != nullptr; }
+    const QString& Folder() const { return m_folder; }
+
+Q_SIGNALS:
+    void replied(const xy::control::Reply& reply);
+
+private:
+    void Finish(Reply reply);
+
+    QString m_folder;
+    QByteArray m_request;
+    QByteArray m_received;
+    QLocalSocket* m_socket = nullptr;
+    QTimer* m_timeout;
+};
+
+// The reply to one answer line (without its line end).
+Reply ReplyFromLine(const QByteArray& line);
+
+} // namespace xy::control

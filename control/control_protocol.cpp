@@ -1,0 +1,119 @@
+#include "control_protocol.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+
+#include <array>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace xy::control {
+
+namespace {
+
+constexpr std::array<std::pair<RequestKind, const char*>, 5> kNames{{
+    {RequestKind::Status, "status"},
+    {RequestKind::Start, "start"},
+    {RequestKind::Stop, "stop"},
+    {RequestKind::Show, "show"},
+    {RequestKind::Quit, "quit"},
+}};
+
+ParsedRequest Error(const QString& text) {
+    return {std::nullopt, text};
+}
+
+} // namespace
+
+QString RequestName(RequestKind kind) {
+    for (const auto& [k, name] : kNames)
+        if (k == kind)
+            return QString::fromLatin1(name);
+    return {};
+}
+
+ParsedRequest ParseRequest(const QByteArray& line) {
+    if (line.size() > kLongestRequest)
+        return Error(u"request too long"_s);
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return Error(u"not a JSON object"_s);
+    const QJsonObject object = document.object();
+    const QJsonValue name = object.value("request"_L1);
+    if (!name.isString())
+        return Error(u"no request named"_s);
+    for (const auto& [kind, text] : kNames) {
+        if (name.toString() != QLatin1StringView(text))
+            continue;
+        Request request{kind, {}, {}};
+        if (kind == RequestKind::Start) {
+            const QJsonValue monster = object.value("monster"_L1);
+            const QJsonValue skill = object.value("skill"_L1);
+            if ((!monster.isUndefined() && !monster.isString()) ||
+                (!skill.isUndefined() && !skill.isString()))
+                return Error(u"monster and skill are texts"_s);
+            request.monster = monster.toString();
+            request.skill = skill.toString();
+        }
+        return {request, {}};
+    }
+    return Error(u"unknown request"_s);
+}
+
+QByteArray RequestLine(const Request& request) {
+    QJsonObject object{{u"request"_s, RequestName(request.kind)}};
+    if (request.kind == RequestKind::Start) {
+        if (!request.monster.isEmpty())
+            object.insert(u"monster"_s, request.monster);
+        if (!request.skill.isEmpty())
+            object.insert(u"skill"_s, request.skill);
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QJsonObject StatusAnswer(const Status& status) {
+    QJsonObject answer = OkAnswer();
+    answer.insert(u"account"_s,
+                  status.account.isEmpty() ? QJsonValue() : QJsonValue(status.account));
+    answer.insert(u"phase"_s, status.phase);
+    answer.insert(u"loop"_s, status.loop);
+    answer.insert(u"battles"_s, status.battles);
+    answer.insert(u"exp_per_hour"_s, status.expPerHour);
+    answer.insert(u"level"_s, status.level ? QJsonValue(*status.level) : QJsonValue());
+    answer.insert(u"next_level_s"_s,
+                  status.nextLevelSec ? QJsonValue(*status.nextLevelSec) : QJsonValue());
+    answer.insert(u"last_log"_s, status.lastLog);
+    return answer;
+}
+
+Status StatusFromAnswer(const QJsonObject& answer) {
+    Status status;
+    status.account = answer.value("account"_L1).toString();
+    status.phase = answer.value("phase"_L1).toString();
+    status.loop = answer.value("loop"_L1).toString();
+    status.battles = answer.value("battles"_L1).toInteger();
+    status.expPerHour = answer.value("exp_per_hour"_L1).toDouble();
+    if (answer.value("level"_L1).isDouble())
+        status.level = answer.value("level"_L1).toInt();
+    if (answer.value("next_level_s"_L1).isDouble())
+        status.nextLevelSec = answer.value("next_level_s"_L1).toInteger();
+    status.lastLog = answer.value("last_log"_L1).toString();
+    return status;
+}
+
+QJsonObject OkAnswer() {
+    return {{u"ok"_s, true}};
+}
+
+QJsonObject ErrorAnswer(const QString& error) {
+    return {{u"ok"_s, false}, {u"error"_s, error}};
+}
+
+QByteArray AnswerLine(const QJsonObject& answer) {
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace xy::control

@@ -1,0 +1,68 @@
+#pragma once
+
+// The control channel's language: one JSON object a line, each way, UTF-8.
+//
+//   → {"request":"status"}
+//   ← {"ok":true,"account":"123456","phase":"logged-in","loop":"wild","battles":12,
+//      "exp_per_hour":5400.0,"level":23,"next_level_s":1840,"last_log":"..."}
+//   → {"request":"start","monster":"2","skill":"火球"}   (both optional, as --start wild takes
+//   them) ← {"ok":true} → {"request":"stop"} / {"request":"show"} / {"request":"quit"} ←
+//   {"ok":true} → anything else ← {"ok":false,"error":"unknown request"}
+//
+// A request line longer than kLongestRequest bytes, one that is not a JSON object, or one that
+// names no known request is answered with "ok": false and changes nothing.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace xy::control {
+
+inline constexpr qsizetype kLongestRequest = 4096;
+
+enum class RequestKind { Status, Start, Stop, Show, Quit };
+
+struct Request {
+    RequestKind kind = RequestKind::Status;
+    QString monster; // start: as --monster (empty: the first listed)
+    QString skill;   // start: as --skill
+};
+
+// Either a request or the error answer's text.
+struct ParsedRequest {
+    std::optional<Request> request;
+    QString error;
+};
+
+// One line without its line end.
+ParsedRequest ParseRequest(const QByteArray& line);
+
+// The request as a line to send, with its line end.
+QByteArray RequestLine(const Request& request);
+QString RequestName(RequestKind kind);
+
+// What a client says of itself.
+struct Status {
+    QString account; // empty before the sign-in has told it
+    QString phase;   // signing-in, logged-in, connection-lost, reconnecting, ending
+    QString loop;    // none, wild, temple-0 … temple-3, credit
+    qint64 battles = 0;
+    double expPerHour = 0;
+    std::optional<int> level;           // the first pet's
+    std::optional<qint64> nextLevelSec; // at this session's rate
+    QString lastLog;
+};
+
+QJsonObject StatusAnswer(const Status& status);
+// An answer's fields back into a status (missing fields stay empty); for those who ask.
+Status StatusFromAnswer(const QJsonObject& answer);
+
+QJsonObject OkAnswer();
+QJsonObject ErrorAnswer(const QString& error);
+
+// One compact line with its line end.
+QByteArray AnswerLine(const QJsonObject& answer);
+
+} // namespace xy::control

@@ -1,0 +1,59 @@
+#pragma once
+
+// The control channel's listening side, in a running client: a local socket that only the user
+// may open, answering each peer's request lines in order on the thread it lives on (the window
+// thread in the client). Nothing here ever waits for a peer: reading and writing follow the
+// socket's signals, a peer that sends a line without end is answered once and its line dropped,
+// one that stops reading is cut off once its unread answers pile up, and one that stays silent is
+// cut off after a minute. With no peer connected the server costs no timer and no wake-up.
+//
+//   ControlServer server(folder, [&](const Request& r) { return Answer(r); });
+//   if (!server.Listen(&error)) ...
+
+#include "control/control_protocol.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLocalServer;
+
+namespace xy::control {
+
+class ControlServer : public QObject {
+    Q_OBJECT
+public:
+    // The answer to a valid request. It must not destroy the server; what should happen after the
+    // answer is on its way (ending the program) is queued.
+    using Answerer = std::function<QJsonObject(const Request&)>;
+
+    static constexpr int kMostPeers = 16;
+    static constexpr int kIdleMs = 60'000;
+    static constexpr qint64 kMostUnanswered = 64 * 1024; // answers a peer has not read
+
+    ControlServer(const QString& workingFolder, Answerer answerer, QObject* parent = nullptr);
+    ~ControlServer() override;
+
+    // Starts listening. A socket file left by a client that ended without removing it is removed
+    // first; one on which another client answers is left alone (false, with the reason).
+    bool Listen(QString* error = nullptr);
+    bool IsListening() const;
+    const QString& Name() const { return m_name; }
+    int PeerCount() const { return m_peers; }
+
+Q_SIGNALS:
+    // A peer was cut off (tests).
+    void peerDropped(const QString& why);
+
+private:
+    class Peer;
+    void OnNewConnection();
+
+    QString m_name;
+    Answerer m_answerer;
+    QLocalServer* m_server;
+    int m_peers = 0;
+};
+
+} // namespace xy::control
