@@ -101,7 +101,10 @@ void ControlAsker::Ask(const Request& request, int timeoutMs) {
                     Finish(NoClient(m_folder));
                 else
                     Finish(Failed(socket->errorString()));
-            });
+            },
+            // A folder without a client is told at once, inside connectToServer: the reply still
+            // comes after Ask() has returned.
+            Qt::QueuedConnection);
     m_timeout->start(timeoutMs);
     socket->connectToServer(ControlServerName(m_folder));
 }

@@ -17,7 +17,7 @@ public:
         : QObject(&server), m_server(server), m_socket(socket) {
         socket->setParent(this);
         m_idle.setSingleShot(true);
-        m_idle.setInterval(kIdleMs);
+        m_idle.setInterval(server.m_idleMs);
         connect(&m_idle, &QTimer::timeout, this, [this] { Drop(u"silent"_s); });
         connect(socket, &QLocalSocket::readyRead, this, &Peer::Read);
         connect(socket, &QLocalSocket::disconnected, this, &Peer::Gone);
@@ -112,22 +112,20 @@ ControlServer::~ControlServer() {
 }
 
 bool ControlServer::Listen(QString* error) {
+    // Listening replaces whatever socket has the name, so a living client's is looked for first.
+    QLocalSocket probe;
+    probe.connectToServer(m_name);
+    // A local connection is made or refused at once.
+    if (probe.waitForConnected(200)) {
+        probe.abort();
+        if (error)
+            *error = u"another client answers on "_s + m_name;
+        return false;
+    }
+    // What is left is the socket of a client that ended without removing it.
+    QLocalServer::removeServer(m_name);
     if (m_server->listen(m_name))
         return true;
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(m_name);
-        // A local connection is made or refused at once.
-        if (probe.waitForConnected(200)) {
-            probe.abort();
-            if (error)
-                *error = u"another client answers on "_s + m_name;
-            return false;
-        }
-        QLocalServer::removeServer(m_name);
-        if (m_server->listen(m_name))
-            return true;
-    }
     if (error)
         *error = m_server->errorString();
     return false;
