@@ -1,6 +1,7 @@
 #include "control_server.h"
 
 #include "control/control_address.h"
+#include "control/request_lines.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -37,25 +38,13 @@ private:
         if (m_gone)
             return;
         m_idle.start();
-        m_line += m_socket->readAll();
-        qsizetype end;
-        while (!m_gone && (end = m_line.indexOf('\n')) >= 0) {
-            QByteArray line = m_line.left(end);
-            m_line.remove(0, end + 1);
-            if (m_discarding) {
-                // The rest of a line too long, already answered.
-                m_discarding = false;
-                continue;
-            }
-            if (line.endsWith('\r'))
-                line.chop(1);
-            Answer(line);
-        }
-        if (!m_gone && m_line.size() > kLongestRequest) {
-            if (!m_discarding)
+        for (const RequestLines::Piece& piece : m_lines.Add(m_socket->readAll())) {
+            if (m_gone)
+                return;
+            if (piece.tooLong)
                 Write(ErrorAnswer(u"request too long"_s));
-            m_discarding = true;
-            m_line.clear();
+            else
+                Answer(piece.line);
         }
     }
 
@@ -93,8 +82,7 @@ private:
     ControlServer& m_server;
     QLocalSocket* m_socket;
     QTimer m_idle;
-    QByteArray m_line;
-    bool m_discarding = false;
+    RequestLines m_lines;
     bool m_gone = false;
 };
 
