@@ -123,6 +123,12 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     EXPECT_EQ(StatusOf(second).battles, 0);
 
     EXPECT_EQ(Ctl({u"show"_s, second}).code, 0);
+    // The server drops the idle account's connection (the newest): without reconnection it stays
+    // lost, and says so.
+    simulator->CloseZoneConnection();
+    EXPECT_TRUE(WaitForStatus(
+        second, [](const auto& s) { return s.phase == u"connection-lost"_s; }, 20000));
+    EXPECT_EQ(StatusOf(first).phase, u"logged-in"_s);
 
     const CtlResult stop = Ctl({u"stop"_s, first});
     ASSERT_EQ(stop.code, 0) << stop.err.toStdString();
