@@ -99,10 +99,13 @@ void ZoneConnection::TakePreface() {
 }
 
 void ZoneConnection::TakeFrames() {
+    // Every frame of one read is stamped with the read's time, not with the time the answers to
+    // the frames before it were done.
+    const Clock::time_point readAt = Clock::now();
     m_reader.Append(m_socket->readAll());
     while (auto frame = m_reader.Next()) {
         ReportProblems();
-        Handle(*frame);
+        Handle(*frame, readAt);
         if (m_closing) {
             return;
         }
@@ -121,9 +124,9 @@ void ZoneConnection::ReportProblems() {
     }
 }
 
-void ZoneConnection::Handle(const ParsedFrame& parsed) {
+void ZoneConnection::Handle(const ParsedFrame& parsed, Clock::time_point receivedAt) {
     ZoneFrame frame;
-    frame.received = Clock::now();
+    frame.received = receivedAt;
     frame.connection = Id();
     frame.command = parsed.command;
     frame.sessionPrefix = parsed.sessionPrefix;

@@ -68,7 +68,8 @@ private:
     void OnReadyRead();
     void TakePreface();
     void TakeFrames();
-    void Handle(const ParsedFrame& parsed);
+    // receivedAt: when the read that completed the frame began.
+    void Handle(const ParsedFrame& parsed, Clock::time_point receivedAt);
     QList<QByteArray> ShapeWrites(const QList<QByteArray>& writes) const;
     void ReportProblems();
     void WriteDue();

@@ -96,10 +96,12 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     // Signed in one after another, as the accounts window does it.
     const QString first = StartClient(1);
     ASSERT_TRUE(WaitForStatus(
-        first, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000));
+        first, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000))
+        << StatusOf(first).phase.toStdString() << ": " << StatusOf(first).lastLog.toStdString();
     const QString second = StartClient(2);
     ASSERT_TRUE(WaitForStatus(
-        second, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000));
+        second, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000))
+        << StatusOf(second).phase.toStdString() << ": " << StatusOf(second).lastLog.toStdString();
 
     CtlResult status = Ctl({u"status"_s, first, second});
     ASSERT_EQ(status.code, 0) << status.err.toStdString();

@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct RequestCase {
+    const char* name;
     const char* line;
     std::optional<RequestKind> kind; // nothing: an error answer
     const char* monster = "";
@@ -35,22 +36,27 @@ TEST_P(RequestLines, AreReadOrRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RequestLines,
-    testing::Values(RequestCase{R"({"request":"status"})", RequestKind::Status},
-                    RequestCase{R"( {"request" : "stop", "extra": 1} )", RequestKind::Stop},
-                    RequestCase{R"({"request":"show"})", RequestKind::Show},
-                    RequestCase{R"({"request":"quit"})", RequestKind::Quit},
-                    RequestCase{R"({"request":"start"})", RequestKind::Start},
-                    RequestCase{R"({"request":"start","monster":"2","skill":"火球"})",
-                                RequestKind::Start, "2", "火球"},
-                    RequestCase{R"({"request":"start","monster":2})", std::nullopt},
-                    RequestCase{R"({"request":"Status"})", std::nullopt},
-                    RequestCase{R"({"request":"reboot"})", std::nullopt},
-                    RequestCase{R"({"request":7})", std::nullopt},
-                    RequestCase{R"({})", std::nullopt}, RequestCase{R"(["status"])", std::nullopt},
-                    RequestCase{R"("status")", std::nullopt},
-                    RequestCase{R"(status)", std::nullopt},
-                    RequestCase{R"({"request":"status")", std::nullopt},
-                    RequestCase{"", std::nullopt}, RequestCase{"\xff\xfe{}", std::nullopt}));
+    testing::Values(
+        RequestCase{"status", R"({"request":"status"})", RequestKind::Status},
+        RequestCase{"spaces_and_extra_keys", R"( {"request" : "stop", "extra": 1} )",
+                    RequestKind::Stop},
+        RequestCase{"show", R"({"request":"show"})", RequestKind::Show},
+        RequestCase{"quit", R"({"request":"quit"})", RequestKind::Quit},
+        RequestCase{"start", R"({"request":"start"})", RequestKind::Start},
+        RequestCase{"start_with_choices", R"({"request":"start","monster":"2","skill":"火球"})",
+                    RequestKind::Start, "2", "火球"},
+        RequestCase{"monster_not_a_text", R"({"request":"start","monster":2})", std::nullopt},
+        RequestCase{"wrong_case", R"({"request":"Status"})", std::nullopt},
+        RequestCase{"unknown", R"({"request":"reboot"})", std::nullopt},
+        RequestCase{"request_not_a_text", R"({"request":7})", std::nullopt},
+        RequestCase{"no_request", R"({})", std::nullopt},
+        RequestCase{"array", R"(["status"])", std::nullopt},
+        RequestCase{"string", R"("status")", std::nullopt},
+        RequestCase{"bare_word", R"(status)", std::nullopt},
+        RequestCase{"unclosed", R"({"request":"status")", std::nullopt},
+        RequestCase{"empty", "", std::nullopt},
+        RequestCase{"not_utf8", "\xff\xfe{}", std::nullopt}),
+    [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 TEST(RequestLine, OfAStartCarriesItsChoicesAndEndsTheLine) {
     const QByteArray line = RequestLine({RequestKind::Start, u"2"_s, u"火球"_s});

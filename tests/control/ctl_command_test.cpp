@@ -21,6 +21,7 @@ QStringList Args(const char* line) {
 }
 
 struct CommandCase {
+    const char* name;
     const char* line;
     bool usageError;
     control::RequestKind kind = control::RequestKind::Status;
@@ -41,17 +42,21 @@ TEST_P(CtlCommandLine, IsUnderstoodOrAUsageError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CtlCommandLine,
-    testing::Values(CommandCase{"status a b c", false, control::RequestKind::Status, 3},
-                    CommandCase{"status --json a", false, control::RequestKind::Status, 1},
-                    CommandCase{"start a --monster 2 --skill 火球", false,
-                                control::RequestKind::Start, 1},
-                    CommandCase{"stop a", false, control::RequestKind::Stop, 1},
-                    CommandCase{"show a", false, control::RequestKind::Show, 1},
-                    CommandCase{"quit a", false, control::RequestKind::Quit, 1},
-                    CommandCase{"", true}, CommandCase{"status", true},
-                    CommandCase{"reboot a", true}, CommandCase{"stop a b", true},
-                    CommandCase{"start a --monster", true}, CommandCase{"stop --json a", true},
-                    CommandCase{"status --frobnicate a", true}));
+    testing::Values(
+        CommandCase{"status_of_three", "status a b c", false, control::RequestKind::Status, 3},
+        CommandCase{"status_json", "status --json a", false, control::RequestKind::Status, 1},
+        CommandCase{"start_with_choices", "start a --monster 2 --skill 火球", false,
+                    control::RequestKind::Start, 1},
+        CommandCase{"stop", "stop a", false, control::RequestKind::Stop, 1},
+        CommandCase{"show", "show a", false, control::RequestKind::Show, 1},
+        CommandCase{"quit", "quit a", false, control::RequestKind::Quit, 1},
+        CommandCase{"nothing", "", true}, CommandCase{"status_without_folder", "status", true},
+        CommandCase{"unknown_command", "reboot a", true},
+        CommandCase{"stop_of_two", "stop a b", true},
+        CommandCase{"monster_without_value", "start a --monster", true},
+        CommandCase{"json_on_stop", "stop --json a", true},
+        CommandCase{"unknown_option", "status --frobnicate a", true}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 TEST(CtlCommand, StartCarriesTheChoices) {
     const ctl::Command command = ctl::ParseCommand(Args("start dir --skill 火球 --monster 2"));
