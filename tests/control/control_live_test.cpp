@@ -80,6 +80,12 @@ protected:
         QDir().mkpath(folder);
         auto client = std::make_unique<QProcess>();
         client->setStandardOutputFile(QProcess::nullDevice());
+        // No display, and the sign-in helper's browser runs as the tests' user may run it.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
+        environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"--disable-gpu --no-sandbox"_s);
+        client->setProcessEnvironment(environment);
         client->start(QStringLiteral(XY_CLIENT_PROGRAM),
                       {u"--workdir"_s, folder, u"--config"_s, config});
         clients.push_back(std::move(client));
@@ -95,6 +101,14 @@ protected:
 TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     // Signed in one after another, as the accounts window does it.
     const QString first = StartClient(1);
+    // The channel answers from the start; a loop cannot start before the login.
+    ASSERT_TRUE(WaitForStatus(
+        first, [](const auto& s) { return !s.phase.isEmpty(); }, 30000));
+    if (StatusOf(first).phase == u"signing-in"_s) {
+        const CtlResult early = Ctl({u"start"_s, first});
+        EXPECT_EQ(early.code, 3);
+        EXPECT_TRUE(early.err.contains(u"not logged in"_s)) << early.err.toStdString();
+    }
     ASSERT_TRUE(WaitForStatus(
         first, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000))
         << StatusOf(first).phase.toStdString() << ": " << StatusOf(first).lastLog.toStdString();
