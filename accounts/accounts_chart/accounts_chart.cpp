@@ -33,7 +33,8 @@ void Show(QChart* chart, const std::vector<xy::accounts::ExpSeries>& accounts, q
     chart->addAxis(y, Qt::AlignLeft);
 
     qint64 earliest = nowMs - kShortestSpanMs;
-    double top = 1;
+    // Accounts that have not earned yet still get an axis with numbers worth reading.
+    double top = 100;
     for (const xy::accounts::ExpSeries& account : accounts) {
         auto* series = new QLineSeries;
         series->setName(account.name);
@@ -50,6 +51,7 @@ void Show(QChart* chart, const std::vector<xy::accounts::ExpSeries>& accounts, q
     }
     x->setRange(QDateTime::fromMSecsSinceEpoch(earliest), QDateTime::fromMSecsSinceEpoch(nowMs));
     y->setRange(0, top * 1.1);
+    y->applyNiceNumbers();
     chart->legend()->setVisible(!accounts.empty());
 }
 
