@@ -100,8 +100,7 @@ TEST_F(AccountsModelTest, ShowsWhatEachClientSaysAndWhyOneDoesNot) {
               "");
     // One that goes away leaves nothing behind.
     playingChannel.Vanish();
-    EXPECT_EQ(WaitForRows({{playing, u"未运行"_s, none, none, none, none, none, none, {}}}),
-              "");
+    EXPECT_EQ(WaitForRows({{playing, u"未运行"_s, none, none, none, none, none, none, {}}}), "");
     // The window thread went on meanwhile: the other rows were asked all along.
     signingChannel.status.phase = u"logged-in"_s;
     EXPECT_EQ(WaitForRows({{signing, u"已登录"_s, none, none, none, u"0"_s, u"0"_s, none, {}}}),

@@ -58,8 +58,8 @@ protected:
     }
     void TearDown() override {
         ui::SetMessageHook({});
-        AccountsFixture::TearDown();
         m_window.reset();
+        AccountsFixture::TearDown();
     }
 
     std::unique_ptr<accounts::AccountsWindow> m_window;
