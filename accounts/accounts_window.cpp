@@ -126,10 +126,8 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
     connect(m_quit, &QPushButton::clicked, this,
             [this] { SendToSelected(control::RequestKind::Quit); });
     connect(m_chartButton, &QPushButton::toggled, this, [this](bool shown) {
-        m_chartPanel->setVisible(shown);
         m_controller->List()->SetChartShown(shown);
-        if (shown)
-            UpdateChart();
+        ShowChart(shown);
     });
     connect(m_controller, &AccountsController::requestFinished, this,
             &AccountsWindow::OnRequestFinished);
@@ -144,7 +142,7 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
     ShowChart(m_controller->List()->ChartShown());
     UpdateButtons();
     UpdateSums();
-    resize(1100, 480);
+    resize(1100, m_chartButton->isChecked() ? 720 : 420);
 }
 
 QPushButton* AccountsWindow::AddButton(const char* objectName, const QString& caption) {
@@ -157,8 +155,12 @@ void AccountsWindow::ShowChart(bool shown) {
     m_chartButton->setChecked(shown);
     // Toggled does not fire when the button already had that state.
     m_chartPanel->setVisible(shown);
-    if (shown)
+    if (shown) {
+        // Room for the plot without squeezing the list.
+        if (height() < 720)
+            resize(width(), 720);
         UpdateChart();
+    }
 }
 
 QString AccountsWindow::SelectedFolder() const {
