@@ -109,7 +109,7 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
     layout->addWidget(m_sums);
     layout->addLayout(folders);
     layout->addWidget(m_message);
-    layout->addWidget(m_chartPanel, 1);
+    layout->addWidget(m_chartPanel, 2);
 
     connect(m_add, &QPushButton::clicked, this, &AccountsWindow::AddFolder);
     connect(m_remove, &QPushButton::clicked, this, &AccountsWindow::RemoveFolder);
