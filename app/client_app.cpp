@@ -2,6 +2,7 @@
 
 #include "app/end_program.h"
 #include "app/sign_in_browser.h"
+#include "auto/reconnector.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/map_controller.h"
@@ -46,8 +47,10 @@ ClientApp::ClientApp(Options options, QObject* parent)
                                   QStringFromGbk(m_ctx.session.Values().accountNumber)};
     });
     connect(m_windows.get(), &ui::WindowRegistry::windowCreated, this, &ClientApp::OnWindowCreated);
-    connect(m_windows.get(), &ui::WindowRegistry::endRequested, this,
-            [](int exitCode) { app::EndProgram(exitCode); });
+    connect(m_windows.get(), &ui::WindowRegistry::endRequested, this, [this](int exitCode) {
+        m_ending = true;
+        app::EndProgram(exitCode);
+    });
     m_credit = std::make_unique<controllers::CreditFarmingController>(
         m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
@@ -109,7 +112,19 @@ void ClientApp::ShowMessage(const QString& text, const QString& title) {
     ui::ShowMessage(text, title);
 }
 
+ClientApp::Phase ClientApp::CurrentPhase() const {
+    if (m_ending)
+        return Phase::Ending;
+    if (!m_loggedIn || m_signingInAgain)
+        return Phase::SigningIn;
+    if (m_unattended && m_unattended->Reconnection() &&
+        m_unattended->Reconnection()->Reconnecting())
+        return Phase::Reconnecting;
+    return m_ctx.link.IsConnected() ? Phase::LoggedIn : Phase::ConnectionLost;
+}
+
 void ClientApp::EndProgram(int exitCode) {
+    m_ending = true;
     if (m_unattended)
         m_unattended->ProgramEnding();
     app::EndProgram(exitCode);

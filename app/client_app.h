@@ -79,6 +79,9 @@ public:
     StatusLog& Log() { return m_log; }
     WildBattleModel& WildBattle() { return m_wildBattleModel; }
     controllers::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
+    controllers::FastLevellingController& FastLevellingLoop() { return *m_fast; }
+    const FastLevellingModel& FastLevelling() const { return m_fastLevellingModel; }
+    controllers::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
     ui::WindowRegistry& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
@@ -90,6 +93,12 @@ public:
     controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
     // Whether the web sign-in has reached the signed-in page.
     bool SignInDone() const { return m_signInDone; }
+
+    // Where the run stands, as others are told it.
+    enum class Phase { SigningIn, LoggedIn, ConnectionLost, Reconnecting, Ending };
+    Phase CurrentPhase() const;
+    // The end has been asked for (a close of the main window, a signal, a request).
+    void MarkEnding() { m_ending = true; }
 
     // ShellActions
     void ShowMessage(const QString& text, const QString& title) override;
@@ -154,6 +163,7 @@ private:
     bool m_signInDone = false;
     bool m_signingInAgain = false; // the sign-in window is open again for a lost web session
     bool m_loggedIn = false;       // the first title comes with the zone login reply
+    bool m_ending = false;
 };
 
 } // namespace xy::app

@@ -2,6 +2,7 @@
 //        [--start wild [--monster WHICH] [--skill WHICH]]
 
 #include "app/client_app.h"
+#include "app/control_bridge.h"
 #include "app/end_signals.h"
 #include "app/service_settings.h"
 #include "app/settings_files.h"
@@ -79,8 +80,13 @@ int main(int argc, char** argv) {
     }
     // Logging out of the desktop, kill or Ctrl+C: end as a closed main window does.
     xy::app::EndSignals endSignals;
-    QObject::connect(&endSignals, &xy::app::EndSignals::endRequested, &client,
-                     [&client] { client.Windows().CloseForEnd(); });
+    QObject::connect(&endSignals, &xy::app::EndSignals::endRequested, &client, [&client] {
+        client.MarkEnding();
+        client.Windows().CloseForEnd();
+    });
+    // Other programs ask it how it plays, and tell it to start, stop, show itself or end.
+    xy::app::ControlBridge channel(client, folder.root);
+    channel.Listen();
     // The demo without a display: pictures of every window, then the program ends.
     std::unique_ptr<xy::app::CaptureRun> capture;
     if (!commandLine.captureDir.isEmpty())

@@ -93,15 +93,19 @@ void ControlAsker::Ask(const Request& request, int timeoutMs) {
         else if (m_received.size() > 1024 * 1024)
             Finish(Failed(u"the answer is too long"_s));
     });
-    connect(socket, &QLocalSocket::errorOccurred, this,
-            [this, socket](QLocalSocket::LocalSocketError error) {
-                if (socket != m_socket)
-                    return;
-                if (NothingListens(error))
-                    Finish(NoClient(m_folder));
-                else
-                    Finish(Failed(socket->errorString()));
-            });
+    connect(
+        socket, &QLocalSocket::errorOccurred, this,
+        [this, socket](QLocalSocket::LocalSocketError error) {
+            if (socket != m_socket)
+                return;
+            if (NothingListens(error))
+                Finish(NoClient(m_folder));
+            else
+                Finish(Failed(socket->errorString()));
+        },
+        // A folder without a client is told at once, inside connectToServer: the reply still
+        // comes after Ask() has returned.
+        Qt::QueuedConnection);
     m_timeout->start(timeoutMs);
     socket->connectToServer(ControlServerName(m_folder));
 }

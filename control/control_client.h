@@ -58,3 +58,5 @@ private:
 Reply ReplyFromLine(const QByteArray& line);
 
 } // namespace xy::control
+
+Q_DECLARE_METATYPE(xy::control::Reply)

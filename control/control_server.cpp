@@ -1,6 +1,7 @@
 #include "control_server.h"
 
 #include "control/control_address.h"
+#include "control/request_lines.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -17,7 +18,7 @@ public:
         : QObject(&server), m_server(server), m_socket(socket) {
         socket->setParent(this);
         m_idle.setSingleShot(true);
-        m_idle.setInterval(kIdleMs);
+        m_idle.setInterval(server.m_idleMs);
         connect(&m_idle, &QTimer::timeout, this, [this] { Drop(u"silent"_s); });
         connect(socket, &QLocalSocket::readyRead, this, &Peer::Read);
         connect(socket, &QLocalSocket::disconnected, this, &Peer::Gone);
@@ -37,25 +38,13 @@ private:
         if (m_gone)
             return;
         m_idle.start();
-        m_line += m_socket->readAll();
-        qsizetype end;
-        while (!m_gone && (end = m_line.indexOf('\n')) >= 0) {
-            QByteArray line = m_line.left(end);
-            m_line.remove(0, end + 1);
-            if (m_discarding) {
-                // The rest of a line too long, already answered.
-                m_discarding = false;
-                continue;
-            }
-            if (line.endsWith('\r'))
-                line.chop(1);
-            Answer(line);
-        }
-        if (!m_gone && m_line.size() > kLongestRequest) {
-            if (!m_discarding)
+        for (const RequestLines::Piece& piece : m_lines.Add(m_socket->readAll())) {
+            if (m_gone)
+                return;
+            if (piece.tooLong)
                 Write(ErrorAnswer(u"request too long"_s));
-            m_discarding = true;
-            m_line.clear();
+            else
+                Answer(piece.line);
         }
     }
 
@@ -93,8 +82,7 @@ private:
     ControlServer& m_server;
     QLocalSocket* m_socket;
     QTimer m_idle;
-    QByteArray m_line;
-    bool m_discarding = false;
+    RequestLines m_lines;
     bool m_gone = false;
 };
 
@@ -112,22 +100,20 @@ ControlServer::~ControlServer() {
 }
 
 bool ControlServer::Listen(QString* error) {
+    // Listening replaces whatever socket has the name, so a living client's is looked for first.
+    QLocalSocket probe;
+    probe.connectToServer(m_name);
+    // A local connection is made or refused at once.
+    if (probe.waitForConnected(200)) {
+        probe.abort();
+        if (error)
+            *error = u"another client answers on "_s + m_name;
+        return false;
+    }
+    // What is left is the socket of a client that ended without removing it.
+    QLocalServer::removeServer(m_name);
     if (m_server->listen(m_name))
         return true;
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(m_name);
-        // A local connection is made or refused at once.
-        if (probe.waitForConnected(200)) {
-            probe.abort();
-            if (error)
-                *error = u"another client answers on "_s + m_name;
-            return false;
-        }
-        QLocalServer::removeServer(m_name);
-        if (m_server->listen(m_name))
-            return true;
-    }
     if (error)
         *error = m_server->errorString();
     return false;

@@ -39,6 +39,8 @@ public:
     // first; one on which another client answers is left alone (false, with the reason).
     bool Listen(QString* error = nullptr);
     bool IsListening() const;
+    // How long a peer may stay silent before it is cut off (tests shorten it).
+    void SetIdleMs(int ms) { m_idleMs = ms; }
     const QString& Name() const { return m_name; }
     int PeerCount() const { return m_peers; }
 
@@ -54,6 +56,7 @@ private:
     Answerer m_answerer;
     QLocalServer* m_server;
     int m_peers = 0;
+    int m_idleMs = kIdleMs;
 };
 
 } // namespace xy::control

@@ -81,6 +81,12 @@ void StatisticsController::Refresh() {
         m_reader->Read(stats::RangeAt(m_recorder.SessionStartMs(), m_recorder.NowMs())));
 }
 
+stats::StatsSummary StatisticsController::SessionSummary() {
+    if (!m_reader || !m_reader->IsOpen())
+        m_reader = std::make_unique<stats::StatsReader>(m_recorder.Path());
+    return m_reader->ReadSession(stats::RangeAt(m_recorder.SessionStartMs(), m_recorder.NowMs()));
+}
+
 bool StatisticsController::ExportCsv(const QString& path, QString* error) {
     if (!m_reader)
         m_reader = std::make_unique<stats::StatsReader>(m_recorder.Path());

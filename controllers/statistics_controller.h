@@ -55,6 +55,8 @@ public:
     void OpenWindow();
     // Reads the figures again into the window, when it shows.
     void Refresh();
+    // This session's figures and the first pet's way to its next level, read now.
+    stats::StatsSummary SessionSummary();
     // Writes the figures the window shows; false when the file cannot be written, with the reason
     // in error.
     bool ExportCsv(const QString& path, QString* error = nullptr);

@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
 # runs one of them, or each in turn, for the given number of seconds each (default 30).
 #   scripts/fuzz.sh [seconds] [target]
-# Targets: dispatcher, award_answer, sign_in_messages, ini, reference_data (all when none is named).
+# Targets: dispatcher, award_answer, sign_in_messages, ini, reference_data, control_channel (all
+# when none is named).
 # New inputs go to <build>/corpus/<target>; the seeds in tests/fuzz/corpus/<target> stay as they
 # are. A crash leaves its input in the build folder and ends the script with an error.
 # XY_FUZZ_BUILD_DIR chooses another build folder (default build/fuzz); XY_FUZZ_ARGS adds libFuzzer
@@ -11,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(dispatcher award_answer sign_in_messages ini reference_data)
+all_targets=(dispatcher award_answer sign_in_messages ini reference_data control_channel)
 seconds=${1:-30}
 targets=("${all_targets[@]}")
 if [ -n "${2:-}" ]; then

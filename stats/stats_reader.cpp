@@ -60,18 +60,32 @@ StatsSummary StatsReader::Read(const SummaryRange& range) {
         return summary;
     // One read transaction: every figure comes from the same moment of the database.
     m_db.transaction();
-    summary.session = Period(range.sessionStartMs, range.nowMs + 1);
-    summary.session.runTimeMs = std::max<std::int64_t>(0, range.nowMs - range.sessionStartMs);
+    Session(summary, range);
     summary.today = Period(range.todayStartMs, range.nowMs + 1);
     summary.today.runTimeMs = RunTime(range.todayStartMs, range);
-    FirstPet(summary);
-    const double rate = summary.session.ExperiencePerHour();
-    if (summary.firstPetToGo && rate > 0)
-        summary.hoursToNextLevel = static_cast<double>(*summary.firstPetToGo) / rate;
     summary.sessionRate = SessionRate(range);
     summary.days = Days(range);
     m_db.commit();
     return summary;
+}
+
+StatsSummary StatsReader::ReadSession(const SummaryRange& range) {
+    StatsSummary summary;
+    if (!m_open)
+        return summary;
+    m_db.transaction();
+    Session(summary, range);
+    m_db.commit();
+    return summary;
+}
+
+void StatsReader::Session(StatsSummary& summary, const SummaryRange& range) {
+    summary.session = Period(range.sessionStartMs, range.nowMs + 1);
+    summary.session.runTimeMs = std::max<std::int64_t>(0, range.nowMs - range.sessionStartMs);
+    FirstPet(summary);
+    const double rate = summary.session.ExperiencePerHour();
+    if (summary.firstPetToGo && rate > 0)
+        summary.hoursToNextLevel = static_cast<double>(*summary.firstPetToGo) / rate;
 }
 
 PeriodFigures StatsReader::Period(std::int64_t fromMs, std::int64_t toMs) {

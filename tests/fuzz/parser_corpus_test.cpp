@@ -4,6 +4,7 @@
 // the sanitizer build. Together the seeds reach what each reader can give.
 
 #include "award_answer_fuzz_entry.h"
+#include "control_channel_fuzz_entry.h"
 #include "corpus_seeds.h"
 #include "ini_fuzz_entry.h"
 #include "reference_data_fuzz_entry.h"
@@ -78,6 +79,21 @@ TEST(ParserCorpus, EveryGameDataSeedIsReadAndTogetherTheyAreUsedAndRefused) {
     EXPECT_GT(rejected, 0);
     EXPECT_GT(names, 0);
     EXPECT_GT(levels, 0);
+}
+
+TEST(ParserCorpus, EveryControlChannelSeedHoldsAndTogetherTheyAreReadAndRefused) {
+    const auto seeds = CorpusSeeds("control_channel");
+    ASSERT_GE(seeds.size(), 5u);
+    int requests = 0;
+    int refused = 0;
+    for (const auto& seed : seeds) {
+        const auto run = xy::fuzz::RunControlChannelInput(Data(seed.bytes), seed.bytes.size());
+        EXPECT_EQ(run.failed, "") << seed.name;
+        requests += run.requests;
+        refused += run.refused;
+    }
+    EXPECT_GT(requests, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+// The command line of xingye-ctl and what it does:
+//   xingye-ctl status [--json] DIR...
+//   xingye-ctl start DIR [--monster WHICH] [--skill WHICH]
+//   xingye-ctl stop DIR | show DIR | quit DIR
+// Exit codes: 0 every folder answered, 1 a folder has no running client, 2 a usage error, 3 a
+// client refused the request or did not answer in time.
+
+#include "control/control_client.h"
+#include "control/control_protocol.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace xy::ctl {
+
+enum ExitCode { kAllAnswered = 0, kNoClient = 1, kUsage = 2, kRefused = 3 };
+
+struct Command {
+    control::Request request;
+    QStringList folders;
+    bool json = false;
+    QString error; // not empty: a usage error
+    bool help = false;
+};
+
+// arguments[0] is the program.
+Command ParseCommand(const QStringList& arguments);
+QString Usage();
+
+struct Output {
+    QString out;
+    QString err;
+};
+
+// Asks every folder and says what they answered. ask is the channel (tests replace it).
+using AskFunction = std::function<control::Reply(const QString& folder, const control::Request&)>;
+int Run(const Command& command, Output& output, const AskFunction& ask);
+
+// The status table's text, one account a row (folder, account, phase, loop, level, battles,
+// experience per hour, time to the next level, last log line).
+QString StatusTable(const QStringList& folders, const QList<control::Reply>& replies);
+
+} // namespace xy::ctl

@@ -1,0 +1,308 @@
+// The control channel between a listening client and the programs that ask it: each peer's lines
+// answered in order, bad lines refused without a change, slow and silent peers never holding up
+// the thread that answers, and the socket only the user may open.
+
+#include "control/control_address.h"
+#include "control/control_client.h"
+#include "control/control_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace xy::control;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A peer on the test's own thread: it never blocks, so the server goes on answering meanwhile.
+class TestPeer {
+public:
+    explicit TestPeer(const QString& name) {
+        m_socket.connectToServer(name);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return m_socket.state() == QLocalSocket::ConnectedState; }, 5000));
+    }
+    void Send(const QByteArray& bytes) {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    // The next answers, waited for up to five seconds.
+    QList<QJsonObject> Answers(int count) {
+        (void)QTest::qWaitFor(
+            [&] {
+                m_received += m_socket.readAll();
+                return m_received.count('\n') >= count;
+            },
+            5000);
+        QList<QJsonObject> answers;
+        for (int i = 0; i < count; ++i) {
+            const qsizetype end = m_received.indexOf('\n');
+            if (end < 0)
+                break;
+            answers.append(QJsonDocument::fromJson(m_received.left(end)).object());
+            m_received.remove(0, end + 1);
+        }
+        return answers;
+    }
+    QLocalSocket& Socket() { return m_socket; }
+
+private:
+    QLocalSocket m_socket;
+    QByteArray m_received;
+};
+
+class ControlChannel : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        server = std::make_unique<ControlServer>(folder.path(), [this](const Request& request) {
+            asked.append(request);
+            QJsonObject answer = OkAnswer();
+            answer.insert(u"request"_s, RequestName(request.kind));
+            if (!padding.isEmpty())
+                answer.insert(u"padding"_s, padding);
+            return answer;
+        });
+        QString error;
+        ASSERT_TRUE(server->Listen(&error)) << error.toStdString();
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<ControlServer> server;
+    QList<Request> asked;
+    QString padding;
+};
+
+struct LineCase {
+    const char* name;
+    QByteArray sent;
+    QList<QByteArray> answers; // "ok:<request>" or "error:<text>", in order
+    int requestsAnswered;      // how many reached the client's answerer
+};
+
+class ChannelLines : public ControlChannel, public testing::WithParamInterface<LineCase> {};
+
+TEST_P(ChannelLines, AreAnsweredInOrderAndBadOnesChangeNothing) {
+    const LineCase& c = GetParam();
+    TestPeer peer(server->Name());
+    peer.Send(c.sent);
+    const QList<QJsonObject> answers = peer.Answers(static_cast<int>(c.answers.size()));
+    ASSERT_EQ(answers.size(), c.answers.size());
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const QList<QByteArray> expected = c.answers[i].split(':');
+        if (expected[0] == "ok") {
+            EXPECT_TRUE(answers[i].value("ok"_L1).toBool()) << i;
+            EXPECT_EQ(answers[i].value("request"_L1).toString().toUtf8(), expected[1]) << i;
+        } else {
+            EXPECT_FALSE(answers[i].value("ok"_L1).toBool()) << i;
+            EXPECT_EQ(answers[i].value("error"_L1).toString().toUtf8(), expected[1]) << i;
+        }
+    }
+    EXPECT_EQ(asked.size(), c.requestsAnswered);
+    // Nothing more comes.
+    QTest::qWait(50);
+    EXPECT_EQ(peer.Socket().bytesAvailable(), 0);
+}
+
+const QByteArray kTooLong = "{\"request\":\"status\",\"x\":\"" + QByteArray(5000, 'x') + "\"}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChannelLines,
+    testing::Values(LineCase{"valid", "{\"request\":\"status\"}\n", {"ok:status"}, 1},
+                    LineCase{"crlf", "{\"request\":\"stop\"}\r\n", {"ok:stop"}, 1},
+                    LineCase{"two_in_one_write",
+                             "{\"request\":\"show\"}\n{\"request\":\"quit\"}\n",
+                             {"ok:show", "ok:quit"},
+                             2},
+                    LineCase{"malformed", "{\"request\":\n", {"error:not a JSON object"}, 0},
+                    LineCase{"not_an_object", "[1,2]\n", {"error:not a JSON object"}, 0},
+                    LineCase{
+                        "unknown", "{\"request\":\"format-disk\"}\n", {"error:unknown request"}, 0},
+                    LineCase{"too_long_then_valid",
+                             kTooLong + "{\"request\":\"status\"}\n",
+                             {"error:request too long", "ok:status"},
+                             1},
+                    LineCase{"too_long_without_end_is_answered_once",
+                             QByteArray(3 * kLongestRequest, '{'),
+                             {"error:request too long"},
+                             0},
+                    LineCase{"bad_then_good",
+                             "nonsense\n{\"request\":\"status\"}\n",
+                             {"error:not a JSON object", "ok:status"},
+                             1}),
+    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ControlChannel, ALineInPiecesIsAnsweredOnceWhole) {
+    TestPeer peer(server->Name());
+    peer.Send("{\"requ");
+    QTest::qWait(50);
+    EXPECT_TRUE(asked.isEmpty());
+    peer.Send("est\":\"status\"}\n");
+    const QList<QJsonObject> answers = peer.Answers(1);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_TRUE(answers[0].value("ok"_L1).toBool());
+}
+
+TEST_F(ControlChannel, APeerHalfwayThroughALineDoesNotHoldUpAnother) {
+    TestPeer silent(server->Name());
+    silent.Send("{\"request\":\"sta");
+    TestPeer other(server->Name());
+    other.Send("{\"request\":\"status\"}\n");
+    const QList<QJsonObject> answers = other.Answers(1);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_TRUE(answers[0].value("ok"_L1).toBool());
+    EXPECT_EQ(server->PeerCount(), 2);
+}
+
+TEST_F(ControlChannel, APeerThatNeverReadsIsCutOffAndOthersAreStillAnswered) {
+    padding = QString(4096, u'x');
+    QSignalSpy dropped(server.get(), &ControlServer::peerDropped);
+    TestPeer flooding(server->Name());
+    QByteArray requests;
+    for (int i = 0; i < 2000; ++i)
+        requests += "{\"request\":\"status\"}\n";
+    flooding.Send(requests);
+    // Its answers pile up past what the socket holds and past the server's bound.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dropped.isEmpty(); }, 10000));
+    EXPECT_EQ(dropped.first().first().toString(), u"not reading"_s);
+    EXPECT_LT(asked.size(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return flooding.Socket().state() == QLocalSocket::UnconnectedState; }, 5000));
+
+    TestPeer other(server->Name());
+    other.Send("{\"request\":\"status\"}\n");
+    EXPECT_EQ(other.Answers(1).size(), 1);
+}
+
+TEST_F(ControlChannel, ASilentPeerIsCutOffAndLeavesNoTimerRunning) {
+    server->SetIdleMs(200);
+    QSignalSpy dropped(server.get(), &ControlServer::peerDropped);
+    TestPeer silent(server->Name());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dropped.isEmpty(); }, 5000));
+    EXPECT_EQ(dropped.first().first().toString(), u"silent"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->PeerCount() == 0; }, 5000));
+    QTest::qWait(10);
+    // Nobody asks: nothing wakes the client.
+    for (const QTimer* timer : server->findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive());
+}
+
+TEST_F(ControlChannel, TooManyPeersAtOnceAreToldSoAndTheRestServed) {
+    std::vector<std::unique_ptr<TestPeer>> peers;
+    for (int i = 0; i < ControlServer::kMostPeers; ++i)
+        peers.push_back(std::make_unique<TestPeer>(server->Name()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server->PeerCount() == ControlServer::kMostPeers; }, 5000));
+    TestPeer extra(server->Name());
+    const QList<QJsonObject> refused = extra.Answers(1);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0].value("error"_L1).toString(), u"too many connections"_s);
+    peers.back()->Send("{\"request\":\"status\"}\n");
+    EXPECT_EQ(peers.back()->Answers(1).size(), 1);
+}
+
+TEST_F(ControlChannel, TheSocketIsInTheFolderAndOnlyTheUserMayOpenIt) {
+    EXPECT_EQ(QFileInfo(server->Name()).canonicalPath(),
+              QFileInfo(folder.path()).canonicalFilePath());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(server->Name()).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & (S_IRWXG | S_IRWXO), 0u);
+}
+
+TEST_F(ControlChannel, AnotherClientInTheSameFolderIsLeftAlone) {
+    ControlServer second(folder.path(), [](const Request&) { return OkAnswer(); });
+    QString error;
+    EXPECT_FALSE(second.Listen(&error));
+    EXPECT_TRUE(error.contains(u"another client"_s)) << error.toStdString();
+    TestPeer peer(server->Name());
+    peer.Send("{\"request\":\"status\"}\n");
+    ASSERT_EQ(peer.Answers(1).size(), 1);
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST(ControlChannelFolder, ASocketLeftByAClientThatDiedIsTakenOver) {
+    QTemporaryDir folder;
+    const QString name = ControlServerName(folder.path());
+    // A socket file nobody listens on, as a killed client leaves it.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(name);
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(name));
+
+    ControlServer server(folder.path(), [](const Request&) { return OkAnswer(); });
+    QString error;
+    ASSERT_TRUE(server.Listen(&error)) << error.toStdString();
+    TestPeer peer(name);
+    peer.Send("{\"request\":\"status\"}\n");
+    EXPECT_EQ(peer.Answers(1).size(), 1);
+}
+
+TEST(ControlChannelFolder, AFolderTooDeepForASocketAddressStillGetsAChannel) {
+    QTemporaryDir base;
+    const QString deep = base.filePath(QString(60, u'a') + u'/' + QString(60, u'b'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString name = ControlServerName(deep);
+    EXPECT_FALSE(name.startsWith(deep));
+    EXPECT_EQ(ControlServerName(deep + u"/../"_s + QString(60, u'b')), name);
+    ControlServer server(deep, [](const Request&) { return OkAnswer(); });
+    ASSERT_TRUE(server.Listen());
+    TestPeer peer(name);
+    peer.Send("{\"request\":\"status\"}\n");
+    EXPECT_EQ(peer.Answers(1).size(), 1);
+}
+
+TEST(ControlAskerTest, TellsAFolderWithoutAClientFromAnAnswer) {
+    QTemporaryDir folder;
+    ControlAsker asker(folder.path());
+    QSignalSpy replied(&asker, &ControlAsker::replied);
+    asker.Ask({RequestKind::Status, {}, {}});
+    ASSERT_TRUE(replied.wait(5000));
+    EXPECT_EQ(replied.first().first().value<Reply>().outcome, Reply::Outcome::NoClient);
+
+    ControlServer server(folder.path(), [](const Request&) {
+        return StatusAnswer(Status{u"100001"_s, u"logged-in"_s, u"wild"_s, 3, 0, {}, {}, {}});
+    });
+    ASSERT_TRUE(server.Listen());
+    asker.Ask({RequestKind::Status, {}, {}});
+    ASSERT_TRUE(replied.wait(5000));
+    const Reply reply = replied.last().first().value<Reply>();
+    ASSERT_EQ(reply.outcome, Reply::Outcome::Answered);
+    EXPECT_EQ(StatusFromAnswer(reply.answer).battles, 3);
+}
+
+TEST(ControlAskerTest, GivesUpOnAClientThatDoesNotAnswer) {
+    QTemporaryDir folder;
+    // Listens but never answers: a client whose window thread is stuck.
+    QLocalServer mute;
+    ASSERT_TRUE(mute.listen(ControlServerName(folder.path())));
+    ControlAsker asker(folder.path());
+    QSignalSpy replied(&asker, &ControlAsker::replied);
+    asker.Ask({RequestKind::Status, {}, {}}, 300);
+    ASSERT_TRUE(replied.wait(5000));
+    EXPECT_EQ(replied.first().first().value<Reply>().outcome, Reply::Outcome::Failed);
+}
+
+} // namespace

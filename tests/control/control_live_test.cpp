@@ -1,0 +1,159 @@
+// Two clients on the simulator's many accounts, each in a working folder of its own, driven from
+// another process by xingye-ctl as a scheduler would: their state, a wild loop started, its battles
+// counted, stopped, and both clients ended as a closed main window ends them.
+
+#include "control/control_client.h"
+#include "sim/simulator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace xy;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CtlResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+CtlResult Ctl(const QStringList& args) {
+    QProcess ctl;
+    ctl.start(QStringLiteral(XY_CTL_PROGRAM), args);
+    if (!ctl.waitForFinished(30000))
+        return {};
+    return {ctl.exitCode(), QString::fromUtf8(ctl.readAllStandardOutput()),
+            QString::fromUtf8(ctl.readAllStandardError())};
+}
+
+control::Status StatusOf(const QString& folder) {
+    const control::Reply reply = control::Ask(folder, {control::RequestKind::Status, {}, {}});
+    return reply.outcome == control::Reply::Outcome::Answered
+               ? control::StatusFromAnswer(reply.answer)
+               : control::Status{};
+}
+
+// Polls a client's status without blocking the simulator, which runs on a thread of its own.
+bool WaitForStatus(const QString& folder, const std::function<bool(const control::Status&)>& done,
+                   int timeoutMs) {
+    return QTest::qWaitFor([&] { return done(StatusOf(folder)); }, timeoutMs);
+}
+
+class ControlLive : public testing::Test {
+protected:
+    void SetUp() override {
+        sim::SimulatorOptions options;
+        options.accounts = 2;
+        options.autoSignIn = true;
+        options.autoSignInDelayMs = 200;
+        simulator = std::make_unique<sim::Simulator>(options);
+        ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
+        config = dir.filePath(u"config.ini"_s);
+        ASSERT_TRUE(simulator->WriteClientConfig(config));
+    }
+
+    void TearDown() override {
+        for (auto& client : clients) {
+            // What a client said, for a run that failed.
+            if (HasFailure())
+                std::fprintf(stderr, "%s\n",
+                             client->readAllStandardError().right(4000).constData());
+            if (client->state() != QProcess::NotRunning) {
+                client->kill();
+                client->waitForFinished(5000);
+            }
+        }
+    }
+
+    QString StartClient(int number) {
+        const QString folder = dir.filePath(u"account-"_s + QString::number(number));
+        QDir().mkpath(folder);
+        auto client = std::make_unique<QProcess>();
+        client->setStandardOutputFile(QProcess::nullDevice());
+        client->start(QStringLiteral(XY_CLIENT_PROGRAM),
+                      {u"--workdir"_s, folder, u"--config"_s, config});
+        clients.push_back(std::move(client));
+        return folder;
+    }
+
+    QTemporaryDir dir;
+    QString config;
+    std::unique_ptr<sim::Simulator> simulator;
+    std::vector<std::unique_ptr<QProcess>> clients;
+};
+
+TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
+    // Signed in one after another, as the accounts window does it.
+    const QString first = StartClient(1);
+    ASSERT_TRUE(WaitForStatus(
+        first, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000));
+    const QString second = StartClient(2);
+    ASSERT_TRUE(WaitForStatus(
+        second, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000));
+
+    CtlResult status = Ctl({u"status"_s, first, second});
+    ASSERT_EQ(status.code, 0) << status.err.toStdString();
+    const QStringList rows = status.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << status.out.toStdString();
+    for (const QString& row : rows.mid(1)) {
+        EXPECT_TRUE(row.contains(u" logged-in "_s)) << row.toStdString();
+        EXPECT_TRUE(row.contains(u" none "_s)) << row.toStdString();
+    }
+    QStringList accounts{StatusOf(first).account, StatusOf(second).account};
+    accounts.sort();
+    EXPECT_EQ(accounts, (QStringList{u"100001"_s, u"100002"_s}));
+
+    const CtlResult start = Ctl({u"start"_s, first, u"--monster"_s, u"1"_s});
+    ASSERT_EQ(start.code, 0) << start.err.toStdString();
+    ASSERT_TRUE(WaitForStatus(
+        first, [](const auto& s) { return s.loop == u"wild"_s && s.battles >= 1; }, 120000))
+        << StatusOf(first).lastLog.toStdString();
+    // The other account was not started.
+    EXPECT_EQ(StatusOf(second).loop, u"none"_s);
+    EXPECT_EQ(StatusOf(second).battles, 0);
+
+    EXPECT_EQ(Ctl({u"show"_s, second}).code, 0);
+    // The server drops the idle account's connection (the newest): without reconnection it stays
+    // lost, and says so.
+    simulator->CloseZoneConnection();
+    EXPECT_TRUE(WaitForStatus(
+        second, [](const auto& s) { return s.phase == u"connection-lost"_s; }, 20000));
+    EXPECT_EQ(StatusOf(first).phase, u"logged-in"_s);
+
+    const CtlResult stop = Ctl({u"stop"_s, first});
+    ASSERT_EQ(stop.code, 0) << stop.err.toStdString();
+    EXPECT_TRUE(WaitForStatus(
+        first, [](const auto& s) { return s.loop == u"none"_s; }, 60000));
+
+    // Ending saves the main window's position, as closing it does.
+    for (const QString& folder : {first, second})
+        for (const char* file : {"ckwz/1.ini", "ckwz/2.ini"})
+            QFile::remove(QDir(folder).filePath(QString::fromLatin1(file)));
+    EXPECT_EQ(Ctl({u"quit"_s, first}).code, 0);
+    EXPECT_EQ(Ctl({u"quit"_s, second}).code, 0);
+    for (auto& client : clients) {
+        ASSERT_TRUE(client->waitForFinished(30000));
+        EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(client->exitCode(), 0);
+    }
+    for (const QString& folder : {first, second}) {
+        EXPECT_TRUE(QFile::exists(QDir(folder).filePath(u"ckwz/1.ini"_s))) << folder.toStdString();
+        EXPECT_TRUE(QFile::exists(QDir(folder).filePath(u"ckwz/2.ini"_s))) << folder.toStdString();
+    }
+
+    const CtlResult gone = Ctl({u"status"_s, first});
+    EXPECT_EQ(gone.code, 1);
+    EXPECT_TRUE(gone.err.contains(u"no running client"_s));
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// The control channel's lines: requests read as the client reads them, answers as it writes them.
+
+#include "control/control_protocol.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace xy::control;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RequestCase {
+    const char* line;
+    std::optional<RequestKind> kind; // nothing: an error answer
+    const char* monster = "";
+    const char* skill = "";
+};
+
+class RequestLines : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(RequestLines, AreReadOrRefused) {
+    const RequestCase& c = GetParam();
+    const ParsedRequest parsed = ParseRequest(QByteArray(c.line));
+    ASSERT_EQ(parsed.request.has_value(), c.kind.has_value()) << c.line;
+    if (!c.kind) {
+        EXPECT_FALSE(parsed.error.isEmpty());
+        return;
+    }
+    EXPECT_EQ(parsed.request->kind, *c.kind);
+    EXPECT_EQ(parsed.request->monster, QString::fromUtf8(c.monster));
+    EXPECT_EQ(parsed.request->skill, QString::fromUtf8(c.skill));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RequestLines,
+    testing::Values(RequestCase{R"({"request":"status"})", RequestKind::Status},
+                    RequestCase{R"( {"request" : "stop", "extra": 1} )", RequestKind::Stop},
+                    RequestCase{R"({"request":"show"})", RequestKind::Show},
+                    RequestCase{R"({"request":"quit"})", RequestKind::Quit},
+                    RequestCase{R"({"request":"start"})", RequestKind::Start},
+                    RequestCase{R"({"request":"start","monster":"2","skill":"火球"})",
+                                RequestKind::Start, "2", "火球"},
+                    RequestCase{R"({"request":"start","monster":2})", std::nullopt},
+                    RequestCase{R"({"request":"Status"})", std::nullopt},
+                    RequestCase{R"({"request":"reboot"})", std::nullopt},
+                    RequestCase{R"({"request":7})", std::nullopt},
+                    RequestCase{R"({})", std::nullopt}, RequestCase{R"(["status"])", std::nullopt},
+                    RequestCase{R"("status")", std::nullopt},
+                    RequestCase{R"(status)", std::nullopt},
+                    RequestCase{R"({"request":"status")", std::nullopt},
+                    RequestCase{"", std::nullopt}, RequestCase{"\xff\xfe{}", std::nullopt}));
+
+TEST(RequestLine, OfAStartCarriesItsChoicesAndEndsTheLine) {
+    const QByteArray line = RequestLine({RequestKind::Start, u"2"_s, u"火球"_s});
+    ASSERT_TRUE(line.endsWith('\n'));
+    EXPECT_EQ(line.count('\n'), 1);
+    const ParsedRequest parsed = ParseRequest(line.chopped(1));
+    ASSERT_TRUE(parsed.request);
+    EXPECT_EQ(parsed.request->monster, u"2"_s);
+    EXPECT_EQ(parsed.request->skill, u"火球"_s);
+}
+
+TEST(RequestLine, OverTheLimitIsRefusedThoughItIsValid) {
+    QByteArray line = R"({"request":"status","pad":")";
+    line += QByteArray(kLongestRequest, 'x') + "\"}";
+    EXPECT_FALSE(ParseRequest(line).request);
+    EXPECT_EQ(ParseRequest(line).error, u"request too long"_s);
+}
+
+TEST(StatusAnswer, SaysUnknownFiguresAsNullAndComesBackWhole) {
+    Status status{u"100001"_s, u"logged-in"_s, u"wild"_s, 12, 5400.5, 23, 1840, u"开始刷野"_s};
+    const QByteArray line = AnswerLine(StatusAnswer(status));
+    EXPECT_EQ(line.count('\n'), 1);
+    const QJsonObject object = QJsonDocument::fromJson(line).object();
+    EXPECT_TRUE(object.value("ok"_L1).toBool());
+    const Status back = StatusFromAnswer(object);
+    EXPECT_EQ(back.account, status.account);
+    EXPECT_EQ(back.phase, status.phase);
+    EXPECT_EQ(back.loop, status.loop);
+    EXPECT_EQ(back.battles, 12);
+    EXPECT_DOUBLE_EQ(back.expPerHour, 5400.5);
+    EXPECT_EQ(back.level, 23);
+    EXPECT_EQ(back.nextLevelSec, 1840);
+    EXPECT_EQ(back.lastLog, status.lastLog);
+
+    const QJsonObject unknown =
+        StatusAnswer(Status{{}, u"signing-in"_s, u"none"_s, 0, 0, {}, {}, {}});
+    EXPECT_TRUE(unknown.value("account"_L1).isNull());
+    EXPECT_TRUE(unknown.value("level"_L1).isNull());
+    EXPECT_TRUE(unknown.value("next_level_s"_L1).isNull());
+    EXPECT_FALSE(StatusFromAnswer(unknown).level);
+}
+
+} // namespace
