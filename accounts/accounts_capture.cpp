@@ -41,16 +41,17 @@ void AccountsCapture::Begin(int limitMs) {
         return;
     }
     m_window->ShowChart(true);
-    m_controller->LaunchAll(m_startWild);
     m_limit->start(limitMs);
-    m_check->start(1000);
+    m_check->start(200);
 }
 
 bool AccountsCapture::AllFought() const {
     const AccountsModel* model = m_controller->Model();
     for (int row = 0; row < model->rowCount(); ++row) {
         const AccountRow& account = model->Row(row);
-        if (account.reach != AccountRow::Reach::Answered || account.status.battles < kBattles)
+        // Its battles per hour too, so that the picture shows the sums.
+        if (account.reach != AccountRow::Reach::Answered || account.status.battles < kBattles ||
+            !account.battlesPerHour)
             return false;
     }
     return true;
@@ -69,8 +70,24 @@ QString AccountsCapture::Laggards() const {
     return laggards.join(u", "_s);
 }
 
+bool AccountsCapture::AllAsked() const {
+    const AccountsModel* model = m_controller->Model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->Row(row).reach == AccountRow::Reach::Unknown)
+            return false;
+    }
+    return true;
+}
+
 void AccountsCapture::Check() {
-    if (m_ending || !AllFought())
+    if (m_ending)
+        return;
+    // Only a folder known to have no client of its own is given one.
+    if (!m_launched && AllAsked()) {
+        m_launched = true;
+        m_controller->LaunchAll(m_startWild);
+    }
+    if (!m_launched || !AllFought())
         return;
     m_check->stop();
     m_limit->stop();

@@ -1,8 +1,9 @@
 #pragma once
 
 // --capture PNG: starts the client of every listed folder, waits until every account has fought
-// a few battles, saves a picture of the window, ends the clients it started and reports the
-// program's exit code (0, or 1 with the reason on standard error).
+// a few battles and has been watched long enough for its battles per hour, saves a picture of the
+// window, ends the clients it started and reports the program's exit code (0, or 1 with the
+// reason on standard error).
 
 #include <QObject>
 #include <QString>
@@ -29,6 +30,7 @@ Q_SIGNALS:
     void finished(int exitCode);
 
 private:
+    bool AllAsked() const;
     bool AllFought() const;
     QString Laggards() const;
     void Check();
@@ -41,6 +43,7 @@ private:
     bool m_startWild;
     QTimer* m_check;
     QTimer* m_limit;
+    bool m_launched = false;
     bool m_ending = false;
 };
 

@@ -215,11 +215,11 @@ void AccountsModel::Sample(Entry& entry, qint64 now) {
     entry.history.Add(now, entry.row.status.expPerHour);
 }
 
-double AccountsModel::BattlesPerHourSum() const {
-    double sum = 0;
+std::optional<double> AccountsModel::BattlesPerHourSum() const {
+    std::optional<double> sum;
     for (const auto& entry : m_entries) {
         if (entry->row.reach == AccountRow::Reach::Answered && entry->row.battlesPerHour)
-            sum += *entry->row.battlesPerHour;
+            sum = sum.value_or(0) + *entry->row.battlesPerHour;
     }
     return sum;
 }

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -75,8 +76,8 @@ public:
     // The clock the rates and samples are taken on (milliseconds since the epoch).
     void SetClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
-    // Over the accounts whose clients answer.
-    double BattlesPerHourSum() const;
+    // Over the accounts whose clients answer; none while no account's rate is known yet.
+    std::optional<double> BattlesPerHourSum() const;
     double ExpPerHourSum() const;
     std::vector<ExpSeries> ExpHistory() const;
 

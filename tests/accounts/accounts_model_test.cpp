@@ -132,6 +132,7 @@ TEST_F(AccountsModelTest, SumsRatesOverTheLastHourAndSamplesExperience) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered(first, 0) && answered(second, 0); }, 10000));
     EXPECT_EQ(Model()->ExpPerHourSum(), 3500);
     EXPECT_EQ(Shown(first, Column::BattlesPerHourColumn), u"—"_s) << "too soon to tell";
+    EXPECT_FALSE(Model()->BattlesPerHourSum().has_value());
 
     // Half an hour later: ten battles and five.
     now = start + 30 * 60'000;
@@ -140,7 +141,7 @@ TEST_F(AccountsModelTest, SumsRatesOverTheLastHourAndSamplesExperience) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered(first, 10) && answered(second, 5); }, 10000));
     EXPECT_EQ(Shown(first, Column::BattlesPerHourColumn), u"20"_s);
     EXPECT_EQ(Shown(second, Column::BattlesPerHourColumn), u"10"_s);
-    EXPECT_DOUBLE_EQ(Model()->BattlesPerHourSum(), 30);
+    EXPECT_DOUBLE_EQ(Model()->BattlesPerHourSum().value_or(-1), 30);
 
     // Each account's plot began at its first answer; the minute's sample adds to it.
     secondChannel.status.expPerHour = 3000;
@@ -162,5 +163,5 @@ TEST_F(AccountsModelTest, SumsRatesOverTheLastHourAndSamplesExperience) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return RowOf(second).reach == accounts::AccountRow::Reach::NoClient; }, 10000));
     EXPECT_EQ(Model()->ExpPerHourSum(), 1000);
-    EXPECT_DOUBLE_EQ(Model()->BattlesPerHourSum(), 20);
+    EXPECT_DOUBLE_EQ(Model()->BattlesPerHourSum().value_or(-1), 20);
 }
