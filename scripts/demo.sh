@@ -4,8 +4,10 @@
 # With a display a person signs in on the simulator's login page (account 123456, password
 # xingye) and plays. Without one the simulator's login page signs in by itself, the client runs
 # under Xvfb, and pictures of every window, of the sign-in window and of the logged-in main window
-# are saved in build/screenshots/. The client's packet log is build/demo/client-packets.txt, the
-# simulator's (written when it stops) build/demo/simulator-packets.txt.
+# are saved in build/screenshots/; then a second simulator's two accounts are played from the
+# accounts window (build/screenshots/accounts-window.png). The client's packet log is
+# build/demo/client-packets.txt, the simulator's (written when it stops)
+# build/demo/simulator-packets.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -70,4 +72,31 @@ else
         build/screenshots/main-window-battle-log.png \
         build/screenshots/packet-log-window.png build/screenshots/reconnect-status-log.png \
         build/screenshots/statistics-window.png
+
+    # The accounts window over two accounts of a simulator of their own, each with a working
+    # folder of its own, started one after another and fighting wild battles.
+    accounts=$demo/accounts
+    rm -rf "$accounts"
+    mkdir -p "$accounts/account-1" "$accounts/account-2"
+    build/xingye-sim --accounts 2 --auto-sign-in --write-config "$accounts/config.ini" \
+        >"$accounts/simulator.log" 2>&1 &
+    accounts_sim_pid=$!
+    trap 'kill "$sim_pid" "$accounts_sim_pid" 2>/dev/null || true
+        wait "$sim_pid" "$accounts_sim_pid" 2>/dev/null || true' EXIT
+    for _ in $(seq 100); do
+        [ -s "$accounts/config.ini" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$accounts/config.ini" ]; then
+        echo "demo: the accounts' simulator did not start; see $accounts/simulator.log" >&2
+        exit 1
+    fi
+    printf '[folders]\nsize=2\n1\\path=%s\n2\\path=%s\n' \
+        "$PWD/$accounts/account-1" "$PWD/$accounts/account-2" >"$accounts/accounts.ini"
+    echo "The accounts window: two accounts signing in one after another, then fighting ..."
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/xingye-accounts \
+        --accounts-file "$accounts/accounts.ini" --config "$accounts/config.ini" --start wild \
+        --capture build/screenshots/accounts-window.png
+    echo "The accounts window with both accounts' state, their sums and the experience plot:"
+    ls -1 build/screenshots/accounts-window.png
 fi

@@ -1,0 +1,63 @@
+#pragma once
+
+// The accounts the accounts window looks after: working folders, each with the config.ini its
+// client is started with (its own, or the list's one, or none), kept in an INI file of their own.
+// Every change is written at once, so that a window that is killed loses nothing.
+
+#include <QList>
+#include <QString>
+
+namespace xy::accounts {
+
+struct ListedFolder {
+    QString path;   // absolute, cleaned
+    QString config; // --config for this folder's client; empty: the list's one
+};
+
+class AccountList {
+public:
+    // The list kept in file (which need not exist yet).
+    explicit AccountList(QString file);
+
+    // accounts.ini in the user's configuration folder of this program.
+    static QString DefaultFile();
+
+    const QString& File() const { return m_file; }
+    const QList<ListedFolder>& Folders() const { return m_folders; }
+    int IndexOf(const QString& path) const;
+
+    // False when the folder is already listed (under any spelling of its path).
+    bool Add(const QString& path, const QString& config = {});
+    bool Remove(const QString& path);
+
+    // The config.ini every folder without its own is started with; empty: none.
+    const QString& Config() const { return m_config; }
+    void SetConfig(const QString& config);
+    // The config file a folder's client is started with.
+    QString ConfigFor(const QString& path) const;
+
+    // The window's remembered choices.
+    bool StartWildOnLaunch() const { return m_startWild; }
+    void SetStartWildOnLaunch(bool on);
+    bool ChartShown() const { return m_chartShown; }
+    void SetChartShown(bool shown);
+
+    // False when the file could not be written (the last change is then only in memory).
+    bool Saved() const { return m_saved; }
+
+private:
+    void Load();
+    void Save();
+
+    QString m_file;
+    QList<ListedFolder> m_folders;
+    QString m_config;
+    bool m_startWild = false;
+    bool m_chartShown = false;
+    bool m_saved = true;
+};
+
+// The form in which a folder is kept and compared.
+QString NormalFolder(const QString& path);
+
+} // namespace xy::accounts

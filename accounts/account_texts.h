@@ -1,0 +1,20 @@
+#pragma once
+
+// The words the accounts window shows for what the clients report in the channel's own terms.
+
+#include <QString>
+
+#include <optional>
+
+namespace xy::accounts {
+
+// "logged-in" → "已登录"; an unknown phase is shown as it came.
+QString PhaseText(const QString& phase);
+// "wild" → "刷野", a temple method by its name; "none" and empty → "—".
+QString LoopText(const QString& loop);
+// Seconds as h:mm:ss; none or negative → "—".
+QString DurationText(std::optional<qint64> seconds);
+// A rate rounded to a whole number; none → "—".
+QString RateText(std::optional<double> perHour);
+
+} // namespace xy::accounts

@@ -1,0 +1,183 @@
+#include "client_launcher.h"
+
+#include "accounts/request_of.h"
+#include "control/control_client.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace xy::accounts {
+
+ClientLauncher::ClientLauncher(QObject* parent)
+    : QObject(parent), m_program(DefaultProgram()), m_signInTimer(new QTimer(this)) {
+    m_signInTimer->setSingleShot(true);
+    connect(m_signInTimer, &QTimer::timeout, this, [this] { SignInOver(m_signingIn); });
+}
+
+ClientLauncher::~ClientLauncher() {
+    // Whatever still runs is killed by its QProcess; it must not call back into a launcher that
+    // is half gone.
+    for (Client& client : m_clients) {
+        if (client.process) {
+            client.process->disconnect(this);
+            delete client.process;
+        }
+    }
+}
+
+QString ClientLauncher::DefaultProgram() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(u"xingye"_s);
+}
+
+void ClientLauncher::Launch(const QString& folder, const LaunchOptions& options) {
+    Client& client = m_clients[folder];
+    if (client.state.stage == LaunchState::Stage::Running ||
+        client.state.stage == LaunchState::Stage::Queued)
+        return;
+    client.state = {};
+    client.state.stage = LaunchState::Stage::Queued;
+    client.options = options;
+    m_queue.append(folder);
+    Q_EMIT changed(folder);
+    StartNext();
+}
+
+void ClientLauncher::Cancel(const QString& folder) {
+    if (!m_queue.removeOne(folder))
+        return;
+    m_clients[folder].state = {};
+    Q_EMIT changed(folder);
+}
+
+void ClientLauncher::NotePhase(const QString& folder, const QString& phase) {
+    if (folder == m_signingIn && !phase.isEmpty() && phase != u"signing-in")
+        SignInOver(folder);
+}
+
+LaunchState ClientLauncher::State(const QString& folder) const {
+    return m_clients.value(folder).state;
+}
+
+QStringList ClientLauncher::RunningFolders() const {
+    QStringList running;
+    for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it) {
+        if (it->state.stage == LaunchState::Stage::Running)
+            running.append(it.key());
+    }
+    return running;
+}
+
+void ClientLauncher::StartNext() {
+    if (!m_signingIn.isEmpty() || m_queue.isEmpty() || m_ending)
+        return;
+    StartNow(m_queue.takeFirst());
+}
+
+void ClientLauncher::StartNow(const QString& folder) {
+    Client& client = m_clients[folder];
+    QStringList arguments{u"--workdir"_s, folder};
+    if (!client.options.config.isEmpty())
+        arguments << u"--config"_s << client.options.config;
+    if (client.options.startWild)
+        arguments << u"--start"_s << u"wild"_s;
+
+    auto* process = new QProcess(this);
+    client.process = process;
+    // The client's own messages go where this program's go; its standard output is not read.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(process, &QProcess::finished, this,
+            [this, folder](int code, QProcess::ExitStatus status) {
+                OnEnded(folder, LaunchState::Stage::Ended, status, code);
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, folder](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            OnEnded(folder, LaunchState::Stage::FailedToStart, QProcess::NormalExit, -1);
+    });
+
+    m_signingIn = folder;
+    m_signInTimer->start(m_signInLimitMs);
+    client.state.stage = LaunchState::Stage::Running;
+    process->start(m_program, arguments);
+    // A program that cannot be run has been reported by now, and its client's state set.
+    if (client.process == process)
+        client.state.pid = process->processId();
+    Q_EMIT changed(folder);
+}
+
+void ClientLauncher::OnEnded(const QString& folder, LaunchState::Stage stage,
+                             QProcess::ExitStatus status, int code) {
+    Client& client = m_clients[folder];
+    if (client.process) {
+        client.process->disconnect(this);
+        client.process->deleteLater();
+        client.process = nullptr;
+    }
+    client.state.stage = stage;
+    client.state.exitStatus = status;
+    client.state.exitCode = code;
+    Q_EMIT changed(folder);
+    if (folder == m_signingIn)
+        SignInOver(folder);
+    if (m_ending)
+        CheckAllEnded();
+}
+
+void ClientLauncher::SignInOver(const QString& folder) {
+    if (folder.isEmpty() || folder != m_signingIn)
+        return;
+    m_signingIn.clear();
+    m_signInTimer->stop();
+    StartNext();
+}
+
+void ClientLauncher::EndAll(int graceMs) {
+    m_ending = true;
+    const QStringList queued = m_queue;
+    m_queue.clear();
+    for (const QString& folder : queued) {
+        m_clients[folder].state = {};
+        Q_EMIT changed(folder);
+    }
+    for (const QString& folder : RunningFolders()) {
+        auto* asker = new control::ControlAsker(folder, this);
+        connect(asker, &control::ControlAsker::replied, this,
+                [this, asker, folder](const control::Reply& reply) {
+                    asker->deleteLater();
+                    const bool accepted = reply.outcome == control::Reply::Outcome::Answered &&
+                                          reply.answer.value(u"ok"_s).toBool();
+                    // A client that cannot be asked is told by the signal it also ends on.
+                    QProcess* process = m_clients[folder].process;
+                    if (!accepted && process)
+                        process->terminate();
+                });
+        asker->Ask(RequestOf(control::RequestKind::Quit),
+                   std::min(graceMs, control::kAnswerTimeoutMs));
+    }
+    // Only this round of ending: clients started after it has ended are not touched.
+    const int round = ++m_endRound;
+    auto forRemaining = [this, round](void (QProcess::*action)()) {
+        if (!m_ending || round != m_endRound)
+            return;
+        for (Client& client : m_clients) {
+            if (client.process)
+                (client.process->*action)();
+        }
+    };
+    QTimer::singleShot(graceMs, this, [forRemaining] { forRemaining(&QProcess::terminate); });
+    QTimer::singleShot(graceMs + 2000, this, [forRemaining] { forRemaining(&QProcess::kill); });
+    // Reported after the caller has connected to it, also when nothing runs.
+    QTimer::singleShot(0, this, &ClientLauncher::CheckAllEnded);
+}
+
+void ClientLauncher::CheckAllEnded() {
+    if (m_ending && !HasRunning()) {
+        m_ending = false;
+        Q_EMIT allEnded();
+    }
+}
+
+} // namespace xy::accounts

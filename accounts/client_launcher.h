@@ -1,0 +1,100 @@
+#pragma once
+
+// The clients the accounts window starts: one `xingye --workdir DIR` process per folder, started
+// one after another so that their sign-in windows never cover each other. A client is started
+// only once the one before it has signed in (its channel reports a phase past signing-in), has
+// ended, or has had kSignInLimitMs; the others wait in a queue. Ending them asks each over its
+// channel first (it then saves its windows' places as on a closed main window), and only a client
+// that does not end in time is terminated, then killed.
+
+#include <QHash>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class QTimer;
+
+namespace xy::accounts {
+
+struct LaunchOptions {
+    QString config;         // --config, when not empty
+    bool startWild = false; // --start wild
+};
+
+struct LaunchState {
+    enum class Stage {
+        None,          // not started by this window
+        Queued,        // waiting for the sign-in before it
+        Running,       // started and not ended
+        Ended,         // ended by itself, by a request or by a crash
+        FailedToStart, // the program could not be run
+    };
+    Stage stage = Stage::None;
+    QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+    int exitCode = 0;
+    qint64 pid = 0;
+};
+
+class ClientLauncher : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSignInLimitMs = 120'000;
+    static constexpr int kEndGraceMs = 5'000;
+
+    explicit ClientLauncher(QObject* parent = nullptr);
+    ~ClientLauncher() override;
+
+    // The client program beside this one.
+    static QString DefaultProgram();
+    void SetProgram(const QString& program) { m_program = program; }
+    const QString& Program() const { return m_program; }
+    void SetSignInLimit(int ms) { m_signInLimitMs = ms; }
+
+    // Starts the folder's client now, or queues it behind a sign-in under way. A folder whose
+    // client runs or waits already is left alone.
+    void Launch(const QString& folder, const LaunchOptions& options);
+    // Takes a waiting folder out of the queue.
+    void Cancel(const QString& folder);
+    // What the folder's client reports of itself: a phase past signing-in ends its sign-in.
+    void NotePhase(const QString& folder, const QString& phase);
+
+    LaunchState State(const QString& folder) const;
+    QStringList RunningFolders() const;
+    bool HasRunning() const { return !RunningFolders().isEmpty(); }
+    // The folder whose sign-in the queue is waiting for; empty when none.
+    const QString& SigningIn() const { return m_signingIn; }
+
+    // Empties the queue and ends every running client: quit over its channel, terminated after
+    // graceMs, killed two seconds later. allEnded follows once none runs (also when none did).
+    void EndAll(int graceMs = kEndGraceMs);
+
+Q_SIGNALS:
+    void changed(const QString& folder);
+    void allEnded();
+
+private:
+    struct Client {
+        LaunchState state;
+        LaunchOptions options;
+        QProcess* process = nullptr;
+    };
+
+    void StartNext();
+    void StartNow(const QString& folder);
+    void OnEnded(const QString& folder, LaunchState::Stage stage, QProcess::ExitStatus status,
+                 int code);
+    void SignInOver(const QString& folder);
+    void CheckAllEnded();
+
+    QString m_program;
+    int m_signInLimitMs = kSignInLimitMs;
+    QHash<QString, Client> m_clients;
+    QStringList m_queue;
+    QString m_signingIn;
+    QTimer* m_signInTimer;
+    bool m_ending = false;
+    int m_endRound = 0;
+};
+
+} // namespace xy::accounts

@@ -1,0 +1,248 @@
+// The accounts window's widgets: which buttons each row's state allows, what the clicked buttons
+// send to a client (as the client's channel records it), folders added and removed through the
+// buttons and kept in the list's file, and closing the window while clients it started still run.
+
+#include "accounts/accounts_window.h"
+#include "accounts_fixture.h"
+#include "fake_channel.h"
+#include "ui/message_box.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+
+#include <set>
+#include <vector>
+
+using namespace xy;
+using namespace xy::test;
+using Column = xy::accounts::AccountsModel::Column;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kRowButtons = {u"removeFolder"_s, u"launchClient"_s, u"startWild"_s,
+                                 u"stopLoop"_s,     u"showClient"_s,   u"quitClient"_s};
+
+} // namespace
+
+class AccountsWindowTest : public AccountsFixture {
+protected:
+    void OpenWindow(const QStringList& folders) {
+        Open(folders);
+        m_window = std::make_unique<accounts::AccountsWindow>(Controller());
+        m_window->show();
+    }
+    QPushButton* Button(const QString& name) const {
+        return m_window->findChild<QPushButton*>(name);
+    }
+    // The row buttons that are enabled.
+    std::set<QString> Enabled() const {
+        std::set<QString> enabled;
+        for (const QString& name : kRowButtons) {
+            if (Button(name)->isEnabled())
+                enabled.insert(name);
+        }
+        return enabled;
+    }
+    bool WaitForState(const QString& folder, const QString& state) {
+        return QTest::qWaitFor([&] { return Shown(folder, Column::StateColumn) == state; }, 10000);
+    }
+    void Click(const QString& name) {
+        QPushButton* button = Button(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void TearDown() override {
+        ui::SetMessageHook({});
+        m_window.reset();
+        AccountsFixture::TearDown();
+    }
+
+    std::unique_ptr<accounts::AccountsWindow> m_window;
+};
+
+TEST_F(AccountsWindowTest, EnablesTheButtonsThatMakeSenseForTheSelectedRow) {
+    struct Case {
+        const char* folder;
+        std::optional<control::Status> answers; // none: no client, or a silent one
+        QString state;
+        std::set<QString> enabled;
+    };
+    const std::vector<Case> cases = {
+        {"no-client", std::nullopt, u"未运行"_s, {u"launchClient"_s, u"removeFolder"_s}},
+        {"signing-in",
+         ClientStatus(u"signing-in"_s),
+         u"登录中"_s,
+         {u"showClient"_s, u"quitClient"_s, u"removeFolder"_s}},
+        {"idle",
+         ClientStatus(u"logged-in"_s),
+         u"已登录"_s,
+         {u"startWild"_s, u"showClient"_s, u"quitClient"_s, u"removeFolder"_s}},
+        {"fighting",
+         ClientStatus(u"logged-in"_s, u"wild"_s),
+         u"已登录"_s,
+         {u"stopLoop"_s, u"showClient"_s, u"quitClient"_s, u"removeFolder"_s}},
+        {"temple",
+         ClientStatus(u"logged-in"_s, u"temple-2"_s),
+         u"已登录"_s,
+         {u"stopLoop"_s, u"showClient"_s, u"quitClient"_s, u"removeFolder"_s}},
+        {"reconnecting",
+         ClientStatus(u"reconnecting"_s, u"wild"_s),
+         u"重新连接中"_s,
+         {u"stopLoop"_s, u"showClient"_s, u"quitClient"_s, u"removeFolder"_s}},
+        {"lost",
+         ClientStatus(u"connection-lost"_s),
+         u"连接断开"_s,
+         {u"showClient"_s, u"quitClient"_s, u"removeFolder"_s}},
+        {"ending", ClientStatus(u"ending"_s, u"wild"_s), u"正在退出"_s, {u"removeFolder"_s}},
+        {"silent", std::nullopt, u"无应答"_s, {u"removeFolder"_s}},
+    };
+    QStringList folders;
+    std::vector<std::unique_ptr<FakeChannel>> channels;
+    for (const Case& c : cases) {
+        const QString folder = Folder(QString::fromLatin1(c.folder));
+        folders.append(folder);
+        if (c.answers) {
+            channels.push_back(std::make_unique<FakeChannel>(folder, *c.answers));
+            ASSERT_TRUE(channels.back()->Listen());
+        } else if (c.state == u"无应答"_s) {
+            channels.push_back(std::make_unique<FakeChannel>(folder, control::Status{}));
+            ASSERT_TRUE(channels.back()->StopAnswering());
+        }
+    }
+    OpenWindow(folders);
+
+    // Nothing selected: only what needs no row.
+    EXPECT_TRUE(Enabled().empty());
+    EXPECT_TRUE(Button(u"addFolder"_s)->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button(u"launchAll"_s)->isEnabled(); }, 10000))
+        << "one folder has no client";
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].folder);
+        ASSERT_TRUE(WaitForState(folders[static_cast<qsizetype>(i)], cases[i].state))
+            << Shown(folders[static_cast<qsizetype>(i)], Column::StateColumn).toStdString();
+        // Selected by a click on its row, as a player would.
+        QTableView* table = m_window->Table();
+        const QRect cell =
+            table->visualRect(table->model()->index(static_cast<int>(i), Column::StateColumn));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_EQ(m_window->SelectedFolder(), folders[static_cast<qsizetype>(i)]);
+        EXPECT_EQ(Enabled(), cases[i].enabled);
+    }
+}
+
+TEST_F(AccountsWindowTest, ButtonsSendTheirRequestsToTheSelectedClient) {
+    const QString playing = Folder(u"playing"_s);
+    const QString other = Folder(u"other"_s);
+    control::Status status = ClientStatus(u"logged-in"_s);
+    status.account = u"100001"_s;
+    FakeChannel channel(playing, status);
+    FakeChannel otherChannel(other, ClientStatus(u"logged-in"_s));
+    ASSERT_TRUE(channel.Listen());
+    ASSERT_TRUE(otherChannel.Listen());
+    OpenWindow({playing, other});
+    ASSERT_TRUE(WaitForState(playing, u"已登录"_s));
+    m_window->SelectFolder(playing);
+
+    auto message = [&] { return m_window->findChild<QLabel*>(u"message"_s)->text(); };
+    Click(u"startWild"_s);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return channel.Count(control::RequestKind::Start) == 1; }, 10000));
+    // The row follows the client: fighting now, so it may be stopped and not started again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button(u"stopLoop"_s)->isEnabled(); }, 10000));
+    EXPECT_FALSE(Button(u"startWild"_s)->isEnabled());
+    EXPECT_EQ(Shown(playing, Column::LoopColumn), u"刷野"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message() == u"playing：刷野 已执行。"_s; }, 10000))
+        << message().toStdString();
+
+    Click(u"stopLoop"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button(u"startWild"_s)->isEnabled(); }, 10000));
+    Click(u"showClient"_s);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return channel.Count(control::RequestKind::Show) == 1; }, 10000));
+    Click(u"quitClient"_s);
+    ASSERT_TRUE(WaitForState(playing, u"正在退出"_s));
+    EXPECT_EQ(channel.requests, (QList<control::RequestKind>{
+                                    control::RequestKind::Start, control::RequestKind::Stop,
+                                    control::RequestKind::Show, control::RequestKind::Quit}));
+    EXPECT_TRUE(otherChannel.requests.isEmpty());
+    EXPECT_EQ(Enabled(), (std::set<QString>{u"removeFolder"_s}));
+}
+
+TEST_F(AccountsWindowTest, AddsAndRemovesFoldersThroughTheButtonsAndKeepsThemInTheFile) {
+    const QString first = Folder(u"first"_s);
+    const QString added = Folder(u"added"_s);
+    OpenWindow({first});
+    m_window->SetFolderChooser([&](QWidget*) { return added + u"/"_s; });
+
+    Click(u"addFolder"_s);
+    ASSERT_EQ(Model()->rowCount(), 2);
+    EXPECT_EQ(m_window->SelectedFolder(), added);
+    EXPECT_EQ(accounts::AccountList(ListFile()).IndexOf(added), 1);
+    ASSERT_TRUE(WaitForState(added, u"未运行"_s));
+
+    // The same folder again is refused and said so.
+    Click(u"addFolder"_s);
+    EXPECT_EQ(Model()->rowCount(), 2);
+    EXPECT_TRUE(m_window->findChild<QLabel*>(u"message"_s)->text().contains(u"已在列表中"_s));
+
+    m_window->SelectFolder(first);
+    Click(u"removeFolder"_s);
+    ASSERT_EQ(Model()->rowCount(), 1);
+    const accounts::AccountList saved(ListFile());
+    ASSERT_EQ(saved.Folders().size(), 1);
+    EXPECT_EQ(saved.Folders()[0].path, added);
+}
+
+TEST_F(AccountsWindowTest, ClosingAsksAndEndsOnlyTheClientsItStarted) {
+    const QString mine = Folder(u"mine"_s);
+    const QString other = Folder(u"other"_s);
+    FakeChannel otherChannel(other, ClientStatus(u"logged-in"_s, u"wild"_s));
+    ASSERT_TRUE(otherChannel.Listen());
+    OpenWindow({mine, other});
+    Launcher()->SetProgram(QStringLiteral(XY_FAKE_CLIENT));
+    ASSERT_TRUE(WaitForState(mine, u"未运行"_s));
+
+    m_window->SelectFolder(mine);
+    m_window->findChild<QCheckBox*>(u"startWildOnLaunch"_s)->setChecked(true);
+    Click(u"launchClient"_s);
+    ASSERT_TRUE(WaitForState(mine, u"登录中"_s));
+    EXPECT_TRUE(ReadFile(QDir(mine).filePath(u"args.txt"_s)).contains(u"--start\nwild"_s));
+    EXPECT_FALSE(Button(u"launchClient"_s)->isEnabled());
+    EXPECT_FALSE(Button(u"removeFolder"_s)->isEnabled()) << "its client runs";
+
+    QList<ui::MessageRequest> asked;
+    bool answer = false;
+    ui::SetMessageHook([&](const ui::MessageRequest& request) {
+        asked.append(request);
+        return answer;
+    });
+    QSignalSpy closed(m_window.get(), &accounts::AccountsWindow::closed);
+
+    // Cancelled: the window and its client stay.
+    m_window->close();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, ui::MessageKind::YesNo);
+    EXPECT_TRUE(asked[0].text.contains(u"1 个客户端"_s)) << asked[0].text.toStdString();
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(Launcher()->HasRunning());
+    EXPECT_TRUE(closed.isEmpty());
+
+    // Ended: the client is asked to quit, ends by itself, then the window closes.
+    answer = true;
+    m_window->close();
+    ASSERT_TRUE(closed.wait(15000));
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(ReadFile(QDir(mine).filePath(u"requests.txt"_s)), u"quit\n"_s);
+    const accounts::LaunchState ended = Launcher()->State(mine);
+    EXPECT_EQ(ended.stage, accounts::LaunchState::Stage::Ended);
+    EXPECT_EQ(ended.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode, 0) << "it ended on its own, not by a signal";
+    EXPECT_TRUE(otherChannel.requests.isEmpty()) << "a client it did not start is left alone";
+    EXPECT_EQ(asked.size(), 2);
+}

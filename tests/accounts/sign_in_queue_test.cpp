@@ -1,0 +1,93 @@
+// Clients started from the accounts window sign in one after another: with a stand-in client
+// program whose sign-in the test finishes, the next process starts only once the one before it
+// has reported a phase past signing-in, has ended, or has had its time.
+
+#include "accounts_fixture.h"
+
+#include <QElapsedTimer>
+
+using namespace xy;
+using namespace xy::test;
+using Column = xy::accounts::AccountsModel::Column;
+using namespace Qt::StringLiterals;
+
+class SignInQueueTest : public AccountsFixture {
+protected:
+    void OpenWithStandIn(const QStringList& folders, int signInLimitMs) {
+        Open(folders);
+        Launcher()->SetProgram(QStringLiteral(XY_FAKE_CLIENT));
+        Launcher()->SetSignInLimit(signInLimitMs);
+        // Only a folder known to have no client may be started.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const QString& folder : folders) {
+                    if (RowOf(folder).reach != accounts::AccountRow::Reach::NoClient)
+                        return false;
+                }
+                return true;
+            },
+            10000));
+    }
+    static bool Started(const QString& folder) {
+        return QFile::exists(QDir(folder).filePath(u"args.txt"_s));
+    }
+    static QStringList Arguments(const QString& folder) {
+        return ReadFile(QDir(folder).filePath(u"args.txt"_s)).split(u'\n', Qt::SkipEmptyParts);
+    }
+    bool WaitForState(const QString& folder, const QString& state) {
+        return QTest::qWaitFor([&] { return Shown(folder, Column::StateColumn) == state; }, 15000);
+    }
+};
+
+TEST_F(SignInQueueTest, StartsTheNextOnlyOnceTheOneBeforeHasSignedInOrEnded) {
+    const QString first = Folder(u"first"_s);
+    const QString second = Folder(u"second"_s);
+    const QString third = Folder(u"third"_s);
+    OpenWithStandIn({first, second, third}, accounts::ClientLauncher::kSignInLimitMs);
+    m_list->SetConfig(u"/srv/xingye/config.ini"_s);
+
+    ASSERT_EQ(Controller()->LaunchAll(true), 3);
+    EXPECT_EQ(Shown(second, Column::StateColumn), u"排队中"_s);
+    EXPECT_EQ(Shown(third, Column::StateColumn), u"排队中"_s);
+    // A waiting folder can be neither started again nor taken off the list.
+    EXPECT_FALSE(accounts::ActionsFor(RowOf(third)).launch);
+    EXPECT_FALSE(accounts::ActionsFor(RowOf(third)).remove);
+
+    ASSERT_TRUE(WaitForState(first, u"登录中"_s));
+    EXPECT_EQ(Arguments(first),
+              (QStringList{u"--workdir"_s, first, u"--config"_s, u"/srv/xingye/config.ini"_s,
+                           u"--start"_s, u"wild"_s}));
+    EXPECT_FALSE(Started(second));
+    EXPECT_FALSE(Started(third));
+
+    // Signed in: the second comes; the third still waits while the second signs in.
+    WriteFile(QDir(first).filePath(u"phase"_s), "logged-in");
+    ASSERT_TRUE(WaitForState(second, u"登录中"_s));
+    EXPECT_EQ(Shown(first, Column::StateColumn), u"已登录"_s);
+    EXPECT_EQ(Shown(third, Column::StateColumn), u"排队中"_s);
+    EXPECT_FALSE(Started(third));
+
+    // The second ends before signing in: its exit code shows and the third comes.
+    WriteFile(QDir(second).filePath(u"exit-code"_s), "3");
+    ASSERT_TRUE(WaitForState(second, u"已结束（退出码 3）"_s));
+    EXPECT_EQ(RowOf(second).launch.exitCode, 3);
+    ASSERT_TRUE(WaitForState(third, u"登录中"_s));
+    EXPECT_TRUE(accounts::ActionsFor(RowOf(second)).launch) << "it may be started again";
+}
+
+TEST_F(SignInQueueTest, GivesUpWaitingForASignInAfterItsTimeLimit) {
+    const QString first = Folder(u"first"_s);
+    const QString second = Folder(u"second"_s);
+    OpenWithStandIn({first, second}, 1500);
+
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(Controller()->LaunchAll(false), 2);
+    ASSERT_TRUE(WaitForState(first, u"登录中"_s));
+    EXPECT_EQ(Shown(second, Column::StateColumn), u"排队中"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Started(second); }, 10000));
+    // Qt's coarse timers may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), 1400);
+    EXPECT_EQ(Arguments(second), (QStringList{u"--workdir"_s, second}));
+    EXPECT_EQ(Shown(first, Column::StateColumn), u"登录中"_s) << "still signing in";
+}
