@@ -3,7 +3,6 @@
 #include "controls/cartoon_box.h"
 #include "util/delay.h"
 
-#include <QImage>
 #include <QPropertyAnimation>
 
 namespace xy::ui {
@@ -12,11 +11,9 @@ void ShowAvatar(CartoonBox* box, const std::array<QByteArray, 9>& layers) {
     if (box == nullptr)
         return;
     static constexpr int kDrawOrder[] = {9, 8, 1, 2, 3, 4, 5, 6, 7};
-    for (int layer : kDrawOrder) {
-        const QImage picture = QImage::fromData(layers[static_cast<std::size_t>(layer - 1)]);
-        if (!picture.isNull())
-            box->AddLayer(picture);
-    }
+    // A layer that did not come (or is no picture) is left out.
+    for (int layer : kDrawOrder)
+        box->AddReadableLayer(layers[static_cast<std::size_t>(layer - 1)]);
     const QPoint place = box->pos();
     auto* slide = new QPropertyAnimation(box, "pos", box);
     slide->setObjectName(QStringLiteral("avatarSlide"));

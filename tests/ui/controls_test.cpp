@@ -8,10 +8,13 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 using namespace xy::ui;
@@ -199,6 +202,50 @@ TEST(CartoonBox, DrawsItsLayersAtOneOriginInOrder) {
     EXPECT_EQ(QColor(shown.pixel(80, 80)), QColor(Qt::red)) << "the earlier layer below";
     box.ClearLayers();
     EXPECT_EQ(box.LayerCount(), 0);
+}
+
+TEST(CartoonBox, ShowsLayersAtTheirOwnOriginsAsIfEachWereDrawnInTurn) {
+    const auto picture = [](QSize size, QColor color) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(color);
+        return image;
+    };
+    const struct {
+        QImage picture;
+        QPoint origin;
+    } layers[] = {{picture({40, 40}, Qt::red), {10, 10}},
+                  {picture({30, 30}, QColor(0, 0, 255, 128)), {0, 0}},   // above and left of it
+                  {picture({20, 20}, QColor(0, 255, 0, 200)), {60, 60}}, // below and right
+                  {picture({50, 50}, QColor(255, 255, 0, 64)), {5, 5}}}; // within them
+    CartoonBox box;
+    box.resize(100, 100);
+    QImage expected = box.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    {
+        QPainter painter(&expected);
+        for (const auto& layer : layers)
+            painter.drawImage(layer.origin, layer.picture);
+    }
+    for (const auto& layer : layers) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        layer.picture.save(&buffer, "PNG");
+        EXPECT_TRUE(box.AddReadableLayer(png, layer.origin));
+    }
+    EXPECT_FALSE(box.AddReadableLayer("not a picture"));
+    EXPECT_EQ(box.LayerCount(), 4);
+    EXPECT_EQ(box.Layer(2).size(), QSize(20, 20));
+    EXPECT_EQ(box.LayerOrigin(2), QPoint(60, 60));
+    const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const QColor a(shown.pixel(x, y));
+            const QColor b(expected.pixel(x, y));
+            ASSERT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                          std::abs(a.blue() - b.blue()),
+                      3)
+                << x << "," << y;
+        }
 }
 
 // ---- list view ------------------------------------------------------------------------------
