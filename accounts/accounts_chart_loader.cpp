@@ -1,8 +1,8 @@
 #include "accounts_chart_loader.h"
 
+#include "ui/library_beside_program.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QLoggingCategory>
 
 namespace xy::accounts {
@@ -12,24 +12,15 @@ namespace {
 Q_LOGGING_CATEGORY(lcAccountsChart, "xy.accounts.chart")
 
 AccountsChartFunctions Load() {
-    const QString program = QCoreApplication::applicationDirPath();
-    for (const QString& folder : {program, QDir(program).filePath(QStringLiteral(".."))}) {
-        // Never unloaded: the plot's widgets and their virtual tables live in it.
-        auto* library =
-            new QLibrary(QDir(folder).filePath(QString::fromLatin1(kAccountsChartLibrary)));
-        if (!library->load()) {
-            delete library;
-            continue;
-        }
-        AccountsChartFunctions functions{reinterpret_cast<XyCreateAccountsChartFunction>(
-                                             library->resolve(kCreateAccountsChartSymbol)),
-                                         reinterpret_cast<XyShowAccountsChartFunction>(
-                                             library->resolve(kShowAccountsChartSymbol))};
-        if (functions.Loaded())
-            return functions;
+    const QList<QFunctionPointer> found = ui::LoadLibraryBesideProgram(
+        kAccountsChartLibrary, {kCreateAccountsChartSymbol, kShowAccountsChartSymbol});
+    if (found.isEmpty()) {
+        qCWarning(lcAccountsChart)
+            << "the plot's library was not found beside" << QCoreApplication::applicationDirPath();
+        return {};
     }
-    qCWarning(lcAccountsChart) << "the plot's library was not found beside" << program;
-    return {};
+    return {reinterpret_cast<XyCreateAccountsChartFunction>(found[0]),
+            reinterpret_cast<XyShowAccountsChartFunction>(found[1])};
 }
 
 } // namespace

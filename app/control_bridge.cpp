@@ -147,8 +147,7 @@ QJsonObject ControlBridge::Start(const control::Request& request) {
 
 QJsonObject ControlBridge::Stop() {
     // As the running loop's stop button; a loop already stopping plays its run to the end.
-    if (m_autoStart)
-        m_autoStart.reset();
+    m_autoStart.reset();
     if (m_client.WildBattleLoop().State().IsRunning())
         m_client.WildBattleLoop().StartOrStop();
     else if (m_client.FastLevellingLoop().State().IsRunning())

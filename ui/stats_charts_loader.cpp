@@ -1,8 +1,8 @@
 #include "stats_charts_loader.h"
 
+#include "ui/library_beside_program.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QLoggingCategory>
 
 namespace xy::ui {
@@ -12,24 +12,15 @@ namespace {
 Q_LOGGING_CATEGORY(lcStatsCharts, "xy.stats.charts")
 
 StatsChartsFunctions Load() {
-    const QString program = QCoreApplication::applicationDirPath();
-    for (const QString& folder : {program, QDir(program).filePath(QStringLiteral(".."))}) {
-        // Never unloaded: the plots' widgets and their virtual tables live in it.
-        auto* library =
-            new QLibrary(QDir(folder).filePath(QString::fromLatin1(kStatsChartsLibrary)));
-        if (!library->load()) {
-            delete library;
-            continue;
-        }
-        StatsChartsFunctions functions{
-            reinterpret_cast<XyCreateStatsChartsFunction>(
-                library->resolve(kCreateStatsChartsSymbol)),
-            reinterpret_cast<XyShowStatsChartsFunction>(library->resolve(kShowStatsChartsSymbol))};
-        if (functions.Loaded())
-            return functions;
+    const QList<QFunctionPointer> found = LoadLibraryBesideProgram(
+        kStatsChartsLibrary, {kCreateStatsChartsSymbol, kShowStatsChartsSymbol});
+    if (found.isEmpty()) {
+        qCWarning(lcStatsCharts) << "the statistics plots' library was not found beside"
+                                 << QCoreApplication::applicationDirPath();
+        return {};
     }
-    qCWarning(lcStatsCharts) << "the statistics plots' library was not found beside" << program;
-    return {};
+    return {reinterpret_cast<XyCreateStatsChartsFunction>(found[0]),
+            reinterpret_cast<XyShowStatsChartsFunction>(found[1])};
 }
 
 } // namespace
