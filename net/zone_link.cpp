@@ -3,6 +3,7 @@
 #include "frame_splitter.h"
 #include "packet_codec.h"
 #include "packet_log.h"
+#include "socket_send.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -28,6 +29,7 @@ public:
         connect(m_socket, &QAbstractSocket::errorOccurred, this, &ZoneLinkWorker::OnError);
         connect(m_socket, &QAbstractSocket::disconnected, this, &ZoneLinkWorker::OnDisconnected);
         connect(m_socket, &QIODevice::readyRead, this, &ZoneLinkWorker::OnReadyRead);
+        connect(m_socket, &QIODevice::bytesWritten, this, &ZoneLinkWorker::OnBytesWritten);
     }
 
     void Connect(std::uint64_t generation, const QString& host, std::uint16_t port) {
@@ -37,6 +39,7 @@ public:
     }
 
     void Drop(std::uint64_t generation) {
+        CloseSendDescriptor();
         // Packets already handed to the old connection still leave before it goes.
         if (m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->flush();
@@ -51,14 +54,19 @@ public:
         m_splitter.Reset();
     }
 
-    void Write(const QByteArray& bytes) {
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            return;
-        if (m_packetLog != nullptr)
-            m_packetLog->LogOutbound(std::string_view(bytes.constData(), bytes.size()));
-        m_socket->write(bytes);
-        // On the wire now, in one send, not at the next turn of this thread's loop.
-        m_socket->flush();
+    // What a sender could not give the kernel, in the order handed over. While any of it is
+    // pending no sender writes, so the socket is written without the senders' lock (the socket
+    // may report bytes written from inside its flush).
+    void WriteHandedOver(std::uint64_t wire, const QByteArray& bytes, bool logged) {
+        if (wire == m_link.m_wire && m_socket->state() == QAbstractSocket::ConnectedState) {
+            if (!logged && m_packetLog != nullptr)
+                m_packetLog->LogOutbound(std::string_view(bytes.constData(), bytes.size()));
+            m_socket->write(bytes);
+            m_socket->flush();
+        }
+        const std::lock_guard lock(m_link.m_writeMutex);
+        --m_link.m_handedOver;
+        m_link.m_socketHolds = m_socket->bytesToWrite() > 0;
     }
 
 private:
@@ -67,11 +75,20 @@ private:
         // The battle scripts' pauses are timed to the millisecond: a small packet must leave at
         // once, not wait for the acknowledgement of the one before it.
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        {
+            const std::lock_guard lock(m_link.m_writeMutex);
+            m_link.m_sendDescriptor = DuplicateDescriptor(m_socket->socketDescriptor());
+            ++m_link.m_wire;
+            m_link.m_socketHolds = false;
+        }
         m_link.m_connected.store(true, std::memory_order_release);
         m_link.Post(m_generation, Connected);
     }
 
     void OnError() {
+        // A failed connection takes no more sends (a connecting one has none to take).
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            CloseSendDescriptor();
         if (!m_connecting || m_closingLocally)
             return;
         m_connecting = false;
@@ -79,6 +96,7 @@ private:
     }
 
     void OnDisconnected() {
+        CloseSendDescriptor();
         m_link.m_connected.store(false, std::memory_order_release);
         if (!m_closingLocally)
             m_link.Post(m_generation, Lost);
@@ -96,6 +114,18 @@ private:
         else if (m_splitter.PendingIsNew())
             m_incomplete.start(ZoneLink::kIncompletePacketMs);
         Hand(std::move(packets));
+    }
+
+    void OnBytesWritten() {
+        const std::lock_guard lock(m_link.m_writeMutex);
+        m_link.m_socketHolds = m_socket->bytesToWrite() > 0;
+    }
+
+    void CloseSendDescriptor() {
+        const std::lock_guard lock(m_link.m_writeMutex);
+        CloseDuplicate(m_link.m_sendDescriptor);
+        m_link.m_sendDescriptor = -1;
+        m_link.m_socketHolds = false;
     }
 
     void GiveUpIncomplete() {
@@ -175,10 +205,34 @@ void ZoneLink::Abort() {
 void ZoneLink::Write(const QByteArray& bytes) {
     if (!IsConnected())
         return;
-    // Posted events from one thread arrive in the order they were posted: each thread's
-    // packets keep their order on the wire.
+    const std::lock_guard lock(m_writeMutex);
+    if (m_sendDescriptor < 0)
+        return;
+    if (m_handedOver > 0 || m_socketHolds) {
+        // Behind bytes that wait for room: after them, in the order handed over.
+        HandOver(bytes, false);
+        return;
+    }
+    if (m_packetLog != nullptr)
+        m_packetLog->LogOutbound(std::string_view(bytes.constData(), bytes.size()));
+    const auto size = static_cast<std::size_t>(bytes.size());
+    const SendResult result = SendWithoutBlocking(m_sendDescriptor, bytes.constData(), size);
+    // A broken connection drops the packet; the network thread reads the loss and reports it.
+    if (result.failed || result.sent == size)
+        return;
+    HandOver(bytes.mid(static_cast<qsizetype>(result.sent)), true);
+}
+
+void ZoneLink::HandOver(const QByteArray& bytes, bool logged) {
+    // Called under m_writeMutex. Posted events from one thread arrive in the order they were
+    // posted, and while any is pending no sender writes past them.
+    ++m_handedOver;
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, bytes] { worker->Write(bytes); }, Qt::QueuedConnection);
+        m_worker,
+        [worker = m_worker, wire = m_wire, bytes, logged] {
+            worker->WriteHandedOver(wire, bytes, logged);
+        },
+        Qt::QueuedConnection);
 }
 
 void ZoneLink::Post(std::uint64_t generation, int what, InboundPackets packets) {

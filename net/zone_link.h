@@ -1,10 +1,12 @@
 #pragma once
 
-// The zone connection on a network thread of its own. The socket 客户 lives there: it connects,
-// writes and reads, and the stream is cut into packets there. Any thread's packet goes straight
-// to that thread, never through the window thread, so what goes on the wire never waits for
-// window work. Complete packets, the connection's state and its loss come back to the thread that
-// made the link (the window thread), in the order they happened.
+// The zone connection on a network thread of its own. The socket 客户 lives there: it connects
+// and reads, and the stream is cut into packets there. A packet from any thread goes to the
+// kernel in one send call made by the thread that sends it, so what goes on the wire waits
+// neither for window work nor for the network thread to wake; only when the kernel has no room
+// does the network thread take the rest, and every packet after it queues behind. Complete
+// packets, the connection's state and its loss come back to the thread that made the link (the
+// window thread), in the order they happened.
 //
 //   ZoneLink link(&packetLog);
 //   connect(&link, &ZoneLink::packetsArrived, ...);  // cut packets, as packet text
@@ -19,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class QTcpSocket;
 
@@ -47,7 +50,8 @@ public:
     void Abort();
 
     // Any thread: the bytes go on the wire in one write, after every packet this thread wrote
-    // before. Dropped while no connection is open.
+    // before, and never onto a later connection than the one open now. Dropped while no
+    // connection is open.
     void Write(const QByteArray& bytes);
 
     bool IsConnected() const { return m_connected.load(std::memory_order_acquire); }
@@ -74,7 +78,7 @@ private:
     // a newer connection has been asked for since.
     void Post(std::uint64_t generation, int what, InboundPackets packets = {});
     void Deliver(std::uint64_t generation, int what, const InboundPackets& packets);
-    void EnsureThread();
+    void HandOver(const QByteArray& bytes, bool logged);
 
     PacketLog* m_packetLog;
     QThread m_thread;
@@ -82,6 +86,17 @@ private:
     std::atomic<bool> m_connected{false};
     // Counts the connections asked for; only the latest one's answers count.
     std::uint64_t m_generation = 0;
+
+    // Shared by the senders and the network thread.
+    std::mutex m_writeMutex;
+    // The open connection's own descriptor for senders, or -1.
+    qintptr m_sendDescriptor = -1;
+    // Counts the connections opened: bytes meant for one never go to the next.
+    std::uint64_t m_wire = 0;
+    // Packets given to the network thread and not yet taken by it.
+    int m_handedOver = 0;
+    // The socket still holds bytes the kernel had no room for.
+    bool m_socketHolds = false;
 };
 
 } // namespace xy

@@ -71,15 +71,13 @@ protected:
     ZoneLink link;
 };
 
-TEST_F(ZoneLinkTest, PacketsOfThreeThreadsArriveWholeAndInEachThreadsOrder) {
-    ASSERT_TRUE(Connect());
-    // A packet is 32 bytes: its thread's number, its sequence number in that thread, and the
-    // thread's number again to the end.
-    constexpr int kThreads = 3; // the window thread and two workers
-    constexpr int kPackets = 400;
-    const auto send = [this](int thread) {
-        for (int i = 0; i < kPackets; ++i) {
-            QByteArray packet(32, static_cast<char>(thread));
+// Each of kThreads threads (the window thread and two workers) sends `packets` packets of `size`
+// bytes: its thread's number, its sequence number in that thread, and the thread's number again
+// to the end. Then everything that arrived is checked: every packet whole, each thread's in order.
+void SendFromThreeThreads(ZoneLink& link, int packets, int size) {
+    const auto send = [&](int thread) {
+        for (int i = 0; i < packets; ++i) {
+            QByteArray packet(size, static_cast<char>(thread));
             packet[1] = static_cast<char>(i >> 8);
             packet[2] = static_cast<char>(i & 0xFF);
             link.Write(packet);
@@ -90,21 +88,45 @@ TEST_F(ZoneLinkTest, PacketsOfThreeThreadsArriveWholeAndInEachThreadsOrder) {
     send(0);
     first.join();
     second.join();
+}
 
-    const QByteArray all = Received(32 * kPackets * kThreads);
-    ASSERT_EQ(all.size(), 32 * kPackets * kThreads);
+void ExpectWholeAndInEachThreadsOrder(const QByteArray& all, int packets, int size) {
+    constexpr int kThreads = 3;
+    ASSERT_EQ(all.size(), static_cast<qsizetype>(size) * packets * kThreads);
     std::vector<int> next(kThreads, 0);
-    for (qsizetype at = 0; at < all.size(); at += 32) {
-        const QByteArray packet = all.mid(at, 32);
+    for (qsizetype at = 0; at < all.size(); at += size) {
+        const QByteArray packet = all.mid(at, size);
         const int thread = packet[0];
         ASSERT_GE(thread, 0);
         ASSERT_LT(thread, kThreads);
-        EXPECT_EQ(packet.mid(3), QByteArray(29, static_cast<char>(thread))) << "torn at " << at;
+        ASSERT_EQ(packet.mid(3), QByteArray(size - 3, static_cast<char>(thread)))
+            << "torn at " << at;
         const int sequence =
             (static_cast<unsigned char>(packet[1]) << 8) | static_cast<unsigned char>(packet[2]);
-        EXPECT_EQ(sequence, next[thread]) << "thread " << thread;
+        ASSERT_EQ(sequence, next[thread]) << "thread " << thread;
         next[thread] = sequence + 1;
     }
+}
+
+TEST_F(ZoneLinkTest, PacketsOfThreeThreadsArriveWholeAndInEachThreadsOrder) {
+    ASSERT_TRUE(Connect());
+    SendFromThreeThreads(link, 400, 32);
+    ExpectWholeAndInEachThreadsOrder(Received(32 * 400 * 3), 400, 32);
+}
+
+TEST_F(ZoneLinkTest, PacketsStayWholeAndInOrderWhenTheKernelHasNoRoomForThem) {
+    ASSERT_TRUE(Connect());
+    // 12 MiB while the peer reads nothing: far more than loopback buffers hold, so packets are
+    // cut where the kernel's room ends and the rest, and all behind it, waits on the socket.
+    constexpr int kPackets = 4000;
+    constexpr int kSize = 1024;
+    SendFromThreeThreads(link, kPackets, kSize);
+    ExpectWholeAndInEachThreadsOrder(Received(kSize * kPackets * 3), kPackets, kSize);
+
+    // Once it has all gone, the next packet goes out as before.
+    received.clear();
+    link.Write(QByteArray("next"));
+    EXPECT_EQ(Received(4), QByteArray("next"));
 }
 
 TEST_F(ZoneLinkTest, AWorkersPacketLeavesWhileTheWindowThreadIsBusy) {
