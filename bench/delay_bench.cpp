@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -61,12 +62,30 @@ void BM_DelayWorker(benchmark::State& state) {
     Report(state, std::move(overshoot));
 }
 
+// As the battle scripts pause: one worker, many pauses, each one stoppable.
+void BM_DelayScriptWorker(benchmark::State& state) {
+    const int ms = static_cast<int>(state.range(0));
+    std::vector<double> overshoot;
+    std::stop_source stop;
+    std::thread worker([&] {
+        for (auto _ : state) {
+            const auto start = Clock::now();
+            xy::Delay(ms, stop.get_token());
+            overshoot.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count() - ms);
+        }
+    });
+    worker.join();
+    Report(state, std::move(overshoot));
+}
+
 } // namespace
 
 BENCHMARK(BM_DelayWindowThread)->Arg(100)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelayWindowThread)->Arg(1255)->Iterations(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelayWorker)->Arg(100)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelayWorker)->Arg(1255)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DelayScriptWorker)->Arg(20)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

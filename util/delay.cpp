@@ -11,9 +11,22 @@
 #include <mutex>
 #include <thread>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
 namespace xy {
 
 namespace {
+
+// A thread that keeps a script's pauses wakes on its deadline, not up to the kernel's default
+// 50 µs later, where it would be grouped with other timers' wake-ups.
+void WakeOnTheDeadline() {
+#ifdef Q_OS_LINUX
+    thread_local const bool set = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)set;
+#endif
+}
 
 std::atomic<double> g_timeScale{1.0};
 
@@ -81,10 +94,12 @@ void Delay(int milliseconds) {
     if (milliseconds <= 0)
         return;
     const auto deadline = std::chrono::steady_clock::now() + ScaledDuration(milliseconds);
-    if (OnApplicationThread())
+    if (OnApplicationThread()) {
         PumpEventsUntil(deadline);
-    else
-        std::this_thread::sleep_until(deadline);
+        return;
+    }
+    WakeOnTheDeadline();
+    std::this_thread::sleep_until(deadline);
 }
 
 bool Delay(int milliseconds, std::stop_token stop) {
@@ -96,6 +111,7 @@ bool Delay(int milliseconds, std::stop_token stop) {
     if (OnApplicationThread()) {
         PumpEventsUntil(deadline, stop);
     } else {
+        WakeOnTheDeadline();
         std::mutex mutex;
         std::condition_variable_any wake;
         std::unique_lock lock(mutex);
