@@ -12,7 +12,10 @@
 # shared library pages split between the processes that map them; their sum is what the machine
 # spends) and Private_Clean + Private_Dirty (pages no other process maps). CPU is utime + stime
 # of all clients over the playing time, as a percentage of one core. The pauses are measured on
-# the simulator's record (how much later than scripted each battle message arrived).
+# the wire (a capture of the loopback traffic to the zone port by build/xingye-wire-pauses, which
+# needs the right to capture: root or CAP_NET_RAW) and on the simulator's record (how much later
+# than scripted each battle message was read; that adds whatever the simulator's one thread was
+# doing when the message came).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +36,7 @@ xvfb_pid=
 end_all() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+    [ -n "${wire_pid:-}" ] && kill "$wire_pid" 2>/dev/null || true
     wait "${pids[@]}" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
@@ -107,12 +111,21 @@ sample() {
     done
 }
 
+wire_pid=
+zone_port=$(awk -F= '$1 == "zone_port" { print $2 }' "$run/config.ini")
+if [ -x build/xingye-wire-pauses ] && [ -n "$zone_port" ]; then
+    build/xingye-wire-pauses "$zone_port" $((minutes * 60)) "$run/wire-pauses.txt" \
+        2>"$run/wire-pauses.log" &
+    wire_pid=$!
+fi
+
 sample "$run/start.txt"
 start_time=$(date +%s.%N)
 echo "Playing for $minutes minute(s) ..."
 sleep $((minutes * 60))
 sample "$run/end.txt"
 end_time=$(date +%s.%N)
+[ -n "$wire_pid" ] && { kill "$wire_pid" 2>/dev/null || true; wait "$wire_pid" 2>/dev/null || true; }
 
 kill "$sim_pid" 2>/dev/null || true
 wait "$sim_pid" 2>/dev/null || true
@@ -142,11 +155,23 @@ printf '%-52s %s\n' "resident memory per client at the end (median / max):" \
 printf '%-52s %s\n' "threads per client at the end (median / max):" \
     "$(awk '{ print $6 * 1024 }' "$run/end.txt" | median_max | sed 's/\.0//g')"
 printf '%-52s %s\n' "CPU of all clients together:" "$cpu_percent % of one core"
-if [ -s "$run/pauses.txt" ]; then
-    awk '$1 == "all" { printf "%-52s median %s ms, 99th percentile %s ms, worst %s ms (%s pauses, %s battles)\n", \
-        "pauses ended late by:", $4, $5, $6, $3, $2;
+# pause_lines FILE WHERE: the figures' summary over all pauses.
+pause_lines() {
+    awk -v where="$2" '$1 == "all" { printf "%-52s median %s ms, 99th percentile %s ms, worst %s ms (%s pauses)\n", \
+        "pauses ended late by (" where "):", $4, $5, $6, $3;
         short = ($7 == "-" || $7 + 0 >= 0) ? "none" : sprintf("%.3f ms short", -$7);
-        printf "%-52s %s\n", "shortest pause:", short }' "$run/pauses.txt"
+        printf "%-52s %s\n", "shortest pause (" where "):", short }' "$1"
+}
+if [ -s "$run/wire-pauses.txt" ]; then
+    pause_lines "$run/wire-pauses.txt" "on the wire"
+    [ -s "$run/wire-pauses.log" ] && sed 's/^/  /' "$run/wire-pauses.log"
+else
+    echo "pauses on the wire: not measured (build/xingye-wire-pauses needs root or CAP_NET_RAW;" \
+        "see $run/wire-pauses.log)"
+fi
+if [ -s "$run/pauses.txt" ]; then
+    pause_lines "$run/pauses.txt" "simulator's record"
+    awk '$1 == "all" { printf "%-52s %s\n", "battles:", $2 }' "$run/pauses.txt"
     # An account that fought no battle in the last half minute stopped early.
     while read -r account battles _ _ _ _ _ age; do
         if [ "${battles:-0}" -eq 0 ] || [ "$age" = "-" ] ||
