@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace xy;
 
 namespace {
@@ -152,6 +155,24 @@ TEST(Gbk, RoundTripsAndReplacesBadBytes) {
     EXPECT_EQ(Utf8FromGbk(Text("a\xB0", 2)), "a?");
     EXPECT_EQ(QStringFromGbk(GBK("登录成功")), QString::fromUtf8("登录成功"));
     EXPECT_EQ(GbkFromQString(QString::fromUtf8("已满")), "\xD2\xD1\xC2\xFA");
+}
+
+// The workers convert their log lines while the window thread converts packets: every text comes
+// out whole, and a bad byte in one text leaves the next one alone.
+TEST(Gbk, ThreadsConvertAtOnce) {
+    std::atomic<int> wrong{0};
+    auto convert = [&wrong](const char* utf8) {
+        for (int i = 0; i < 500; ++i) {
+            if (Utf8FromGbk(Text("\xB0", 1)) != "?" || Utf8FromGbk(GbkFromUtf8(utf8)) != utf8)
+                wrong.fetch_add(1);
+        }
+    };
+    std::thread first(convert, "星野王国");
+    std::thread second(convert, "刷野停止");
+    convert("宠物背包");
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
