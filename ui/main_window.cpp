@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <utility>
@@ -27,6 +29,13 @@ MainWindow::MainWindow(const QString& caption, PositionStore* positions, QWidget
     // enough to read.
     m_status = Place(new QPlainTextEdit(this), u"状态"_s, QRect(0, 8, 488, 328));
     m_status->setEnabled(false);
+    // Lines are only ever added by the client: nothing to undo, and no undo history to keep.
+    m_status->setUndoRedoEnabled(false);
+    // A box changed by anyone else is shown anew on the next line.
+    connect(m_status->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!m_writingStatus)
+            m_shownStatus.clear();
+    });
     QPalette logPalette = m_status->palette();
     for (auto role : {QPalette::Text, QPalette::Base})
         logPalette.setColor(QPalette::Disabled, role, logPalette.color(QPalette::Active, role));
@@ -100,7 +109,22 @@ void MainWindow::ShowOnlineTime(const QString& onlineTime) {
 }
 
 void MainWindow::ShowStatusLog(const QString& content) {
-    m_status->setPlainText(content);
+    // Most lines only add to the log: then only the new line is laid out and drawn, not every line
+    // of the log again. A log that was cut, or a box changed by anyone else, is shown anew. (A line
+    // break split between the two would be read as two.)
+    const qsizetype shown = m_shownStatus.size();
+    const bool added = shown > 0 && content.size() > shown && content.startsWith(m_shownStatus) &&
+                       !(m_shownStatus.endsWith(u'\r') && content.at(shown) == u'\n');
+    m_writingStatus = true;
+    if (added) {
+        QTextCursor end(m_status->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(content.sliced(shown));
+    } else if (content != m_shownStatus || shown == 0) {
+        m_status->setPlainText(content);
+    }
+    m_writingStatus = false;
+    m_shownStatus = content;
     m_status->verticalScrollBar()->setValue(m_status->verticalScrollBar()->maximum());
 }
 

@@ -97,6 +97,9 @@ private:
     void ShowToolsMenu(const QPoint& at);
 
     QPlainTextEdit* m_status = nullptr;
+    // The status log's text as last shown; empty once anyone else has changed the box.
+    QString m_shownStatus;
+    bool m_writingStatus = false;
     QLabel* m_onlineTime = nullptr;
     QLabel* m_money = nullptr;
     QLabel* m_activity = nullptr;

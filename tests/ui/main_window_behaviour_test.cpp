@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
 using namespace Qt::StringLiterals;
 using namespace xy::ui;
 using xy::ui::test::MemoryPositions;
@@ -102,6 +105,35 @@ TEST_F(WindowBehaviour, MainWindowIsShownWithTheCaption) {
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->windowTitle(), u"星野王国挂机助手"_s);
     EXPECT_EQ(windows->OpenMainWindow(), main);
+}
+
+// Whether a line is added, the log was cut or the box was changed by someone else, the box shows
+// exactly the log's content, scrolled to its end.
+TEST_F(WindowBehaviour, TheStatusLogShowsTheWholeLogAfterEveryChange) {
+    MainWindow* main = OpenMain();
+    QPlainTextEdit* box = main->StatusLog();
+    QString content;
+    auto show = [&](const QString& next) {
+        content = next;
+        main->ShowStatusLog(content);
+        QPlainTextEdit whole;
+        whole.setPlainText(content);
+        EXPECT_EQ(box->toPlainText(), whole.toPlainText());
+        EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
+    };
+    for (int i = 1; i <= 40; ++i) {
+        QString next = content + u"·喵喵用技能和野怪 战斗第 %1次中\r\n\r\n"_s.arg(i);
+        if (next.size() > 400)
+            next = next.right(200); // the log is cut to its end
+        show(next);
+    }
+    box->setPlainText(u"别的文字"_s);
+    show(content + u"·刷野停止\r\n\r\n"_s);
+    // A line break whose two halves come in two changes.
+    show(u"·a\r"_s);
+    show(u"·a\r\n\r\n·b"_s);
+    show(QString());
+    show(u"·c\r\n\r\n"_s);
 }
 
 } // namespace
