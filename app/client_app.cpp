@@ -17,13 +17,25 @@
 #include "session/zone_client.h"
 #include "ui/message_box.h"
 #include "ui/window_registry.h"
+#include "util/delay.h"
 #include "util/gbk.h"
+#include "util/heap_trim.h"
+
+#include <QTimer>
 
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace xy::app {
+
+namespace {
+
+// The login's pages, pictures and lists have come and gone by then; what they left free in the
+// heap goes back to the system once, instead of staying with the client for the whole run.
+constexpr int kSettledAfterLoginMs = 30000;
+
+} // namespace
 
 ClientApp::ClientApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
@@ -141,6 +153,7 @@ void ClientApp::SetMainTitle(const QString& title) {
     if (m_loggedIn)
         return;
     m_loggedIn = true;
+    QTimer::singleShot(ScaledMs(kSettledAfterLoginMs), this, [] { ReturnFreedHeapMemory(); });
     Q_EMIT loggedIn();
 }
 
