@@ -153,7 +153,7 @@ void ClientApp::SetMainTitle(const QString& title) {
     if (m_loggedIn)
         return;
     m_loggedIn = true;
-    QTimer::singleShot(ScaledMs(kSettledAfterLoginMs), this, [] { ReturnFreedHeapMemory(); });
+    QTimer::singleShot(ScaledMs(kSettledAfterLoginMs), this, &ReturnFreedHeapMemory);
     Q_EMIT loggedIn();
 }
 

@@ -6,6 +6,7 @@
 #include "sim/wire_pauses.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <pcap/pcap.h>
 
@@ -22,15 +23,6 @@ std::atomic<bool> g_stop{false};
 
 void OnSignal(int) {
     g_stop.store(true);
-}
-
-std::uint16_t Be16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
-}
-
-std::uint32_t Be32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
 struct Capture {
@@ -50,10 +42,10 @@ void OnPacket(unsigned char* user, const pcap_pkthdr* header, const unsigned cha
     std::size_t ipLength = 0;
     if (left >= 20 && ip[0] >> 4 == 4 && ip[9] == 6) {
         ipHeader = static_cast<std::size_t>(ip[0] & 0x0F) * 4;
-        ipLength = Be16(ip + 2);
+        ipLength = qFromBigEndian<quint16>(ip + 2);
     } else if (left >= 40 && ip[0] >> 4 == 6 && ip[6] == 6) {
         ipHeader = 40;
-        ipLength = 40 + Be16(ip + 4);
+        ipLength = 40 + qFromBigEndian<quint16>(ip + 4);
     } else {
         return;
     }
@@ -63,11 +55,11 @@ void OnPacket(unsigned char* user, const pcap_pkthdr* header, const unsigned cha
     const std::size_t tcpHeader = static_cast<std::size_t>(tcp[12] >> 4) * 4;
     if (tcpHeader < 20 || ipHeader + tcpHeader > ipLength)
         return;
-    const std::uint16_t port = Be16(tcp);
+    const std::uint16_t port = qFromBigEndian<quint16>(tcp);
     const auto at = xy::sim::Clock::time_point(std::chrono::duration_cast<xy::sim::Clock::duration>(
         std::chrono::seconds(header->ts.tv_sec) + std::chrono::microseconds(header->ts.tv_usec)));
     const auto* payload = reinterpret_cast<const char*>(tcp + tcpHeader);
-    capture.wire.Segment(at, port, Be32(tcp + 4),
+    capture.wire.Segment(at, port, qFromBigEndian<quint32>(tcp + 4),
                          std::string_view(payload, ipLength - ipHeader - tcpHeader));
     if (tcp[13] & 0x05) // FIN or RST
         capture.wire.Closed(port);

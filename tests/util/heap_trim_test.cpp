@@ -14,18 +14,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kOwnAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kOwnAllocator = true;
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-
 // Resident bytes of this process, from /proc/self/statm; -1 where there is none.
 long long ResidentBytes() {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -43,8 +31,9 @@ TEST(HeapTrim, FreedBlocksBelowALivingOneLeaveTheResidentMemory) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "only the GNU C library keeps freed blocks this way";
 #endif
-    if (kOwnAllocator)
-        GTEST_SKIP() << "the sanitizers bring allocators of their own";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers bring allocators of their own";
+#endif
     if (ResidentBytes() < 0)
         GTEST_SKIP() << "no /proc/self/statm";
 
