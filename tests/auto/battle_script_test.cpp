@@ -191,15 +191,14 @@ TEST_F(LoopRunnerTest, TheRunsOwnStopConditionEndsTheLoop) {
 TEST_F(LoopRunnerTest, EndingTheProgramMidRunEndsWithinASecond) {
     SetTimeScale(1.0);
     auto runner = std::make_unique<LoopRunner>(ctx);
-    std::atomic<bool> inPause{false};
     bool stopped = false;
     runner->Start({.run =
                        [&](RunControl& run) {
-                           inPause = true;
                            return run.Play({Once({{trace.Mark(1), 60000}, {trace.Mark(2), 0}})});
                        },
                    .stopped = [&] { stopped = true; }});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inPause.load(); }, 5000));
+    // Once the first message is out the run is in its minute-long pause.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !trace.Ids().empty(); }, 5000));
     const auto start = Clock::now();
     runner.reset();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
