@@ -12,6 +12,7 @@
 #include "controllers/auto_start_controller.h"
 #include "demo/capture_run.h"
 #include "ui/client_look.h"
+#include "ui/drawing_threads.h"
 #include "ui/message_box.h"
 #include "ui/screenshots.h"
 #include "ui/translations.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     }
 
     xy::ui::ApplyClientLook(app);
+    xy::ui::KeepDrawingOnOnePoolThread();
     xy::ui::InstallChineseTranslations(app);
     const xy::app::WorkingFolder folder = xy::app::ResolveWorkingFolder(commandLine);
     const xy::app::ServiceSettings services = xy::app::LoadServiceSettings(folder.configFile);
