@@ -63,6 +63,29 @@ void BM_RecordOneBattle(benchmark::State& state) {
     state.counters["p99_us"] = Percentile(micros, 0.99);
 }
 
+// The writer's side of one battle: its row and the session's last time in one transaction, as
+// the recorder's writer thread writes a battle when nothing else is queued.
+void BM_WriteOneBattleRow(benchmark::State& state) {
+    QTemporaryDir folder;
+    xy::stats::StatsDatabase db([](const QString&) {});
+    db.Open(folder.filePath(QStringLiteral("stats-write.sqlite")));
+    std::int64_t nowMs = QDateTime::currentMSecsSinceEpoch();
+    db.BeginSession(nowMs);
+    xy::stats::BattleRow row;
+    row.map = 72;
+    row.monster = 240;
+    row.skill = 0x012E;
+    row.petSpecies = 1;
+    row.petSlot = 1;
+    row.levelBefore = 40;
+    row.levelAfter = 40;
+    row.experienceGained = 150;
+    for (auto _ : state) {
+        row.timeMs = nowMs += 6000;
+        db.Write({row}, nowMs);
+    }
+}
+
 // A database of 100,000 battles spread over the last 14 days, in batches as the recorder writes.
 QString DatabaseOfBattles(const QTemporaryDir& folder, std::int64_t nowMs) {
     const QString path = folder.filePath(QStringLiteral("stats-100k.sqlite"));
@@ -127,5 +150,6 @@ void BM_ReadSummaryOver100kBattles(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ReadSummaryOver100kBattles)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteOneBattleRow)->Iterations(20'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordOneBattle)->Iterations(20'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenWindowOver100kBattles)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "stats_database.h"
 
+#include "game/award_amounts.h"
 #include "stats/stats_schema.h"
 
 #include <QDateTime>
@@ -25,81 +26,83 @@ QVariant Nullable(const std::optional<int>& value) {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
 }
 
+// Binds the values in order, from the first placeholder.
+template <typename... Values> void Bind(QSqlQuery& query, const Values&... values) {
+    int index = 0;
+    (query.bindValue(index++, QVariant(values)), ...);
+}
+
 struct RowWriter {
-    QSqlDatabase& db;
+    StatementCache& statements;
     QSqlError& error; // the failed statement's
 
+    // The statement prepared once for this connection, or null (error says why).
+    QSqlQuery* Statement(const QString& sql) const {
+        QSqlQuery* query = statements.Get(sql);
+        if (query == nullptr)
+            error = statements.LastError();
+        return query;
+    }
+
     bool Exec(QSqlQuery& query) const {
-        if (query.exec())
-            return true;
-        error = query.lastError();
-        return false;
+        const bool ok = query.exec();
+        if (!ok)
+            error = query.lastError();
+        query.finish();
+        return ok;
     }
 
     bool operator()(const BattleRow& row) const {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral(
+        QSqlQuery* query = Statement(QStringLiteral(
             "INSERT INTO battles (time_ms, kind, map, monster, skill, pet_species, pet_slot, "
             "level_before, exp_before, level_after, exp_after, exp_to_go, exp_gained, cut) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        query.addBindValue(static_cast<qlonglong>(row.timeMs));
-        query.addBindValue(static_cast<int>(row.kind));
-        query.addBindValue(row.map);
-        query.addBindValue(row.monster);
-        query.addBindValue(row.skill);
-        query.addBindValue(row.petSpecies);
-        query.addBindValue(row.petSlot);
-        query.addBindValue(Nullable(row.levelBefore));
-        query.addBindValue(Nullable(row.experienceBefore));
-        query.addBindValue(Nullable(row.levelAfter));
-        query.addBindValue(Nullable(row.experienceAfter));
-        query.addBindValue(Nullable(row.toGoAfter));
-        query.addBindValue(Nullable(row.experienceGained));
-        query.addBindValue(row.cut ? 1 : 0);
-        return Exec(query);
+        if (query == nullptr)
+            return false;
+        Bind(*query, static_cast<qlonglong>(row.timeMs), static_cast<int>(row.kind), row.map,
+             row.monster, row.skill, row.petSpecies, row.petSlot, Nullable(row.levelBefore),
+             Nullable(row.experienceBefore), Nullable(row.levelAfter),
+             Nullable(row.experienceAfter), Nullable(row.toGoAfter), Nullable(row.experienceGained),
+             row.cut ? 1 : 0);
+        return Exec(*query);
     }
     bool operator()(const TempleRunRow& row) const {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral(
+        QSqlQuery* query = Statement(QStringLiteral(
             "INSERT INTO temple_runs (time_ms, method, map, battles) VALUES (?, ?, ?, ?)"));
-        query.addBindValue(static_cast<qlonglong>(row.timeMs));
-        query.addBindValue(row.method);
-        query.addBindValue(row.map);
-        query.addBindValue(row.battles);
-        return Exec(query);
+        if (query == nullptr)
+            return false;
+        Bind(*query, static_cast<qlonglong>(row.timeMs), row.method, row.map, row.battles);
+        return Exec(*query);
     }
     bool operator()(const CreditCycleRow& row) const {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral(
+        QSqlQuery* query = Statement(QStringLiteral(
             "INSERT INTO credit_cycles (time_ms, game, succeeded, money, credits, power, "
             "intellect, charm) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        query.addBindValue(static_cast<qlonglong>(row.timeMs));
-        query.addBindValue(row.award.gameId);
-        query.addBindValue(row.award.succeeded ? 1 : 0);
-        query.addBindValue(row.award.amounts.money);
-        query.addBindValue(row.award.amounts.credits);
-        query.addBindValue(row.award.amounts.stamina);
-        query.addBindValue(row.award.amounts.intellect);
-        query.addBindValue(row.award.amounts.charm);
-        return Exec(query);
+        if (query == nullptr)
+            return false;
+        const AwardAmounts& amounts = row.award.amounts;
+        Bind(*query, static_cast<qlonglong>(row.timeMs), row.award.gameId,
+             row.award.succeeded ? 1 : 0, amounts.money, amounts.credits, amounts.stamina,
+             amounts.intellect, amounts.charm);
+        return Exec(*query);
     }
     bool operator()(const LevelUpRow& row) const {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral(
+        QSqlQuery* query = Statement(QStringLiteral(
             "INSERT INTO level_ups (time_ms, pet_species, pet_slot, level_before, level_after) "
             "VALUES (?, ?, ?, ?, ?)"));
-        query.addBindValue(static_cast<qlonglong>(row.timeMs));
-        query.addBindValue(row.petSpecies);
-        query.addBindValue(row.petSlot);
-        query.addBindValue(row.levelBefore);
-        query.addBindValue(row.levelAfter);
-        return Exec(query);
+        if (query == nullptr)
+            return false;
+        Bind(*query, static_cast<qlonglong>(row.timeMs), row.petSpecies, row.petSlot,
+             row.levelBefore, row.levelAfter);
+        return Exec(*query);
     }
     bool operator()(const ConnectionLossRow& row) const {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT INTO connection_losses (time_ms) VALUES (?)"));
-        query.addBindValue(static_cast<qlonglong>(row.timeMs));
-        return Exec(query);
+        QSqlQuery* query =
+            Statement(QStringLiteral("INSERT INTO connection_losses (time_ms) VALUES (?)"));
+        if (query == nullptr)
+            return false;
+        Bind(*query, static_cast<qlonglong>(row.timeMs));
+        return Exec(*query);
     }
 };
 
@@ -186,12 +189,14 @@ Trouble StatsDatabase::OpenFile() {
     query.finish();
     if (const QSqlError error = Migrate(m_db); error.isValid())
         return fail(error);
+    m_statements.Attach(m_db);
     m_open = true;
     return Trouble::None;
 }
 
 void StatsDatabase::Close() {
     m_open = false;
+    m_statements.Clear();
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -264,11 +269,11 @@ DbStatus StatsDatabase::Write(const std::vector<StatRow>& rows, std::int64_t now
 Trouble StatsDatabase::WriteOnce(const std::vector<StatRow>& rows, std::int64_t nowMs) {
     // Begun and committed by statement, not by the driver, so that a failure keeps SQLite's code;
     // IMMEDIATE takes the write lock at once, so a held database fails before any row.
-    QSqlQuery control(m_db);
-    if (!control.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return TroubleOf(control.lastError());
     QSqlError error;
-    const RowWriter writer{m_db, error};
+    const RowWriter writer{m_statements, error};
+    QSqlQuery* begin = writer.Statement(QStringLiteral("BEGIN IMMEDIATE"));
+    if (begin == nullptr || !writer.Exec(*begin))
+        return TroubleOf(error);
     bool ok = true;
     for (const StatRow& row : rows) {
         ok = std::visit(writer, row);
@@ -276,15 +281,17 @@ Trouble StatsDatabase::WriteOnce(const std::vector<StatRow>& rows, std::int64_t 
             break;
     }
     if (ok && m_sessionId >= 0) {
-        QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("UPDATE sessions SET last_ms = ? WHERE id = ?"));
-        query.addBindValue(static_cast<qlonglong>(nowMs));
-        query.addBindValue(m_sessionId);
-        ok = writer.Exec(query);
+        QSqlQuery* last =
+            writer.Statement(QStringLiteral("UPDATE sessions SET last_ms = ? WHERE id = ?"));
+        ok = last != nullptr;
+        if (ok) {
+            Bind(*last, static_cast<qlonglong>(nowMs), m_sessionId);
+            ok = writer.Exec(*last);
+        }
     }
-    if (ok && !control.exec(QStringLiteral("COMMIT"))) {
-        error = control.lastError();
-        ok = false;
+    if (ok) {
+        QSqlQuery* commit = writer.Statement(QStringLiteral("COMMIT"));
+        ok = commit != nullptr && writer.Exec(*commit);
     }
     if (!ok) {
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));

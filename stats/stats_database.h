@@ -11,6 +11,7 @@
 
 #include "stats/sqlite_trouble.h"
 #include "stats/stat_rows.h"
+#include "stats/statement_cache.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -67,6 +68,7 @@ private:
     QString m_connection;
     QString m_path;
     QSqlDatabase m_db;
+    StatementCache m_statements;
     bool m_open = false;
     qint64 m_sessionId = -1;
     std::int64_t m_sessionStartMs = 0;
