@@ -116,6 +116,17 @@ void PetBagWindow::ShowSelectedSlot(int slot) {
 }
 
 void PetBagWindow::ShowCandidates(const std::vector<SkillCandidateView>& candidates) {
+    // Every bag list brings the candidates again, mostly the same ones: a list that already shows
+    // them is left as it is, with the row the player selected.
+    const auto shown = [this](int row, const SkillCandidateView& candidate) {
+        return m_candidates->Cell(row, 0) == candidate.name &&
+               m_candidates->Cell(row, 1) == candidate.code;
+    };
+    bool same = m_candidates->RowCount() == static_cast<int>(candidates.size());
+    for (int row = 0; same && row < m_candidates->RowCount(); ++row)
+        same = shown(row, candidates[static_cast<std::size_t>(row)]);
+    if (same)
+        return;
     m_candidates->ClearRows();
     for (const SkillCandidateView& candidate : candidates) {
         const int row = m_candidates->AddRow({candidate.name});

@@ -2,6 +2,7 @@
 // with the pauses checked on the simulator's record (scaled clock).
 
 #include "pet_bag_fixture.h"
+#include "sim/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,35 @@ TEST_F(PetBagOnSimulator, ReplaceWithoutAChoiceExplainsAndAsksForTheBag) {
         Bag()->CandidateList()->ClearRows();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Bag()->CandidateList()->RowCount() == 3; }));
     }
+}
+
+// Every bag list brings the candidates again: the same ones leave the list and the player's
+// selection as they were; other ones replace the rows and the selection with them.
+TEST_F(PetBagOnSimulator, TheSameCandidatesAgainKeepThePlayersSelection) {
+    OpenBag();
+    int answers = 0;
+    auto showCandidates = zone->Routes().onSkillCandidates;
+    zone->Routes().onSkillCandidates = [&](xy::Text packetText) {
+        showCandidates(std::move(packetText));
+        ++answers;
+    };
+    ui::ListView* list = Bag()->CandidateList();
+    const QStringList rows = {list->Cell(0, 0), list->Cell(1, 0), list->Cell(2, 0)};
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(1)).center());
+    ASSERT_EQ(list->SelectedRow(), 1);
+
+    QTest::mouseClick(Bag()->SlotPicture(1), Qt::LeftButton); // the same pet's details again
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 1; }, kWait));
+    EXPECT_EQ(list->SelectedRow(), 1);
+    EXPECT_EQ(QStringList({list->Cell(0, 0), list->Cell(1, 0), list->Cell(2, 0)}), rows);
+
+    // Another answer: one candidate fewer, as after learning it.
+    const xy::Text fewer =
+        BytesToHex(sim::BuildSkillCandidates(0x0001E240, {0x0002, 0x04A1}).toStdString());
+    zone->Routes().onSkillCandidates(fewer);
+    EXPECT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(list->SelectedRow(), -1);
 }
 
 TEST_F(PetBagOnSimulator, AFullReplacementPutsTheRequestOnTheWireAndShowsTheNewSkill) {
