@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -27,7 +26,7 @@ MainWindow::MainWindow(const QString& caption, PositionStore* positions, QWidget
 
     // The status log is disabled so that the player cannot type in it; its text stays dark
     // enough to read.
-    m_status = Place(new QPlainTextEdit(this), u"状态"_s, QRect(0, 8, 488, 328));
+    m_status = Place(new LogBox(this), u"状态"_s, QRect(0, 8, 488, 328));
     m_status->setEnabled(false);
     // Lines are only ever added by the client: nothing to undo, and no undo history to keep.
     m_status->setUndoRedoEnabled(false);
@@ -117,15 +116,14 @@ void MainWindow::ShowStatusLog(const QString& content) {
                        !(m_shownStatus.endsWith(u'\r') && content.at(shown) == u'\n');
     m_writingStatus = true;
     if (added) {
-        QTextCursor end(m_status->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(content.sliced(shown));
-    } else if (content != m_shownStatus || shown == 0) {
-        m_status->setPlainText(content);
+        m_status->AppendAtEnd(content.sliced(shown));
+    } else {
+        if (content != m_shownStatus || shown == 0)
+            m_status->setPlainText(content);
+        m_status->ShowEnd();
     }
     m_writingStatus = false;
     m_shownStatus = content;
-    m_status->verticalScrollBar()->setValue(m_status->verticalScrollBar()->maximum());
 }
 
 void MainWindow::ShowAvatar(const std::array<QByteArray, 9>& layers) {

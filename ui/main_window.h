@@ -6,6 +6,7 @@
 // to the notification area, from which a left click on the icon brings it back.
 
 #include "client_window.h"
+#include "controls/log_box.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,6 @@ class QAction;
 class QKeySequence;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QSystemTrayIcon;
 class QTimer;
@@ -96,7 +96,7 @@ private:
     void OnNotificationIconActivated(int reason);
     void ShowToolsMenu(const QPoint& at);
 
-    QPlainTextEdit* m_status = nullptr;
+    LogBox* m_status = nullptr;
     // The status log's text as last shown; empty once anyone else has changed the box.
     QString m_shownStatus;
     bool m_writingStatus = false;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace xy::ui;
@@ -134,6 +136,40 @@ TEST_F(WindowBehaviour, TheStatusLogShowsTheWholeLogAfterEveryChange) {
     show(u"·a\r\n\r\n·b"_s);
     show(QString());
     show(u"·c\r\n\r\n"_s);
+}
+
+// A line added to the log is drawn where it lands, the lines above move up: what the window
+// shows after every change is what a box drawn afresh with the same text shows.
+TEST_F(WindowBehaviour, TheStatusLogOnScreenMatchesTheBoxDrawnAfresh) {
+    MainWindow* main = OpenMain();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    QPlainTextEdit* box = main->StatusLog();
+    const QRect area(box->mapTo(main, QPoint(0, 0)), box->size());
+    const auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        return main->screen()
+            ->grabWindow(main->winId(), area.x(), area.y(), area.width(), area.height())
+            .toImage();
+    };
+    QString content;
+    for (int i = 1; i <= 60; ++i) {
+        // Lines of one and of two rows, and a log cut to its end now and then.
+        content +=
+            i % 7 == 0
+                ? u"·喵喵升级了！现在的等级是 %1 级，经验值 %2，距离下一级还需要很多很多的经验值\r\n\r\n"_s
+                      .arg(i)
+                      .arg(i * 150)
+                : u"·喵喵用技能和野怪 战斗第 %1次中\r\n\r\n"_s.arg(i);
+        if (content.size() > 700)
+            content = content.right(350);
+        main->ShowStatusLog(content);
+        const QImage shown = onScreen();
+        box->viewport()->repaint();
+        box->verticalScrollBar()->repaint();
+        ASSERT_EQ(shown, onScreen()) << "after line " << i;
+        ASSERT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
+    }
 }
 
 } // namespace
