@@ -167,6 +167,9 @@ TEST_F(WindowBehaviour, TheStatusLogOnScreenMatchesTheBoxDrawnAfresh) {
         const QImage shown = onScreen();
         box->viewport()->repaint();
         box->verticalScrollBar()->repaint();
+        ASSERT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+                  box->grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << "after line " << i;
         ASSERT_EQ(shown, onScreen()) << "after line " << i;
         ASSERT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
     }

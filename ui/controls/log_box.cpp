@@ -10,7 +10,12 @@
 
 namespace xy::ui {
 
-LogBox::LogBox(QWidget* parent) : QPlainTextEdit(parent) {}
+LogBox::LogBox(QWidget* parent) : QPlainTextEdit(parent) {
+    // The frame, the text and the scroll bar cover the whole box: nothing under it needs drawing
+    // when the scroll bar changes with every line.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void LogBox::ShowEnd() {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
