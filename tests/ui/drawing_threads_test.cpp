@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QThread>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ int PoolThreads() {
 TEST(DrawingThreads, ALargeWindowIsDrawnWithOnePoolThreadAtMost) {
     if (QThread::idealThreadCount() < 2 || !QDir(QStringLiteral("/proc/self/task")).exists())
         GTEST_SKIP() << "needs two cores and /proc to tell";
+    // Threads an earlier test left in the pool end first.
+    QThreadPool::globalInstance()->waitForDone();
     xy::ui::KeepDrawingOnOnePoolThread();
     QWidget window;
     window.resize(800, 600);
