@@ -63,6 +63,24 @@ void BM_RecordOneBattle(benchmark::State& state) {
     state.counters["p99_us"] = Percentile(micros, 0.99);
 }
 
+// A wild battle's row on map 72 against monster 240, with its experience as the nth battle of a
+// long run; its time is the caller's.
+xy::stats::BattleRow WildBattleRow(int n) {
+    xy::stats::BattleRow row;
+    row.map = 72;
+    row.monster = 240;
+    row.skill = 0x012E;
+    row.petSpecies = 1;
+    row.petSlot = 1;
+    row.levelBefore = 40;
+    row.experienceBefore = 1000 + n % 20'000;
+    row.levelAfter = 40;
+    row.experienceAfter = 1150 + n % 20'000;
+    row.toGoAfter = 28'850 - n % 20'000;
+    row.experienceGained = 150;
+    return row;
+}
+
 // The writer's side of one battle: its row and the session's last time in one transaction, as
 // the recorder's writer thread writes a battle when nothing else is queued.
 void BM_WriteOneBattleRow(benchmark::State& state) {
@@ -71,16 +89,9 @@ void BM_WriteOneBattleRow(benchmark::State& state) {
     db.Open(folder.filePath(QStringLiteral("stats-write.sqlite")));
     std::int64_t nowMs = QDateTime::currentMSecsSinceEpoch();
     db.BeginSession(nowMs);
-    xy::stats::BattleRow row;
-    row.map = 72;
-    row.monster = 240;
-    row.skill = 0x012E;
-    row.petSpecies = 1;
-    row.petSlot = 1;
-    row.levelBefore = 40;
-    row.levelAfter = 40;
-    row.experienceGained = 150;
+    int n = 0;
     for (auto _ : state) {
+        xy::stats::BattleRow row = WildBattleRow(n++);
         row.timeMs = nowMs += 6000;
         db.Write({row}, nowMs);
     }
@@ -94,19 +105,8 @@ QString DatabaseOfBattles(const QTemporaryDir& folder, std::int64_t nowMs) {
     db.BeginSession(nowMs - 14 * kDayMs);
     std::vector<xy::stats::StatRow> batch;
     for (int i = 0; i < kBattles; ++i) {
-        xy::stats::BattleRow row;
+        xy::stats::BattleRow row = WildBattleRow(i);
         row.timeMs = nowMs - 14 * kDayMs + i * (14 * kDayMs / kBattles);
-        row.map = 72;
-        row.monster = 240;
-        row.skill = 0x012E;
-        row.petSpecies = 1;
-        row.petSlot = 1;
-        row.levelBefore = 40;
-        row.experienceBefore = 1000 + i % 20'000;
-        row.levelAfter = 40;
-        row.experienceAfter = 1150 + i % 20'000;
-        row.toGoAfter = 28'850 - i % 20'000;
-        row.experienceGained = 150;
         batch.push_back(row);
         if (batch.size() == 50) {
             db.Write(batch, row.timeMs);

@@ -16,6 +16,11 @@
 # needs the right to capture: root or CAP_NET_RAW) and on the simulator's record (how much later
 # than scripted each battle message was read; that adds whatever the simulator's one thread was
 # doing when the message came).
+#
+# XY_COMPARE=PATH runs every other client (the 1st, 3rd, ...) from another build's client, which
+# must sit beside a sign-in helper (build/xingye-signin will do: copy it into build/ under another
+# name), and prints both halves' CPU from the scheduler's record: two runs of one build can differ
+# by a tenth on a shared machine, two builds played side by side far less.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -81,7 +86,9 @@ sign_in_start=$(date +%s)
 for i in $(seq 1 "$clients"); do
     work="$run/client-$i"
     mkdir -p "$work"
-    build/xingye --workdir "$work" --config "$run/config.ini" --start wild \
+    client=build/xingye
+    [ -n "${XY_COMPARE:-}" ] && [ $((i % 2)) -eq 1 ] && client=$XY_COMPARE
+    "$client" --workdir "$work" --config "$run/config.ini" --start wild \
         >"$work/client.log" 2>&1 &
     pid=$!
     pids+=("$pid")
@@ -103,13 +110,15 @@ rollup() { awk -v f="$2:" '$1 == f { print $2; found = 1 } END { if (!found) pri
 private_kib() { echo $(($(rollup "$1" Private_Clean) + $(rollup "$1" Private_Dirty))); }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 threads() { awk '$1 == "Threads:" { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
+# Nanoseconds on a CPU of the process's living threads (the scheduler's record).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
 
-# sample FILE: one line per client: pid pss_kib private_kib cpu_ticks rss_kib threads
+# sample FILE: one line per client: pid pss_kib private_kib cpu_ticks rss_kib threads cpu_ns
 sample() {
     : >"$1"
     for pid in "${pids[@]}"; do
         echo "$pid $(rollup "$pid" Pss) $(private_kib "$pid") $(cpu_ticks "$pid")" \
-            "$(rollup "$pid" Rss) $(threads "$pid")" >>"$1"
+            "$(rollup "$pid" Rss) $(threads "$pid") $(cpu_ns "$pid")" >>"$1"
     done
 }
 
@@ -142,7 +151,7 @@ hz=$(getconf CLK_TCK)
 median_max() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f / %.1f", v[int((NR + 1) / 2)] / 1024, v[NR] / 1024 }'; }
 pss_sum() { awk '{ s += $2 } END { printf "%.0f", s / 1024 }' "$1"; }
 cpu_percent=$(paste "$run/start.txt" "$run/end.txt" | awk -v hz="$hz" -v t0="$start_time" \
-    -v t1="$end_time" '{ s += $10 - $4 } END { printf "%.1f", 100 * s / hz / (t1 - t0) }')
+    -v t1="$end_time" '{ s += $11 - $4 } END { printf "%.1f", 100 * s / hz / (t1 - t0) }')
 
 echo
 echo "clients: $clients, played: $minutes min"
@@ -157,6 +166,13 @@ printf '%-52s %s\n' "resident memory per client at the end (median / max):" \
 printf '%-52s %s\n' "threads per client at the end (median / max):" \
     "$(awk '{ print $6 * 1024 }' "$run/end.txt" | median_max | sed 's/\.0//g')"
 printf '%-52s %s\n' "CPU of all clients together:" "$cpu_percent % of one core"
+if [ -n "${XY_COMPARE:-}" ]; then
+    paste "$run/start.txt" "$run/end.txt" | awk -v t0="$start_time" -v t1="$end_time" \
+        -v other="$XY_COMPARE" '{ d = $14 - $7; if (NR % 2) { a += d; na++ } else { b += d; nb++ } }
+        END { if (na && nb) printf "%-52s %.3f / %.3f ms (%s / build/xingye)\n",
+            "CPU per client and second, side by side:", a / na / (t1 - t0) / 1e6,
+            b / nb / (t1 - t0) / 1e6, other }'
+fi
 # pause_lines FILE WHERE: the figures' summary over all pauses.
 pause_lines() {
     awk -v where="$2" '$1 == "all" { printf "%-52s median %s ms, 99th percentile %s ms, worst %s ms (%s pauses)\n", \
