@@ -1,6 +1,6 @@
 #pragma once
 
-// A read-only text box that a log grows in at its end. A plain text box draws every visible line
+// A text box that a log grows in at its end. A plain text box draws every visible line
 // again for any change to its text; this one draws again only what an added line changed: the
 // lines already shown move up in the window's buffer.
 
