@@ -19,6 +19,7 @@
 #include "tests/sim/sim_test_support.h"
 #include "util/delay.h"
 #include "util/gbk.h"
+#include "util/heap_trim.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +32,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,7 +90,7 @@ double CpuSeconds(bool withSimulator) {
 
 std::pair<int, double> ThreadsAndResidentMiB() {
     // Memory that was freed but not yet handed back is not held: count what is in use.
-    malloc_trim(0);
+    xy::ReturnFreedHeapMemory();
     QFile status(QStringLiteral("/proc/self/status"));
     int threads = 0;
     double residentMiB = 0;

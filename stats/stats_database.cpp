@@ -26,83 +26,60 @@ QVariant Nullable(const std::optional<int>& value) {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
 }
 
-// Binds the values in order, from the first placeholder.
-template <typename... Values> void Bind(QSqlQuery& query, const Values&... values) {
-    int index = 0;
-    (query.bindValue(index++, QVariant(values)), ...);
-}
-
+// Runs statements prepared once for the connection with new values, bound in order from the
+// first placeholder; the first one that fails leaves its error.
 struct RowWriter {
     StatementCache& statements;
     QSqlError& error; // the failed statement's
 
-    // The statement prepared once for this connection, or null (error says why).
-    QSqlQuery* Statement(const QString& sql) const {
+    template <typename... Values> bool Run(const QString& sql, const Values&... values) const {
         QSqlQuery* query = statements.Get(sql);
-        if (query == nullptr)
+        if (query == nullptr) {
             error = statements.LastError();
-        return query;
-    }
-
-    bool Exec(QSqlQuery& query) const {
-        const bool ok = query.exec();
+            return false;
+        }
+        int index = 0;
+        (query->bindValue(index++, QVariant(values)), ...);
+        const bool ok = query->exec();
         if (!ok)
-            error = query.lastError();
-        query.finish();
+            error = query->lastError();
+        query->finish();
         return ok;
     }
 
     bool operator()(const BattleRow& row) const {
-        QSqlQuery* query = Statement(QStringLiteral(
-            "INSERT INTO battles (time_ms, kind, map, monster, skill, pet_species, pet_slot, "
-            "level_before, exp_before, level_after, exp_after, exp_to_go, exp_gained, cut) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        if (query == nullptr)
-            return false;
-        Bind(*query, static_cast<qlonglong>(row.timeMs), static_cast<int>(row.kind), row.map,
-             row.monster, row.skill, row.petSpecies, row.petSlot, Nullable(row.levelBefore),
-             Nullable(row.experienceBefore), Nullable(row.levelAfter),
-             Nullable(row.experienceAfter), Nullable(row.toGoAfter), Nullable(row.experienceGained),
-             row.cut ? 1 : 0);
-        return Exec(*query);
+        return Run(
+            QStringLiteral("INSERT INTO battles (time_ms, kind, map, monster, skill, pet_species, "
+                           "pet_slot, level_before, exp_before, level_after, exp_after, exp_to_go, "
+                           "exp_gained, cut) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            static_cast<qlonglong>(row.timeMs), static_cast<int>(row.kind), row.map, row.monster,
+            row.skill, row.petSpecies, row.petSlot, Nullable(row.levelBefore),
+            Nullable(row.experienceBefore), Nullable(row.levelAfter), Nullable(row.experienceAfter),
+            Nullable(row.toGoAfter), Nullable(row.experienceGained), row.cut ? 1 : 0);
     }
     bool operator()(const TempleRunRow& row) const {
-        QSqlQuery* query = Statement(QStringLiteral(
-            "INSERT INTO temple_runs (time_ms, method, map, battles) VALUES (?, ?, ?, ?)"));
-        if (query == nullptr)
-            return false;
-        Bind(*query, static_cast<qlonglong>(row.timeMs), row.method, row.map, row.battles);
-        return Exec(*query);
+        return Run(QStringLiteral("INSERT INTO temple_runs (time_ms, method, map, battles) "
+                                  "VALUES (?, ?, ?, ?)"),
+                   static_cast<qlonglong>(row.timeMs), row.method, row.map, row.battles);
     }
     bool operator()(const CreditCycleRow& row) const {
-        QSqlQuery* query = Statement(QStringLiteral(
-            "INSERT INTO credit_cycles (time_ms, game, succeeded, money, credits, power, "
-            "intellect, charm) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        if (query == nullptr)
-            return false;
         const AwardAmounts& amounts = row.award.amounts;
-        Bind(*query, static_cast<qlonglong>(row.timeMs), row.award.gameId,
-             row.award.succeeded ? 1 : 0, amounts.money, amounts.credits, amounts.stamina,
-             amounts.intellect, amounts.charm);
-        return Exec(*query);
+        return Run(QStringLiteral("INSERT INTO credit_cycles (time_ms, game, succeeded, money, "
+                                  "credits, power, intellect, charm) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   static_cast<qlonglong>(row.timeMs), row.award.gameId,
+                   row.award.succeeded ? 1 : 0, amounts.money, amounts.credits, amounts.stamina,
+                   amounts.intellect, amounts.charm);
     }
     bool operator()(const LevelUpRow& row) const {
-        QSqlQuery* query = Statement(QStringLiteral(
-            "INSERT INTO level_ups (time_ms, pet_species, pet_slot, level_before, level_after) "
-            "VALUES (?, ?, ?, ?, ?)"));
-        if (query == nullptr)
-            return false;
-        Bind(*query, static_cast<qlonglong>(row.timeMs), row.petSpecies, row.petSlot,
-             row.levelBefore, row.levelAfter);
-        return Exec(*query);
+        return Run(QStringLiteral("INSERT INTO level_ups (time_ms, pet_species, pet_slot, "
+                                  "level_before, level_after) VALUES (?, ?, ?, ?, ?)"),
+                   static_cast<qlonglong>(row.timeMs), row.petSpecies, row.petSlot, row.levelBefore,
+                   row.levelAfter);
     }
     bool operator()(const ConnectionLossRow& row) const {
-        QSqlQuery* query =
-            Statement(QStringLiteral("INSERT INTO connection_losses (time_ms) VALUES (?)"));
-        if (query == nullptr)
-            return false;
-        Bind(*query, static_cast<qlonglong>(row.timeMs));
-        return Exec(*query);
+        return Run(QStringLiteral("INSERT INTO connection_losses (time_ms) VALUES (?)"),
+                   static_cast<qlonglong>(row.timeMs));
     }
 };
 
@@ -271,8 +248,7 @@ Trouble StatsDatabase::WriteOnce(const std::vector<StatRow>& rows, std::int64_t 
     // IMMEDIATE takes the write lock at once, so a held database fails before any row.
     QSqlError error;
     const RowWriter writer{m_statements, error};
-    QSqlQuery* begin = writer.Statement(QStringLiteral("BEGIN IMMEDIATE"));
-    if (begin == nullptr || !writer.Exec(*begin))
+    if (!writer.Run(QStringLiteral("BEGIN IMMEDIATE")))
         return TroubleOf(error);
     bool ok = true;
     for (const StatRow& row : rows) {
@@ -280,19 +256,11 @@ Trouble StatsDatabase::WriteOnce(const std::vector<StatRow>& rows, std::int64_t 
         if (!ok)
             break;
     }
-    if (ok && m_sessionId >= 0) {
-        QSqlQuery* last =
-            writer.Statement(QStringLiteral("UPDATE sessions SET last_ms = ? WHERE id = ?"));
-        ok = last != nullptr;
-        if (ok) {
-            Bind(*last, static_cast<qlonglong>(nowMs), m_sessionId);
-            ok = writer.Exec(*last);
-        }
-    }
-    if (ok) {
-        QSqlQuery* commit = writer.Statement(QStringLiteral("COMMIT"));
-        ok = commit != nullptr && writer.Exec(*commit);
-    }
+    if (ok && m_sessionId >= 0)
+        ok = writer.Run(QStringLiteral("UPDATE sessions SET last_ms = ? WHERE id = ?"),
+                        static_cast<qlonglong>(nowMs), m_sessionId);
+    if (ok)
+        ok = writer.Run(QStringLiteral("COMMIT"));
     if (!ok) {
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
         const Trouble trouble = TroubleOf(error);

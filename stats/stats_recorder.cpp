@@ -3,26 +3,18 @@
 #include "stats/battle_tracker.h"
 #include "stats/game_clock.h"
 #include "stats/stats_database.h"
+#include "util/heap_trim.h"
 
 #include <QDir>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace xy::stats {
 
 namespace {
 
+// The writer hands the memory its heap no longer uses back to the system after opening the
+// database and every so many rows: the idle client keeps little more than the database's own
+// small cache.
 constexpr std::size_t kRowsBetweenTrims = 500;
-
-// Hands the memory this worker's heap no longer uses back to the system: the idle client keeps
-// little more than the database's own small cache.
-void ReturnFreeMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 } // namespace
 
@@ -45,7 +37,7 @@ StatsRecorder::StatsRecorder(Options options) : m_options(std::move(options)) {
                           [this] {
                               // The connection is this thread's: it is made, used and closed here.
                               m_db.reset();
-                              ReturnFreeMemory();
+                              ReturnFreedHeapMemory();
                           }});
 }
 
@@ -118,7 +110,7 @@ void StatsRecorder::Begin() {
         m_enabled.store(false);
     else if (status != DbStatus::Ok)
         ReportTrouble(status);
-    ReturnFreeMemory();
+    ReturnFreedHeapMemory();
 }
 
 WriteVerdict StatsRecorder::Write(Writer::Batch& batch) {
@@ -139,7 +131,7 @@ WriteVerdict StatsRecorder::Write(Writer::Batch& batch) {
         m_rowsSinceTrim += batch.items.size();
         if (m_rowsSinceTrim >= kRowsBetweenTrims) {
             m_rowsSinceTrim = 0;
-            ReturnFreeMemory();
+            ReturnFreedHeapMemory();
         }
         return WriteVerdict::Done();
     }

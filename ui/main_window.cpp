@@ -7,8 +7,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QTimer>
