@@ -19,6 +19,9 @@
 
 namespace {
 
+// How long the kernel fills a block of captured packets before handing it over.
+constexpr int kBlockTimeoutMs = 100;
+
 std::atomic<bool> g_stop{false};
 
 void OnSignal(int) {
@@ -84,11 +87,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xingye-wire-pauses: %s\n", error);
         return 1;
     }
-    // Headers only are not enough (frames are cut from the payload), and no buffering delay:
-    // the stamps are taken by the kernel either way, but a full buffer would drop packets.
+    // Headers only are not enough (frames are cut from the payload). The kernel stamps every
+    // packet as it copies it into the buffer, so the capture reads them in blocks: handing over
+    // each packet at once would wake this process from inside every client's send call, and the
+    // clients would pay for being measured.
     pcap_set_snaplen(pcap, 65535);
     pcap_set_buffer_size(pcap, 64 * 1024 * 1024);
-    pcap_set_immediate_mode(pcap, 1);
+    pcap_set_immediate_mode(pcap, 0);
+    pcap_set_timeout(pcap, kBlockTimeoutMs);
     pcap_set_tstamp_precision(pcap, PCAP_TSTAMP_PRECISION_MICRO);
     if (pcap_activate(pcap) < 0) {
         std::fprintf(stderr, "xingye-wire-pauses: %s\n", pcap_geterr(pcap));
@@ -125,20 +131,27 @@ int main(int argc, char** argv) {
     pcap_setnonblock(pcap, 1, error);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     const int fd = pcap_get_selectable_fd(pcap);
-    while (!g_stop.load() && std::chrono::steady_clock::now() < end) {
-        const int taken =
-            pcap_dispatch(pcap, -1, &OnPacket, reinterpret_cast<unsigned char*>(&capture));
-        if (taken < 0)
-            break;
-        if (taken == 0 && fd >= 0) {
-            // Nothing waiting: sleep until a packet comes or a tenth of a second passes.
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(fd, &readable);
-            timeval wait{0, 100000};
-            select(fd + 1, &readable, nullptr, nullptr, &wait);
+    // The last block is handed over once its time is up: read on that long after the end.
+    const auto readUntil = [&](auto isOver) {
+        while (!isOver()) {
+            const int taken =
+                pcap_dispatch(pcap, -1, &OnPacket, reinterpret_cast<unsigned char*>(&capture));
+            if (taken < 0)
+                return;
+            if (taken == 0 && fd >= 0) {
+                // Nothing waiting: sleep until a block comes or a tenth of a second passes.
+                fd_set readable;
+                FD_ZERO(&readable);
+                FD_SET(fd, &readable);
+                timeval wait{0, 100000};
+                select(fd + 1, &readable, nullptr, nullptr, &wait);
+            }
         }
-    }
+    };
+    readUntil([&] { return g_stop.load() || std::chrono::steady_clock::now() >= end; });
+    const auto lastBlock =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * kBlockTimeoutMs);
+    readUntil([&] { return std::chrono::steady_clock::now() >= lastBlock; });
     pcap_stat stats{};
     const bool counted = pcap_stats(pcap, &stats) == 0;
     pcap_close(pcap);
