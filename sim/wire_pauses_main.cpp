@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
     pcap_setnonblock(pcap, 1, error);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     const int fd = pcap_get_selectable_fd(pcap);
-    // The last block is handed over once its time is up: read on that long after the end.
+    // The last block is handed over once its time is up: read on for a few block times after
+    // the end.
     const auto readUntil = [&](auto isOver) {
         while (!isOver()) {
             const int taken =
