@@ -5,6 +5,7 @@
 
 #include "game/records.h"
 #include "game/reference_data.h"
+#include "game/player_news.h"
 #include "game/run_events.h"
 #include "net/packet_log.h"
 #include "net/packet_sender.h"
@@ -31,6 +32,8 @@ struct RunContext {
     // Told what the loops do (the statistics); null when nobody keeps count. Set before the
     // loops start and cleared after they have stopped.
     std::atomic<RunEvents*> events{nullptr};
+    // Told what a player away from the machine should hear of; null when nobody sends messages.
+    std::atomic<PlayerNewsSink*> news{nullptr};
 };
 
 } // namespace xy

@@ -1,0 +1,18 @@
+#pragma once
+
+// The client's exit codes, so that a service manager or a script can tell a refusal that a
+// restart cannot mend from a failure worth another try.
+
+namespace xy::app {
+
+enum ExitCode : int {
+    ExitOk = 0,
+    ExitFailure = 1,        // ended by a message of the game (the over-use notice) or an error
+    ExitUsage = 2,          // a wrong command line or working folder
+    ExitFolderInUse = 3,    // another client plays in the working folder
+    ExitLoginRefused = 4,   // the game refused the login
+    ExitNoConnection = 5,   // the zone server could not be reached
+    ExitSignInNeeded = 6,   // a person must sign in on the web page
+};
+
+} // namespace xy::app
