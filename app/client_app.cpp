@@ -20,6 +20,7 @@
 #include "util/delay.h"
 #include "util/gbk.h"
 #include "util/heap_trim.h"
+#include "web/kept_sign_in.h"
 
 #include <QTimer>
 
@@ -74,14 +75,34 @@ ClientApp::ClientApp(Options options, QObject* parent)
                                                                        *m_windows, m_log);
     m_unattended = std::make_unique<controllers::UnattendedPlayController>(
         m_options.folder.root, m_ctx, m_log, *m_windows);
-    m_unattended->AddLoop(m_wildBattle->Runner(), [this] { m_wildBattle->StartOrStop(); });
-    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->StartOrStop(); });
+    // Each loop goes on with what ran once the client is back.
+    m_unattended->AddLoop(m_wildBattle->Runner(), [this] { m_wildBattle->ResumeLastRun(); });
+    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->ResumeLastRun(); });
+    // Credit farming has no stop conditions of its own.
+    m_unattended->AddLoop(
+        m_credit->Runner(), [this] { m_credit->ResumeLastRun(); }, false);
     connect(m_unattended.get(), &controllers::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
-    m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
+    // During unattended play a login that farming lost is renewed like a lost connection, closed
+    // hours waited out, instead of a message box that ends the program.
+    m_credit->SetLoginLostHandler([this] {
+        Reconnector* reconnector = m_unattended->Reconnection();
+        if (reconnector == nullptr || !reconnector->RenewLogin())
+            return false;
+        m_unattended->MarkForResume(m_credit->Runner());
+        return true;
+    });
+    m_keptSignIn = std::make_unique<KeptSignIn>(m_options.folder.root,
+                                                QStringList{m_options.services.loginHost,
+                                                            m_options.services.gameSite,
+                                                            m_options.services.webApiHost});
+    connect(m_unattended.get(), &controllers::UnattendedPlayController::optionsApplied, this,
+            &ClientApp::OnPlayOptionsApplied);
 }
 
 ClientApp::~ClientApp() {
+    // What the last web answers changed is kept for the next start.
+    RenewKeptSignIn();
     // It watches the loops and reconnects through the zone client.
     m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.
@@ -129,6 +150,9 @@ ClientApp::Phase ClientApp::CurrentPhase() const {
         return Phase::Ending;
     if (!m_loggedIn || m_signingInAgain)
         return Phase::SigningIn;
+    if (m_unattended && m_unattended->Reconnection() &&
+        m_unattended->Reconnection()->WaitingForGame())
+        return Phase::WaitingForGame;
     if (m_unattended && m_unattended->Reconnection() &&
         m_unattended->Reconnection()->Reconnecting())
         return Phase::Reconnecting;

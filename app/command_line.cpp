@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 namespace xy::app {
@@ -32,6 +34,8 @@ struct Options {
     QCommandLineOption skill{u"skill"_s,
                              u"The skill to fight with: its position in the list or its name."_s,
                              u"WHICH"_s};
+    QCommandLineOption forgetSignIn{u"forget-sign-in"_s,
+                                    u"Delete the kept sign-in of the working folder and end."_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, u"Show this help."_s};
 };
 
@@ -46,6 +50,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
     parser.addOption(options.start);
     parser.addOption(options.monster);
     parser.addOption(options.skill);
+    parser.addOption(options.forgetSignIn);
     parser.addOption(options.help);
 }
 
@@ -65,6 +70,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return result;
     }
     result.help = parser.isSet(options.help);
+    result.forgetSignIn = parser.isSet(options.forgetSignIn);
     result.workdir = parser.value(options.workdir);
     result.configFile = parser.value(options.config);
     result.screenshotDir = parser.value(options.screenshots);
@@ -88,12 +94,26 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     else if ((parser.isSet(options.monster) || parser.isSet(options.skill)) &&
              result.startLoop.isEmpty())
         result.error = u"--monster and --skill go with --start wild"_s;
+    else if (result.forgetSignIn &&
+             (!result.startLoop.isEmpty() || !result.screenshotDir.isEmpty() ||
+              !result.captureDir.isEmpty() || !result.packetLogFile.isEmpty()))
+        result.error = u"--forget-sign-in goes only with --workdir and --config"_s;
     return result;
+}
+
+bool WantsNoDisplay(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--forget-sign-in" || argument == "-forget-sign-in")
+            return true;
+    }
+    return false;
 }
 
 QString CommandLineHelp() {
     return u"Usage: xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR]\n"
            u"              [--packet-log FILE] [--start wild [--monster WHICH] [--skill WHICH]]\n"
+           u"       xingye --forget-sign-in [--workdir DIR]\n"
            u"  --workdir DIR      the working folder (settings files in ckwz, pictures in cktp,\n"
            u"                     config.ini); default C:\\MoLan on Windows, else\n"
            u"                     $XDG_DATA_HOME/MoLan or ~/.local/share/MoLan\n"
@@ -107,7 +127,10 @@ QString CommandLineHelp() {
            u"                     loop as the start button would\n"
            u"  --monster WHICH    the monster: its position in the list (1 is the first) or its\n"
            u"                     name; default the first listed\n"
-           u"  --skill WHICH      the skill of the first pet, the same way; default the first\n"_s;
+           u"  --skill WHICH      the skill of the first pet, the same way; default the first\n"
+           u"  --forget-sign-in   delete the sign-in kept in the working folder (and the sign-in\n"
+           u"                     browser's profile there), then end; the next start asks for\n"
+           u"                     the sign-in again\n"_s;
 }
 
 } // namespace xy::app

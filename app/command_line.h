@@ -21,11 +21,17 @@ struct CommandLine {
     QString monster;
     QString skill;
     bool help = false;
+    // --forget-sign-in: delete the working folder's kept sign-in and browser profile, then end
+    // (no window, no display needed).
+    bool forgetSignIn = false;
     QString error; // not empty when the arguments could not be understood
 };
 
 // arguments[0] is the program.
 CommandLine ParseCommandLine(const QStringList& arguments);
+// Whether the raw arguments ask for something done without a display (--forget-sign-in), so that
+// main() can do it before any window system is needed.
+bool WantsNoDisplay(int argc, char** argv);
 QString CommandLineHelp();
 
 } // namespace xy::app

@@ -1,9 +1,11 @@
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
 //        [--start wild [--monster WHICH] [--skill WHICH]]
+// xingye --forget-sign-in [--workdir DIR]
 
 #include "app/client_app.h"
 #include "app/control_bridge.h"
 #include "app/end_signals.h"
+#include "app/exit_codes.h"
 #include "app/service_settings.h"
 #include "app/settings_files.h"
 #include "app/update_check.h"
@@ -18,16 +20,61 @@
 #include "ui/translations.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
+#include "web/kept_sign_in.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// xingye --forget-sign-in [--workdir DIR]: no window, so no display either.
+int ForgetSignIn(int argc, char** argv) {
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(u"xingye"_s);
+    const xy::app::CommandLine commandLine = xy::app::ParseCommandLine(core.arguments());
+    if (!commandLine.error.isEmpty()) {
+        std::fprintf(stderr, "xingye: %s\n", qPrintable(commandLine.error));
+        std::fputs(qPrintable(xy::app::CommandLineHelp()), stderr);
+        return xy::app::ExitUsage;
+    }
+    const xy::app::WorkingFolder folder = xy::app::ResolveWorkingFolder(commandLine);
+    if (QFileInfo::exists(folder.root) && !QFileInfo(folder.root).isDir()) {
+        std::fprintf(stderr, "xingye: %s is not a folder\n",
+                     qPrintable(QDir::toNativeSeparators(folder.root)));
+        return xy::app::ExitUsage;
+    }
+    if (QFileInfo(folder.root).isDir()) {
+        // A client playing there would keep its sign-in again at its next renewal.
+        const xy::app::WorkingFolderLock lock(folder.root);
+        if (lock.GetState() == xy::app::WorkingFolderLock::State::InUse) {
+            std::fprintf(stderr,
+                         "xingye: a client plays in %s: use 退出登录 in its tools menu, or end "
+                         "it first\n",
+                         qPrintable(QDir::toNativeSeparators(folder.root)));
+            return xy::app::ExitFolderInUse;
+        }
+    }
+    QString why;
+    if (!xy::ForgetKeptSignIn(folder.root, &why)) {
+        std::fprintf(stderr, "xingye: %s\n", qPrintable(why));
+        return xy::app::ExitFailure;
+    }
+    std::printf("xingye: 已删除保存的登录：%s\n",
+                qPrintable(QDir::toNativeSeparators(folder.root)));
+    return xy::app::ExitOk;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (xy::app::WantsNoDisplay(argc, argv))
+        return ForgetSignIn(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"xingye"_s);
 
@@ -70,12 +117,15 @@ int main(int argc, char** argv) {
     }
 
     xy::app::SettingsFiles settings(folder.settings);
+    // Started from a scheduler or the service unit: nobody may be there to sign in.
+    const bool unattended = !commandLine.startLoop.isEmpty();
     xy::app::ClientApp client({folder,
                                services,
                                &settings,
                                {},
                                commandLine.packetLogFile,
-                               xy::app::UnlockedFolderLines(lock, folder.root)});
+                               xy::app::UnlockedFolderLines(lock, folder.root),
+                               unattended});
     if (!client.PacketLogFileOpen()) {
         std::fprintf(stderr, "xingye: cannot write %s\n", qPrintable(commandLine.packetLogFile));
         return 2;

@@ -41,34 +41,55 @@ void UnattendedPlayController::Load() {
 
 void UnattendedPlayController::Apply() {
     for (const Loop& loop : m_loops)
-        loop.runner->SetStopConditions(Options().stop, &m_log);
+        if (loop.stopConditions)
+            loop.runner->SetStopConditions(Options().stop, &m_log);
     if (m_reconnector)
         m_reconnector->SetOptions(Options().reconnect);
+    Q_EMIT optionsApplied();
 }
 
-void UnattendedPlayController::AddLoop(LoopRunner& runner, std::function<void()> restart) {
-    m_loops.push_back({&runner, std::move(restart)});
-    runner.SetStopConditions(Options().stop, &m_log);
+void UnattendedPlayController::AddLoop(LoopRunner& runner, std::function<void()> resume,
+                                       bool stopConditions) {
+    m_loops.push_back({&runner, std::move(resume), stopConditions});
+    if (stopConditions)
+        runner.SetStopConditions(Options().stop, &m_log);
     connect(&runner, &LoopRunner::loopStopped, this, [this, &runner] { OnLoopStopped(runner); });
 }
 
-void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell,
-                                      const Text& webApiHost) {
+void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost,
+                                      const SignInPages* pages) {
     m_reconnector = std::make_unique<Reconnector>(zone, m_ctx, m_log, shell, webApiHost);
     m_reconnector->SetOptions(Options().reconnect);
+    if (pages != nullptr)
+        m_reconnector->SetSignInPages(
+            pages->loginPage.toStdString(),
+            {pages->landingPage.toStdString(), pages->siteLoginPage.toStdString()});
     connect(m_reconnector.get(), &Reconnector::connectionGone, this,
             &UnattendedPlayController::OnConnectionGone);
+    // The loops running when the connection goes are the ones that go on once the client is
+    // back, whether they waited meanwhile or a run cut by the loss ended them.
+    connect(m_reconnector.get(), &Reconnector::reconnectionStarted, this, [this] {
+        for (Loop& loop : m_loops)
+            loop.resumeAfter = loop.resumeAfter || (loop.resume && loop.runner->Running());
+    });
     // Before the loops are stopped: the ones running now go on after the sign-in.
     connect(m_reconnector.get(), &Reconnector::signInNeeded, this, [this] {
         for (Loop& loop : m_loops)
-            loop.resume = loop.restart && loop.runner->Running();
+            loop.resumeAfter = loop.resumeAfter || (loop.resume && loop.runner->Running());
         Q_EMIT signInNeeded();
     });
     connect(m_reconnector.get(), &Reconnector::reconnected, this, [this] {
         for (Loop& loop : m_loops)
-            if (std::exchange(loop.resume, false) && !loop.runner->Active())
-                loop.restart();
+            if (std::exchange(loop.resumeAfter, false) && !loop.runner->Running() &&
+                !loop.runner->Active())
+                loop.resume();
     });
+}
+
+void UnattendedPlayController::MarkForResume(LoopRunner& runner) {
+    for (Loop& loop : m_loops)
+        if (loop.runner == &runner && loop.resume)
+            loop.resumeAfter = true;
 }
 
 void UnattendedPlayController::AddMenuEntry(ui::MainWindow& main) {
@@ -122,6 +143,10 @@ void UnattendedPlayController::SignedInAgain() {
 }
 
 void UnattendedPlayController::OnConnectionGone(const QString& why) {
+    // Given up: nothing goes on by itself any more (a new sign-in marks them again).
+    if (m_reconnector == nullptr || !m_reconnector->Reconnecting())
+        for (Loop& loop : m_loops)
+            loop.resumeAfter = false;
     for (const Loop& loop : m_loops)
         loop.runner->StopFor(LoopStopCause::Connection, why);
     for (const auto& stop : m_otherLoops)

@@ -16,6 +16,7 @@
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "ui/options_window.h"
+#include "web/sign_in_pages.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,21 +45,28 @@ public:
                              ui::WindowRegistry& windows, QObject* parent = nullptr);
     ~UnattendedPlayController() override;
 
-    // A loop whose stops are watched and whose stop conditions are set; restart is its start
-    // click, for a loop that the lost web session stopped and that goes on once the player has
-    // signed in again (empty: it stays stopped). runner must outlive this controller.
-    void AddLoop(LoopRunner& runner, std::function<void()> restart = {});
+    // A loop whose stops are watched and whose stop conditions are set (unless stopConditions is
+    // false); resume starts again what ran, for a loop that ran when the connection was lost and
+    // that no longer runs once the client is back (after a reconnection or a new sign-in); empty:
+    // it stays stopped. runner must outlive this controller.
+    void AddLoop(LoopRunner& runner, std::function<void()> resume = {}, bool stopConditions = true);
     // A loop of its own kind (credit farming): stop is its stop click when it runs, returning
     // whether it did; called when the connection is lost for good.
     void AddOtherLoop(std::function<bool()> stop);
-    // Reconnection over this zone client, with the web zone login on webApiHost.
-    void Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost);
+    // Reconnection over this zone client, with the web zone login on webApiHost; the sign-in
+    // pages tell a closed game from an expired sign-in (none: every login without a key is
+    // waited out as a closed game).
+    void Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost,
+                const SignInPages* pages = nullptr);
     // The entry "选项" (Ctrl+O) of the main window's tools menu.
     void AddMenuEntry(ui::MainWindow& main);
     // The program is ending: no reconnection any more.
     void ProgramEnding();
     // The player has signed in again after signInNeeded: log in, then the loops that ran go on.
     void SignedInAgain();
+    // This loop stopped for a lost login of its own (credit farming's award call): it goes on
+    // after the next reconnection.
+    void MarkForResume(LoopRunner& runner);
 
     const PlayOptions& Options() const { return m_file.Options(); }
     Reconnector* Reconnection() const { return m_reconnector.get(); }
@@ -72,12 +80,15 @@ public:
 Q_SIGNALS:
     // The web session is gone during unattended play: the sign-in window is wanted again.
     void signInNeeded();
+    // The options have been read (at the start, and after each save).
+    void optionsApplied();
 
 private:
     struct Loop {
         LoopRunner* runner;
-        std::function<void()> restart;
-        bool resume = false; // ran when the web session was lost: goes on after the sign-in
+        std::function<void()> resume;
+        bool stopConditions = true;
+        bool resumeAfter = false; // ran when the connection was lost: goes on once back
     };
 
     void Load();

@@ -58,6 +58,10 @@ LoginOutcome OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view pa
     const ZoneLoginReply reply = ParseZoneLoginReply(packetText);
     switch (reply.outcome) {
     case LoginOutcome::TooFrequent:
+        if (target.waitOutTooFrequent && target.waitOutTooFrequent()) {
+            target.log.AppendLog(GBK("登录次数太过频繁，稍后再登录"));
+            return reply.outcome;
+        }
         target.shell.HideMainWindow();
         target.shell.ShowMessage(QStringLiteral("操作失败(进入服务武器次数过多)"),
                                  kDefaultMessageTitle);

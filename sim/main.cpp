@@ -119,9 +119,26 @@ int main(int argc, char** argv) {
                        "clients; the hex log then holds no packets). Default: on, but off with "
                        "--pause-figures unless --hex-log is given."),
         QStringLiteral("on|off"), QStringLiteral("on"));
-    parser.addOptions({webPort, zonePort, autoSignIn, version, writeConfig, world, notice, overuse,
-                       skillActions, warehouse, vip, hexLog, startup, verbose, dropAfter,
-                       battlesPerLevel, accounts, pauseFigures, record});
+    const QCommandLineOption sessionLifetime(
+        QStringLiteral("session-lifetime"),
+        QStringLiteral("Web sessions expire this many seconds after their sign-in: login2 then "
+                       "answers without a key and the login page shows its form again."),
+        QStringLiteral("seconds"));
+    const QCommandLineOption closedFor(
+        QStringLiteral("closed-for"),
+        QStringLiteral("The game is closed for this many seconds from the start: login2 answers "
+                       "without a key, zone connections are refused, web sessions are kept."),
+        QStringLiteral("seconds"));
+    const QCommandLineOption closedBetween(
+        QStringLiteral("closed-between"),
+        QStringLiteral("The game is closed every day between these times (local time), e.g. "
+                       "02:00-06:00."),
+        QStringLiteral("HH:MM-HH:MM"));
+    parser.addOptions(
+        {webPort, zonePort,        autoSignIn,   version,         writeConfig, world,
+         notice,  overuse,         skillActions, warehouse,       vip,         hexLog,
+         startup, verbose,         dropAfter,    battlesPerLevel, accounts,    pauseFigures,
+         record,  sessionLifetime, closedFor,    closedBetween});
     parser.process(app);
 
     xy::sim::SimulatorOptions options;
@@ -151,6 +168,31 @@ int main(int argc, char** argv) {
             std::fputs("xingye-sim: --accounts is a number from 1 to 100000\n", stderr);
             return 2;
         }
+    }
+    const auto seconds = [&parser](const QCommandLineOption& option, int* value) {
+        if (!parser.isSet(option))
+            return true;
+        bool ok = false;
+        *value = parser.value(option).toInt(&ok);
+        return ok && *value >= 0;
+    };
+    if (!seconds(sessionLifetime, &options.sessionLifetimeSeconds) ||
+        !seconds(closedFor, &options.closedForSeconds)) {
+        std::fputs("xingye-sim: --session-lifetime and --closed-for are seconds, 0 or more\n",
+                   stderr);
+        return 2;
+    }
+    if (parser.isSet(closedBetween)) {
+        const QStringList parts = parser.value(closedBetween).split(QLatin1Char('-'));
+        const QTime from =
+            parts.size() == 2 ? QTime::fromString(parts[0], QStringLiteral("H:mm")) : QTime();
+        const QTime to =
+            parts.size() == 2 ? QTime::fromString(parts[1], QStringLiteral("H:mm")) : QTime();
+        if (!from.isValid() || !to.isValid() || from == to) {
+            std::fputs("xingye-sim: --closed-between is HH:MM-HH:MM, e.g. 02:00-06:00\n", stderr);
+            return 2;
+        }
+        options.closedBetween = std::make_pair(from, to);
     }
     if (parser.value(record) != QLatin1String("on") &&
         parser.value(record) != QLatin1String("off")) {

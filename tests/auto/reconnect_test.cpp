@@ -51,6 +51,8 @@ protected:
         reconnector = std::make_unique<Reconnector>(*client, ctx, log, shell,
                                                     simulator->WebHostPort().toStdString());
         reconnector->SetOptions(reconnect);
+        reconnector->SetSignInPages(simulator->LoginPageUrl().toStdString(),
+                                    {simulator->LandingPageUrl().toStdString()});
         reconnector->SetJitter([this] { return jitter; });
         QObject::connect(&client->Session(), &ZoneSession::connectionLost,
                          [this] { lost.push_back(std::chrono::steady_clock::now()); });

@@ -50,9 +50,10 @@ protected:
                          [this] { ++stopped; });
         play = std::make_unique<controllers::UnattendedPlayController>(folder.path(), ctx, log,
                                                                        *windows);
-        // As the application does: the start click goes on after a new sign-in.
-        play->AddLoop(controller->Runner(), [this] { controller->StartOrStop(); });
-        play->Attach(*client, shell, simulator->WebHostPort().toStdString());
+        // As the application does: what ran goes on after a reconnection or a new sign-in.
+        play->AddLoop(controller->Runner(), [this] { controller->ResumeLastRun(); });
+        pages = MakeSignInPages(simulator->WebHostPort(), simulator->WebHostPort());
+        play->Attach(*client, shell, simulator->WebHostPort().toStdString(), &pages);
         ui::SetNotificationHook(
             [this](const ui::NotificationRequest& request) { notes.push_back(request.text); });
     }
@@ -87,6 +88,7 @@ protected:
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<controllers::WildBattleController> controller;
     std::unique_ptr<controllers::UnattendedPlayController> play;
+    SignInPages pages;
     QStringList notes;
     int stopped = 0;
 };
