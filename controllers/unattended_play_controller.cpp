@@ -80,8 +80,8 @@ void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell, con
     });
     connect(m_reconnector.get(), &Reconnector::reconnected, this, [this] {
         for (Loop& loop : m_loops)
-            if (std::exchange(loop.resumeAfter, false) && !loop.runner->Running() &&
-                !loop.runner->Active())
+            // A worker still finishing takes the resumed loop over.
+            if (std::exchange(loop.resumeAfter, false) && !loop.runner->Running())
                 loop.resume();
     });
 }
@@ -147,11 +147,12 @@ void UnattendedPlayController::OnConnectionGone(const QString& why) {
     if (m_reconnector == nullptr || !m_reconnector->Reconnecting())
         for (Loop& loop : m_loops)
             loop.resumeAfter = false;
-    for (const Loop& loop : m_loops)
-        loop.runner->StopFor(LoopStopCause::Connection, why);
+    // The loops of their own kind first: their stop tidies their windows as the player's does.
     for (const auto& stop : m_otherLoops)
         if (stop())
             Notify(why);
+    for (const Loop& loop : m_loops)
+        loop.runner->StopFor(LoopStopCause::Connection, why);
 }
 
 void UnattendedPlayController::OnLoopStopped(LoopRunner& runner) {
