@@ -206,9 +206,10 @@ void Reconnector::GameClosed() {
         m_toldClosed = true;
         Tell(QStringLiteral("游戏未开放已超过 10 分钟，开放后自动继续挂机"));
     }
-    // The game's own closing is no failure of the connection: max_attempts is not counted.
+    // The game's own closing is no failure of the connection: max_attempts is not counted. The
+    // wait goes on growing from the one that came before (5 s, 10 s, 20 s …).
     const double factor = std::clamp(m_jitter(), 1.0 - kJitter, 1.0 + kJitter);
-    WaitAndAttempt(static_cast<int>(BaseWaitMs(m_closedAnswers++) * factor));
+    WaitAndAttempt(static_cast<int>(BaseWaitMs(++m_closedAnswers) * factor));
 }
 
 void Reconnector::SignInNeeded(const QString& why) {
