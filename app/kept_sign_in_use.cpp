@@ -7,6 +7,7 @@
 
 #include "app/end_program.h"
 #include "app/exit_codes.h"
+#include "app/sign_in_browser.h"
 #include "controllers/unattended_play_controller.h"
 #include "game/reference_data.h"
 #include "ui/main_window.h"
@@ -17,6 +18,7 @@
 #include "web/zone_login.h"
 
 #include <QAction>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -104,7 +106,17 @@ void ClientApp::OnPlayOptionsApplied() {
 void ClientApp::ForgetSignIn() {
     m_signInForgotten = true;
     QString why;
-    if (m_keptSignIn->Forget(&why))
+    bool forgotten = m_keptSignIn->Forget(&why);
+    if (m_browser && m_browser->IsRunning()) {
+        // The helper's browser may still write its profile while it ends: it goes once more
+        // after that.
+        connect(m_browser.get(), &SignInBrowser::ended, this, [this] {
+            if (m_signInForgotten)
+                m_keptSignIn->Forget();
+        });
+        forgotten = forgotten || QFileInfo::exists(m_keptSignIn->FilePath()) == false;
+    }
+    if (forgotten)
         m_log.AppendLog(GBK("已退出登录：保存的登录已删除，下次启动时需要重新登录"));
     else
         m_log.AppendLog(GbkFromQString(why));

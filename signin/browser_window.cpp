@@ -16,10 +16,13 @@ void BrowserWindow::UseProfile(const QString& folder) {
         return;
     m_profile = new QWebEngineProfile(QStringLiteral("xingye-signin"), this);
     // Everything the browser keeps stays in the one folder, which the client made user-only and
-    // deletes at 退出登录.
+    // deletes at 退出登录. Its cookies are not among it: the session lives in the client's kept
+    // sign-in alone, which the client checks before each use; a second copy here would let the
+    // login page through while the client, which never hears of cookies the browser only loaded
+    // from disk, holds no session for the zone login.
     m_profile->setPersistentStoragePath(folder);
     m_profile->setCachePath(folder + QStringLiteral("/cache"));
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     Profile();
 }
 

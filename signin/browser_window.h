@@ -3,8 +3,9 @@
 // The sign-in window as the player sees it: the window of the client's layout with the embedded
 // browser 超文本浏览框1 over the label. The browser uses an off-the-record profile, so the
 // cookies of the login pages stay in memory, unless it is given a folder to keep its profile in
-// (the working folder's, when the player keeps the sign-in): then the pages' lasting cookies
-// survive the run as in a desktop browser. Each cookie is reported, with every finished
+// (the working folder's, when the player keeps the sign-in): then what the pages store (local
+// storage, the cache) survives the run as in a desktop browser, while the cookies still stay in
+// memory: the client keeps the session itself. Each cookie is reported, with every finished
 // navigation, to whoever drives the window.
 
 #include "web/sign_in_messages.h"
