@@ -41,8 +41,22 @@ int main(int argc, char** argv) {
         u"Start every listed client, wait for two battles each, save a picture of the window, "
         "end the clients and exit."_s,
         u"png"_s);
-    parser.addOptions({accountsFile, config, start, capture});
+    const QCommandLineOption signInsAtOnce(
+        u"sign-ins-at-once"_s,
+        u"How many clients may sign in at the same time (default %1); a client with a kept "
+        "sign-in is done in a second."_s.arg(xy::accounts::ClientLauncher::kSignInsAtOnce),
+        u"n"_s);
+    parser.addOptions({accountsFile, config, start, capture, signInsAtOnce});
     parser.process(app);
+    int atOnce = xy::accounts::ClientLauncher::kSignInsAtOnce;
+    if (parser.isSet(signInsAtOnce)) {
+        bool ok = false;
+        atOnce = parser.value(signInsAtOnce).toInt(&ok);
+        if (!ok || atOnce < 1 || atOnce > 100) {
+            std::fputs("xingye-accounts: --sign-ins-at-once is a number from 1 to 100\n", stderr);
+            return 2;
+        }
+    }
     if (parser.isSet(start) && parser.value(start) != u"wild"_s) {
         std::fputs("xingye-accounts: --start takes wild\n", stderr);
         return 2;
@@ -56,6 +70,7 @@ int main(int argc, char** argv) {
                                        : xy::accounts::AccountList::DefaultFile());
     xy::accounts::AccountsController controller(&list);
     controller.SetConfigOverride(parser.value(config));
+    controller.Launcher()->SetSignInsAtOnce(atOnce);
     controller.Model()->Start();
 
     xy::accounts::AccountsWindow window(&controller);
