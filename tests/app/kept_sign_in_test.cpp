@@ -5,6 +5,7 @@
 // its exit code. No cookie the simulator set reaches a log or the packet log.
 
 #include "app/client_app.h"
+#include "app/control_bridge.h"
 #include "app/end_program.h"
 #include "app/exit_codes.h"
 #include "app/settings_files.h"
@@ -276,6 +277,37 @@ TEST_F(KeptSignInRun, AnUnattendedClientThatNeedsASignInEndsWithItsExitCode) {
     EXPECT_EQ(client->Windows().SignIn(), nullptr);
     EXPECT_TRUE(news.Events().contains(QStringLiteral("sign-in-needed")));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The game closes during unattended play: the channel's phase says waiting-for-game, no sign-in
+// window and no message come, and the client plays again once the game opens.
+TEST_F(KeptSignInRun, TheChannelSaysWaitingForGameWhileTheGameIsClosed) {
+    WriteOptions("[reconnect]\nenabled = true\n");
+    StartClient(true);
+    app::ControlBridge channel(*client, work);
+    channel.Listen();
+    ASSERT_TRUE(WaitLoggedIn());
+    simulator->SetGameClosed(true);
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return client->CurrentPhase() == app::ClientApp::Phase::WaitingForGame; }, 30000));
+    QProcess ctl;
+    ctl.start(QStringLiteral(XY_CTL_PROGRAM),
+              {QStringLiteral("status"), QStringLiteral("--json"), work});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl.state() == QProcess::NotRunning; }, 20000));
+    const QByteArray answer = ctl.readAllStandardOutput();
+    EXPECT_TRUE(answer.contains("\"phase\": \"waiting-for-game\"")) << answer.toStdString();
+    for (const QByteArray& value : simulator->CookieValuesSet())
+        EXPECT_FALSE(answer.contains(value));
+
+    simulator->SetGameClosed(false);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return LogText().contains(QStringLiteral("重新连接成功")); }, 60000));
+    EXPECT_EQ(client->CurrentPhase(), app::ClientApp::Phase::LoggedIn);
+    EXPECT_EQ(client->Windows().SignIn(), nullptr);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(endCode.has_value());
+    client->MarkEnding();
 }
 
 // xingye --forget-sign-in needs no display and ends with 0.
