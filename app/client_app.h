@@ -100,7 +100,11 @@ public:
     // The end has been asked for (a close of the main window, a signal, a request).
     void MarkEnding() { m_ending = true; }
 
-    // ShellActions
+    // Says why the program ends and ends it with the exit code (app/exit_codes.h): in a box that
+    // waits for OK when someone can click, else in the status log; on stderr either way.
+    void EndWithMessage(const QString& text, int exitCode, const QString& title = {});
+
+    // ShellActions: its messages are about the run, so they never wait when nobody can click.
     void ShowMessage(const QString& text, const QString& title) override;
     void EndProgram(int exitCode) override;
     void HideMainWindow() override;
