@@ -144,6 +144,9 @@ ClientApp::Phase ClientApp::CurrentPhase() const {
 }
 
 void ClientApp::EndProgram(int exitCode) {
+    // A box closed by the request to end is no refusal of the game's or the player's.
+    if (m_endAsked)
+        exitCode = 0;
     m_ending = true;
     if (m_unattended)
         m_unattended->ProgramEnding();

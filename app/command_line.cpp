@@ -29,29 +29,6 @@ struct Options {
     }
 };
 
-// The option that the parser found without its value (the last argument names it).
-QString MissingValue(const Options& options, const QStringList& arguments) {
-    if (arguments.size() < 2)
-        return {};
-    const QString last = arguments.last();
-    for (const QCommandLineOption& option : options.All())
-        if (!option.valueName().isEmpty())
-            for (const QString& name : option.names())
-                if (last == u"--"_s + name || last == u"-"_s + name)
-                    return u"--"_s + option.names().last();
-    return {};
-}
-
-QString ParseError(const QCommandLineParser& parser, const Options& options,
-                   const QStringList& arguments) {
-    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
-        return u"未知的选项 %1%2"_s.arg(unknown.first().size() == 1 ? u"-"_s : u"--"_s,
-                                        unknown.first());
-    if (const QString option = MissingValue(options, arguments); !option.isEmpty())
-        return u"%1 后面缺少值"_s.arg(option);
-    return parser.errorText();
-}
-
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -61,7 +38,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     parser.addOptions(options.All());
     CommandLine result;
     if (!parser.parse(arguments)) {
-        result.error = ParseError(parser, options, arguments);
+        result.error = ParseProblem(parser, arguments);
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {

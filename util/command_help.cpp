@@ -1,6 +1,6 @@
 #include "command_help.h"
 
-#include <QStringList>
+#include <QCommandLineParser>
 
 #include <algorithm>
 
@@ -48,6 +48,32 @@ QString HelpText(const CommandHelp& help) {
 
 QString UsageErrorText(const CommandHelp& help, const QString& problem) {
     return u"%1: %2\n%3\n详细说明：%1 --help\n"_s.arg(help.program, problem, UsageLine(help));
+}
+
+QList<CommandHelp::Option> HelpOptionsOf(const QList<QCommandLineOption>& options) {
+    QList<CommandHelp::Option> lines;
+    for (const QCommandLineOption& option : options) {
+        QStringList names;
+        for (const QString& name : option.names())
+            names.append((name.size() == 1 ? u"-"_s : u"--"_s) + name);
+        QString text = names.join(u", "_s);
+        // A placeholder in capitals; a list of the literal values as it is.
+        if (const QString value = option.valueName(); !value.isEmpty())
+            text += u' ' + (value.contains(u'|') ? value : value.toUpper());
+        lines.append({text, option.description()});
+    }
+    return lines;
+}
+
+QString ParseProblem(const QCommandLineParser& parser, const QStringList& arguments) {
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
+        return u"未知的选项 %1%2"_s.arg(unknown.first().size() == 1 ? u"-"_s : u"--"_s,
+                                        unknown.first());
+    // The parser's only other refusal: the last argument is an option that needs a value.
+    const QString last = arguments.size() > 1 ? arguments.last() : QString();
+    if (last.startsWith(u'-'))
+        return u"%1 后面缺少值"_s.arg(last.startsWith(u"--"_s) ? last : u'-' + last);
+    return parser.errorText();
 }
 
 QString ProgramVersion() {

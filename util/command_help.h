@@ -13,8 +13,12 @@
 //
 // and the version line, "PROGRAM VERSION", with the version the build was made with.
 
+#include <QCommandLineOption>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+class QCommandLineParser;
 
 namespace xy {
 
@@ -41,6 +45,12 @@ QString UsageLine(const CommandHelp& help);
 QString HelpText(const CommandHelp& help);
 // What a wrong command line prints on stderr: the problem, the usage line and where the help is.
 QString UsageErrorText(const CommandHelp& help, const QString& problem);
+
+// The help's lines of a parser's options: "--name VALUE" and the description, whose "\n" starts a
+// continuation line.
+QList<CommandHelp::Option> HelpOptionsOf(const QList<QCommandLineOption>& options);
+// Why a parser refused the arguments (arguments[0] is the program), in the help's words.
+QString ParseProblem(const QCommandLineParser& parser, const QStringList& arguments);
 
 // The version of the build, as the project names it ("1.0").
 QString ProgramVersion();
