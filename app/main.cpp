@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     const WorkingFolderLock lock(folder.root);
     if (lock.GetState() == WorkingFolderLock::State::InUse) {
         xy::ui::ShowRunMessage(WorkingFolderInUseMessage(folder.root));
-        return ExitFolderInUse;
+        // An end signal closed the box: the end that was asked for.
+        return endAsked ? ExitOk : ExitFolderInUse;
     }
     if (endAsked)
         return ExitOk;

@@ -276,6 +276,9 @@ TEST_F(ClientOnSimulator, SomeoneAtTheMachineStillGetsTheBox) {
     Launch({});
     EXPECT_EQ(EndCode(2000), -1) << "the box waits for OK";
     EXPECT_TRUE(Stderr().contains(u"另一个星野王国挂机助手正在使用工作文件夹"_s));
+    // An end signal does not wait for the click either.
+    ASSERT_EQ(::kill(static_cast<pid_t>(client.processId()), SIGTERM), 0);
+    EXPECT_EQ(EndCode(5000), 0);
 }
 
 // A closed game port, unattended: the host and port it tried and the setting to check, on stderr,
