@@ -29,9 +29,38 @@ struct Options {
     }
 };
 
+// The toolkit's own options (-platform offscreen, -style fusion …), which QApplication takes
+// for itself later: the client's parser leaves them to it.
+QStringList WithoutToolkitOptions(const QStringList& arguments) {
+    static const QStringList withValue = {
+        u"platform"_s,        u"platformpluginpath"_s, u"platformtheme"_s, u"plugin"_s,
+        u"qwindowgeometry"_s, u"qwindowicon"_s,        u"qwindowtitle"_s,  u"session"_s,
+        u"display"_s,         u"geometry"_s,           u"style"_s,         u"stylesheet"_s,
+        u"qmljsdebugger"_s};
+    static const QStringList flags = {u"reverse"_s, u"widgetcount"_s};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        QString name = argument;
+        if (i > 0 && name.startsWith(u'-'))
+            name.remove(0, name.startsWith(u"--"_s) ? 2 : 1);
+        const QString bare = name.section(u'=', 0, 0);
+        if (i > 0 && argument.startsWith(u'-') && withValue.contains(bare)) {
+            if (!name.contains(u'='))
+                ++i; // its value
+            continue;
+        }
+        if (i > 0 && argument.startsWith(u'-') && flags.contains(name))
+            continue;
+        kept.append(argument);
+    }
+    return kept;
+}
+
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine ParseCommandLine(const QStringList& allArguments) {
+    const QStringList arguments = WithoutToolkitOptions(allArguments);
     Options options;
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
