@@ -61,12 +61,12 @@ int main(int argc, char** argv) {
 
     if (commandLine.screenshotDir.isEmpty()) {
         // What would stop the client later is said now, once, before anything else.
-        if (const StartProblem problem = CheckStart(folder); !problem.text.isEmpty()) {
-            Print(stderr, u"xingye: %1\n"_s.arg(xy::ui::RunMessageLine(problem.text)));
-            if (problem.box && !xy::ui::NobodyToClick() && DisplayAvailable()) {
+        if (const QString problem = CheckStart(folder); !problem.isEmpty()) {
+            Print(stderr, u"xingye: %1\n"_s.arg(xy::ui::RunMessageLine(problem)));
+            if (!xy::ui::NobodyToClick() && DisplayAvailable()) {
                 QApplication app(argc, argv);
                 xy::ui::InstallChineseTranslations(app);
-                xy::ui::ShowMessage(problem.text);
+                xy::ui::ShowMessage(problem);
             }
             return ExitUsage;
         }

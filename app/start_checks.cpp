@@ -14,20 +14,20 @@ QStringList ArgumentsOf(int argc, char** argv) {
     return arguments;
 }
 
-StartProblem CheckStart(const WorkingFolder& folder) {
+QString CheckStart(const WorkingFolder& folder) {
     const QFileInfo root(folder.root);
     if (root.exists() && !root.isDir())
-        return {u"工作文件夹 %1 不是文件夹。请用 --workdir 指定一个文件夹。"_s.arg(
-            QDir::toNativeSeparators(folder.root))};
+        return u"工作文件夹 %1 不是文件夹。请用 --workdir 指定一个文件夹。"_s.arg(
+            QDir::toNativeSeparators(folder.root));
     const QFileInfo config(folder.configFile);
     const QString file = QDir::toNativeSeparators(folder.configFile);
     if (!config.exists())
-        return {u"找不到设置文件 %1。\n"
-                u"请照 dist/config.ini.example 写一份 config.ini 放在那里（或用 --config "
-                u"指定它），填上运营方的登录页、游戏网站、网页接口、资源服务器、游戏服务器"
-                u"和网关的地址，详见使用说明的“用真实账号玩”。"_s.arg(file)};
+        return u"找不到设置文件 %1。\n"
+               u"请照 dist/config.ini.example 写一份 config.ini 放在那里（或用 --config "
+               u"指定它），填上运营方的登录页、游戏网站、网页接口、资源服务器、游戏服务器"
+               u"和网关的地址（见 docs/使用说明.md）。"_s.arg(file);
     if (!config.isFile() || !config.isReadable())
-        return {u"无法读取设置文件 %1。"_s.arg(file)};
+        return u"无法读取设置文件 %1。"_s.arg(file);
     return {};
 }
 

@@ -14,13 +14,9 @@ namespace xy::app {
 // The program's arguments as text, argv[0] first; read before any QCoreApplication exists.
 QStringList ArgumentsOf(int argc, char** argv);
 
-struct StartProblem {
-    QString text;    // empty: nothing stops the start
-    bool box = true; // also worth a box for someone at the desktop
-};
-
-// A working folder that exists and is no folder; a settings file that is missing or unreadable.
-StartProblem CheckStart(const WorkingFolder& folder);
+// What stops the start, for stderr and for a box when someone is at the desktop: a working folder
+// that exists and is no folder, a settings file that is missing or unreadable. Empty: nothing.
+QString CheckStart(const WorkingFolder& folder);
 
 // Whether the windows have somewhere to show: a desktop (X11 or Wayland), or a platform that
 // needs none (offscreen, VNC). Always true outside Linux and the other X11 systems.
