@@ -114,10 +114,16 @@ void ControlAsker::Ask(const Request& request, int timeoutMs) {
         if (socket != m_socket)
             return;
         const QString peer = ForeignPeer(socket->socketDescriptor(), PeerSide::Client);
-        if (peer.isEmpty())
+        if (peer.isEmpty()) {
             socket->write(m_request);
-        else
-            Finish(Forbidden(peer));
+            return;
+        }
+        socket->abort();
+        // A local connection is made inside connectToServer: the reply comes after Ask().
+        QTimer::singleShot(0, this, [this, socket, peer] {
+            if (socket == m_socket)
+                Finish(Forbidden(peer));
+        });
     });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         if (socket != m_socket)

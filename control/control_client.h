@@ -19,7 +19,7 @@ namespace xy::control {
 
 struct Reply {
     enum class Outcome {
-        Answered, // answer holds the client's answer (which may say "ok": false)
+        Answered,   // answer holds the client's answer (which may say "ok": false)
         NoClient,   // nothing listens in that folder
         NotAFolder, // the path is a file, not a folder
         Forbidden,  // the channel belongs to another user (error says whose): not asked

@@ -51,12 +51,25 @@ public:
     }
 
     // How long since the peer's last whole line (or since it connected).
-    qint64 IdleMs() const { return m_sinceLine.elapsed(); }
+    qint64 IdleNs() const { return m_sinceLine.nsecsElapsed(); }
 
-    // Cut off to make room for a newer peer.
+    // Cut off to make room for a newer peer, told why: it is let go once the answer is out (or
+    // after a second, if it does not read).
     void GiveUp() {
-        Write(ErrorAnswer(u"too many connections"_s));
-        Drop(u"made room"_s);
+        if (m_gone)
+            return;
+        Q_EMIT m_server.peerDropped(u"made room"_s);
+        m_socket->write(AnswerLine(ErrorAnswer(u"too many connections"_s)));
+        m_socket->flush();
+        m_gone = true;
+        m_idle.stop();
+        m_server.m_peers.removeOne(this);
+        connect(m_socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
+        QTimer::singleShot(1000, this, [this] {
+            m_socket->abort();
+            deleteLater();
+        });
+        m_socket->disconnectFromServer();
     }
 
 private:
@@ -206,7 +219,7 @@ void ControlServer::OnNewConnection() {
         if (m_peers.size() >= kMostPeers) {
             const auto oldest = std::max_element(
                 m_peers.cbegin(), m_peers.cend(),
-                [](const Peer* a, const Peer* b) { return a->IdleMs() < b->IdleMs(); });
+                [](const Peer* a, const Peer* b) { return a->IdleNs() < b->IdleNs(); });
             (*oldest)->GiveUp();
         }
         new Peer(*this, socket);

@@ -4,7 +4,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -131,9 +130,7 @@ QString VisibleText(const QString& text) {
 
 int FirstArgumentNotUtf8(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        (void)decoder.decode(QByteArrayView(argv[i]));
-        if (decoder.hasError())
+        if (!QByteArrayView(argv[i]).isValidUtf8())
             return i;
     }
     return -1;
@@ -160,9 +157,9 @@ Command ParseCommand(const QStringList& arguments) {
                 command.help = true;
                 return command;
             }
-            const auto verb = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) {
-                return arg == QLatin1StringView(v.name);
-            });
+            const auto verb =
+                std::find_if(std::begin(kVerbs), std::end(kVerbs),
+                             [&](const Verb& v) { return arg == QLatin1StringView(v.name); });
             if (verb == std::end(kVerbs))
                 return UsageError(u"unknown command "_s + VisibleText(arg));
             kind = verb->kind;

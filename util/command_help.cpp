@@ -50,8 +50,8 @@ QString HelpText(const CommandHelp& help) {
 }
 
 QString UsageHint(const CommandHelp& help) {
-    return u"用法："_s + help.program + u' ' + help.arguments + u'\n' + u"详见 "_s +
-           help.program + u" --help\n"_s;
+    return u"用法："_s + help.program + u' ' + help.arguments + u'\n' + u"详见 "_s + help.program +
+           u" --help\n"_s;
 }
 
 QString ProjectVersion() {

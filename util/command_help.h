@@ -23,8 +23,8 @@ struct CommandHelp {
     QString program;     // xingye-ctl
     QString arguments;   // what follows "用法：<program> " on the first line
     QString description; // one line
-    QList<std::pair<QString, QString>> options;  // "--workdir 文件夹", what it does
-    QList<std::pair<int, QString>> exitCodes;    // code, what it means
+    QList<std::pair<QString, QString>> options; // "--workdir 文件夹", what it does
+    QList<std::pair<int, QString>> exitCodes;   // code, what it means
 };
 
 // The whole help, ending with a line end.
