@@ -12,6 +12,15 @@ bool Answered(const AccountRow& row) {
     return row.reach == AccountRow::Reach::Answered;
 }
 
+// Whose a channel is, in the window's words.
+QString OwnerText(const QString& owner) {
+    if (owner.startsWith(u"user "_s))
+        return u"用户 "_s + owner.mid(5);
+    if (owner == u"a symbolic link"_s)
+        return u"一个符号链接"_s;
+    return u"其他用户"_s;
+}
+
 bool StartedHere(const AccountRow& row) {
     return row.launch.stage == LaunchState::Stage::Running ||
            row.launch.stage == LaunchState::Stage::Queued;
@@ -28,6 +37,10 @@ QString StateText(const AccountRow& row) {
         return PhaseText(row.status.phase);
     case AccountRow::Reach::NotAnswering:
         return u"无应答"_s;
+    case AccountRow::Reach::NotAFolder:
+        return u"不是文件夹"_s;
+    case AccountRow::Reach::Forbidden:
+        return u"无权访问（通道属于"_s + OwnerText(row.owner) + u"）"_s;
     case AccountRow::Reach::NoClient:
     case AccountRow::Reach::Unknown:
         break;

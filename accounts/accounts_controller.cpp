@@ -76,6 +76,12 @@ void AccountsController::Send(const QString& folder, control::RequestKind kind) 
                 case control::Reply::Outcome::NoClient:
                     reason = u"客户端未运行"_s;
                     break;
+                case control::Reply::Outcome::NotAFolder:
+                    reason = u"不是文件夹"_s;
+                    break;
+                case control::Reply::Outcome::Forbidden:
+                    reason = u"无权访问：控制通道属于其他用户（"_s + reply.owner + u"）"_s;
+                    break;
                 case control::Reply::Outcome::Failed:
                     reason = u"客户端无应答"_s;
                     break;

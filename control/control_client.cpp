@@ -31,7 +31,7 @@ Reply Failed(const QString& why) {
 }
 
 Reply Forbidden(const QString& owner) {
-    return {Reply::Outcome::Forbidden, {}, PermissionDeniedText(owner)};
+    return {Reply::Outcome::Forbidden, {}, PermissionDeniedText(owner), owner};
 }
 
 // What keeps a folder's channel from being asked at all, before a connection is tried.

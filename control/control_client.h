@@ -27,7 +27,8 @@ struct Reply {
     };
     Outcome outcome = Outcome::Failed;
     QJsonObject answer;
-    QString error; // why, when not answered
+    QString error;      // why, when not answered
+    QString owner = {}; // Forbidden: whose the channel is ("user nobody (uid 65534)", a link)
 };
 
 inline constexpr int kAnswerTimeoutMs = 5000;
