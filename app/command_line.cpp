@@ -73,8 +73,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.startLoop = parser.value(options.start);
     result.monster = parser.value(options.monster);
     result.skill = parser.value(options.skill);
+    // Bytes that are not UTF-8 arrive as U+FFFD: the client would play in another folder.
+    const QChar replaced(QChar::ReplacementCharacter);
     if (parser.isSet(options.workdir) && result.workdir.isEmpty())
         result.error = u"--workdir needs a folder"_s;
+    else if (result.workdir.contains(replaced))
+        result.error = u"--workdir: the folder's name is not valid UTF-8"_s;
+    else if (result.configFile.contains(replaced) || result.packetLogFile.contains(replaced) ||
+             result.screenshotDir.contains(replaced) || result.captureDir.contains(replaced))
+        result.error = u"a file or folder name is not valid UTF-8"_s;
     else if (parser.isSet(options.config) && result.configFile.isEmpty())
         result.error = u"--config needs a file"_s;
     else if (parser.isSet(options.screenshots) && result.screenshotDir.isEmpty())
