@@ -12,15 +12,6 @@ bool Answered(const AccountRow& row) {
     return row.reach == AccountRow::Reach::Answered;
 }
 
-// Whose a channel is, in the window's words.
-QString OwnerText(const QString& owner) {
-    if (owner.startsWith(u"user "_s))
-        return u"用户 "_s + owner.mid(5);
-    if (owner == u"a symbolic link"_s)
-        return u"一个符号链接"_s;
-    return u"其他用户"_s;
-}
-
 bool StartedHere(const AccountRow& row) {
     return row.launch.stage == LaunchState::Stage::Running ||
            row.launch.stage == LaunchState::Stage::Queued;

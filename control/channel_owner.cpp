@@ -20,6 +20,8 @@ using namespace Qt::StringLiterals;
 namespace xy::control {
 
 QString PermissionDeniedText(const QString& owner) {
+    if (owner == QStringView(kSymbolicLink))
+        return u"permission denied: the channel's socket is a symbolic link"_s;
     return u"permission denied: the channel belongs to "_s + owner;
 }
 
@@ -45,7 +47,7 @@ QString ForeignChannelFile(const QString& serverName) {
     if (::lstat(QFile::encodeName(serverName).constData(), &info) != 0)
         return {};
     if (S_ISLNK(info.st_mode))
-        return u"a symbolic link"_s;
+        return QString::fromUtf16(kSymbolicLink);
     if (info.st_uid != ::geteuid())
         return UserText(info.st_uid);
     return {};

@@ -11,8 +11,11 @@
 
 namespace xy::control {
 
+// What ForeignChannelFile says of a link at the channel's name, which is never followed.
+inline constexpr char16_t kSymbolicLink[] = u"a symbolic link";
+
 // Empty when what lies at the channel's name is the user's own socket or nothing; otherwise
-// whose it is or what it is instead, as "user nobody (uid 65534)" or "a symbolic link".
+// whose it is, as "user nobody (uid 65534)", or kSymbolicLink.
 QString ForeignChannelFile(const QString& serverName);
 
 enum class PeerSide {
@@ -24,7 +27,8 @@ enum class PeerSide {
 // is ("user nobody (uid 65534)"), or why that cannot be told (which counts as someone else).
 QString ForeignPeer(qintptr descriptor, PeerSide side);
 
-// The refusal that goes with a foreign owner.
+// The refusal that goes with a foreign owner: "permission denied: the channel belongs to user
+// nobody (uid 65534)".
 QString PermissionDeniedText(const QString& owner);
 
 } // namespace xy::control

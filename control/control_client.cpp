@@ -161,6 +161,18 @@ void ControlAsker::Ask(const Request& request, int timeoutMs) {
     socket->connectToServer(name);
 }
 
+bool ChannelListens(const QString& workingFolder) {
+    const QString name = ControlServerName(workingFolder);
+    if (name.isEmpty())
+        return false;
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    // A local connection is made or refused at once.
+    const bool listens = probe.waitForConnected(200);
+    probe.abort();
+    return listens;
+}
+
 void ControlAsker::Finish(Reply reply) {
     m_timeout->stop();
     if (m_socket) {
@@ -170,21 +182,6 @@ void ControlAsker::Finish(Reply reply) {
         m_socket = nullptr;
     }
     Q_EMIT replied(reply);
-}
-
-} // namespace xy::control
-
-namespace xy::control {
-
-bool ChannelListens(const QString& workingFolder) {
-    const QString name = ControlServerName(workingFolder);
-    if (name.isEmpty())
-        return false;
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    const bool listens = probe.waitForConnected(200);
-    probe.abort();
-    return listens;
 }
 
 } // namespace xy::control

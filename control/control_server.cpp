@@ -173,7 +173,7 @@ bool ControlServer::Listen(QString* error) {
     }
     // Another user's file is neither taken over nor listened beside.
     const QString owner = ForeignChannelFile(m_name);
-    if (!owner.isEmpty() && owner != u"a symbolic link"_s) {
+    if (!owner.isEmpty() && owner != QStringView(kSymbolicLink)) {
         if (error)
             *error = m_name + u" belongs to "_s + owner;
         return false;
