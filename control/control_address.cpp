@@ -41,7 +41,9 @@ QString ControlServerName(const QString& workingFolder) {
         return inFolder;
     // Not the shared temporary folder, where another user could take the name first: the user's
     // runtime folder, which only the user may enter (Qt makes it and checks owner and mode).
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Looked up once: Qt warns at every look when $XDG_RUNTIME_DIR is not set.
+    static const QString runtime =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
         return {};
     return QDir(runtime).filePath(u"xingye-"_s + FolderKey(folder) + u".sock"_s);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace xy::accounts;
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,11 @@ struct ProgramCase {
     const char* out; // what stdout starts with
     const char* err; // what stderr starts with
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AccountsProgramLine : public testing::TestWithParam<ProgramCase> {};
 

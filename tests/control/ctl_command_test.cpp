@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace xy;
 using namespace Qt::StringLiterals;
 
@@ -101,6 +103,11 @@ struct VisibleCase {
     QString text;
     QString shown;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const VisibleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CtlVisibleText : public testing::TestWithParam<VisibleCase> {};
 
@@ -245,6 +252,11 @@ struct ProgramCase {
     const char* out; // what stdout starts with
     const char* err; // what stderr contains
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CtlProgramLine : public testing::TestWithParam<ProgramCase> {};
 
