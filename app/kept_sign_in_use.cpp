@@ -11,6 +11,7 @@
 #include "controllers/unattended_play_controller.h"
 #include "game/reference_data.h"
 #include "ui/main_window.h"
+#include "ui/message_box.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
@@ -128,7 +129,7 @@ void ClientApp::AddSignOutEntry(ui::MainWindow& main) {
 }
 
 bool ClientApp::EndWhenNobodyCanSignIn() {
-    if (!m_options.unattended)
+    if (!m_options.unattended && !ui::NobodyToClick())
         return false;
     const QString why = QStringLiteral("需要重新登录，但无人值守，程序结束（退出码 %1）")
                             .arg(static_cast<int>(ExitSignInNeeded));

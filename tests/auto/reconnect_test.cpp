@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            s.SetLoginNotice(sim::LoginNotice::ServerMissing);
                                        },
                                        1,
-                                       {"hide", "message 操作失败(服务器出错) | 信息：", "end 1"}}),
+                                       {"hide", "message 操作失败(服务器出错) | 信息：", "end 4"}}),
     [](const testing::TestParamInfo<NoReconnectionCase>& info) { return info.param.name; });
 
 TEST_F(Reconnection, AnExpiredWebSessionWaitsForTheSignInNotForAClickThenLogsInAgain) {
