@@ -74,8 +74,14 @@ void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell, con
     });
     // Before the loops are stopped: the ones running now go on after the sign-in.
     connect(m_reconnector.get(), &Reconnector::signInNeeded, this, [this] {
-        for (Loop& loop : m_loops)
+        bool anyRunning = false;
+        for (Loop& loop : m_loops) {
+            anyRunning = anyRunning || loop.runner->Running();
             loop.resumeAfter = loop.resumeAfter || (loop.resume && loop.runner->Running());
+        }
+        // A stopped loop says why in its notification; with none running the sign-in is said
+        // on its own once the reason comes.
+        m_notifySignIn = !anyRunning;
         Q_EMIT signInNeeded();
     });
     connect(m_reconnector.get(), &Reconnector::reconnected, this, [this] {
@@ -153,6 +159,8 @@ void UnattendedPlayController::OnConnectionGone(const QString& why) {
             Notify(why);
     for (const Loop& loop : m_loops)
         loop.runner->StopFor(LoopStopCause::Connection, why);
+    if (std::exchange(m_notifySignIn, false))
+        Notify(why);
 }
 
 void UnattendedPlayController::OnLoopStopped(LoopRunner& runner) {

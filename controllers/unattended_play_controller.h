@@ -106,6 +106,7 @@ private:
     std::vector<std::function<bool()>> m_otherLoops;
     std::unique_ptr<Reconnector> m_reconnector;
     QPointer<ui::OptionsWindow> m_window;
+    bool m_notifySignIn = false; // a sign-in is needed while no loop runs
 };
 
 } // namespace xy::controllers

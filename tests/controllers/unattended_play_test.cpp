@@ -153,6 +153,18 @@ TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGo
     EXPECT_EQ(stopped, 1);
 }
 
+// With no loop running, a sign-in that is needed is still said in the notification area.
+TEST_F(UnattendedWildLoop, ASignInNeededWithoutARunningLoopIsNotified) {
+    Start(u"[reconnect]\nenabled = true\n"_s);
+    int signInsNeeded = 0;
+    QObject::connect(play.get(), &controllers::UnattendedPlayController::signInNeeded,
+                     [&] { ++signInsNeeded; });
+    simulator->ExpireWebSession();
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(WaitFor([&] { return signInsNeeded == 1; }, 30000));
+    EXPECT_EQ(notes, QStringList{u"网页登录已失效，请在登录窗口重新登录"_s});
+}
+
 TEST_F(UnattendedWildLoop, NotificationsCanBeTurnedOff) {
     LoseTheConnection(u"[notify]\nenabled = false\n"_s, {});
 }
