@@ -97,8 +97,8 @@ sim_pid=$!
 for _ in $(seq 100); do [ -s "$run/config.ini" ] && break; sleep 0.1; done
 [ -s "$run/config.ini" ] || { echo "many-clients: the simulator did not start" >&2; exit 1; }
 
-# phase_of DIR and loop_of DIR: what the folder's client says of itself ("-" before it answers).
-status_of() { build/xingye-ctl status "$1" 2>/dev/null | awk 'NR == 2 { print $3, $4 }'; }
+# status_of DIR: the phase and the loop the folder's client reports (empty before it answers).
+status_of() { { build/xingye-ctl status "$1" 2>/dev/null || true; } | awk 'NR == 2 { print $3, $4 }'; }
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
@@ -127,8 +127,8 @@ start_round() {
                     kill -0 "${pids[$((folder - 1))]}" 2>/dev/null && still+=("$folder") ;;
                 esac
             done
-            signing=("${still[@]}")
-            [ ${#signing[@]} -ge "$at_once" ] && sleep 0.1
+            signing=("${still[@]+"${still[@]}"}")
+            if [ ${#signing[@]} -ge "$at_once" ]; then sleep 0.1; fi
         done
         start_client "$i"
         signing+=("$i")
