@@ -8,6 +8,7 @@
 #include "controllers/map_controller.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/pet_bag_controller.h"
+#include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/unattended_play_controller.h"
@@ -79,9 +80,16 @@ ClientApp::ClientApp(Options options, QObject* parent)
     connect(m_unattended.get(), &controllers::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
     m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
+    // Its stop conditions hold for credit farming too, a cycle counting as a run.
+    m_unattended->AddLoop(m_credit->Runner());
+    m_plan = std::make_unique<controllers::PlanController>(
+        m_options.folder.root, m_ctx, m_log, *m_windows,
+        controllers::LoopStarter::Loops{m_wildBattle.get(), m_fast.get(), m_credit.get()});
 }
 
 ClientApp::~ClientApp() {
+    // It drives the loops.
+    m_plan.reset();
     // It watches the loops and reconnects through the zone client.
     m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.

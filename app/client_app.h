@@ -35,6 +35,7 @@ class CreditFarmingController;
 class FastLevellingController;
 class MapController;
 class PacketLogController;
+class PlanController;
 class PetBagController;
 class ProfileController;
 class StatisticsController;
@@ -89,6 +90,7 @@ public:
     bool PacketLogFileOpen() const;
     controllers::PacketLogController& PacketLogView() { return *m_packetLogView; }
     controllers::UnattendedPlayController& Unattended() { return *m_unattended; }
+    controllers::PlanController& Plan() { return *m_plan; }
     // From the zone login on; null before.
     controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
     // Whether the web sign-in has reached the signed-in page.
@@ -159,6 +161,7 @@ private:
     std::unique_ptr<controllers::PacketLogController> m_packetLogView;
     std::unique_ptr<controllers::UnattendedPlayController>
         m_unattended;                                                // after the loops it watches
+    std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
     bool m_signInDone = false;
     bool m_signingInAgain = false; // the sign-in window is open again for a lost web session

@@ -5,6 +5,8 @@
 #include "controllers/auto_start_controller.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
+#include "controllers/loop_starter.h"
+#include "controllers/plan_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "ui/main_window.h"
@@ -102,6 +104,7 @@ control::Status ControlBridge::CurrentStatus() {
         if (summary.hoursToNextLevel)
             status.nextLevelSec = std::llround(*summary.hoursToNextLevel * 3600.0);
     }
+    status.plan = m_client.Plan().StatusJson();
     if (!status.level) {
         bool ok = false;
         const int level = QStringFromGbk(ctx.petBag.Get().Slot(1).level).toInt(&ok);
@@ -123,6 +126,10 @@ QJsonObject ControlBridge::Answer(const control::Request& request) {
         return Show();
     case control::RequestKind::Quit:
         return Quit();
+    case control::RequestKind::PlanStart:
+        return PlanStart();
+    case control::RequestKind::PlanStop:
+        return PlanStop();
     }
     return control::ErrorAnswer(u"unknown request"_s);
 }
@@ -131,6 +138,8 @@ QJsonObject ControlBridge::Start(const control::Request& request) {
     const ClientApp::Phase phase = m_client.CurrentPhase();
     if (phase != ClientApp::Phase::LoggedIn)
         return control::ErrorAnswer(u"not logged in ("_s + PhaseName(phase) + u')');
+    if (!request.temple.isEmpty() || !request.credit.isEmpty())
+        return StartOther(request);
     const QString loop = RunningLoop();
     if (loop == u"wild"_s)
         return control::OkAnswer();
@@ -145,9 +154,60 @@ QJsonObject ControlBridge::Start(const control::Request& request) {
     return control::OkAnswer();
 }
 
+QJsonObject ControlBridge::StartOther(const control::Request& request) {
+    plan::PlanTask task;
+    if (!request.temple.isEmpty()) {
+        task.kind = plan::TaskKind::Temple;
+        task.method = plan::TempleMethodFrom(request.temple);
+        if (task.method < 0)
+            return control::ErrorAnswer(u"no temple method "_s + request.temple);
+    } else {
+        task.kind = plan::TaskKind::Credit;
+        task.project = plan::CreditProjectFrom(request.credit);
+        if (task.project < 0)
+            return control::ErrorAnswer(u"no credit project "_s + request.credit);
+    }
+    const QString wanted = task.kind == plan::TaskKind::Temple
+                               ? u"temple-"_s + QString::number(task.method)
+                               : u"credit"_s;
+    const QString loop = RunningLoop();
+    if (loop == wanted)
+        return control::OkAnswer();
+    if (loop != u"none"_s)
+        return control::ErrorAnswer(u"another loop runs ("_s + loop + u')');
+    m_otherStart = std::make_unique<controllers::LoopStarter>(
+        m_client.Windows(), m_client.Context(), m_client.Log(),
+        controllers::LoopStarter::Loops{&m_client.WildBattleLoop(), &m_client.FastLevellingLoop(),
+                                        &m_client.CreditFarmingLoop()});
+    // A start that cannot be made is said where the player looks, as --start wild does.
+    connect(m_otherStart.get(), &controllers::LoopStarter::failed, this,
+            [this](const QString& reason) {
+                m_client.Log().AppendLog(GbkFromQString(u"自动开始挂机失败："_s + reason));
+            });
+    m_otherStart->Begin(task);
+    return control::OkAnswer();
+}
+
+QJsonObject ControlBridge::PlanStart() {
+    const ClientApp::Phase phase = m_client.CurrentPhase();
+    if (phase != ClientApp::Phase::LoggedIn)
+        return control::ErrorAnswer(u"not logged in ("_s + PhaseName(phase) + u')');
+    QString reason;
+    if (!m_client.Plan().Start(&reason))
+        return control::ErrorAnswer(reason);
+    return control::OkAnswer();
+}
+
+QJsonObject ControlBridge::PlanStop() {
+    m_client.Plan().Stop();
+    return control::OkAnswer();
+}
+
 QJsonObject ControlBridge::Stop() {
     // As the running loop's stop button; a loop already stopping plays its run to the end.
     m_autoStart.reset();
+    if (m_otherStart)
+        m_otherStart->Cancel();
     if (m_client.WildBattleLoop().State().IsRunning())
         m_client.WildBattleLoop().StartOrStop();
     else if (m_client.FastLevellingLoop().State().IsRunning())

@@ -21,7 +21,8 @@ class ControlServer;
 
 namespace xy::controllers {
 class AutoStartController;
-}
+class LoopStarter;
+} // namespace xy::controllers
 
 namespace xy::app {
 
@@ -45,11 +46,16 @@ private:
     QJsonObject Stop();
     QJsonObject Show();
     QJsonObject Quit();
+    QJsonObject PlanStart();
+    QJsonObject PlanStop();
+    // start with --temple or --credit: as the plan starts a task, now and without an end.
+    QJsonObject StartOther(const control::Request& request);
     QString RunningLoop();
 
     ClientApp& m_client;
     std::unique_ptr<control::ControlServer> m_server;
     std::unique_ptr<controllers::AutoStartController> m_autoStart;
+    std::unique_ptr<controllers::LoopStarter> m_otherStart;
 };
 
 // The text of the status log's last line, without its mark; empty for an empty log.

@@ -6,8 +6,10 @@
 #include "controllers/warehouse_controller.h"
 
 #include "app/sign_in_browser.h"
+#include "auto/reconnector.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/pet_bag_controller.h"
+#include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/unattended_play_controller.h"
@@ -130,6 +132,10 @@ void ClientApp::OnMainWindowCreated() {
         m_wildBattleModel);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString());
     m_unattended->AddMenuEntry(*main);
+    m_plan->AddMenuEntry(*main);
+    // After the loops that ran have been started again: the plan's task goes on.
+    connect(m_unattended->Reconnection(), &Reconnector::reconnected, m_plan.get(),
+            &controllers::PlanController::OnReconnected, Qt::QueuedConnection);
     m_statistics = std::make_unique<controllers::StatisticsController>(
         m_ctx, m_log,
         stats::StatsDatabasePath(m_options.folder.root,

@@ -38,6 +38,9 @@ CreditFarmingController::CreditFarmingController(RunContext& ctx, CreditFarmingM
 
     connect(&windows, &ui::WindowRegistry::windowCreated, this,
             &CreditFarmingController::OnWindowCreated);
+    // A stop condition or a plan's task ends farming without a click: the label says so too.
+    connect(&m_farm->Runner(), &LoopRunner::loopStopped, this,
+            [this] { SetActivity(QStringLiteral("等待用户操作....")); });
     // The credit window is looked up again each time, as the player may have closed it after a
     // stop. The caption and the close rule follow the run state.
     connect(&m_model.Loop(), &LoopState::changed, this, [this](LoopState::Phase phase) {

@@ -132,6 +132,7 @@ void UnattendedPlayController::OnConnectionGone(const QString& why) {
 void UnattendedPlayController::OnLoopStopped(LoopRunner& runner) {
     switch (runner.LastStopCause()) {
     case LoopStopCause::Player:
+    case LoopStopCause::Task: // the plan goes on with its next task and says so itself
         return;
     case LoopStopCause::Loop:
         // Only the over-use notice: a choice without codes stops at the start click.

@@ -70,9 +70,14 @@ QStringList StatusRow(const QString& folder, const control::Reply& reply) {
 QString Usage() {
     return u"usage: xingye-ctl status [--json] DIR...\n"
            "       xingye-ctl start DIR [--monster WHICH] [--skill WHICH]\n"
+           "       xingye-ctl start DIR --temple METHOD | --credit PROJECT\n"
            "       xingye-ctl stop DIR | show DIR | quit DIR\n"
+           "       xingye-ctl plan DIR [start|stop]\n"
            "DIR is a client's working folder (its --workdir). WHICH is a list position (1 is the\n"
-           "first) or a name, as xingye --start wild takes them.\n"
+           "first) or a name, as xingye --start wild takes them. METHOD is a temple method 0 to "
+           "3,\n"
+           "PROJECT a credit project 0 to 2 (or a part of their names, as the windows list them).\n"
+           "plan DIR shows the plan of the folder's client; start and stop start or stop it.\n"
            "Exit codes: 0 every folder answered, 1 a folder has no running client, 2 usage,\n"
            "3 a client refused or did not answer in time.\n"_s;
 }
@@ -87,6 +92,27 @@ Command ParseCommand(const QStringList& arguments) {
         return command;
     }
     Command command;
+    if (args.first() == u"plan"_s) {
+        command.plan = true;
+        command.request.kind = control::RequestKind::Status;
+        for (const QString& arg : args.mid(1)) {
+            if (arg == u"start"_s && command.folders.size() == 1 &&
+                command.request.kind == control::RequestKind::Status)
+                command.request.kind = control::RequestKind::PlanStart;
+            else if (arg == u"stop"_s && command.folders.size() == 1 &&
+                     command.request.kind == control::RequestKind::Status)
+                command.request.kind = control::RequestKind::PlanStop;
+            else if (arg.startsWith(u"--"_s))
+                return UsageError(u"unknown option "_s + arg);
+            else if (command.folders.isEmpty())
+                command.folders.append(arg);
+            else
+                return UsageError(u"plan takes one working folder, then start or stop"_s);
+        }
+        if (command.folders.isEmpty())
+            return UsageError(u"no working folder given"_s);
+        return command;
+    }
     const auto verb = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) {
         return args.first() == QLatin1StringView(v.name);
     });
@@ -102,6 +128,10 @@ Command ParseCommand(const QStringList& arguments) {
             if (i + 1 >= args.size())
                 return UsageError(arg + u" needs a value"_s);
             (arg == u"--monster"_s ? command.request.monster : command.request.skill) = args[++i];
+        } else if (starting && (arg == u"--temple"_s || arg == u"--credit"_s)) {
+            if (i + 1 >= args.size())
+                return UsageError(arg + u" needs a value"_s);
+            (arg == u"--temple"_s ? command.request.temple : command.request.credit) = args[++i];
         } else if (arg.startsWith(u"--"_s)) {
             return UsageError(u"unknown option "_s + arg);
         } else {
@@ -110,6 +140,11 @@ Command ParseCommand(const QStringList& arguments) {
     }
     if (command.folders.isEmpty())
         return UsageError(u"no working folder given"_s);
+    const control::Request& r = command.request;
+    const int loops = (!r.monster.isEmpty() || !r.skill.isEmpty() ? 1 : 0) +
+                      (r.temple.isEmpty() ? 0 : 1) + (r.credit.isEmpty() ? 0 : 1);
+    if (loops > 1)
+        return UsageError(u"--temple, --credit and --monster/--skill exclude each other"_s);
     if (verb->kind != control::RequestKind::Status && command.folders.size() > 1)
         return UsageError(args.first() + u" takes one working folder"_s);
     return command;
@@ -138,6 +173,20 @@ QString StatusTable(const QStringList& folders, const QList<control::Reply>& rep
     return table;
 }
 
+QString PlanLine(const QJsonValue& plan) {
+    if (!plan.isObject())
+        return u"no plan"_s;
+    const QJsonObject object = plan.toObject();
+    QString line = u"task %1 of %2: %3"_s.arg(object.value("task"_L1).toInt())
+                       .arg(object.value("of"_L1).toInt())
+                       .arg(object.value("state"_L1).toString());
+    if (object.value("next_start"_L1).isString())
+        line += u", next start "_s + object.value("next_start"_L1).toString();
+    if (object.value("error"_L1).isString())
+        line += u" ("_s + object.value("error"_L1).toString() + u')';
+    return line;
+}
+
 int Run(const Command& command, Output& output, const AskFunction& ask) {
     QList<control::Reply> replies;
     bool missing = false;
@@ -158,6 +207,15 @@ int Run(const Command& command, Output& output, const AskFunction& ask) {
         replies.append(std::move(reply));
     }
     const int code = missing ? kNoClient : (refused ? kRefused : kAllAnswered);
+    if (command.plan) {
+        for (qsizetype i = 0; i < replies.size(); ++i)
+            if (replies[i].outcome == control::Reply::Outcome::Answered &&
+                replies[i].answer.value("ok"_L1).toBool() &&
+                command.request.kind == control::RequestKind::Status)
+                output.out += command.folders[i] + u": "_s +
+                              PlanLine(replies[i].answer.value("plan"_L1)) + u'\n';
+        return code;
+    }
     if (command.request.kind != control::RequestKind::Status)
         return code;
     if (!command.json) {
