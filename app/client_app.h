@@ -92,6 +92,8 @@ public:
     controllers::UnattendedPlayController& Unattended() { return *m_unattended; }
     controllers::PlanController& Plan() { return *m_plan; }
     // From the zone login on; null before.
+    controllers::PetBagController* PetBagView() const { return m_petBag.get(); }
+    // From the zone login on; null before.
     controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
     // Whether the web sign-in has reached the signed-in page.
     bool SignInDone() const { return m_signInDone; }

@@ -184,6 +184,7 @@ QJsonObject ControlBridge::StartOther(const control::Request& request) {
             [this](const QString& reason) {
                 m_client.Log().AppendLog(GbkFromQString(u"自动开始挂机失败："_s + reason));
             });
+    m_otherStart->WatchPetBag(m_client.PetBagView());
     m_otherStart->Begin(task);
     return control::OkAnswer();
 }

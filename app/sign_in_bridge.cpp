@@ -133,6 +133,7 @@ void ClientApp::OnMainWindowCreated() {
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString());
     m_unattended->AddMenuEntry(*main);
     m_plan->AddMenuEntry(*main);
+    m_plan->WatchPetBag(m_petBag.get());
     // After the loops that ran have been started again: the plan's task goes on.
     connect(m_unattended->Reconnection(), &Reconnector::reconnected, m_plan.get(),
             &controllers::PlanController::OnReconnected, Qt::QueuedConnection);

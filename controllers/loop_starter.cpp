@@ -4,7 +4,9 @@
 #include "controllers/auto_start_controller.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
+#include "controllers/pet_bag_controller.h"
 #include "controllers/wild_battle_controller.h"
+#include "game/pet_request_packets.h"
 #include "session/map_travel.h"
 #include "ui/controls/item_list.h"
 #include "ui/credit_window.h"
@@ -74,6 +76,14 @@ LoopController& LoopStarter::LoopOf(plan::TaskKind kind) const {
     return *m_loops.credit;
 }
 
+void LoopStarter::WatchPetBag(PetBagController* bag) {
+    if (m_bag != nullptr)
+        disconnect(m_bag, nullptr, this, nullptr);
+    m_bag = bag;
+    if (m_bag != nullptr)
+        connect(m_bag, &PetBagController::petBagListed, this, [this] { m_bagListed = true; });
+}
+
 void LoopStarter::Begin(const plan::PlanTask& task, const StopConditions& end) {
     m_task = task;
     m_end = end;
@@ -88,8 +98,12 @@ void LoopStarter::Begin(const plan::PlanTask& task, const StopConditions& end) {
         return;
     }
     // The button as the player presses it: it asks for the pet bag too, whose first pet's skills
-    // fill the skill list.
+    // fill the skill list, when it opens the window.
+    const bool existed = m_windows.Window(WindowOf(task.kind)) != nullptr;
+    m_bagListed = m_bag == nullptr;
     ClientWindowPress(task.kind);
+    if (task.kind == plan::TaskKind::Temple && existed && m_bag != nullptr)
+        RequestPetBag(m_ctx.sender);
     m_poll.start();
     Poll();
 }
@@ -158,7 +172,7 @@ bool LoopStarter::Ready(QString& missing) {
         return true;
     }
     case plan::TaskKind::Temple:
-        if (m_ctx.petBag.Get().count <= 0) {
+        if (!m_bagListed || m_ctx.petBag.Get().count <= 0) {
             missing = u"宠物背包"_s;
             return false;
         }

@@ -30,6 +30,7 @@ namespace xy::controllers {
 class CreditFarmingController;
 class FastLevellingController;
 class LoopController;
+class PetBagController;
 class WildBattleController;
 
 class LoopStarter : public QObject {
@@ -45,6 +46,9 @@ public:
     LoopStarter(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log, Loops loops,
                 QObject* parent = nullptr);
 
+    // A temple method then waits for a pet bag list that came after its start, so that the line-up
+    // it checks is the bag as it is (null: the bag as last listed).
+    void WatchPetBag(PetBagController* bag);
     // Starts preparing; a start still preparing is dropped for this one.
     void Begin(const plan::PlanTask& task, const StopConditions& end = {});
     // Drops a start still preparing; a loop already started runs on.
@@ -85,6 +89,8 @@ private:
     int m_waitedMs = 0;
     bool m_travelled = false;
     bool m_clicking = false;
+    PetBagController* m_bag = nullptr;
+    bool m_bagListed = false;
 };
 
 } // namespace xy::controllers

@@ -199,6 +199,11 @@ void PlanController::ArmTimer() {
     m_wake.start(ScaledMs(static_cast<int>(gameMs)));
 }
 
+void PlanController::RecheckTime() {
+    if (m_model.CurrentPhase() == Phase::Waiting)
+        OnWake();
+}
+
 void PlanController::OnWake() {
     if (m_model.CurrentPhase() != Phase::Waiting)
         return;

@@ -54,6 +54,13 @@ public:
 
     // The connection is back (a reconnection, a new sign-in): the task that ran goes on.
     void OnReconnected();
+    // The clock may have jumped (the machine slept, the time was set): the wait for the next
+    // start is measured again.
+    void RecheckTime();
+    // Temple tasks check the line-up on a fresh pet bag list from this controller.
+    void WatchPetBag(PetBagController* bag) { m_starter.WatchPetBag(bag); }
+    // The wait between two tasks (single shot).
+    const QTimer& WakeTimer() const { return m_wake; }
 
     // The entry "计划" (Ctrl+J) of the main window's tools menu.
     void AddMenuEntry(ui::MainWindow& main);
