@@ -172,4 +172,64 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     EXPECT_TRUE(gone.err.contains(u"no running client"_s));
 }
 
+// The plan of one client and the other loops of the other, from another process: xingye-ctl plan
+// says and starts the plan, start --credit farms on the other account, and neither touches the
+// other client.
+TEST_F(ControlLive, APlanAndTheOtherLoopsAreStartedByCtl) {
+    const QString first = dir.filePath(u"account-1"_s);
+    QDir().mkpath(first);
+    {
+        QFile plan(QDir(first).filePath(u"plan.ini"_s));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+        plan.write("[plan]\nversion = 1\nrepeat = once\n[task1]\nkind = temple\nmethod = 2\n"
+                   "until = battles:1\n");
+    }
+    ASSERT_EQ(StartClient(1), first);
+    ASSERT_TRUE(WaitForStatus(
+        first, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000));
+    const QString second = StartClient(2);
+    ASSERT_TRUE(WaitForStatus(
+        second, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000));
+
+    CtlResult shown = Ctl({u"plan"_s, first});
+    ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
+    EXPECT_EQ(shown.out, first + u": task 1 of 1: paused\n"_s);
+    EXPECT_EQ(Ctl({u"plan"_s, second}).out, second + u": no plan\n"_s);
+    const CtlResult refused = Ctl({u"plan"_s, second, u"start"_s});
+    EXPECT_EQ(refused.code, 3);
+    EXPECT_TRUE(refused.err.contains(u"计划里没有任务"_s)) << refused.err.toStdString();
+
+    ASSERT_EQ(Ctl({u"plan"_s, first, u"start"_s}).code, 0);
+    ASSERT_TRUE(WaitForStatus(
+        first, [](const auto& s) { return s.loop == u"temple-2"_s; }, 60000))
+        << StatusOf(first).lastLog.toStdString();
+    const CtlResult other = Ctl({u"start"_s, second, u"--credit"_s, u"2"_s});
+    ASSERT_EQ(other.code, 0) << other.err.toStdString();
+    ASSERT_TRUE(WaitForStatus(
+        second, [](const auto& s) { return s.loop == u"credit"_s; }, 60000))
+        << StatusOf(second).lastLog.toStdString();
+    EXPECT_TRUE(StatusOf(second).plan.isNull());
+
+    // The plan's one run, and it is done; the farming goes on beside it until it is stopped.
+    ASSERT_TRUE(WaitForStatus(
+        first,
+        [](const auto& s) {
+            return s.plan.toObject().value("state"_L1).toString() == u"done"_s &&
+                   s.loop == u"none"_s;
+        },
+        90000))
+        << StatusOf(first).lastLog.toStdString();
+    EXPECT_EQ(Ctl({u"plan"_s, first}).out, first + u": task 1 of 1: done\n"_s);
+    EXPECT_EQ(StatusOf(second).loop, u"credit"_s);
+    ASSERT_EQ(Ctl({u"stop"_s, second}).code, 0);
+    EXPECT_TRUE(WaitForStatus(
+        second, [](const auto& s) { return s.loop == u"none"_s; }, 60000));
+    EXPECT_EQ(Ctl({u"start"_s, second, u"--temple"_s, u"9"_s}).code, 3);
+
+    EXPECT_EQ(Ctl({u"quit"_s, first}).code, 0);
+    EXPECT_EQ(Ctl({u"quit"_s, second}).code, 0);
+    for (auto& client : clients)
+        ASSERT_TRUE(client->waitForFinished(30000));
+}
+
 } // namespace
