@@ -16,7 +16,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +67,40 @@ PlanController::PlanController(const QString& folder, RunContext& ctx, StatusLog
                 [this, loop] { OnLoopStopped(*loop); });
     }
     connect(&m_model, &plan::PlanModel::changed, this, &PlanController::ShowWindow);
+    m_watcher.addPath(folder);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            &PlanController::OnFolderChanged);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &PlanController::OnFolderChanged);
     Load();
+}
+
+QString PlanController::FileStamp() const {
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return {};
+    return QString::number(info.lastModified().toMSecsSinceEpoch()) + u'/' +
+           QString::number(info.metadataChangeTime().toMSecsSinceEpoch()) + u'/' +
+           QString::number(info.size());
+}
+
+void PlanController::OnFolderChanged() {
+    // A file replaced whole is a new one to watch.
+    if (QFileInfo::exists(m_path) && !m_watcher.files().contains(m_path))
+        m_watcher.addPath(m_path);
+    if (FileStamp() == m_loadedStamp)
+        return;
+    if (Active() || m_model.CurrentPhase() == Phase::Paused) {
+        if (!std::exchange(m_reloadWanted, true))
+            m_log.AppendLog(GbkFromQString(u"计划文件已改变，计划停止后生效"_s));
+        return;
+    }
+    m_log.AppendLog(GbkFromQString(u"计划文件已改变，重新读取"_s));
+    Load();
+}
+
+void PlanController::ReloadIfWanted() {
+    if (std::exchange(m_reloadWanted, false) && FileStamp() != m_loadedStamp)
+        Load();
 }
 
 PlanController::~PlanController() {
@@ -75,6 +111,10 @@ PlanController::~PlanController() {
 void PlanController::Load() {
     if (Active())
         Stop();
+    m_reloadWanted = false;
+    m_loadedStamp = FileStamp();
+    if (QFileInfo::exists(m_path) && !m_watcher.files().contains(m_path))
+        m_watcher.addPath(m_path);
     const plan::PlanRead read = plan::LoadPlan(m_path);
     for (const QString& problem : read.problems)
         m_log.AppendLog(GbkFromQString(problem));
@@ -100,6 +140,8 @@ bool PlanController::Save(const plan::Plan& plan) {
         ui::ShowMessage(u"计划保存失败：%1"_s.arg(QDir::toNativeSeparators(m_path)), {}, m_window);
         return false;
     }
+    m_loadedStamp = FileStamp();
+    m_reloadWanted = false;
     m_dayStart = {};
     m_model.SetProblems({});
     m_model.SetPlan(plan);
@@ -170,6 +212,7 @@ void PlanController::Stop() {
         m_log.AppendLog(GbkFromQString(u"计划已停止"_s));
         ShowActivity(u"等待用户操作...."_s);
     }
+    ReloadIfWanted();
 }
 
 void PlanController::ScheduleCurrent(const QDateTime& ready) {
@@ -273,6 +316,7 @@ void PlanController::EndDay() {
     if (plan.repeat == plan::Repeat::Once || m_model.CurrentPhase() == Phase::Paused) {
         m_model.SetCurrent(m_model.Current(), Phase::Finished);
         ShowActivity(u"等待用户操作...."_s);
+        ReloadIfWanted();
         return;
     }
     m_dayStart = plan::NextDayStart(m_dayStart, plan.tasks.first(), WallClockNow());

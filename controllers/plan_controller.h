@@ -12,13 +12,15 @@
 //   plan.Start();                // or the window's button, or the control channel's plan-start
 //
 // Between two tasks the plan waits on one single-shot timer, which fires at the next start or
-// after an hour at the most, and sends nothing.
+// after an hour at the most, and sends nothing. A plan.ini changed from outside is read again
+// once the plan does not run.
 
 #include "controllers/loop_controller.h"
 #include "controllers/loop_starter.h"
 #include "plan/plan_model.h"
 #include "ui/plan_window.h"
 
+#include <QFileSystemWatcher>
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
@@ -96,6 +98,11 @@ private:
     void Tell(const QString& event, const QString& reason, const QString& text);
     QString TaskLabel() const;
     void ShowWindow();
+    // plan.ini changed from outside (the accounts window copied a plan into the folder, the
+    // player edited it): read again, at once or once the plan no longer runs.
+    void OnFolderChanged();
+    void ReloadIfWanted();
+    QString FileStamp() const;
 
     QString m_path;
     RunContext& m_ctx;
@@ -110,6 +117,9 @@ private:
     bool m_holding = false;  // its loop was stopped by a lost connection: it goes on once back
     bool m_stopping = false; // the plan's stop: the loop stops as the player stops it
     QPointer<ui::PlanWindow> m_window;
+    QFileSystemWatcher m_watcher;
+    QString m_loadedStamp; // of the file as last read or written here
+    bool m_reloadWanted = false;
 };
 
 } // namespace xy::controllers

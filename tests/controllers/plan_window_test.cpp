@@ -247,4 +247,23 @@ TEST_F(PlanWindowTest, AFileThatCannotBeReadIsSaidAndNotRun) {
     EXPECT_TRUE(plan->StatusJson().isObject());
 }
 
+// A plan written into the folder from outside (the accounts window's copy) is read again at once
+// while the plan does not run, else once it has stopped.
+TEST_F(PlanWindowTest, APlanCopiedIntoTheFolderIsReadOnceThePlanDoesNotRun) {
+    plan::Plan copied;
+    copied.tasks = {plan::PlanTask{}};
+    copied.tasks[0].kind = plan::TaskKind::Credit;
+    ASSERT_TRUE(plan::SavePlan(plan->Path(), copied));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plan->Model().GetPlan() == copied; }, 5000));
+
+    ASSERT_TRUE(plan->Start());
+    copied.tasks.append(plan::PlanTask{});
+    ASSERT_TRUE(plan::SavePlan(plan->Path(), copied));
+    const Text line = GbkFromQString(u"计划文件已改变，计划停止后生效"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Content().find(line) != Text::npos; }, 5000));
+    EXPECT_EQ(plan->Model().GetPlan().tasks.size(), 1);
+    plan->Stop();
+    EXPECT_EQ(plan->Model().GetPlan(), copied);
+}
+
 } // namespace
