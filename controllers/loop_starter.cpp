@@ -7,6 +7,7 @@
 #include "controllers/pet_bag_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "game/pet_request_packets.h"
+#include "game/profile_packets.h"
 #include "session/map_travel.h"
 #include "ui/controls/item_list.h"
 #include "ui/credit_window.h"
@@ -16,6 +17,7 @@
 #include "util/gbk.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +103,7 @@ void LoopStarter::Begin(const plan::PlanTask& task, const StopConditions& end) {
     // fill the skill list, when it opens the window.
     const bool existed = m_windows.Window(WindowOf(task.kind)) != nullptr;
     m_bagListed = m_bag == nullptr;
+    m_refillMonsters = task.kind == plan::TaskKind::Wild && !existed;
     ClientWindowPress(task.kind);
     if (task.kind == plan::TaskKind::Temple && existed && m_bag != nullptr)
         RequestPetBag(m_ctx.sender);
@@ -164,6 +167,16 @@ bool LoopStarter::Ready(QString& missing) {
             return false;
         }
         WildBattleModel& model = m_loops.wild->Model();
+        // A window opened again after the player closed it starts empty: the scene's list as the
+        // client last had it, as the profile shows it when it comes (not after a travel, when the
+        // record still holds the old scene's list until the new one arrives).
+        if (std::exchange(m_refillMonsters, false) && !m_travelled &&
+            !HasItems(ChoosableSlots(model.MonsterSlots()))) {
+            const WildMonsterList monsters = m_ctx.wildMonsters.Get();
+            for (std::size_t k = 0; k < monsters.size(); ++k)
+                model.SetMonsterSlot(static_cast<int>(k),
+                                     QStringFromGbk(WildMonsterSlotText(monsters[k])));
+        }
         if (!HasItems(ChoosableSlots(model.MonsterSlots())) ||
             !HasItems(ChoosableSlots(model.SkillSlots()))) {
             missing = u"野怪和技能列表"_s;

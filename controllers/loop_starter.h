@@ -91,6 +91,7 @@ private:
     bool m_clicking = false;
     PetBagController* m_bag = nullptr;
     bool m_bagListed = false;
+    bool m_refillMonsters = false; // the 刷野 window was opened afresh by this start
 };
 
 } // namespace xy::controllers

@@ -438,4 +438,25 @@ until = battles:1
     EXPECT_GE(simulator->FramesWithCommand(kBattleRequest).size(), 13u);
 }
 
+// The 刷野 window closed by the player and opened again by the plan starts empty: the scene's list
+// the client has is shown again, and the task fights on the map it stands on.
+TEST_F(PlanOnSimulator, AWildTaskAfterTheWindowWasClosedFightsTheScenesMonsters) {
+    Start("[task1]\nkind = wild\nmap = 103\nuntil = battles:1\n", At("2027-01-04 10:00:00"));
+    ASSERT_TRUE(plan->Start());
+    ASSERT_TRUE(WaitFor(
+        [&] { return plan->Model().CurrentPhase() == plan::PlanModel::Phase::Finished; }, kWait));
+    ASSERT_TRUE(WaitFor([&] { return LoopsIdle(); }, kWait));
+    windows->WildBattle()->close();
+    ASSERT_TRUE(WaitFor([&] { return windows->WildBattle() == nullptr; }, kWait));
+    plan::Plan stay;
+    stay.tasks = {plan::PlanTask{}};
+    stay.tasks[0].until = {plan::TaskEnd::Kind::Battles, 1, {}};
+    ASSERT_TRUE(plan->Save(stay));
+    ASSERT_TRUE(plan->Start());
+    ASSERT_TRUE(WaitForState(0, plan::TaskState::Done));
+    const std::vector<std::string> battles = BattleBodies();
+    ASSERT_EQ(battles.size(), 2u);
+    EXPECT_EQ(battles[1].substr(22, 4), battles[0].substr(22, 4));
+}
+
 } // namespace
