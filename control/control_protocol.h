@@ -13,8 +13,9 @@
 //   the status answer carries "plan": null, or {"task":2,"of":4,"state":"running",
 //   "next_start":null}
 //
-// A request line longer than kLongestRequest bytes, one that is not a JSON object, or one that
-// names no known request is answered with "ok": false and changes nothing.
+// A request line longer than kLongestRequest bytes, one that is not a JSON object, one that names
+// a key twice ({"request":"status","request":"quit"}), or one that names no known request is
+// answered with "ok": false and changes nothing.
 
 #include <QByteArray>
 #include <QJsonObject>
