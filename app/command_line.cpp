@@ -102,10 +102,11 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
         result.error = u"--capture 需要一个文件夹"_s;
     else if (parser.isSet(options.packetLog) && result.packetLogFile.isEmpty())
         result.error = u"--packet-log 需要一个文件"_s;
-    else if (parser.isSet(options.start) && result.startLoop != u"wild"_s)
-        result.error = u"--start 只认识一种挂机：wild"_s;
+    else if (parser.isSet(options.start) && result.startLoop != u"wild"_s &&
+             result.startLoop != u"plan"_s)
+        result.error = u"--start 只认识 wild（刷野）和 plan（计划）"_s;
     else if ((parser.isSet(options.monster) || parser.isSet(options.skill)) &&
-             result.startLoop.isEmpty())
+             result.startLoop != u"wild"_s)
         result.error = u"--monster 和 --skill 要和 --start wild 一起用"_s;
     return result;
 }
@@ -121,6 +122,7 @@ CommandHelp ClientCommandHelp() {
         {u"--config FILE"_s, u"用这个文件代替 <工作文件夹>/config.ini"_s},
         {u"--start wild"_s, u"登录并收到列表后，像按了开始按钮一样开始打野怪；\n"
                             u"同时表示无人值守（见 --unattended）"_s},
+        {u"--start plan"_s, u"登录后开始工作文件夹里 plan.ini 的计划；同时表示无人值守"_s},
         {u"--monster WHICH"_s, u"要打的野怪：列表里的位置（1 是第一个）或名字；默认第一个"_s},
         {u"--skill WHICH"_s, u"第一只宠物用的技能，写法同上；默认第一个"_s},
         {u"--unattended"_s, u"无人值守：不弹出等待点击的提示框，提示写进状态栏和 stderr，\n"

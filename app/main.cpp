@@ -1,5 +1,6 @@
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
-//        [--start wild [--monster WHICH] [--skill WHICH]] [--unattended] [--help] [--version]
+//        [--start wild [--monster WHICH] [--skill WHICH] | --start plan] [--unattended] [--help]
+//        [--version]
 
 #include "app/client_app.h"
 #include "app/control_bridge.h"
@@ -12,6 +13,7 @@
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
 #include "controllers/auto_start_controller.h"
+#include "controllers/plan_controller.h"
 #include "demo/capture_run.h"
 #include "ui/client_look.h"
 #include "ui/drawing_threads.h"
@@ -154,6 +156,16 @@ int main(int argc, char** argv) {
                          [](const QString& reason) {
                              std::fprintf(stderr, "xingye: --start wild: %s\n", qPrintable(reason));
                          });
+    }
+    // Started from a scheduler: the day's plan starts once logged in.
+    if (commandLine.startLoop == u"plan"_s) {
+        QObject::connect(client.get(), &ClientApp::loggedIn, client.get(), [&client] {
+            QString reason;
+            if (!client->Plan().Start(&reason)) {
+                client->Log().AppendLog(xy::GbkFromQString(u"计划无法开始："_s + reason));
+                std::fprintf(stderr, "xingye: --start plan: %s\n", qPrintable(reason));
+            }
+        });
     }
     client->Start();
     const int exitCode = app.exec();

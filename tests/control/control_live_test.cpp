@@ -75,7 +75,7 @@ protected:
         }
     }
 
-    QString StartClient(int number) {
+    QString StartClient(int number, const QStringList& more = {}) {
         const QString folder = dir.filePath(u"account-"_s + QString::number(number));
         QDir().mkpath(folder);
         auto client = std::make_unique<QProcess>();
@@ -87,7 +87,7 @@ protected:
         environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"--disable-gpu --no-sandbox"_s);
         client->setProcessEnvironment(environment);
         client->start(QStringLiteral(XY_CLIENT_PROGRAM),
-                      {u"--workdir"_s, folder, u"--config"_s, config});
+                      QStringList{u"--workdir"_s, folder, u"--config"_s, config} + more);
         clients.push_back(std::move(client));
         return folder;
     }
@@ -230,6 +230,28 @@ TEST_F(ControlLive, APlanAndTheOtherLoopsAreStartedByCtl) {
     EXPECT_EQ(Ctl({u"quit"_s, second}).code, 0);
     for (auto& client : clients)
         ASSERT_TRUE(client->waitForFinished(30000));
+}
+
+// Started by a scheduler with --start plan: the plan starts once the client is logged in.
+TEST_F(ControlLive, StartPlanStartsTheFoldersPlanOnceLoggedIn) {
+    const QString folder = dir.filePath(u"account-1"_s);
+    QDir().mkpath(folder);
+    {
+        QFile plan(QDir(folder).filePath(u"plan.ini"_s));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+        plan.write("[task1]\nkind = temple\nmethod = 2\nuntil = battles:1\n");
+    }
+    ASSERT_EQ(StartClient(1, {u"--start"_s, u"plan"_s}), folder);
+    ASSERT_TRUE(WaitForStatus(
+        folder,
+        [](const auto& s) {
+            return s.plan.toObject().value("state"_L1).toString() == u"done"_s &&
+                   s.loop == u"none"_s;
+        },
+        120000))
+        << StatusOf(folder).lastLog.toStdString();
+    EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
+    ASSERT_TRUE(clients.front()->waitForFinished(30000));
 }
 
 } // namespace
