@@ -1,5 +1,7 @@
 #include "options_window.h"
 
+#include "ui/notify_page.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace xy::ui {
@@ -65,10 +68,19 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    auto* play = new QWidget;
+    auto* playLayout = new QVBoxLayout(play);
+    playLayout->addWidget(reconnect);
+    playLayout->addWidget(stop);
+    playLayout->addWidget(m_notify);
+    playLayout->addStretch();
+    m_notifyPage = new NotifyPage;
+    m_pages = new QTabWidget;
+    m_pages->addTab(play, QStringLiteral("挂机"));
+    m_pages->addTab(m_notifyPage, QStringLiteral("通知"));
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(reconnect);
-    layout->addWidget(stop);
-    layout->addWidget(m_notify);
+    layout->addWidget(m_pages);
     layout->addWidget(buttons);
 }
 
