@@ -37,6 +37,7 @@ class MapController;
 class PacketLogController;
 class PetBagController;
 class ProfileController;
+class PushController;
 class StatisticsController;
 class UnattendedPlayController;
 class WarehouseController;
@@ -89,6 +90,7 @@ public:
     bool PacketLogFileOpen() const;
     controllers::PacketLogController& PacketLogView() { return *m_packetLogView; }
     controllers::UnattendedPlayController& Unattended() { return *m_unattended; }
+    controllers::PushController& Push() { return *m_push; }
     // From the zone login on; null before.
     controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
     // Whether the web sign-in has reached the signed-in page.
@@ -160,6 +162,8 @@ private:
     std::unique_ptr<controllers::UnattendedPlayController>
         m_unattended;                                                // after the loops it watches
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
+    // The push messages: told news by the loops, so it is made before them and ends after them.
+    std::unique_ptr<controllers::PushController> m_push;
     bool m_signInDone = false;
     bool m_signingInAgain = false; // the sign-in window is open again for a lost web session
     bool m_loggedIn = false;       // the first title comes with the zone login reply

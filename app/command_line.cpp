@@ -32,6 +32,8 @@ struct Options {
     QCommandLineOption skill{u"skill"_s,
                              u"The skill to fight with: its position in the list or its name."_s,
                              u"WHICH"_s};
+    QCommandLineOption pushTest{u"push-test"_s,
+                                u"Send a test message to every push channel and end."_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, u"Show this help."_s};
 };
 
@@ -46,6 +48,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
     parser.addOption(options.start);
     parser.addOption(options.monster);
     parser.addOption(options.skill);
+    parser.addOption(options.pushTest);
     parser.addOption(options.help);
 }
 
@@ -65,6 +68,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return result;
     }
     result.help = parser.isSet(options.help);
+    result.pushTest = parser.isSet(options.pushTest);
     result.workdir = parser.value(options.workdir);
     result.configFile = parser.value(options.config);
     result.screenshotDir = parser.value(options.screenshots);
@@ -107,7 +111,9 @@ QString CommandLineHelp() {
            u"                     loop as the start button would\n"
            u"  --monster WHICH    the monster: its position in the list (1 is the first) or its\n"
            u"                     name; default the first listed\n"
-           u"  --skill WHICH      the skill of the first pet, the same way; default the first\n"_s;
+           u"  --skill WHICH      the skill of the first pet, the same way; default the first\n"
+           u"  --push-test        send a test message to every push channel of the working\n"
+           u"                     folder, one line each; exit 0 when all were delivered, else 1\n"_s;
 }
 
 } // namespace xy::app

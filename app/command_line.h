@@ -3,6 +3,7 @@
 // The client's command line:
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
 //        [--start wild [--monster WHICH] [--skill WHICH]]
+// xingye --push-test [--workdir DIR]
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,8 @@ struct CommandLine {
     QString startLoop;
     QString monster;
     QString skill;
+    // --push-test: send test to every push channel of the working folder, print the results, end
+    bool pushTest = false;
     bool help = false;
     QString error; // not empty when the arguments could not be understood
 };

@@ -1,9 +1,11 @@
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
 //        [--start wild [--monster WHICH] [--skill WHICH]]
+// xingye --push-test [--workdir DIR]
 
 #include "app/client_app.h"
 #include "app/control_bridge.h"
 #include "app/end_signals.h"
+#include "app/push_test_command.h"
 #include "app/service_settings.h"
 #include "app/settings_files.h"
 #include "app/update_check.h"
@@ -28,6 +30,18 @@
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
+    // The push test needs no display: it runs before any window can be asked for.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        const xy::app::CommandLine early = xy::app::ParseCommandLine(arguments);
+        if (early.pushTest && early.error.isEmpty() && !early.help) {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(u"xingye"_s);
+            return xy::app::RunPushTestCommand(early);
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"xingye"_s);
 

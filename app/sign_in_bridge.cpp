@@ -9,6 +9,7 @@
 #include "controllers/packet_log_controller.h"
 #include "controllers/pet_bag_controller.h"
 #include "controllers/profile_controller.h"
+#include "controllers/push_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/unattended_play_controller.h"
 #include "game/reference_data.h"
@@ -130,10 +131,11 @@ void ClientApp::OnMainWindowCreated() {
         m_wildBattleModel);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString());
     m_unattended->AddMenuEntry(*main);
-    m_statistics = std::make_unique<controllers::StatisticsController>(
-        m_ctx, m_log,
-        stats::StatsDatabasePath(m_options.folder.root,
-                                 QStringFromGbk(m_ctx.session.Values().accountNumber)));
+    const QString account = QStringFromGbk(m_ctx.session.Values().accountNumber);
+    const QString database = stats::StatsDatabasePath(m_options.folder.root, account);
+    m_statistics = std::make_unique<controllers::StatisticsController>(m_ctx, m_log, database);
+    m_push->LoggedIn(account, database);
+    m_push->AttachPetBag(*m_petBag);
     m_statistics->AttachZone(m_zone->Session());
     m_statistics->AttachPetBag(*m_petBag);
     m_statistics->AttachMainWindow(main);

@@ -91,6 +91,11 @@ QString LoopRunner::LastStopReason() const {
     return m_reason;
 }
 
+int LoopRunner::RunsCompleted() const {
+    std::lock_guard lock(m_mutex);
+    return m_runs;
+}
+
 bool LoopRunner::Running() const {
     return m_active.load() && m_state.IsRunning();
 }

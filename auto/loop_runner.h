@@ -103,6 +103,8 @@ public:
     // Why the loop stopped last, and the text that says so (empty for the stop click).
     LoopStopCause LastStopCause() const;
     QString LastStopReason() const;
+    // Runs completed since the last start click; any thread.
+    int RunsCompleted() const;
 
     // The run switch: whether the state is running and a worker plays its runs (a worker that
     // has ended its loop on its own leaves the state to the window thread); any thread.
