@@ -29,11 +29,10 @@ void ClientEndedNews::Tell(const QString& folder, int exitCode, bool crashed) {
     outbox->Configure(settings.channels, settings.Rules());
     const QString text = crashed ? QStringLiteral("客户端意外退出（崩溃）")
                                  : QStringLiteral("客户端自行退出，退出码 %1").arg(exitCode);
-    notify::PushMessage message =
-        notify::MessageOf({QStringLiteral("client-ended"), {}, text}, {}, folder,
-                          QDateTime::currentDateTime());
-    message.figures = QJsonObject{{QStringLiteral("exit_code"), exitCode},
-                                  {QStringLiteral("crashed"), crashed}};
+    notify::PushMessage message = notify::MessageOf({QStringLiteral("client-ended"), {}, text}, {},
+                                                    folder, QDateTime::currentDateTime());
+    message.figures =
+        QJsonObject{{QStringLiteral("exit_code"), exitCode}, {QStringLiteral("crashed"), crashed}};
     outbox->Post(message);
 }
 

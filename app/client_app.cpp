@@ -77,8 +77,9 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_unattended = std::make_unique<controllers::UnattendedPlayController>(
         m_options.folder.root, m_ctx, m_log, *m_windows);
     m_unattended->SetPush(m_push.get());
-    m_unattended->AddLoop(m_wildBattle->Runner(), [this] { m_wildBattle->StartOrStop(); },
-                          QStringLiteral("monster-gone"));
+    m_unattended->AddLoop(
+        m_wildBattle->Runner(), [this] { m_wildBattle->StartOrStop(); },
+        QStringLiteral("monster-gone"));
     m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->StartOrStop(); });
     connect(m_unattended.get(), &controllers::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
@@ -159,9 +160,9 @@ void ClientApp::SetMainTitle(const QString& title) {
     if (m_push) {
         const Text nickname = m_ctx.profile.Get().nickname;
         const QString number = QStringFromGbk(m_ctx.session.Values().accountNumber);
-        m_push->News().SetAccount(nickname.empty()
-                                      ? number
-                                      : QStringLiteral("%1（%2）").arg(QStringFromGbk(nickname), number));
+        m_push->News().SetAccount(
+            nickname.empty() ? number
+                             : QStringLiteral("%1（%2）").arg(QStringFromGbk(nickname), number));
     }
     if (m_loggedIn)
         return;

@@ -250,7 +250,8 @@ void PlayOptionsFile::SetValue(const QString& section, const QString& key, const
 std::optional<QString> PlayOptionsFile::Value(const QString& section, const QString& key) const {
     for (const Line& line : m_lines)
         if (line.section == section && line.key == key)
-            return QString::fromUtf8(line.raw.mid(line.valueStart, line.valueEnd - line.valueStart));
+            return QString::fromUtf8(
+                line.raw.mid(line.valueStart, line.valueEnd - line.valueStart));
     return std::nullopt;
 }
 

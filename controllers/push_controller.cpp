@@ -76,8 +76,11 @@ void PushController::PetBagListed(const PetBag& bag) {
     if (!samePet || level <= before)
         return;
     if (PlayerNewsSink* news = m_ctx.news.load())
-        news->Tell({QStringLiteral("level-up"), {},
-                    QStringLiteral("第一只宠物%1升到了 %2 级").arg(QStringFromGbk(first.name)).arg(level)});
+        news->Tell({QStringLiteral("level-up"),
+                    {},
+                    QStringLiteral("第一只宠物%1升到了 %2 级")
+                        .arg(QStringFromGbk(first.name))
+                        .arg(level)});
 }
 
 void PushController::Test(const notify::PushChannel& channel, std::function<void(QString)> done) {

@@ -2,11 +2,11 @@
 
 #include "auto/reconnector.h"
 #include "controllers/push_controller.h"
-#include "ui/notify_page.h"
 #include "session/zone_client.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/notification.h"
+#include "ui/notify_page.h"
 #include "ui/options_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
@@ -189,8 +189,8 @@ void UnattendedPlayController::OnLoopStopped(LoopRunner& runner) {
             Notify(runner.LastStopReason(), {});
             return;
         }
-        Notify(runner.LastStopReason(), m_goneReason.isEmpty() ? QStringLiteral("connection-lost")
-                                                               : m_goneReason);
+        Notify(runner.LastStopReason(),
+               m_goneReason.isEmpty() ? QStringLiteral("connection-lost") : m_goneReason);
         return;
     }
 }

@@ -14,8 +14,8 @@
 
 #include "auto/loop_runner.h"
 #include "auto/play_options.h"
-#include "notify/push_settings.h"
 #include "game/run_context.h"
+#include "notify/push_settings.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "ui/options_window.h"
@@ -111,8 +111,8 @@ private:
     std::unique_ptr<Reconnector> m_reconnector;
     QPointer<ui::OptionsWindow> m_window;
     PushController* m_push = nullptr;
-    QString m_goneReason;       // connection-lost or reconnect-gave-up, for the loops it stops
-    bool m_signingIn = false;   // the loops stop for a sign-in: its own news says so
+    QString m_goneReason;     // connection-lost or reconnect-gave-up, for the loops it stops
+    bool m_signingIn = false; // the loops stop for a sign-in: its own news says so
 };
 
 } // namespace xy::controllers

@@ -10,7 +10,18 @@
 
 namespace xy::notify {
 
-enum class ServiceKind { Webhook, ServerChan, PushPlus, Bark, WeCom, DingTalk, Feishu, Telegram, Ntfy, Email };
+enum class ServiceKind {
+    Webhook,
+    ServerChan,
+    PushPlus,
+    Bark,
+    WeCom,
+    DingTalk,
+    Feishu,
+    Telegram,
+    Ntfy,
+    Email
+};
 
 enum class BodyForm { Json, Form };
 enum class Signature { None, DingTalk, Feishu };
@@ -53,7 +64,7 @@ const ServicePreset* PresetById(const QString& id);
 
 // Which events a channel carries.
 enum class EventChoice { All, Trouble, DigestOnly };
-QString EventChoiceId(EventChoice choice);                   // all / trouble / digest
+QString EventChoiceId(EventChoice choice); // all / trouble / digest
 EventChoice EventChoiceFromId(const QString& id, bool* ok = nullptr);
 // Whether a channel with this choice carries the event (level-up only when levelUp is on).
 bool Carries(EventChoice choice, const QString& event, bool levelUp);

@@ -70,27 +70,29 @@ DeliveryResult JudgeAnswer(const PushChannel& channel, const TransferAnswer& ans
     }
     const QString serviceText = ServiceText(answer.body, preset.answer.messageField);
     if (answer.status < 200 || answer.status >= 300) {
-        result.worthRetrying =
-            answer.status >= 500 || answer.status == 408 || answer.status == 429;
-        result.summary = Masked(serviceText.isEmpty()
-                                    ? QStringLiteral("HTTP %1").arg(answer.status)
-                                    : QStringLiteral("HTTP %1：%2").arg(answer.status).arg(serviceText),
-                                channel);
+        result.worthRetrying = answer.status >= 500 || answer.status == 408 || answer.status == 429;
+        result.summary =
+            Masked(serviceText.isEmpty()
+                       ? QStringLiteral("HTTP %1").arg(answer.status)
+                       : QStringLiteral("HTTP %1：%2").arg(answer.status).arg(serviceText),
+                   channel);
         return result;
     }
     if (preset.answer.field != nullptr) {
         const QJsonObject object = QJsonDocument::fromJson(answer.body).object();
         const QJsonValue value = object.value(QLatin1StringView(preset.answer.field));
-        const bool ok = preset.answer.boolean ? value.toBool(false)
-                                              : (value.isDouble() && value.toInt() == preset.answer.number);
+        const bool ok = preset.answer.boolean
+                            ? value.toBool(false)
+                            : (value.isDouble() && value.toInt() == preset.answer.number);
         if (!ok) {
             const QString code = value.isUndefined() ? QStringLiteral("（无）")
                                  : value.isDouble()  ? QString::number(value.toInteger())
                                  : value.isBool()    ? (value.toBool() ? u"true"_qs : u"false"_qs)
                                                      : value.toString();
-            result.summary = Masked(QStringLiteral("服务拒绝（%1 %2）：%3")
-                                        .arg(QString::fromLatin1(preset.answer.field), code, serviceText),
-                                    channel);
+            result.summary =
+                Masked(QStringLiteral("服务拒绝（%1 %2）：%3")
+                           .arg(QString::fromLatin1(preset.answer.field), code, serviceText),
+                       channel);
             return result;
         }
     }
@@ -109,7 +111,8 @@ QByteArray MailContent(const PushChannel& channel, const PushMessage& message) {
             QLocale::c().toString(time, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +
             (offset < 0 ? '-' : '+') +
             QByteArray::number(minutes / 60 * 100 + minutes % 60).rightJustified(4, '0') + "\r\n";
-    mail += "From: " + EncodedWord(QStringLiteral("星野王国挂机助手")) + " <" + from.toUtf8() + ">\r\n";
+    mail +=
+        "From: " + EncodedWord(QStringLiteral("星野王国挂机助手")) + " <" + from.toUtf8() + ">\r\n";
     mail += "To: <" + channel.to.trimmed().toUtf8() + ">\r\n";
     mail += "Subject: " + EncodedWord(message.title) + "\r\n";
     mail += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() +
@@ -139,7 +142,8 @@ DeliveryResult Deliver(const PushChannel& channel, const PushMessage& message,
         return JudgeAnswer(channel, SendMail(mail, network, abandoned));
     }
     const PushRequest request = BuildPushRequest(channel, message, nowMs);
-    return JudgeAnswer(channel, PostHttp(request.url, request.headers, request.body, network, abandoned));
+    return JudgeAnswer(channel,
+                       PostHttp(request.url, request.headers, request.body, network, abandoned));
 }
 
 } // namespace xy::notify

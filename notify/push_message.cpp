@@ -11,8 +11,8 @@ QJsonObject MessageJson(const PushMessage& message) {
         {QStringLiteral("reason"), orNull(message.reason)},
         {QStringLiteral("account"), message.account},
         {QStringLiteral("folder"), message.folder},
-        {QStringLiteral("time"), message.time.toOffsetFromUtc(message.time.offsetFromUtc())
-                                     .toString(Qt::ISODate)},
+        {QStringLiteral("time"),
+         message.time.toOffsetFromUtc(message.time.offsetFromUtc()).toString(Qt::ISODate)},
         {QStringLiteral("title"), message.title},
         {QStringLiteral("text"), message.text},
         {QStringLiteral("figures"), message.figures},

@@ -56,9 +56,9 @@ PushMessage PushOutbox::Combined(const std::vector<PushMessage>& held) {
     QStringList lines;
     QJsonArray each;
     for (const PushMessage& message : held) {
-        lines.append(QStringLiteral("%1 %2：%3")
-                         .arg(message.time.toString(QStringLiteral("HH:mm")), message.title,
-                              message.text));
+        lines.append(
+            QStringLiteral("%1 %2：%3")
+                .arg(message.time.toString(QStringLiteral("HH:mm")), message.title, message.text));
         each.append(MessageJson(message));
         if (message.account != combined.account)
             combined.account.clear();

@@ -20,7 +20,8 @@ QByteArray JsonString(const QString& text) {
 }
 
 // Replaces each {name} that value() knows in one pass, so a value is never read as a template.
-QByteArray Fill(const QByteArray& pattern, const std::function<std::optional<QByteArray>(QByteArrayView)>& value) {
+QByteArray Fill(const QByteArray& pattern,
+                const std::function<std::optional<QByteArray>(QByteArrayView)>& value) {
     QByteArray filled;
     qsizetype at = 0;
     while (at < pattern.size()) {
@@ -107,7 +108,8 @@ PushRequest BuildPushRequest(const PushChannel& channel, const PushMessage& mess
             const qint64 seconds = nowMs / 1000;
             QJsonObject body = QJsonDocument::fromJson(request.body).object();
             body.insert(QStringLiteral("timestamp"), QString::number(seconds));
-            body.insert(QStringLiteral("sign"), QString::fromLatin1(FeishuSignature(seconds, channel.sign)));
+            body.insert(QStringLiteral("sign"),
+                        QString::fromLatin1(FeishuSignature(seconds, channel.sign)));
             request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
         }
     }

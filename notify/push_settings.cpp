@@ -88,8 +88,9 @@ PushSettings ReadPushSettings(const PlayOptionsFile& options, const QMap<QString
         bool ok = true;
         channel.events = text.isEmpty() ? EventChoice::All : EventChoiceFromId(text, &ok);
         if (!ok)
-            Problem(problems, section == kPush ? QStringLiteral("events")
-                                               : section.mid(5) + QStringLiteral(".events"),
+            Problem(problems,
+                    section == kPush ? QStringLiteral("events")
+                                     : section.mid(5) + QStringLiteral(".events"),
                     text);
     };
 
@@ -107,8 +108,8 @@ PushSettings ReadPushSettings(const PlayOptionsFile& options, const QMap<QString
         PushChannel channel;
         channel.id = section.mid(5);
         const QString service = value(section, QStringLiteral("service"));
-        const ServicePreset* preset = PresetById(service.isEmpty() ? channel.id.section(u'-', 0, 0)
-                                                                   : service.toLower());
+        const ServicePreset* preset =
+            PresetById(service.isEmpty() ? channel.id.section(u'-', 0, 0) : service.toLower());
         if (preset == nullptr || channel.id == kWebhookId) {
             Problem(problems, channel.id + QStringLiteral(".service"), service);
             continue;

@@ -65,6 +65,7 @@ QMap<QString, QString> SecretsOf(const PushSettings& settings);
 // Both files of a working folder.
 PushSettings LoadPushSettings(const QString& folder, QStringList* problems = nullptr);
 // Writes the secrets file; options.ini is the caller's (it holds other options too).
-bool SavePushSecrets(const QString& folder, const PushSettings& settings, QString* reason = nullptr);
+bool SavePushSecrets(const QString& folder, const PushSettings& settings,
+                     QString* reason = nullptr);
 
 } // namespace xy::notify

@@ -9,9 +9,9 @@
 namespace xy::notify {
 
 PushMessage TestMessage(const QString& account, const QString& folder) {
-    return MessageOf({QStringLiteral("test"), {},
-                      QStringLiteral("这是一条测试消息，收到说明推送设置正确")},
-                     account, folder, QDateTime::currentDateTime());
+    return MessageOf(
+        {QStringLiteral("test"), {}, QStringLiteral("这是一条测试消息，收到说明推送设置正确")},
+        account, folder, QDateTime::currentDateTime());
 }
 
 QString TestLine(const PushChannel& channel, const DeliveryResult& result) {

@@ -60,7 +60,8 @@ detail::EasyHandle NewHandle(State& state, const NetworkSettings& network, char*
     if (!network.caFile.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, network.caFile.toLocal8Bit().constData());
     curl_easy_setopt(curl, CURLOPT_PROXY, network.proxy.toUtf8().constData());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1000, network.timeoutMs)));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max(1000, network.timeoutMs)));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::clamp(network.timeoutMs / 2, 1000, 15000)));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);

@@ -14,8 +14,8 @@
 namespace xy::notify {
 
 struct NetworkSettings {
-    QString proxy;  // empty: no proxy, whatever the environment says
-    QString caFile; // certificates to trust besides the system's own (empty: the system's)
+    QString proxy;         // empty: no proxy, whatever the environment says
+    QString caFile;        // certificates to trust besides the system's own (empty: the system's)
     int timeoutMs = 30000; // a whole transfer, real time
 };
 

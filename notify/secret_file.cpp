@@ -43,7 +43,7 @@ bool OwnerOnly(const QString& path) {
 #else
     const QFileInfo info(path);
     return info.isFile() && !(info.permissions() & (QFile::ReadGroup | QFile::ReadOther |
-                                                     QFile::WriteGroup | QFile::WriteOther));
+                                                    QFile::WriteGroup | QFile::WriteOther));
 #endif
 }
 
@@ -71,8 +71,8 @@ SecretFileContent ReadSecretFile(const QString& path) {
         if (equals <= 0)
             continue;
         const QString name = QString::fromUtf8(line.left(equals).trimmed()).toLower();
-        content.values.insert(name,
-                              QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(equals + 1).trimmed())));
+        content.values.insert(name, QString::fromUtf8(QByteArray::fromPercentEncoding(
+                                        line.mid(equals + 1).trimmed())));
     }
     return content;
 }
@@ -90,7 +90,8 @@ bool WriteSecretFile(const QString& path, const QMap<QString, QString>& values, 
     bool written = ::fchmod(fd, 0600) == 0;
     qsizetype at = 0;
     while (written && at < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
         if (n < 0 && errno == EINTR)
             continue;
         written = n > 0;

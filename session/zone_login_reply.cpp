@@ -68,7 +68,8 @@ LoginOutcome OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view pa
     const ZoneLoginReply reply = ParseZoneLoginReply(packetText);
     switch (reply.outcome) {
     case LoginOutcome::TooFrequent:
-        TellRefused(target.ctx, QStringLiteral("游戏拒绝登录：操作失败(进入服务武器次数过多)，客户端已退出"));
+        TellRefused(target.ctx,
+                    QStringLiteral("游戏拒绝登录：操作失败(进入服务武器次数过多)，客户端已退出"));
         target.shell.HideMainWindow();
         target.shell.ShowMessage(QStringLiteral("操作失败(进入服务武器次数过多)"),
                                  kDefaultMessageTitle);

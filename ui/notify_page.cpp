@@ -57,7 +57,8 @@ NotifyPage::NotifyPage(QWidget* parent) : QWidget(parent) {
     m_events = new QComboBox;
     m_events->addItem(QStringLiteral("全部"), static_cast<int>(notify::EventChoice::All));
     m_events->addItem(QStringLiteral("只报问题"), static_cast<int>(notify::EventChoice::Trouble));
-    m_events->addItem(QStringLiteral("只要日报"), static_cast<int>(notify::EventChoice::DigestOnly));
+    m_events->addItem(QStringLiteral("只要日报"),
+                      static_cast<int>(notify::EventChoice::DigestOnly));
     m_test = new QPushButton(QStringLiteral("测试"));
     m_answer = new QLabel;
     m_answer->setWordWrap(true);
@@ -198,9 +199,10 @@ void NotifyPage::ShowChannel(int row) {
     const bool email = channel.kind == notify::ServiceKind::Email;
     m_details->setTitle(ChannelText(channel));
     m_address->setText(channel.address);
-    m_address->setPlaceholderText(webhook  ? QStringLiteral("https://…（必填）")
-                                  : email ? QStringLiteral("smtps://smtp.example.com:465 或 smtp://…:587")
-                                          : QString::fromUtf8(preset.defaultAddress));
+    m_address->setPlaceholderText(
+        webhook ? QStringLiteral("https://…（必填）")
+        : email ? QStringLiteral("smtps://smtp.example.com:465 或 smtp://…:587")
+                : QString::fromUtf8(preset.defaultAddress));
     m_form->setRowVisible(m_key, *preset.keyLabel != '\0');
     m_form->labelForField(m_key)->setProperty("text", QString::fromUtf8(preset.keyLabel));
     m_key->clear();

@@ -104,7 +104,8 @@ TEST_F(NotifyPageTest, SavedSecretsLiveInAFileOfTheUsersAloneAndAreNotShownAgain
     QTest::mouseClick(play->Window()->SaveButton(), Qt::LeftButton);
 
     const QString options = Read(u"options.ini"_s);
-    EXPECT_TRUE(options.contains(u"[push.dingtalk]\nservice = dingtalk\n"_s)) << options.toStdString();
+    EXPECT_TRUE(options.contains(u"[push.dingtalk]\nservice = dingtalk\n"_s))
+        << options.toStdString();
     EXPECT_TRUE(options.contains(u"events = trouble"_s));
     EXPECT_TRUE(options.contains(u"quiet = 00:00-07:00"_s));
     EXPECT_FALSE(options.contains(u"dt-secret-token"_s));

@@ -60,16 +60,15 @@ protected:
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
         controller = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
-        QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped,
-                         [this] {
-                             ++stopped;
-                             stoppedAt = std::chrono::steady_clock::now();
-                         });
+        QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped, [this] {
+            ++stopped;
+            stoppedAt = std::chrono::steady_clock::now();
+        });
         play = std::make_unique<controllers::UnattendedPlayController>(folder.path(), ctx, log,
                                                                        *windows);
         play->SetPush(push.get());
-        play->AddLoop(controller->Runner(), [this] { controller->StartOrStop(); },
-                      u"monster-gone"_s);
+        play->AddLoop(
+            controller->Runner(), [this] { controller->StartOrStop(); }, u"monster-gone"_s);
         play->Attach(*client, shell, simulator->WebHostPort().toStdString());
         ui::SetNotificationHook([](const ui::NotificationRequest&) {});
     }

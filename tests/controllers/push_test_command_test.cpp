@@ -31,7 +31,8 @@ CommandRun PushTest(const QString& folder) {
     EXPECT_TRUE(process.waitForFinished(60000));
     CommandRun run;
     run.exitCode = process.exitCode();
-    run.lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    run.lines =
+        QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     return run;
 }
 
@@ -55,8 +56,8 @@ TEST(PushTestCommand, EveryChannelDeliveredExitsZero) {
     }
     const CommandRun run = PushTest(folder.path());
     EXPECT_EQ(run.exitCode, 0) << run.lines.join(u'\n').toStdString();
-    EXPECT_EQ(run.lines, (QStringList{u"[webhook] Webhook：已送达"_s,
-                                      u"[serverchan] Server酱：已送达"_s}));
+    EXPECT_EQ(run.lines,
+              (QStringList{u"[webhook] Webhook：已送达"_s, u"[serverchan] Server酱：已送达"_s}));
     ASSERT_EQ(receiver.Requests().size(), 2);
     EXPECT_EQ(receiver.Requests()[1].target, "/SCTkey42.send");
 }
@@ -65,7 +66,8 @@ TEST(PushTestCommand, AServicesRefusalIsPrintedAndExitsOne) {
     PushReceiver receiver;
     receiver.SetAnswer({403, R"({"errcode":300001,"errmsg":"token is not exist"})"});
     QTemporaryDir folder;
-    WriteOptions(folder, u"[push.dingtalk]\nservice = dingtalk\naddress = %1\n"_s.arg(receiver.Base()));
+    WriteOptions(folder,
+                 u"[push.dingtalk]\nservice = dingtalk\naddress = %1\n"_s.arg(receiver.Base()));
     {
         QFile secrets(folder.filePath(u"push-secrets.ini"_s));
         ASSERT_TRUE(secrets.open(QIODevice::WriteOnly));

@@ -23,13 +23,13 @@ protected:
             GTEST_SKIP() << "python3-aiosmtpd is not installed (./run installs it)";
         m_cert = m_dir.filePath(u"cert.pem"_qs);
         const QString key = m_dir.filePath(u"key.pem"_qs);
-        ASSERT_EQ(QProcess::execute(u"openssl"_qs,
-                                    {u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"rsa:2048"_qs,
-                                     u"-nodes"_qs, u"-days"_qs, u"1"_qs, u"-subj"_qs,
-                                     u"/CN=localhost"_qs, u"-addext"_qs,
-                                     u"subjectAltName=IP:127.0.0.1,DNS:localhost"_qs,
-                                     u"-keyout"_qs, key, u"-out"_qs, m_cert}),
-                  0);
+        ASSERT_EQ(
+            QProcess::execute(u"openssl"_qs,
+                              {u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"rsa:2048"_qs, u"-nodes"_qs,
+                               u"-days"_qs, u"1"_qs, u"-subj"_qs, u"/CN=localhost"_qs,
+                               u"-addext"_qs, u"subjectAltName=IP:127.0.0.1,DNS:localhost"_qs,
+                               u"-keyout"_qs, key, u"-out"_qs, m_cert}),
+            0);
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         m_port = probe.serverPort();
@@ -91,7 +91,8 @@ TEST_F(EmailTest, AMailGoesOutAfterStartTlsAndTheLogin) {
     const QByteArray mails = Mails();
     EXPECT_TRUE(mails.contains("MAIL FROM player@example.org"));
     EXPECT_TRUE(mails.contains("RCPT TO phone@example.net"));
-    EXPECT_TRUE(mails.contains("Subject: =?UTF-8?B?" + SampleMessage().title.toUtf8().toBase64() + "?="));
+    EXPECT_TRUE(
+        mails.contains("Subject: =?UTF-8?B?" + SampleMessage().title.toUtf8().toBase64() + "?="));
     EXPECT_TRUE(mails.contains(SampleMessage().text.toUtf8().toBase64().left(60)));
 }
 

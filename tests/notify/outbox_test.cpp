@@ -65,7 +65,8 @@ TEST_F(OutboxTest, RepeatsWithinTenMinutesAreFoldedIntoOneMessage) {
     const QList<ReceivedRequest> requests = receiver.Requests();
     const QJsonObject folded = JsonOf(requests[2].body);
     EXPECT_EQ(folded["reason"].toString(), u"over-use");
-    EXPECT_TRUE(folded["title"].toString().endsWith(u" ×3")) << folded["title"].toString().toStdString();
+    EXPECT_TRUE(folded["title"].toString().endsWith(u" ×3"))
+        << folded["title"].toString().toStdString();
     EXPECT_TRUE(folded["text"].toString().contains(u"共 3 次"));
     // Ten minutes of the game's clock (0.6 s) passed between the first and the folded one.
     EXPECT_GE(requests[2].at - requests[0].at, 550ms);
@@ -146,7 +147,8 @@ TEST_F(OutboxTest, AStalledServiceHoldsUpOnlyItself) {
     rules.network.timeoutMs = 60000;
     notify::PushChannel slow = ChannelAt(stalled, ServiceKind::Webhook, "/hook");
     slow.id = u"slow"_qs;
-    auto outbox = MakeOutbox(kNoon, {slow, ChannelAt(healthy, ServiceKind::Webhook, "/hook")}, rules);
+    auto outbox =
+        MakeOutbox(kNoon, {slow, ChannelAt(healthy, ServiceKind::Webhook, "/hook")}, rules);
     const auto posted = std::chrono::steady_clock::now();
     outbox->Post(SampleMessage());
     ASSERT_TRUE(healthy.WaitForRequests(1, 2s));

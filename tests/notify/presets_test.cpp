@@ -47,7 +47,12 @@ const QString kBoth = kTitle + u'\n' + kText;
 
 std::vector<PresetCase> Cases() {
     return {
-        {"Webhook", ServiceKind::Webhook, {}, {}, "/hook", {200, "ok"},
+        {"Webhook",
+         ServiceKind::Webhook,
+         {},
+         {},
+         "/hook",
+         {200, "ok"},
          [](const ReceivedRequest& r) {
              EXPECT_TRUE(r.headers.value("content-type").startsWith("application/json"));
              const QJsonObject body = JsonOf(r.body);
@@ -61,7 +66,11 @@ std::vector<PresetCase> Cases() {
              EXPECT_EQ(body["text"].toString(), kText);
              EXPECT_TRUE(body["figures"].isNull());
          }},
-        {"ServerChan", ServiceKind::ServerChan, "SCT123abc", {}, "/SCT123abc.send",
+        {"ServerChan",
+         ServiceKind::ServerChan,
+         "SCT123abc",
+         {},
+         "/SCT123abc.send",
          {200, R"({"code":0,"message":"","data":{}})"},
          [](const ReceivedRequest& r) {
              EXPECT_EQ(r.headers.value("content-type"), "application/x-www-form-urlencoded");
@@ -69,7 +78,11 @@ std::vector<PresetCase> Cases() {
              EXPECT_EQ(form.queryItemValue("title", QUrl::FullyDecoded), kTitle);
              EXPECT_EQ(form.queryItemValue("desp", QUrl::FullyDecoded), kText);
          }},
-        {"PushPlus", ServiceKind::PushPlus, "pp-token", {}, "/send",
+        {"PushPlus",
+         ServiceKind::PushPlus,
+         "pp-token",
+         {},
+         "/send",
          {200, R"({"code":200,"msg":"请求成功","data":"1"})"},
          [](const ReceivedRequest& r) {
              const QJsonObject body = JsonOf(r.body);
@@ -77,7 +90,11 @@ std::vector<PresetCase> Cases() {
              EXPECT_EQ(body["title"].toString(), kTitle);
              EXPECT_EQ(body["content"].toString(), kText);
          }},
-        {"Bark", ServiceKind::Bark, "barkdevice", {}, "/push",
+        {"Bark",
+         ServiceKind::Bark,
+         "barkdevice",
+         {},
+         "/push",
          {200, R"({"code":200,"message":"success"})"},
          [](const ReceivedRequest& r) {
              const QJsonObject body = JsonOf(r.body);
@@ -85,21 +102,33 @@ std::vector<PresetCase> Cases() {
              EXPECT_EQ(body["title"].toString(), kTitle);
              EXPECT_EQ(body["body"].toString(), kText);
          }},
-        {"WeCom", ServiceKind::WeCom, "wk-1", {}, "/cgi-bin/webhook/send?key=wk-1",
+        {"WeCom",
+         ServiceKind::WeCom,
+         "wk-1",
+         {},
+         "/cgi-bin/webhook/send?key=wk-1",
          {200, R"({"errcode":0,"errmsg":"ok"})"},
          [](const ReceivedRequest& r) {
              const QJsonObject body = JsonOf(r.body);
              EXPECT_EQ(body["msgtype"].toString(), u"text");
              EXPECT_EQ(body["text"].toObject()["content"].toString(), kBoth);
          }},
-        {"DingTalk", ServiceKind::DingTalk, "dt-token", {}, "/robot/send?access_token=dt-token",
+        {"DingTalk",
+         ServiceKind::DingTalk,
+         "dt-token",
+         {},
+         "/robot/send?access_token=dt-token",
          {200, R"({"errcode":0,"errmsg":"ok"})"},
          [](const ReceivedRequest& r) {
              const QJsonObject body = JsonOf(r.body);
              EXPECT_EQ(body["msgtype"].toString(), u"text");
              EXPECT_EQ(body["text"].toObject()["content"].toString(), kBoth);
          }},
-        {"Feishu", ServiceKind::Feishu, "fs-hook", {}, "/open-apis/bot/v2/hook/fs-hook",
+        {"Feishu",
+         ServiceKind::Feishu,
+         "fs-hook",
+         {},
+         "/open-apis/bot/v2/hook/fs-hook",
          {200, R"({"code":0,"msg":"success","data":{}})"},
          [](const ReceivedRequest& r) {
              const QJsonObject body = JsonOf(r.body);
@@ -107,14 +136,22 @@ std::vector<PresetCase> Cases() {
              EXPECT_EQ(body["content"].toObject()["text"].toString(), kBoth);
              EXPECT_FALSE(body.contains("sign"));
          }},
-        {"Telegram", ServiceKind::Telegram, "123:ABC", "-100200", "/bot123%3AABC/sendMessage",
+        {"Telegram",
+         ServiceKind::Telegram,
+         "123:ABC",
+         "-100200",
+         "/bot123%3AABC/sendMessage",
          {200, R"({"ok":true,"result":{"message_id":1}})"},
          [](const ReceivedRequest& r) {
              const QJsonObject body = JsonOf(r.body);
              EXPECT_EQ(body["chat_id"].toString(), u"-100200");
              EXPECT_EQ(body["text"].toString(), kBoth);
          }},
-        {"Ntfy", ServiceKind::Ntfy, "tk_secret", "xingye-alerts", "/",
+        {"Ntfy",
+         ServiceKind::Ntfy,
+         "tk_secret",
+         "xingye-alerts",
+         "/",
          {200, R"({"id":"x","event":"message"})"},
          [](const ReceivedRequest& r) {
              EXPECT_EQ(r.headers.value("authorization"), "Bearer tk_secret");
@@ -130,8 +167,8 @@ TEST_P(PresetTest, TheServiceReceivesItsOwnRequest) {
     const PresetCase& c = GetParam();
     PushReceiver receiver;
     receiver.SetAnswer(c.answer);
-    notify::PushChannel channel =
-        ChannelAt(receiver, c.kind, c.kind == ServiceKind::Webhook ? QStringLiteral("/hook") : QString());
+    notify::PushChannel channel = ChannelAt(
+        receiver, c.kind, c.kind == ServiceKind::Webhook ? QStringLiteral("/hook") : QString());
     channel.key = c.key;
     channel.to = c.to;
     const notify::DeliveryResult result = Send(channel);
@@ -200,19 +237,27 @@ TEST_P(RefusalTest, ThePlayerReadsTheStatusAndTheServicesOwnWords) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, RefusalTest,
     ::testing::Values(
-        RefusalCase{"DingTalkSignature", ServiceKind::DingTalk,
+        RefusalCase{"DingTalkSignature",
+                    ServiceKind::DingTalk,
                     {200, R"({"errcode":310000,"errmsg":"sign not match"})"},
-                    u"服务拒绝（errcode 310000）：sign not match"_qs, false},
-        RefusalCase{"TelegramToken", ServiceKind::Telegram,
+                    u"服务拒绝（errcode 310000）：sign not match"_qs,
+                    false},
+        RefusalCase{"TelegramToken",
+                    ServiceKind::Telegram,
                     {401, R"({"ok":false,"error_code":401,"description":"Unauthorized"})"},
-                    u"HTTP 401：Unauthorized"_qs, false},
+                    u"HTTP 401：Unauthorized"_qs,
+                    false},
         RefusalCase{"WebhookDown", ServiceKind::Webhook, {500, "oops"}, u"HTTP 500：oops"_qs, true},
-        RefusalCase{"KeyEchoedBack", ServiceKind::ServerChan,
+        RefusalCase{"KeyEchoedBack",
+                    ServiceKind::ServerChan,
                     {200, R"({"code":40001,"message":"bad key SCTsecretkey"})"},
-                    u"服务拒绝（code 40001）：bad key ******"_qs, false},
-        RefusalCase{"PushPlusToken", ServiceKind::PushPlus,
+                    u"服务拒绝（code 40001）：bad key ******"_qs,
+                    false},
+        RefusalCase{"PushPlusToken",
+                    ServiceKind::PushPlus,
                     {200, R"({"code":903,"msg":"无效的用户令牌"})"},
-                    u"服务拒绝（code 903）：无效的用户令牌"_qs, false}),
+                    u"服务拒绝（code 903）：无效的用户令牌"_qs,
+                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PresetRefusal, NobodyListeningIsAFailureWorthRetrying) {

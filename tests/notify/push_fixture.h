@@ -41,9 +41,9 @@ struct ScaledClock {
     qint64 startMs;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     qint64 operator()() const {
-        const double real = std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - started)
-                                .count();
+        const double real =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
         return startMs + static_cast<qint64>(real / TimeScale());
     }
 };

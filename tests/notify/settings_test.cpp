@@ -65,8 +65,8 @@ TEST(PushSettings, ChannelsRoundTripAndKeepTheirSecretsOutOfTheOptions) {
     EXPECT_TRUE(text.contains(u"quiet = 23:30-07:00"));
 
     QStringList problems;
-    const notify::PushSettings read =
-        notify::ReadPushSettings(PlayOptionsFile::Parse(text), notify::SecretsOf(settings), &problems);
+    const notify::PushSettings read = notify::ReadPushSettings(
+        PlayOptionsFile::Parse(text), notify::SecretsOf(settings), &problems);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_EQ(read, settings);
 }

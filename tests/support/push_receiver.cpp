@@ -75,7 +75,8 @@ PushReceiver::PushReceiver() : m_thread(std::make_unique<QThread>()) {
 
 PushReceiver::~PushReceiver() {
     Server* server = m_server;
-    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
 }
