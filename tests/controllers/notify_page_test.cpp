@@ -137,3 +137,59 @@ TEST_F(NotifyPageTest, SavedSecretsLiveInAFileOfTheUsersAloneAndAreNotShownAgain
 }
 
 } // namespace
+
+namespace {
+
+PetBag BagAtLevel(const char* number, const char* level) {
+    PetBag bag = BagWithFirstPet();
+    bag.pets[0].number = number;
+    bag.pets[0].level = level;
+    return bag;
+}
+
+class LevelUpNews : public testing::Test {
+protected:
+    void Start(const QString& push) {
+        QFile file(folder.filePath(u"options.ini"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((u"[push]\nwebhook_url = %1/hook\n"_s.arg(receiver.Base()) + push).toUtf8());
+        file.close();
+        controller = std::make_unique<controllers::PushController>(folder.path(), ctx, log);
+    }
+    // The bag lists as the bag list handler hands them on.
+    void Lists(std::initializer_list<PetBag> bags) {
+        for (const PetBag& bag : bags)
+            controller->PetBagListed(bag);
+        controller.reset(); // what is queued goes out
+    }
+    QStringList Texts() const {
+        QStringList texts;
+        for (const ReceivedRequest& request : receiver.Requests())
+            texts.append(QJsonDocument::fromJson(request.body).object()["text"].toString());
+        return texts;
+    }
+
+    PushReceiver receiver;
+    QTemporaryDir folder;
+    RunContext ctx;
+    StatusLog log;
+    std::unique_ptr<controllers::PushController> controller;
+};
+
+TEST_F(LevelUpNews, TheFirstPetsNewLevelIsToldWhenAskedFor) {
+    Start(u"level_up = true\n"_s);
+    // The first list sets the level; another pet made first is no level-up.
+    Lists({BagAtLevel("025", "12"), BagAtLevel("025", "12"), BagAtLevel("025", "13"),
+           BagAtLevel("031", "20"), BagAtLevel("031", "21")});
+    ASSERT_EQ(Texts().size(), 2) << Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(Texts()[0].contains(u"升到了 13 级"));
+    EXPECT_TRUE(Texts()[1].contains(u"升到了 21 级"));
+}
+
+TEST_F(LevelUpNews, IsOffByDefault) {
+    Start({});
+    Lists({BagAtLevel("025", "12"), BagAtLevel("025", "13")});
+    EXPECT_TRUE(receiver.Requests().isEmpty());
+}
+
+} // namespace
