@@ -23,19 +23,23 @@ protected:
             GTEST_SKIP() << "python3-aiosmtpd is not installed (./run installs it)";
         m_cert = m_dir.filePath(u"cert.pem"_qs);
         const QString key = m_dir.filePath(u"key.pem"_qs);
-        ASSERT_EQ(
-            QProcess::execute(u"openssl"_qs,
-                              {u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"rsa:2048"_qs, u"-nodes"_qs,
-                               u"-days"_qs, u"1"_qs, u"-subj"_qs, u"/CN=localhost"_qs,
-                               u"-addext"_qs, u"subjectAltName=IP:127.0.0.1,DNS:localhost"_qs,
-                               u"-keyout"_qs, key, u"-out"_qs, m_cert}),
-            0);
+        // Quietly: the key's progress dots and the server's tracebacks are no test output.
+        QProcess openssl;
+        openssl.setStandardOutputFile(QProcess::nullDevice());
+        openssl.setStandardErrorFile(QProcess::nullDevice());
+        openssl.start(u"openssl"_qs,
+                      {u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"rsa:2048"_qs, u"-nodes"_qs,
+                       u"-days"_qs, u"1"_qs, u"-subj"_qs, u"/CN=localhost"_qs, u"-addext"_qs,
+                       u"subjectAltName=IP:127.0.0.1,DNS:localhost"_qs, u"-keyout"_qs, key,
+                       u"-out"_qs, m_cert});
+        ASSERT_TRUE(openssl.waitForFinished(30000));
+        ASSERT_EQ(openssl.exitCode(), 0);
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         m_port = probe.serverPort();
         probe.close();
         m_mails = m_dir.filePath(u"mails.txt"_qs);
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.setStandardErrorFile(m_dir.filePath(u"server-errors.txt"_qs));
         m_server.start(u"/usr/bin/python3"_qs,
                        {QStringLiteral(XY_TEST_DATA "/smtp_server.py"), QString::number(m_port),
                         m_cert, key, u"player@example.org"_qs, u"right-password"_qs, m_mails});
