@@ -36,6 +36,20 @@ QString ServiceText(const QByteArray& body, const char* field) {
     return QString::fromUtf8(body).simplified().left(kShownAnswerChars);
 }
 
+QStringList Receivers(const PushChannel& channel) {
+    QStringList receivers;
+    for (const QString& part : channel.to.split(u',', Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            receivers.append(part.trimmed());
+    return receivers;
+}
+
+// The sender: the user when it is an address, else the first receiver (a mailbox of one's own).
+QString Sender(const PushChannel& channel) {
+    const QString user = channel.user.trimmed();
+    return user.contains(u'@') ? user : Receivers(channel).value(0);
+}
+
 QByteArray EncodedWord(const QString& text) {
     return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
 }
@@ -102,7 +116,7 @@ DeliveryResult JudgeAnswer(const PushChannel& channel, const TransferAnswer& ans
 }
 
 QByteArray MailContent(const PushChannel& channel, const PushMessage& message) {
-    const QString from = channel.user.contains(u'@') ? channel.user : channel.to.trimmed();
+    const QString from = Sender(channel);
     const QDateTime time = message.time.isValid() ? message.time : QDateTime::currentDateTime();
     QByteArray mail;
     const int offset = time.offsetFromUtc();
@@ -113,7 +127,10 @@ QByteArray MailContent(const PushChannel& channel, const PushMessage& message) {
             QByteArray::number(minutes / 60 * 100 + minutes % 60).rightJustified(4, '0') + "\r\n";
     mail +=
         "From: " + EncodedWord(QStringLiteral("星野王国挂机助手")) + " <" + from.toUtf8() + ">\r\n";
-    mail += "To: <" + channel.to.trimmed().toUtf8() + ">\r\n";
+    QByteArrayList to;
+    for (const QString& receiver : Receivers(channel))
+        to.append("<" + receiver.toUtf8() + ">");
+    mail += "To: " + to.join(", ") + "\r\n";
     mail += "Subject: " + EncodedWord(message.title) + "\r\n";
     mail += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() +
             "@xingye>\r\n";
@@ -136,8 +153,8 @@ DeliveryResult Deliver(const PushChannel& channel, const PushMessage& message,
         mail.server = channel.Address();
         mail.user = channel.user.trimmed();
         mail.password = channel.key;
-        mail.from = channel.user.contains(u'@') ? channel.user.trimmed() : channel.to.trimmed();
-        mail.to = channel.to.split(u',', Qt::SkipEmptyParts);
+        mail.from = Sender(channel);
+        mail.to = Receivers(channel);
         mail.content = MailContent(channel, message);
         return JudgeAnswer(channel, SendMail(mail, network, abandoned));
     }
