@@ -194,8 +194,15 @@ QMap<QString, QString> SecretsOf(const PushSettings& settings) {
 
 PushSettings LoadPushSettings(const QString& folder, QStringList* problems) {
     const QDir dir(folder);
+    // The other sections' bad values are told by the options' own reader; only trouble with
+    // the file itself matters here.
+    QStringList fileProblems;
     const PlayOptionsFile options =
-        PlayOptionsFile::Load(dir.filePath(PlayOptionsFile::FileName()), problems);
+        PlayOptionsFile::Load(dir.filePath(PlayOptionsFile::FileName()), &fileProblems);
+    if (problems != nullptr)
+        for (const QString& problem : fileProblems)
+            if (problem.startsWith(u"选项文件"))
+                problems->append(problem);
     const SecretFileContent secrets = ReadSecretFile(dir.filePath(SecretFileName()));
     if (!secrets.problem.isEmpty() && problems != nullptr)
         problems->append(secrets.problem);
