@@ -38,6 +38,8 @@ QLineEdit* SecretBox() {
 
 NotifyPage::NotifyPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("通知"));
+    // Wide enough for an address and the note of a kept secret.
+    setMinimumWidth(420);
     m_list = new QListWidget;
     m_service = new QComboBox;
     for (const notify::ServicePreset& preset : notify::ServicePresets())
