@@ -147,6 +147,17 @@ TEST_F(PushOnSimulator, ALostConnectionWithoutReconnectionIsTold) {
     EXPECT_EQ(Messages()[0]["reason"].toString(), u"connection-lost");
 }
 
+TEST_F(PushOnSimulator, AMonsterGoneAfterSomeBattlesIsTold) {
+    Start({});
+    StartWildLoop();
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 2));
+    ctx.wildMonsters.Set({}); // the scene changed under the loop
+    ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 60000));
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_EQ(Messages()[0]["event"].toString(), u"loop-stopped");
+    EXPECT_EQ(Messages()[0]["reason"].toString(), u"monster-gone");
+}
+
 TEST_F(PushOnSimulator, AReconnectionGivenUpIsTold) {
     Start(u"[reconnect]\nenabled = true\nmax_attempts = 1\n"_s);
     StartWildLoop();

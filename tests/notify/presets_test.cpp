@@ -287,3 +287,25 @@ TEST(PresetRefusal, AChannelWithoutItsKeyIsNotSent) {
 
 } // namespace
 } // namespace xy::test
+
+namespace xy::test {
+namespace {
+
+TEST(PresetNetwork, TheProxySettingIsHonoured) {
+    PushReceiver proxy;
+    proxy.SetAnswer({200, "ok"});
+    notify::PushChannel channel;
+    channel.kind = notify::ServiceKind::Webhook;
+    channel.address = u"http://push.invalid/hook"_qs; // no such host: only the proxy can take it
+    notify::NetworkSettings network;
+    network.proxy = proxy.Base();
+    const std::atomic<bool> never{false};
+    const notify::DeliveryResult result =
+        notify::Deliver(channel, SampleMessage(), network, never, 0);
+    EXPECT_TRUE(result.delivered) << result.summary.toStdString();
+    ASSERT_EQ(proxy.Requests().size(), 1);
+    EXPECT_EQ(proxy.Requests()[0].target, "http://push.invalid/hook");
+}
+
+} // namespace
+} // namespace xy::test
