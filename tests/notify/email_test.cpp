@@ -42,7 +42,10 @@ protected:
         m_server.setStandardErrorFile(m_dir.filePath(u"server-errors.txt"_qs));
         m_server.start(u"/usr/bin/python3"_qs,
                        {QStringLiteral(XY_TEST_DATA "/smtp_server.py"), QString::number(m_port),
-                        m_cert, key, u"player@example.org"_qs, u"right-password"_qs, m_mails});
+                        m_cert, key, u"player@example.org"_qs, u"right-password"_qs, m_mails,
+                        Plain()      ? u"plain"_qs
+                        : Implicit() ? u"smtps"_qs
+                                     : u"starttls"_qs});
         ASSERT_TRUE(m_server.waitForStarted(10000));
         ASSERT_TRUE(m_server.waitForReadyRead(20000));
         ASSERT_TRUE(m_server.readAll().startsWith("ready"));
@@ -56,11 +59,18 @@ protected:
         }
     }
 
+    // TLS from the first byte (smtps://) instead of STARTTLS on smtp://.
+    virtual bool Implicit() const { return false; }
+    // A server that offers no TLS at all.
+    virtual bool Plain() const { return false; }
+
     notify::PushChannel Mail(const QString& password) const {
         notify::PushChannel channel;
         channel.id = u"email"_qs;
         channel.kind = notify::ServiceKind::Email;
-        channel.address = QStringLiteral("smtp://127.0.0.1:%1").arg(m_port);
+        channel.address = QStringLiteral("%1://127.0.0.1:%2")
+                              .arg(Implicit() ? u"smtps"_qs : u"smtp"_qs)
+                              .arg(m_port);
         channel.user = u"player@example.org"_qs;
         channel.key = password;
         channel.to = u"phone@example.net"_qs;
@@ -111,6 +121,35 @@ TEST_F(EmailTest, ARefusedPasswordIsToldAndNotRetried) {
 
 TEST_F(EmailTest, AnUntrustedCertificateStopsTheMailBeforeThePassword) {
     const notify::DeliveryResult result = Send(Mail(u"right-password"_qs), false);
+    EXPECT_FALSE(result.delivered);
+    EXPECT_TRUE(result.summary.startsWith(u"发送失败：")) << result.summary.toStdString();
+    EXPECT_TRUE(Mails().isEmpty());
+}
+
+class SmtpsTest : public EmailTest {
+protected:
+    bool Implicit() const override { return true; }
+};
+
+TEST_F(SmtpsTest, AMailGoesOutOverTlsFromTheStart) {
+    const notify::DeliveryResult result = Send(Mail(u"right-password"_qs));
+    EXPECT_TRUE(result.delivered) << result.summary.toStdString();
+    EXPECT_TRUE(Mails().contains("RCPT TO phone@example.net"));
+}
+
+TEST_F(SmtpsTest, ARefusedPasswordIsToldToo) {
+    const notify::DeliveryResult result = Send(Mail(u"wrong-password"_qs));
+    EXPECT_FALSE(result.delivered);
+    EXPECT_TRUE(result.summary.contains(u"535")) << result.summary.toStdString();
+}
+
+class PlainSmtpTest : public EmailTest {
+protected:
+    bool Plain() const override { return true; }
+};
+
+TEST_F(PlainSmtpTest, AServerWithoutTlsNeverSeesThePassword) {
+    const notify::DeliveryResult result = Send(Mail(u"right-password"_qs));
     EXPECT_FALSE(result.delivered);
     EXPECT_TRUE(result.summary.startsWith(u"发送失败：")) << result.summary.toStdString();
     EXPECT_TRUE(Mails().isEmpty());

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A real SMTP server on loopback for the e-mail tests: STARTTLS required, then a login.
 
-smtp_server.py PORT CERT KEY USER PASSWORD OUTFILE
+smtp_server.py PORT CERT KEY USER PASSWORD OUTFILE [starttls|smtps|plain]
+With smtps the connection is TLS from its first byte instead; plain offers no TLS at all.
 Prints "ready" once it listens; writes each mail it takes to OUTFILE; ends when stdin closes.
 """
 import ssl
@@ -11,6 +12,7 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
 port, cert, key, user, password, outfile = sys.argv[1:7]
+mode = sys.argv[7] if len(sys.argv) > 7 else "starttls"
 
 
 class Keeper:
@@ -32,8 +34,15 @@ def check(server, session, envelope, mechanism, auth_data):
 
 context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 context.load_cert_chain(cert, key)
-controller = Controller(Keeper(), hostname="127.0.0.1", port=int(port), tls_context=context,
-                        require_starttls=True, authenticator=check, auth_required=True)
+if mode == "plain":
+    controller = Controller(Keeper(), hostname="127.0.0.1", port=int(port),
+                            authenticator=check, auth_required=True, auth_require_tls=False)
+elif mode == "smtps":
+    controller = Controller(Keeper(), hostname="127.0.0.1", port=int(port), ssl_context=context,
+                            authenticator=check, auth_required=True, auth_require_tls=False)
+else:
+    controller = Controller(Keeper(), hostname="127.0.0.1", port=int(port), tls_context=context,
+                            require_starttls=True, authenticator=check, auth_required=True)
 controller.start()
 print("ready", flush=True)
 sys.stdin.read()
