@@ -8,6 +8,7 @@
 #include "tests/auto/battle_fixture.h"
 #include "ui/captions.h"
 #include "ui/controls/item_list.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/notification.h"
 #include "ui/options_window.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -126,7 +128,10 @@ TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGo
     int signInsNeeded = 0;
     QObject::connect(play.get(), &controllers::UnattendedPlayController::signInNeeded,
                      [&] { ++signInsNeeded; });
+    windows->OpenMainWindow();
+    const auto activity = [this] { return windows->Main()->ActivityLabel()->text(); };
     ui::WildBattleWindow* window = StartWildLoop();
+    EXPECT_EQ(activity(), u"正在刷野中...."_s);
     ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
     simulator->ExpireWebSession();
     simulator->CloseZoneConnection();
@@ -136,6 +141,7 @@ TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGo
     EXPECT_EQ(notes, QStringList{why});
     EXPECT_TRUE(Logged(why));
     EXPECT_EQ(window->StartButton()->text(), ui::captions::Start4());
+    EXPECT_EQ(activity(), u"等待用户操作...."_s);
     EXPECT_TRUE(shell.calls.empty() || shell.calls.back().rfind("message", 0) != 0);
     const std::size_t battlesBefore = Count(kBattleRequest);
 
@@ -147,6 +153,8 @@ TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGo
     play->SignedInAgain();
     ASSERT_TRUE(WaitForFrames(kBattleRequest, battlesBefore + 1, 30000));
     EXPECT_EQ(window->StartButton()->text(), ui::captions::Stop4());
+    // 当前状态 says the battles go on again.
+    EXPECT_EQ(activity(), u"正在刷野中...."_s);
     EXPECT_EQ(simulator->Connections().size(), 2u);
     EXPECT_EQ(stopped, 1);
 }
