@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 
 #include <utility>
 
@@ -64,7 +65,18 @@ void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell,
             loop.resume = loop.restart && loop.runner->Running();
         Q_EMIT signInNeeded();
     });
+    connect(m_reconnector.get(), &Reconnector::reconnecting, this, [this] {
+        if (ui::MainWindow* main = m_windows.Main()) {
+            m_activityBeforeLoss = main->ActivityLabel()->text();
+            main->ShowActivity(QStringLiteral("正在重新连接...."));
+        }
+    });
     connect(m_reconnector.get(), &Reconnector::reconnected, this, [this] {
+        // The loops that waited go on: 当前状态 says so again.
+        if (ui::MainWindow* main = m_windows.Main();
+            main != nullptr && !m_activityBeforeLoss.isEmpty())
+            main->ShowActivity(m_activityBeforeLoss);
+        m_activityBeforeLoss.clear();
         for (Loop& loop : m_loops)
             if (std::exchange(loop.resume, false) && !loop.runner->Active())
                 loop.restart();
@@ -122,6 +134,10 @@ void UnattendedPlayController::SignedInAgain() {
 }
 
 void UnattendedPlayController::OnConnectionGone(const QString& why) {
+    // Nothing waits for the connection any more; the loops stopped below say so too.
+    m_activityBeforeLoss.clear();
+    if (ui::MainWindow* main = m_windows.Main())
+        main->ShowActivity(QStringLiteral("等待用户操作...."));
     for (const Loop& loop : m_loops)
         loop.runner->StopFor(LoopStopCause::Connection, why);
     for (const auto& stop : m_otherLoops)

@@ -95,6 +95,8 @@ private:
     std::vector<std::function<bool()>> m_otherLoops;
     std::unique_ptr<Reconnector> m_reconnector;
     QPointer<ui::OptionsWindow> m_window;
+    // 当前状态 while a lost connection is being made good, shown again once it is.
+    QString m_activityBeforeLoss;
 };
 
 } // namespace xy::controllers

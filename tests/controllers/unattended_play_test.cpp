@@ -159,6 +159,27 @@ TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGo
     EXPECT_EQ(stopped, 1);
 }
 
+TEST_F(UnattendedWildLoop, TheCurrentStateSaysAReconnectionIsUnderWayAndThenTheBattlesAgain) {
+    Start(u"[reconnect]\nenabled = true\n"_s);
+    windows->OpenMainWindow();
+    const auto activity = [this] { return windows->Main()->ActivityLabel()->text(); };
+    StartWildLoop();
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
+    EXPECT_EQ(activity(), u"正在刷野中...."_s);
+    // The web session of the sign-in, which the new zone login is made with.
+    sim::test::SignIn(*simulator);
+    ASSERT_TRUE(CookieStore::Instance().Add(
+        QNetworkCookie(sim::detail::kSessionCookie, simulator->SessionCookieValue()),
+        QUrl(simulator->WebBase())));
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(WaitFor([&] { return activity() == u"正在重新连接...."_s; }, 20000));
+    const std::size_t battlesBefore = Count(kBattleRequest);
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, battlesBefore + 1, 30000));
+    EXPECT_EQ(simulator->Connections().size(), 2u);
+    EXPECT_EQ(activity(), u"正在刷野中...."_s);
+    EXPECT_EQ(stopped, 0);
+}
+
 TEST_F(UnattendedWildLoop, NotificationsCanBeTurnedOff) {
     LoseTheConnection(u"[notify]\nenabled = false\n"_s, {});
 }
