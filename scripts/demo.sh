@@ -6,7 +6,7 @@
 # under Xvfb and saves a picture of every window, as designed and in play; then a second
 # simulator's two accounts are played from the accounts window.
 #
-# Everything the run makes goes into a folder of its own, demo-run/ (DEMO_DIR chooses another):
+# Everything the run makes goes into a folder of its own, demo-run/ (XY_DEMO_DIR chooses another):
 #   pictures/     the windows' pictures (PNG)
 #   figures.txt   how long the login page took and what the client's processes held
 #   logs/         the client's and the sign-in browser's output, the simulators', and both sides'
@@ -15,6 +15,17 @@
 #   accounts/     the accounts window's two working folders and its settings
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# One demo at a time: a second one would share the first's simulator settings, working folder and
+# pictures. The lock is taken before anything is written and held by the demo and all it starts.
+demo=${XY_DEMO_DIR:-demo-run}
+mkdir -p "$demo"
+exec 9>>"$demo/demo.lock"
+if ! flock -n 9; then
+    echo "demo: 另一个演示正在运行（$demo 已被占用），请等它结束再试。" >&2
+    echo "demo: another demo is running in $demo; wait until it ends." >&2
+    exit 1
+fi
 
 if [ ! -x build/xingye ] || [ ! -x build/xingye-sim ]; then
     echo "demo: build/xingye and build/xingye-sim are missing; build them first" >&2
@@ -27,7 +38,6 @@ if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
 fi
 
-demo=${DEMO_DIR:-demo-run}
 pictures=$demo/pictures
 logs=$demo/logs
 # A fresh run: only what an earlier run made is removed.

@@ -102,6 +102,15 @@ TEST(CommandLine, ReportsWhatItDoesNotUnderstand) {
     EXPECT_TRUE(CommandLineHelp().contains(u"--workdir DIR"_s));
 }
 
+TEST(CommandLine, LeavesTheToolkitsOwnOptionsToIt) {
+    const CommandLine line =
+        ParseCommandLine({u"xingye"_s, u"-platform"_s, u"offscreen"_s, u"--workdir"_s, u"w"_s,
+                          u"-style=fusion"_s, u"-reverse"_s});
+    EXPECT_TRUE(line.error.isEmpty()) << line.error.toStdString();
+    EXPECT_EQ(line.workdir, u"w"_s);
+    EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"-platformx"_s}).error.isEmpty());
+}
+
 TEST(CommandLine, MakesARelativeWorkdirAbsolute) {
     const WorkingFolder folder =
         ResolveWorkingFolder(ParseCommandLine({u"xingye"_s, u"--workdir"_s, u"rel"_s}));
