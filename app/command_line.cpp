@@ -85,8 +85,15 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
     result.startLoop = parser.value(options.start);
     result.monster = parser.value(options.monster);
     result.skill = parser.value(options.skill);
+    // Bytes that are not UTF-8 arrive as U+FFFD: the client would play in another folder.
+    const QChar replaced(QChar::ReplacementCharacter);
     if (parser.isSet(options.workdir) && result.workdir.isEmpty())
         result.error = u"--workdir 需要一个文件夹"_s;
+    else if (result.workdir.contains(replaced))
+        result.error = u"--workdir 的文件夹名不是有效的 UTF-8"_s;
+    else if (result.configFile.contains(replaced) || result.packetLogFile.contains(replaced) ||
+             result.screenshotDir.contains(replaced) || result.captureDir.contains(replaced))
+        result.error = u"文件或文件夹名不是有效的 UTF-8"_s;
     else if (parser.isSet(options.config) && result.configFile.isEmpty())
         result.error = u"--config 需要一个文件"_s;
     else if (parser.isSet(options.screenshots) && result.screenshotDir.isEmpty())

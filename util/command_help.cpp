@@ -14,7 +14,24 @@ namespace {
 constexpr qsizetype kIndent = 2;
 constexpr qsizetype kGap = 2;
 
+QString Padded(const QString& text, qsizetype width) {
+    return text + QString(std::max<qsizetype>(0, width - TerminalWidth(text)), u' ');
+}
+
 } // namespace
+
+int TerminalWidth(const QString& text) {
+    int width = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
+                          (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
+                          (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
+                          (u >= 0xFFE0 && u <= 0xFFE6);
+        width += c.isLowSurrogate() ? 0 : (wide ? 2 : 1);
+    }
+    return width;
+}
 
 QString UsageLine(const CommandHelp& help) {
     return u"用法：%1 %2"_s.arg(help.program, help.arguments).trimmed();
@@ -27,12 +44,12 @@ QString HelpText(const CommandHelp& help) {
     if (!help.options.isEmpty()) {
         qsizetype width = 0;
         for (const auto& option : help.options)
-            width = std::max(width, option.names.size());
+            width = std::max<qsizetype>(width, TerminalWidth(option.names));
         const QString under(kIndent + width + kGap, u' ');
         text += u"\n选项：\n"_s;
         for (const auto& option : help.options) {
             const QStringList lines = option.text.split(u'\n');
-            text += QString(kIndent, u' ') + option.names.leftJustified(width + kGap) +
+            text += QString(kIndent, u' ') + Padded(option.names, width + kGap) +
                     lines.first() + u'\n';
             for (qsizetype i = 1; i < lines.size(); ++i)
                 text += under + lines[i] + u'\n';
@@ -48,6 +65,10 @@ QString HelpText(const CommandHelp& help) {
 
 QString UsageErrorText(const CommandHelp& help, const QString& problem) {
     return u"%1: %2\n%3\n详细说明：%1 --help\n"_s.arg(help.program, problem, UsageLine(help));
+}
+
+QString UsageHint(const CommandHelp& help) {
+    return u"%1\n详细说明：%2 --help\n"_s.arg(UsageLine(help), help.program);
 }
 
 QList<CommandHelp::Option> HelpOptionsOf(const QList<QCommandLineOption>& options) {

@@ -45,6 +45,8 @@ QString UsageLine(const CommandHelp& help);
 QString HelpText(const CommandHelp& help);
 // What a wrong command line prints on stderr: the problem, the usage line and where the help is.
 QString UsageErrorText(const CommandHelp& help, const QString& problem);
+// The usage line and where the help is, for a program that prints its problem itself.
+QString UsageHint(const CommandHelp& help);
 
 // The help's lines of a parser's options: "--name VALUE" and the description, whose "\n" starts a
 // continuation line.
@@ -56,5 +58,8 @@ QString ParseProblem(const QCommandLineParser& parser, const QStringList& argume
 QString ProgramVersion();
 // "PROGRAM VERSION" and a line end.
 QString VersionText(const QString& program);
+
+// Columns a text takes in a terminal: two for each wide East Asian character.
+int TerminalWidth(const QString& text);
 
 } // namespace xy

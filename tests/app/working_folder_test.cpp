@@ -94,6 +94,15 @@ TEST(CommandLine, WithoutOptionsUsesTheDefaultFolder) {
     EXPECT_EQ(folder.root, QDir::toNativeSeparators(DefaultWorkingFolder()));
 }
 
+TEST(CommandLine, RefusesANameThatWasNotUtf8) {
+    // What the bytes ff fe of a name become on their way into the program.
+    const QString bad = u"/tmp/bad"_s + QChar(QChar::ReplacementCharacter) +
+                        QChar(QChar::ReplacementCharacter);
+    EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--workdir"_s, bad}).error.contains(u"UTF-8"_s));
+    EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--config"_s, bad}).error.contains(u"UTF-8"_s));
+    EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--workdir"_s, u"/tmp/账号一"_s}).error.isEmpty());
+}
+
 TEST(CommandLine, ReportsWhatItDoesNotUnderstand) {
     EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"--bogus"_s}).error.isEmpty());
     EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"--workdir"_s}).error.isEmpty());
