@@ -1,5 +1,6 @@
 #include "credit_farming_controller.h"
 
+#include "auto/start_refusal.h"
 #include "session/map_travel.h"
 #include "session/shell_actions.h"
 #include "ui/credit_window.h"
@@ -80,6 +81,8 @@ void CreditFarmingController::StartOrStop() {
         Stop();
         return;
     }
+    if (RefuseStartWhileDisconnected(m_ctx.automation, m_log))
+        return;
     TravelToMap(m_ctx, m_log, project->mapId);
     m_log.AppendLog(GBK("开始刷学分"));
     SetActivity(QStringLiteral("正在刷学分中...."));
