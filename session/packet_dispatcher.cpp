@@ -29,25 +29,10 @@ bool Contains(std::string_view text, std::string_view pattern) {
 PacketDispatcher::PacketDispatcher(DispatchFlags flags, PacketSender& sender, StatusLog& log)
     : m_flags(flags), m_sender(sender), m_log(log) {}
 
-void PacketDispatcher::OnDataArrived(std::string_view bytes) {
-    m_splitter.Feed(bytes, [this](std::string_view piece, bool framed) { Enqueue(piece, framed); });
-    Drain();
-}
-
 void PacketDispatcher::OnPackets(const InboundPackets& packets) {
     for (const InboundPacket& packet : packets)
         m_queue.push_back({packet.text, packet.framed});
     Drain();
-}
-
-void PacketDispatcher::FlushPending() {
-    m_splitter.FlushPending(
-        [this](std::string_view piece, bool framed) { Enqueue(piece, framed); });
-    Drain();
-}
-
-void PacketDispatcher::Enqueue(std::string_view bytes, bool framed) {
-    m_queue.push_back({BytesToHex(bytes), framed});
 }
 
 void PacketDispatcher::Drain() {
