@@ -89,11 +89,11 @@ void BM_LoginReplyArrived(benchmark::State& state) {
         bench.Feed(chunk);
 }
 
-// A 1472-byte list in one read, and in two reads (1440 bytes, then the rest), as the handler
-// receives it whole.
+// A 1476-byte list (103 whole entries) in one read, and in two reads (1440 bytes, then the rest),
+// as the handler receives it whole.
 void BM_WarehouseListOneRead(benchmark::State& state) {
     Bench bench;
-    const std::string list = WarehouseBytes(1472);
+    const std::string list = WarehouseBytes(1476);
     for (auto _ : state)
         bench.Feed(list);
     benchmark::DoNotOptimize(bench.warehouseCharacters);
@@ -101,7 +101,7 @@ void BM_WarehouseListOneRead(benchmark::State& state) {
 
 void BM_WarehouseListTwoReads(benchmark::State& state) {
     Bench bench;
-    const std::string list = WarehouseBytes(1472);
+    const std::string list = WarehouseBytes(1476);
     const std::string_view first = std::string_view(list).substr(0, 1440);
     const std::string_view rest = std::string_view(list).substr(1440);
     for (auto _ : state) {

@@ -234,7 +234,8 @@ TEST_F(Dispatch, APacketInOneByteReadsIsHandledOnceWhole) {
 }
 
 TEST_F(Dispatch, AWarehouseListGoesToItsHandlerWholeInOneReadOrTwo) {
-    const Text list = PacketOfLength("000B0067", 4000);
+    // 140 whole entries after the count.
+    const Text list = PacketOfLength("000B0067", 68 + 28 * 140);
     const Bytes bytes = HexToBytes(list);
     Feed(bytes);
     ASSERT_EQ(calls.size(), 1u);
@@ -246,6 +247,48 @@ TEST_F(Dispatch, AWarehouseListGoesToItsHandlerWholeInOneReadOrTwo) {
     Feed(std::string_view(bytes).substr(1440));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], Call("warehouse", list));
+}
+
+// A whole list packet that ends inside an entry its count promises waits for the packet after it,
+// in the same read or the next, which decides where the list ends: the handler gets both.
+TEST_F(Dispatch, AListPacketEndingInsideAnEntryIsJoinedWithThePacketAfterIt) {
+    // Count 5, one whole entry, six bytes of the second.
+    const Text cut = PacketWithBody("000B0067", "00000000"
+                                                "00000022"
+                                                "000000010001E24000000000"
+                                                "0005"
+                                                "000000020010000100000001"
+                                                "0A01"
+                                                "000003DD0010");
+    const Text end = PacketWithBody("000B0512", "00000000"
+                                                "00000004"
+                                                "000000FF");
+    for (const bool oneRead : {true, false}) {
+        SCOPED_TRACE(oneRead ? "one read" : "two reads");
+        calls.clear();
+        if (oneRead) {
+            Feed(HexToBytes(cut + end));
+        } else {
+            Feed(HexToBytes(cut));
+            EXPECT_TRUE(calls.empty());
+            EXPECT_TRUE(dispatcher.Holding());
+            Feed(HexToBytes(end));
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], Call("warehouse", cut + end));
+        EXPECT_FALSE(dispatcher.Holding());
+    }
+    // A whole list in entries goes at once, however many its count promises.
+    const Text whole = PacketWithBody("000B0067", "00000000"
+                                                  "0000001C"
+                                                  "000000010001E24000000000"
+                                                  "0005"
+                                                  "000000020010000100000001"
+                                                  "0A01");
+    calls.clear();
+    Feed(HexToBytes(whole));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], Call("warehouse", whole));
 }
 
 TEST_F(Dispatch, BytesBeforeAPacketGoOnAsTheyCameAndThePacketIsStillHandled) {
@@ -278,7 +321,7 @@ TEST_F(Dispatch, AnUnframedLongWarehouseListIsStillHeldForTheNextChunk) {
     Feed(std::string("\x01\xab", 2));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].second, list + "01AB");
-    const Text shorter = PacketOfLength("000B0067", 2878);
+    const Text shorter = PacketOfLength("000B0067", 68 + 28 * 100);
     Feed(HexToBytes(shorter));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].second, shorter);
