@@ -1,7 +1,12 @@
 #include "account_list.h"
 
+#include "accounts/account_list_file.h"
+#include "util/file_replace.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -9,10 +14,34 @@ using namespace Qt::StringLiterals;
 
 namespace xy::accounts {
 
+namespace {
+
+// The keys the list writes; every other line of its file is someone else's and stays.
+bool OwnedKey(const QString& section, const QString& key) {
+    if (section.compare(u"General"_s, Qt::CaseInsensitive) == 0)
+        return key == u"config"_s;
+    if (section == u"window"_s)
+        return key == u"start_wild"_s || key == u"chart_shown"_s;
+    if (section == u"folders"_s) {
+        static const QRegularExpression kFolderKey(u"^(size|\\d+\\\\(path|config))$"_s);
+        return kFolderKey.match(key).hasMatch();
+    }
+    return false;
+}
+
+QString BoolText(bool on) {
+    return on ? u"true"_s : u"false"_s;
+}
+
+} // namespace
+
 QString NormalFolder(const QString& path) {
     if (path.trimmed().isEmpty())
         return {};
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // A folder reached through a link is the folder itself: one row, one client.
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 AccountList::AccountList(QString file) : m_file(std::move(file)) {
@@ -92,22 +121,28 @@ void AccountList::Load() {
 void AccountList::Save() {
     QFileInfo info(m_file);
     QDir().mkpath(info.absolutePath());
-    QSettings file(m_file, QSettings::IniFormat);
-    file.clear();
+    QString oldText;
+    QFile old(m_file);
+    if (old.open(QIODevice::ReadOnly))
+        oldText = QString::fromUtf8(old.readAll());
+    old.close();
+
+    IniSection general{u"General"_s, {}};
     if (!m_config.isEmpty())
-        file.setValue(u"config"_s, m_config);
-    file.setValue(u"window/start_wild"_s, m_startWild);
-    file.setValue(u"window/chart_shown"_s, m_chartShown);
-    file.beginWriteArray(u"folders"_s, static_cast<int>(m_folders.size()));
+        general.values.append({u"config"_s, m_config});
+    const IniSection window{
+        u"window"_s,
+        {{u"start_wild"_s, BoolText(m_startWild)}, {u"chart_shown"_s, BoolText(m_chartShown)}}};
+    IniSection folders{u"folders"_s, {}};
     for (int i = 0; i < m_folders.size(); ++i) {
-        file.setArrayIndex(i);
-        file.setValue(u"path"_s, m_folders[i].path);
+        const QString n = QString::number(i + 1);
+        folders.values.append({n + u"\\path"_s, m_folders[i].path});
         if (!m_folders[i].config.isEmpty())
-            file.setValue(u"config"_s, m_folders[i].config);
+            folders.values.append({n + u"\\config"_s, m_folders[i].config});
     }
-    file.endArray();
-    file.sync();
-    m_saved = file.status() == QSettings::NoError;
+    folders.values.append({u"size"_s, QString::number(m_folders.size())});
+    m_saved = ReplaceFileContent(
+        m_file, RewriteIni(oldText, {general, window, folders}, OwnedKey).toUtf8());
 }
 
 } // namespace xy::accounts

@@ -2,7 +2,9 @@
 
 // The accounts the accounts window looks after: working folders, each with the config.ini its
 // client is started with (its own, or the list's one, or none), kept in an INI file of their own.
-// Every change is written at once, so that a window that is killed loses nothing.
+// Every change is written at once, so that a window that is killed loses nothing; what else the
+// file holds (comments, lines it does not know) is kept as it is. A folder is kept by its real
+// path, so that one reached through a link is listed once.
 
 #include <QList>
 #include <QString>
@@ -10,7 +12,7 @@
 namespace xy::accounts {
 
 struct ListedFolder {
-    QString path;   // absolute, cleaned
+    QString path;   // absolute, links resolved (cleaned only, while the folder does not exist)
     QString config; // --config for this folder's client; empty: the list's one
 };
 

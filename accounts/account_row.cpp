@@ -28,6 +28,10 @@ QString StateText(const AccountRow& row) {
         return PhaseText(row.status.phase);
     case AccountRow::Reach::NotAnswering:
         return u"无应答"_s;
+    case AccountRow::Reach::NotAFolder:
+        return u"不是文件夹"_s;
+    case AccountRow::Reach::Forbidden:
+        return u"无权访问（通道属于"_s + OwnerText(row.owner) + u"）"_s;
     case AccountRow::Reach::NoClient:
     case AccountRow::Reach::Unknown:
         break;

@@ -17,6 +17,8 @@ struct AccountRow {
         Unknown,      // not asked yet
         Answered,     // status holds the client's answer
         NoClient,     // nothing listens in the folder
+        NotAFolder,   // the path is a file
+        Forbidden,    // the channel belongs to another user: never asked, never started
         NotAnswering, // something listens but did not answer in time
     };
 
@@ -27,6 +29,7 @@ struct AccountRow {
     bool statusKnown = false; // status holds an answer of the client running now
     std::optional<double> battlesPerHour;
     LaunchState launch;
+    QString owner; // Forbidden: whose the channel is, as the channel says it
 };
 
 // The state column's text: queued, the client's phase, or why there is none.

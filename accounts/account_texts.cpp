@@ -1,5 +1,7 @@
 #include "account_texts.h"
 
+#include "control/channel_owner.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +56,14 @@ QString RateText(std::optional<double> perHour) {
     if (!perHour || !std::isfinite(*perHour))
         return kNone;
     return QString::number(std::llround(*perHour));
+}
+
+QString OwnerText(const QString& owner) {
+    if (owner.startsWith(u"user "_s))
+        return u"用户 "_s + owner.mid(5);
+    if (owner == QStringView(control::kSymbolicLink))
+        return u"一个符号链接"_s;
+    return u"其他用户"_s;
 }
 
 } // namespace xy::accounts

@@ -17,4 +17,8 @@ QString DurationText(std::optional<qint64> seconds);
 // A rate rounded to a whole number; none → "—".
 QString RateText(std::optional<double> perHour);
 
+// Whose a channel of another user is, from what the channel says of it ("user nobody (uid
+// 65534)" becomes "用户 nobody (uid 65534)").
+QString OwnerText(const QString& owner);
+
 } // namespace xy::accounts

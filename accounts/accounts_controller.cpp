@@ -1,6 +1,7 @@
 #include "accounts_controller.h"
 
 #include "accounts/account_list.h"
+#include "accounts/account_texts.h"
 #include "accounts/accounts_model.h"
 #include "accounts/client_launcher.h"
 #include "accounts/request_of.h"
@@ -75,6 +76,12 @@ void AccountsController::Send(const QString& folder, control::RequestKind kind) 
                     break;
                 case control::Reply::Outcome::NoClient:
                     reason = u"客户端未运行"_s;
+                    break;
+                case control::Reply::Outcome::NotAFolder:
+                    reason = u"不是文件夹"_s;
+                    break;
+                case control::Reply::Outcome::Forbidden:
+                    reason = u"无权访问：控制通道属于"_s + OwnerText(reply.owner);
                     break;
                 case control::Reply::Outcome::Failed:
                     reason = u"客户端无应答"_s;

@@ -264,8 +264,14 @@ void AccountsModel::OnReply(const QString& folder, const control::Reply& reply) 
         // The plot starts at the first answer rather than a minute later.
         if (firstAnswer)
             Sample(*entry, now);
-    } else if (reply.outcome == control::Reply::Outcome::NoClient) {
-        row.reach = AccountRow::Reach::NoClient;
+    } else if (reply.outcome == control::Reply::Outcome::NoClient ||
+               reply.outcome == control::Reply::Outcome::NotAFolder ||
+               reply.outcome == control::Reply::Outcome::Forbidden) {
+        row.reach = reply.outcome == control::Reply::Outcome::NoClient ? AccountRow::Reach::NoClient
+                    : reply.outcome == control::Reply::Outcome::NotAFolder
+                        ? AccountRow::Reach::NotAFolder
+                        : AccountRow::Reach::Forbidden;
+        row.owner = reply.owner;
         row.status = {};
         row.statusKnown = false;
         row.battlesPerHour.reset();

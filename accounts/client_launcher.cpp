@@ -78,6 +78,14 @@ void ClientLauncher::StartNext() {
 
 void ClientLauncher::StartNow(const QString& folder) {
     Client& client = m_clients[folder];
+    // A client already answers there (started elsewhere, or since the last look): a second one
+    // would only wait on the folder's lock where nobody sees it.
+    if (control::ChannelListens(folder)) {
+        client.state = {};
+        Q_EMIT changed(folder);
+        StartNext();
+        return;
+    }
     QStringList arguments{u"--workdir"_s, folder};
     if (!client.options.config.isEmpty())
         arguments << u"--config"_s << client.options.config;

@@ -52,7 +52,8 @@ public:
     void SetSignInLimit(int ms) { m_signInLimitMs = ms; }
 
     // Starts the folder's client now, or queues it behind a sign-in under way. A folder whose
-    // client runs or waits already is left alone.
+    // client runs or waits already is left alone, and so is one whose channel answers when its
+    // turn comes.
     void Launch(const QString& folder, const LaunchOptions& options);
     // Takes a waiting folder out of the queue.
     void Cancel(const QString& folder);

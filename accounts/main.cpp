@@ -4,6 +4,7 @@
 
 #include "accounts/account_list.h"
 #include "accounts/accounts_capture.h"
+#include "accounts/accounts_command_line.h"
 #include "accounts/accounts_controller.h"
 #include "accounts/accounts_model.h"
 #include "accounts/accounts_window.h"
@@ -13,7 +14,6 @@
 #include "ui/translations.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 #include <cstdio>
 #include <memory>
@@ -21,41 +21,37 @@
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"xingye-accounts"_s);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        u"The accounts window: one client per working folder, their state and their sums."_s);
-    parser.addHelpOption();
-    const QCommandLineOption accountsFile(
-        u"accounts-file"_s,
-        u"The list of folders (default: %1)."_s.arg(xy::accounts::AccountList::DefaultFile()),
-        u"file"_s);
-    const QCommandLineOption config(
-        u"config"_s, u"The config.ini every client of this run is started with."_s, u"file"_s);
-    const QCommandLineOption start(
-        u"start"_s, u"With --capture: start every client with --start wild."_s, u"wild"_s);
-    const QCommandLineOption capture(
-        u"capture"_s,
-        u"Start every listed client, wait for two battles each, save a picture of the window, "
-        "end the clients and exit."_s,
-        u"png"_s);
-    parser.addOptions({accountsFile, config, start, capture});
-    parser.process(app);
-    if (parser.isSet(start) && parser.value(start) != u"wild"_s) {
-        std::fputs("xingye-accounts: --start takes wild\n", stderr);
+    QCoreApplication::setApplicationName(u"xingye-accounts"_s);
+    // Help, version and a wrong command line are told on the terminal, display or none: the
+    // window's application comes only after them.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const xy::accounts::AccountsCommandLine commandLine =
+        xy::accounts::ParseAccountsCommandLine(arguments);
+    if (commandLine.help || commandLine.version) {
+        std::fputs(
+            (commandLine.help ? xy::accounts::AccountsHelp() : xy::accounts::AccountsVersion())
+                .toUtf8()
+                .constData(),
+            stdout);
+        return 0;
+    }
+    if (!commandLine.error.isEmpty()) {
+        std::fprintf(stderr, "xingye-accounts: %s\n%s", commandLine.error.toUtf8().constData(),
+                     xy::accounts::AccountsUsageHint().toUtf8().constData());
         return 2;
     }
 
+    QApplication app(argc, argv);
     xy::ui::ApplyClientLook(app);
     xy::ui::InstallChineseTranslations(app);
 
-    xy::accounts::AccountList list(parser.isSet(accountsFile)
-                                       ? parser.value(accountsFile)
-                                       : xy::accounts::AccountList::DefaultFile());
+    xy::accounts::AccountList list(commandLine.accountsFile.isEmpty()
+                                       ? xy::accounts::AccountList::DefaultFile()
+                                       : commandLine.accountsFile);
     xy::accounts::AccountsController controller(&list);
-    controller.SetConfigOverride(parser.value(config));
+    controller.SetConfigOverride(commandLine.config);
     controller.Model()->Start();
 
     xy::accounts::AccountsWindow window(&controller);
@@ -71,9 +67,9 @@ int main(int argc, char** argv) {
     });
 
     std::unique_ptr<xy::accounts::AccountsCapture> captureRun;
-    if (parser.isSet(capture)) {
+    if (!commandLine.capture.isEmpty()) {
         captureRun = std::make_unique<xy::accounts::AccountsCapture>(
-            &controller, &window, parser.value(capture), parser.isSet(start));
+            &controller, &window, commandLine.capture, commandLine.startWild);
         QObject::connect(captureRun.get(), &xy::accounts::AccountsCapture::finished, &app,
                          [&app](int code) { app.exit(code); });
         captureRun->Begin();

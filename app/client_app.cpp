@@ -52,6 +52,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
     }
     m_packetLogView = std::make_unique<controllers::PacketLogController>(m_ctx.packetLog);
     m_log.SetSink(this);
+    // What would wait in a box when nobody can click is said in the status log instead.
+    ui::SetRunMessageLog([this](const QString& line) { m_log.AppendLog(GbkFromQString(line)); });
     m_windows = std::make_unique<ui::WindowRegistry>(
         ui::WindowRegistry::Options{m_options.services.caption, m_options.positions, false});
     m_windows->SetIdentityProvider([this] {
@@ -97,6 +99,7 @@ ClientApp::~ClientApp() {
     m_profile.reset();
     m_map.reset();
     m_browser.reset();
+    ui::SetRunMessageLog({});
     m_log.SetSink(nullptr);
     m_windows.reset();
     m_packetLogView.reset();
@@ -121,7 +124,12 @@ void ClientApp::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* /*window*
 }
 
 void ClientApp::ShowMessage(const QString& text, const QString& title) {
-    ui::ShowMessage(text, title);
+    ui::ShowRunMessage(text, title);
+}
+
+void ClientApp::EndWithMessage(const QString& text, int exitCode, const QString& title) {
+    ShowMessage(text, title);
+    EndProgram(exitCode);
 }
 
 ClientApp::Phase ClientApp::CurrentPhase() const {
@@ -136,6 +144,9 @@ ClientApp::Phase ClientApp::CurrentPhase() const {
 }
 
 void ClientApp::EndProgram(int exitCode) {
+    // A box closed by the request to end is no refusal of the game's or the player's.
+    if (m_endAsked)
+        exitCode = 0;
     m_ending = true;
     if (m_unattended)
         m_unattended->ProgramEnding();

@@ -97,10 +97,18 @@ public:
     // Where the run stands, as others are told it.
     enum class Phase { SigningIn, LoggedIn, ConnectionLost, Reconnecting, Ending };
     Phase CurrentPhase() const;
-    // The end has been asked for (a close of the main window, a signal, a request).
-    void MarkEnding() { m_ending = true; }
+    // The end has been asked for from outside (a signal, a request): whatever was under way when
+    // it came, the program ends as a closed main window ends it, with exit code 0.
+    void MarkEnding() {
+        m_ending = true;
+        m_endAsked = true;
+    }
 
-    // ShellActions
+    // Says why the program ends and ends it with the exit code (app/exit_codes.h): in a box that
+    // waits for OK when someone can click, else in the status log; on stderr either way.
+    void EndWithMessage(const QString& text, int exitCode, const QString& title = {});
+
+    // ShellActions: its messages are about the run, so they never wait when nobody can click.
     void ShowMessage(const QString& text, const QString& title) override;
     void EndProgram(int exitCode) override;
     void HideMainWindow() override;
@@ -164,6 +172,7 @@ private:
     bool m_signingInAgain = false; // the sign-in window is open again for a lost web session
     bool m_loggedIn = false;       // the first title comes with the zone login reply
     bool m_ending = false;
+    bool m_endAsked = false;
 };
 
 } // namespace xy::app

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "app/exit_codes.h"
+
 #include <QCommandLineParser>
 
 using namespace Qt::StringLiterals;
@@ -9,62 +11,72 @@ namespace xy::app {
 namespace {
 
 struct Options {
-    QCommandLineOption workdir{u"workdir"_s,
-                               u"The working folder (settings, pictures, config.ini)."_s, u"DIR"_s};
-    QCommandLineOption config{u"config"_s,
-                              u"The service settings file instead of "
-                              u"<working folder>/config.ini."_s,
-                              u"FILE"_s};
-    QCommandLineOption screenshots{u"screenshots"_s,
-                                   u"Save a picture of every window into DIR and end."_s, u"DIR"_s};
-    QCommandLineOption capture{u"capture"_s,
-                               u"Save pictures of the sign-in window and of the logged-in main "
-                               u"window into DIR and end."_s,
-                               u"DIR"_s};
-    QCommandLineOption packetLog{
-        u"packet-log"_s, u"Write every packet both ways (secrets masked) into FILE."_s, u"FILE"_s};
-    QCommandLineOption start{
-        u"start"_s, u"Start a loop once logged in and its lists have come (wild)."_s, u"LOOP"_s};
-    QCommandLineOption monster{u"monster"_s,
-                               u"The monster to fight: its position in the list (1 is the "
-                               u"first) or its name."_s,
-                               u"WHICH"_s};
-    QCommandLineOption skill{u"skill"_s,
-                             u"The skill to fight with: its position in the list or its name."_s,
-                             u"WHICH"_s};
-    QCommandLineOption help{{u"h"_s, u"help"_s}, u"Show this help."_s};
+    QCommandLineOption workdir{u"workdir"_s, {}, u"DIR"_s};
+    QCommandLineOption config{u"config"_s, {}, u"FILE"_s};
+    QCommandLineOption screenshots{u"screenshots"_s, {}, u"DIR"_s};
+    QCommandLineOption capture{u"capture"_s, {}, u"DIR"_s};
+    QCommandLineOption packetLog{u"packet-log"_s, {}, u"FILE"_s};
+    QCommandLineOption start{u"start"_s, {}, u"LOOP"_s};
+    QCommandLineOption monster{u"monster"_s, {}, u"WHICH"_s};
+    QCommandLineOption skill{u"skill"_s, {}, u"WHICH"_s};
+    QCommandLineOption unattended{u"unattended"_s, {}};
+    QCommandLineOption help{{u"h"_s, u"help"_s}, {}};
+    QCommandLineOption version{u"version"_s, {}};
+
+    QList<QCommandLineOption> All() const {
+        return {workdir, config, screenshots, capture, packetLog, start,
+                monster, skill,  unattended,  help,    version};
+    }
 };
 
-void Describe(QCommandLineParser& parser, const Options& options) {
-    parser.setApplicationDescription(u"星野王国挂机助手"_s);
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOption(options.workdir);
-    parser.addOption(options.config);
-    parser.addOption(options.screenshots);
-    parser.addOption(options.capture);
-    parser.addOption(options.packetLog);
-    parser.addOption(options.start);
-    parser.addOption(options.monster);
-    parser.addOption(options.skill);
-    parser.addOption(options.help);
+// The toolkit's own options (-platform offscreen, -style fusion …), which QApplication takes
+// for itself later: the client's parser leaves them to it.
+QStringList WithoutToolkitOptions(const QStringList& arguments) {
+    static const QStringList withValue = {
+        u"platform"_s,        u"platformpluginpath"_s, u"platformtheme"_s, u"plugin"_s,
+        u"qwindowgeometry"_s, u"qwindowicon"_s,        u"qwindowtitle"_s,  u"session"_s,
+        u"display"_s,         u"geometry"_s,           u"style"_s,         u"stylesheet"_s,
+        u"qmljsdebugger"_s};
+    static const QStringList flags = {u"reverse"_s, u"widgetcount"_s};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        QString name = argument;
+        if (i > 0 && name.startsWith(u'-'))
+            name.remove(0, name.startsWith(u"--"_s) ? 2 : 1);
+        const QString bare = name.section(u'=', 0, 0);
+        if (i > 0 && argument.startsWith(u'-') && withValue.contains(bare)) {
+            if (!name.contains(u'='))
+                ++i; // its value
+            continue;
+        }
+        if (i > 0 && argument.startsWith(u'-') && flags.contains(name))
+            continue;
+        kept.append(argument);
+    }
+    return kept;
 }
 
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine ParseCommandLine(const QStringList& allArguments) {
+    const QStringList arguments = WithoutToolkitOptions(allArguments);
     Options options;
     QCommandLineParser parser;
-    Describe(parser, options);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options.All());
     CommandLine result;
     if (!parser.parse(arguments)) {
-        result.error = parser.errorText();
+        result.error = ParseProblem(parser, arguments);
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        result.error = u"Unexpected argument: "_s + parser.positionalArguments().first();
+        result.error = u"多余的参数 %1"_s.arg(parser.positionalArguments().first());
         return result;
     }
     result.help = parser.isSet(options.help);
+    result.version = parser.isSet(options.version);
+    result.unattended = parser.isSet(options.unattended);
     result.workdir = parser.value(options.workdir);
     result.configFile = parser.value(options.config);
     result.screenshotDir = parser.value(options.screenshots);
@@ -73,41 +85,67 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.startLoop = parser.value(options.start);
     result.monster = parser.value(options.monster);
     result.skill = parser.value(options.skill);
+    // Bytes that are not UTF-8 arrive as U+FFFD: the client would play in another folder.
+    const QChar replaced(QChar::ReplacementCharacter);
     if (parser.isSet(options.workdir) && result.workdir.isEmpty())
-        result.error = u"--workdir needs a folder"_s;
+        result.error = u"--workdir 需要一个文件夹"_s;
+    else if (result.workdir.contains(replaced))
+        result.error = u"--workdir 的文件夹名不是有效的 UTF-8"_s;
+    else if (result.configFile.contains(replaced) || result.packetLogFile.contains(replaced) ||
+             result.screenshotDir.contains(replaced) || result.captureDir.contains(replaced))
+        result.error = u"文件或文件夹名不是有效的 UTF-8"_s;
     else if (parser.isSet(options.config) && result.configFile.isEmpty())
-        result.error = u"--config needs a file"_s;
+        result.error = u"--config 需要一个文件"_s;
     else if (parser.isSet(options.screenshots) && result.screenshotDir.isEmpty())
-        result.error = u"--screenshots needs a folder"_s;
+        result.error = u"--screenshots 需要一个文件夹"_s;
     else if (parser.isSet(options.capture) && result.captureDir.isEmpty())
-        result.error = u"--capture needs a folder"_s;
+        result.error = u"--capture 需要一个文件夹"_s;
     else if (parser.isSet(options.packetLog) && result.packetLogFile.isEmpty())
-        result.error = u"--packet-log needs a file"_s;
+        result.error = u"--packet-log 需要一个文件"_s;
     else if (parser.isSet(options.start) && result.startLoop != u"wild"_s)
-        result.error = u"--start knows one loop: wild"_s;
+        result.error = u"--start 只认识一种挂机：wild"_s;
     else if ((parser.isSet(options.monster) || parser.isSet(options.skill)) &&
              result.startLoop.isEmpty())
-        result.error = u"--monster and --skill go with --start wild"_s;
+        result.error = u"--monster 和 --skill 要和 --start wild 一起用"_s;
     return result;
 }
 
+CommandHelp ClientCommandHelp() {
+    CommandHelp help;
+    help.program = u"xingye"_s;
+    help.description = u"星野王国挂机助手：在游戏的网页上登录后，替玩家打野怪、刷级、刷学分。"_s;
+    help.options = {
+        {u"--workdir DIR"_s, u"工作文件夹（ckwz 里是窗口位置，cktp 里是图片，还有 config.ini）；\n"
+                             u"默认 Windows 上是 C:\\MoLan，其他系统是 $XDG_DATA_HOME/MoLan\n"
+                             u"或 ~/.local/share/MoLan"_s},
+        {u"--config FILE"_s, u"用这个文件代替 <工作文件夹>/config.ini"_s},
+        {u"--start wild"_s, u"登录并收到列表后，像按了开始按钮一样开始打野怪；\n"
+                            u"同时表示无人值守（见 --unattended）"_s},
+        {u"--monster WHICH"_s, u"要打的野怪：列表里的位置（1 是第一个）或名字；默认第一个"_s},
+        {u"--skill WHICH"_s, u"第一只宠物用的技能，写法同上；默认第一个"_s},
+        {u"--unattended"_s, u"无人值守：不弹出等待点击的提示框，提示写进状态栏和 stderr，\n"
+                            u"需要结束时以下面的退出码结束"_s},
+        {u"--packet-log FILE"_s, u"从一开始把收发的每个包写进 FILE，一行一个，密钥已遮住"_s},
+        {u"--screenshots DIR"_s, u"把每个窗口的图片存进 DIR，然后结束"_s},
+        {u"--capture DIR"_s, u"照常运行，把登录窗口和登录后的主窗口的图片存进 DIR，然后结束"_s},
+        {u"-h, --help"_s, u"显示这份说明"_s},
+        {u"--version"_s, u"显示版本"_s},
+    };
+    help.exitCodes = {
+        {ExitOk, u"正常结束（关闭主窗口、SIGTERM、Ctrl+C）"_s},
+        {ExitFailure, u"游戏的通知结束了程序（账号使用过度），或出了错"_s},
+        {ExitUsage, u"命令行、工作文件夹或 config.ini 有误"_s},
+        {ExitFolderInUse, u"另一个客户端正在使用这个工作文件夹"_s},
+        {ExitLoginRefused, u"游戏拒绝了登录（进入服务器次数过多、服务器出错）"_s},
+        {ExitNoConnection, u"连不上服务器（游戏服务器、网页接口或更新地址）"_s},
+        {ExitSignInNeeded, u"需要有人在网页上重新登录"_s},
+        {ExitUpdateNeeded, u"有新版本，需要先更新"_s},
+    };
+    return help;
+}
+
 QString CommandLineHelp() {
-    return u"Usage: xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR]\n"
-           u"              [--packet-log FILE] [--start wild [--monster WHICH] [--skill WHICH]]\n"
-           u"  --workdir DIR      the working folder (settings files in ckwz, pictures in cktp,\n"
-           u"                     config.ini); default C:\\MoLan on Windows, else\n"
-           u"                     $XDG_DATA_HOME/MoLan or ~/.local/share/MoLan\n"
-           u"  --config FILE      the service settings instead of <working folder>/config.ini\n"
-           u"  --screenshots DIR  save a picture of every window into DIR and end\n"
-           u"  --capture DIR      play as usual, save pictures of the sign-in window and of the\n"
-           u"                     logged-in main window into DIR, then end\n"
-           u"  --packet-log FILE  write every packet both ways into FILE from the start, one\n"
-           u"                     readable line each, secrets masked\n"
-           u"  --start wild       once logged in and the lists have come, start the wild battle\n"
-           u"                     loop as the start button would\n"
-           u"  --monster WHICH    the monster: its position in the list (1 is the first) or its\n"
-           u"                     name; default the first listed\n"
-           u"  --skill WHICH      the skill of the first pet, the same way; default the first\n"_s;
+    return HelpText(ClientCommandHelp());
 }
 
 } // namespace xy::app

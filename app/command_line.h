@@ -2,7 +2,11 @@
 
 // The client's command line:
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
-//        [--start wild [--monster WHICH] [--skill WHICH]]
+//        [--start wild [--monster WHICH] [--skill WHICH]] [--unattended] [--help] [--version]
+// It is read before anything needs a display, so that the help, the version and a wrong command
+// line are answered on a machine without one.
+
+#include "util/command_help.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,12 +24,20 @@ struct CommandLine {
     QString startLoop;
     QString monster;
     QString skill;
+    // --unattended: nobody is at the machine to answer a message box.
+    bool unattended = false;
     bool help = false;
+    bool version = false;
     QString error; // not empty when the arguments could not be understood
+
+    // Started by a scheduler or a service, or told so: no message box waits for a click.
+    bool NobodyToClick() const { return unattended || !startLoop.isEmpty(); }
 };
 
 // arguments[0] is the program.
 CommandLine ParseCommandLine(const QStringList& arguments);
+// The help of xingye, with its options and exit codes.
+CommandHelp ClientCommandHelp();
 QString CommandLineHelp();
 
 } // namespace xy::app

@@ -7,12 +7,13 @@ namespace xy::app {
 
 enum ExitCode : int {
     ExitOk = 0,
-    ExitFailure = 1,        // ended by a message of the game (the over-use notice) or an error
-    ExitUsage = 2,          // a wrong command line or working folder
-    ExitFolderInUse = 3,    // another client plays in the working folder
-    ExitLoginRefused = 4,   // the game refused the login
-    ExitNoConnection = 5,   // the zone server could not be reached
-    ExitSignInNeeded = 6,   // a person must sign in on the web page
+    ExitFailure = 1,      // ended by a message of the game (the over-use notice) or an error
+    ExitUsage = 2,        // a wrong command line or working folder
+    ExitFolderInUse = 3,  // another client plays in the working folder
+    ExitLoginRefused = 4, // the game refused the login
+    ExitNoConnection = 5, // the zone server could not be reached
+    ExitSignInNeeded = 6, // a person must sign in on the web page
+    ExitUpdateNeeded = 7, // the maker's update file names another version
 };
 
 } // namespace xy::app

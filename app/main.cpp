@@ -1,11 +1,13 @@
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
-//        [--start wild [--monster WHICH] [--skill WHICH]]
+//        [--start wild [--monster WHICH] [--skill WHICH]] [--unattended] [--help] [--version]
 
 #include "app/client_app.h"
 #include "app/control_bridge.h"
 #include "app/end_signals.h"
+#include "app/exit_codes.h"
 #include "app/service_settings.h"
 #include "app/settings_files.h"
+#include "app/start_checks.h"
 #include "app/update_check.h"
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
@@ -17,6 +19,7 @@
 #include "ui/screenshots.h"
 #include "ui/translations.h"
 #include "ui/window_registry.h"
+#include "util/command_help.h"
 #include "util/gbk.h"
 
 #include <QApplication>
@@ -27,24 +30,74 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    using namespace xy::app;
+
+    // Read before anything needs a display: the help, the version and a wrong command line are
+    // answered on a machine without one.
+    const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
+    if (!commandLine.error.isEmpty()) {
+        Print(stderr, xy::UsageErrorText(ClientCommandHelp(), commandLine.error));
+        return ExitUsage;
+    }
+    if (commandLine.help) {
+        Print(stdout, CommandLineHelp());
+        return ExitOk;
+    }
+    if (commandLine.version) {
+        Print(stdout, xy::VersionText(u"xingye"_s));
+        return ExitOk;
+    }
+    const WorkingFolder folder = ResolveWorkingFolder(commandLine);
+    xy::ui::SetNobodyToClick(commandLine.NobodyToClick());
+
+    if (commandLine.screenshotDir.isEmpty()) {
+        // What would stop the client later is said now, once, before anything else.
+        if (const QString problem = CheckStart(folder); !problem.isEmpty()) {
+            Print(stderr, u"xingye: %1\n"_s.arg(xy::ui::RunMessageLine(problem)));
+            if (!xy::ui::NobodyToClick() && DisplayAvailable()) {
+                QApplication app(argc, argv);
+                xy::ui::InstallChineseTranslations(app);
+                xy::ui::ShowMessage(problem);
+            }
+            return ExitUsage;
+        }
+    }
+    if (!DisplayAvailable()) {
+        Print(stderr, NoDisplayMessage());
+        return ExitUsage;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"xingye"_s);
-
-    const xy::app::CommandLine commandLine = xy::app::ParseCommandLine(app.arguments());
-    if (!commandLine.error.isEmpty() || commandLine.help) {
-        const bool ok = commandLine.error.isEmpty();
-        if (!ok)
-            std::fprintf(stderr, "xingye: %s\n", qPrintable(commandLine.error));
-        std::fputs(qPrintable(xy::app::CommandLineHelp()), ok ? stdout : stderr);
-        return ok ? 0 : 2;
-    }
+    // Before the client, which keeps the window positions in them until it is gone.
+    SettingsFiles settings(folder.settings);
+    // Logging out of the desktop, kill or Ctrl+C: end as a closed main window does, and a box
+    // that waits for a click is closed first. Listening from the start, before any box.
+    std::unique_ptr<ClientApp> client;
+    bool endAsked = false;
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::endRequested, [&client, &endAsked] {
+        endAsked = true;
+        if (client)
+            client->MarkEnding();
+        xy::ui::CloseMessageBoxes();
+        if (client)
+            client->Windows().CloseForEnd();
+    });
 
     xy::ui::ApplyClientLook(app);
     xy::ui::KeepDrawingOnOnePoolThread();
     xy::ui::InstallChineseTranslations(app);
-    const xy::app::WorkingFolder folder = xy::app::ResolveWorkingFolder(commandLine);
-    const xy::app::ServiceSettings services = xy::app::LoadServiceSettings(folder.configFile);
+    const ServiceSettings services = LoadServiceSettings(folder.configFile);
 
     if (!commandLine.screenshotDir.isEmpty()) {
         QStringList files =
@@ -58,54 +111,54 @@ int main(int argc, char** argv) {
             files.append(updateFile);
         for (const QString& file : files)
             std::printf("%s\n", qPrintable(file));
-        return files.isEmpty() ? 1 : 0;
+        return files.isEmpty() ? ExitFailure : ExitOk;
     }
 
-    QDir().mkpath(folder.root);
     // Only a living client holds the folder; a lock that cannot be made is played on without.
-    const xy::app::WorkingFolderLock lock(folder.root);
-    if (lock.GetState() == xy::app::WorkingFolderLock::State::InUse) {
-        xy::ui::ShowMessage(xy::app::WorkingFolderInUseMessage(folder.root));
-        return 1;
+    const WorkingFolderLock lock(folder.root);
+    if (lock.GetState() == WorkingFolderLock::State::InUse) {
+        xy::ui::ShowRunMessage(WorkingFolderInUseMessage(folder.root));
+        // An end signal closed the box: the end that was asked for.
+        return endAsked ? ExitOk : ExitFolderInUse;
     }
+    if (endAsked)
+        return ExitOk;
 
-    xy::app::SettingsFiles settings(folder.settings);
-    xy::app::ClientApp client({folder,
-                               services,
-                               &settings,
-                               {},
-                               commandLine.packetLogFile,
-                               xy::app::UnlockedFolderLines(lock, folder.root)});
-    if (!client.PacketLogFileOpen()) {
-        std::fprintf(stderr, "xingye: cannot write %s\n", qPrintable(commandLine.packetLogFile));
-        return 2;
+    client =
+        std::make_unique<ClientApp>(ClientApp::Options{folder,
+                                                       services,
+                                                       &settings,
+                                                       {},
+                                                       commandLine.packetLogFile,
+                                                       UnlockedFolderLines(lock, folder.root)});
+    if (!client->PacketLogFileOpen()) {
+        std::fprintf(stderr, "xingye: 无法写入 %s\n", qPrintable(commandLine.packetLogFile));
+        return ExitUsage;
     }
-    // Logging out of the desktop, kill or Ctrl+C: end as a closed main window does.
-    xy::app::EndSignals endSignals;
-    QObject::connect(&endSignals, &xy::app::EndSignals::endRequested, &client, [&client] {
-        client.MarkEnding();
-        client.Windows().CloseForEnd();
-    });
     // Other programs ask it how it plays, and tell it to start, stop, show itself or end.
-    xy::app::ControlBridge channel(client, folder.root);
+    ControlBridge channel(*client, folder.root);
     channel.Listen();
     // The demo without a display: pictures of every window, then the program ends.
-    std::unique_ptr<xy::app::CaptureRun> capture;
+    std::unique_ptr<CaptureRun> capture;
     if (!commandLine.captureDir.isEmpty())
-        capture = std::make_unique<xy::app::CaptureRun>(client, commandLine.captureDir);
+        capture = std::make_unique<CaptureRun>(*client, commandLine.captureDir);
     // Started from a scheduler: the wild battle loop starts once logged in.
     std::unique_ptr<xy::controllers::AutoStartController> autoStart;
     if (commandLine.startLoop == u"wild"_s) {
         autoStart = std::make_unique<xy::controllers::AutoStartController>(
-            client.Windows(), client.WildBattleLoop(), client.Log(),
+            client->Windows(), client->WildBattleLoop(), client->Log(),
             xy::controllers::AutoStartController::Choice{commandLine.monster, commandLine.skill});
-        QObject::connect(&client, &xy::app::ClientApp::loggedIn, autoStart.get(),
+        QObject::connect(client.get(), &ClientApp::loggedIn, autoStart.get(),
                          &xy::controllers::AutoStartController::Begin);
         QObject::connect(autoStart.get(), &xy::controllers::AutoStartController::failed,
                          [](const QString& reason) {
                              std::fprintf(stderr, "xingye: --start wild: %s\n", qPrintable(reason));
                          });
     }
-    client.Start();
-    return app.exec();
+    client->Start();
+    const int exitCode = app.exec();
+    // The windows and the channel go before the application.
+    autoStart.reset();
+    capture.reset();
+    return exitCode;
 }

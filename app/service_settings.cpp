@@ -16,7 +16,8 @@ QString Unquote(const QString& value) {
 
 QHash<QString, QString> ReadSection(const QByteArray& iniText, const QString& wanted) {
     QString text = QString::fromUtf8(iniText);
-    if (text.startsWith(QChar(0xFEFF)))
+    // However many byte order marks an editor left at the start.
+    while (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     QHash<QString, QString> values;
     QString section;

@@ -5,6 +5,7 @@
 #include "client_app.h"
 #include "controllers/warehouse_controller.h"
 
+#include "app/exit_codes.h"
 #include "app/sign_in_browser.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/pet_bag_controller.h"
@@ -152,8 +153,7 @@ void ClientApp::SignInAgain() {
 bool ClientApp::WebZoneLogin() {
     LoginValues values = FetchZoneLogin(m_options.services.webApiHost.toStdString());
     if (values.loginKey.empty()) {
-        ShowMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), {});
-        EndProgram(0);
+        EndWithMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), ExitNoConnection);
         return false;
     }
     m_ctx.session.Replace(std::move(values));

@@ -2,10 +2,12 @@
 
 #include "client_app.h"
 
+#include "app/exit_codes.h"
 #include "app/update_check.h"
 #include "ui/message_box.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
+#include "util/gbk.h"
 #include "web/plain_download.h"
 
 #include <QDesktopServices>
@@ -43,19 +45,37 @@ void ClientApp::OnSignInWindowCreated() {
 
 // Returns false when the program ends at once.
 bool ClientApp::CheckForUpdate() {
-    const Bytes file = PlainDownload(m_options.services.updateFileUrl.toStdString());
+    const QString& address = m_options.services.updateFileUrl;
+    if (address.isEmpty()) {
+        // Nothing to ask: a client without the maker's address plays on.
+        m_log.AppendLog(GBK("未设置更新地址（config.ini 的 update_file_url），不检查更新"));
+        return true;
+    }
+    const Bytes file = PlainDownload(address.toStdString());
     const UpdateVerdict verdict = EvaluateUpdateFile(file);
     if (verdict.current)
         return true;
-    if (!ui::AskYesNo(verdict.message, verdict.title)) {
-        EndProgram(0);
+    if (verdict.versionText.empty()) {
+        // Not fetched, or no version in it: that is no new version, and the player is told which.
+        const QString why = file.empty() ? QStringLiteral("无法下载 %1").arg(address)
+                                         : QStringLiteral("%1 中没有版本号").arg(address);
+        EndWithMessage(QStringLiteral("无法检查更新：%1\n请检查网络和 config.ini 的 "
+                                      "update_file_url。")
+                           .arg(why),
+                       ExitNoConnection);
+        return false;
+    }
+    const QString logLine = QStringLiteral("有新版本 V%1（当前版本 V1.0），请先更新再启动")
+                                .arg(QStringFromGbk(verdict.versionText));
+    if (!ui::AskRunQuestion(verdict.message, verdict.title, logLine)) {
+        EndProgram(ExitUpdateNeeded);
         return false;
     }
     OpenInDefaultBrowser(m_options.services.updatePackageUrl);
     // With the sign-in window gone no window is left, so the program ends once start-up is over.
     if (auto* signIn = m_windows->SignIn())
         signIn->close();
-    EndProgram(0);
+    EndProgram(ExitUpdateNeeded);
     return true;
 }
 

@@ -64,6 +64,8 @@ QString BoolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+constexpr QByteArrayView kByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -97,8 +99,11 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
     for (qsizetype row = 0; row < rows.size(); ++row) {
         const QByteArray& raw = rows[row];
         Line line{.raw = raw, .section = section, .key = {}};
-        // A byte order mark is no part of the first line's text.
-        const qsizetype textStart = row == 0 && raw.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        // Byte order marks are no part of the first line's text. Some editors add one at every
+        // save, and a trip through a QString drops one: however many there are, they are skipped.
+        qsizetype textStart = 0;
+        while (row == 0 && QByteArrayView(raw).sliced(textStart).startsWith(kByteOrderMark))
+            textStart += kByteOrderMark.size();
         const QByteArray trimmed = raw.mid(textStart).trimmed();
         if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
             section = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2)).trimmed().toLower();

@@ -2,7 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -35,9 +37,16 @@ QString ControlServerName(const QString& workingFolder) {
     return u"xingye-"_s + FolderKey(folder);
 #else
     const QString inFolder = QDir(folder).filePath(QString::fromLatin1(kSocketFileName));
-    if (inFolder.toLocal8Bit().size() <= kLongestSocketPath)
+    if (QFile::encodeName(inFolder).size() <= kLongestSocketPath)
         return inFolder;
-    return QDir(QDir::tempPath()).filePath(u"xingye-"_s + FolderKey(folder) + u".sock"_s);
+    // Not the shared temporary folder, where another user could take the name first: the user's
+    // runtime folder, which only the user may enter (Qt makes it and checks owner and mode).
+    // Looked up once: Qt warns at every look when $XDG_RUNTIME_DIR is not set.
+    static const QString runtime =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    return QDir(runtime).filePath(u"xingye-"_s + FolderKey(folder) + u".sock"_s);
 #endif
 }
 

@@ -1,11 +1,15 @@
 #include "control_client.h"
 
+#include "control/channel_owner.h"
 #include "control/control_address.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QTimer>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +30,24 @@ Reply Failed(const QString& why) {
     return {Reply::Outcome::Failed, {}, why};
 }
 
+Reply Forbidden(const QString& owner) {
+    return {Reply::Outcome::Forbidden, {}, PermissionDeniedText(owner), owner};
+}
+
+// What keeps a folder's channel from being asked at all, before a connection is tried.
+std::optional<Reply> BeforeConnecting(const QString& folder, const QString& name) {
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return Reply{Reply::Outcome::NotAFolder, {}, u"not a folder"_s};
+    if (name.isEmpty())
+        return Failed(u"the folder's path is too long for a channel and there is no runtime "
+                      u"folder of this user"_s);
+    const QString owner = ForeignChannelFile(name);
+    if (!owner.isEmpty())
+        return Forbidden(owner);
+    return std::nullopt;
+}
+
 } // namespace
 
 Reply ReplyFromLine(const QByteArray& line) {
@@ -38,11 +60,20 @@ Reply ReplyFromLine(const QByteArray& line) {
 
 Reply Ask(const QString& workingFolder, const Request& request, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
+    const QString name = ControlServerName(workingFolder);
+    if (std::optional<Reply> refused = BeforeConnecting(workingFolder, name))
+        return *refused;
     QLocalSocket socket;
-    socket.connectToServer(ControlServerName(workingFolder));
+    socket.connectToServer(name);
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
         return NothingListens(socket.error()) ? NoClient(workingFolder)
                                               : Failed(socket.errorString());
+    // The file may be ours and the listener not (a socket moved into place by someone else).
+    const QString peer = ForeignPeer(socket.socketDescriptor(), PeerSide::Client);
+    if (!peer.isEmpty()) {
+        socket.abort();
+        return Forbidden(peer);
+    }
     socket.write(RequestLine(request));
     QByteArray received;
     while (!received.contains('\n')) {
@@ -80,8 +111,19 @@ void ControlAsker::Ask(const Request& request, int timeoutMs) {
     m_socket = new QLocalSocket(this);
     QLocalSocket* socket = m_socket;
     connect(socket, &QLocalSocket::connected, this, [this, socket] {
-        if (socket == m_socket)
+        if (socket != m_socket)
+            return;
+        const QString peer = ForeignPeer(socket->socketDescriptor(), PeerSide::Client);
+        if (peer.isEmpty()) {
             socket->write(m_request);
+            return;
+        }
+        socket->abort();
+        // A local connection is made inside connectToServer: the reply comes after Ask().
+        QTimer::singleShot(0, this, [this, socket, peer] {
+            if (socket == m_socket)
+                Finish(Forbidden(peer));
+        });
     });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         if (socket != m_socket)
@@ -107,7 +149,28 @@ void ControlAsker::Ask(const Request& request, int timeoutMs) {
         // comes after Ask() has returned.
         Qt::QueuedConnection);
     m_timeout->start(timeoutMs);
-    socket->connectToServer(ControlServerName(m_folder));
+    const QString name = ControlServerName(m_folder);
+    if (std::optional<Reply> refused = BeforeConnecting(m_folder, name)) {
+        // Reported after Ask() has returned, as every other reply.
+        QTimer::singleShot(0, socket, [this, socket, reply = *refused] {
+            if (socket == m_socket)
+                Finish(reply);
+        });
+        return;
+    }
+    socket->connectToServer(name);
+}
+
+bool ChannelListens(const QString& workingFolder) {
+    const QString name = ControlServerName(workingFolder);
+    if (name.isEmpty())
+        return false;
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    // A local connection is made or refused at once.
+    const bool listens = probe.waitForConnected(200);
+    probe.abort();
+    return listens;
 }
 
 void ControlAsker::Finish(Reply reply) {

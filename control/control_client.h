@@ -2,7 +2,9 @@
 
 // The asking side of the control channel: one request on a connection of its own, answered by the
 // client running in a working folder. Ask() waits for the answer (for command-line programs);
-// ControlAsker asks without waiting and reports by signal (for windows).
+// ControlAsker asks without waiting and reports by signal (for windows). Neither speaks to a
+// channel of another user: its socket file and the other end of the connection must be the
+// user's own.
 
 #include "control/control_protocol.h"
 
@@ -17,13 +19,16 @@ namespace xy::control {
 
 struct Reply {
     enum class Outcome {
-        Answered, // answer holds the client's answer (which may say "ok": false)
-        NoClient, // nothing listens in that folder
-        Failed,   // the client did not answer in time, or not in its language
+        Answered,   // answer holds the client's answer (which may say "ok": false)
+        NoClient,   // nothing listens in that folder
+        NotAFolder, // the path is a file, not a folder
+        Forbidden,  // the channel belongs to another user (error says whose): not asked
+        Failed,     // the client did not answer in time, or not in its language
     };
     Outcome outcome = Outcome::Failed;
     QJsonObject answer;
-    QString error; // why, when not answered
+    QString error;      // why, when not answered
+    QString owner = {}; // Forbidden: whose the channel is ("user nobody (uid 65534)", a link)
 };
 
 inline constexpr int kAnswerTimeoutMs = 5000;
@@ -56,6 +61,9 @@ private:
 
 // The reply to one answer line (without its line end).
 Reply ReplyFromLine(const QByteArray& line);
+
+// Whether a client listens in the folder now (a local connection is made or refused at once).
+bool ChannelListens(const QString& workingFolder);
 
 } // namespace xy::control
 

@@ -25,6 +25,53 @@ ParsedRequest Error(const QString& text) {
     return {std::nullopt, text};
 }
 
+// How many members the outermost object of a valid JSON text names, counting a repeated name as
+// often as it comes (the parser keeps only one of them).
+qsizetype OutermostMemberCount(const QByteArray& json) {
+    qsizetype members = 0;
+    int depth = 0;
+    bool inString = false;
+    char before = 0; // the last character outside a string, spaces aside
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            // A name opens the object or follows a comma; a value follows a colon.
+            if (depth == 1 && (before == '{' || before == ','))
+                ++members;
+            inString = true;
+            before = '"';
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            before = c;
+            break;
+        case '}':
+        case ']':
+            --depth;
+            before = c;
+            break;
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            break;
+        default:
+            before = c;
+            break;
+        }
+    }
+    return members;
+}
+
 } // namespace
 
 QString RequestName(RequestKind kind) {
@@ -42,6 +89,9 @@ ParsedRequest ParseRequest(const QByteArray& line) {
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return Error(u"not a JSON object"_s);
     const QJsonObject object = document.object();
+    // {"request":"status","request":"quit"} is not taken as either of them.
+    if (OutermostMemberCount(line) != object.size())
+        return Error(u"duplicate key"_s);
     const QJsonValue name = object.value("request"_L1);
     if (!name.isString())
         return Error(u"no request named"_s);

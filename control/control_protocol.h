@@ -9,8 +9,9 @@
 //   them) ← {"ok":true} → {"request":"stop"} / {"request":"show"} / {"request":"quit"} ←
 //   {"ok":true} → anything else ← {"ok":false,"error":"unknown request"}
 //
-// A request line longer than kLongestRequest bytes, one that is not a JSON object, or one that
-// names no known request is answered with "ok": false and changes nothing.
+// A request line longer than kLongestRequest bytes, one that is not a JSON object, one that names
+// a key twice ({"request":"status","request":"quit"}), or one that names no known request is
+// answered with "ok": false and changes nothing.
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,22 +1,38 @@
 #include "control_server.h"
 
+#include "control/channel_owner.h"
 #include "control/control_address.h"
 #include "control/request_lines.h"
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace xy::control {
 
-// One connected peer: its unfinished line and its idle timer.
+namespace {
+
+// What is read from a peer at a time: enough for a few requests, little enough that what a peer
+// sends waits in the socket instead of in the client's memory.
+constexpr qint64 kReadChunk = kLongestRequest;
+constexpr qint64 kReadBuffer = 4 * kLongestRequest;
+
+} // namespace
+
+// One connected peer: its unfinished line, the lines read but not answered yet, and the time since
+// its last whole line.
 class ControlServer::Peer : public QObject {
 public:
     Peer(ControlServer& server, QLocalSocket* socket)
         : QObject(&server), m_server(server), m_socket(socket) {
         socket->setParent(this);
+        // What the peer sends beyond this stays in the socket until its lines are answered.
+        socket->setReadBufferSize(kReadBuffer);
         m_idle.setSingleShot(true);
         m_idle.setInterval(server.m_idleMs);
         connect(&m_idle, &QTimer::timeout, this, [this] { Drop(u"silent"_s); });
@@ -26,26 +42,71 @@ public:
             if (m_socket->state() != QLocalSocket::ConnectedState)
                 Gone();
         });
-        ++m_server.m_peers;
+        m_server.m_peers.append(this);
         m_idle.start();
+        m_sinceLine.start();
         // What came with the connection is read at once.
         if (socket->bytesAvailable() > 0)
-            QMetaObject::invokeMethod(this, &Peer::Read, Qt::QueuedConnection);
+            ReadLater();
+    }
+
+    // How long since the peer's last whole line (or since it connected).
+    qint64 IdleNs() const { return m_sinceLine.nsecsElapsed(); }
+
+    // Cut off to make room for a newer peer, told why: it is let go once the answer is out (or
+    // after a second, if it does not read).
+    void GiveUp() {
+        if (m_gone)
+            return;
+        Q_EMIT m_server.peerDropped(u"made room"_s);
+        m_socket->write(AnswerLine(ErrorAnswer(u"too many connections"_s)));
+        m_socket->flush();
+        m_gone = true;
+        m_idle.stop();
+        m_server.m_peers.removeOne(this);
+        connect(m_socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
+        QTimer::singleShot(1000, this, [this] {
+            m_socket->abort();
+            deleteLater();
+        });
+        m_socket->disconnectFromServer();
     }
 
 private:
-    void Read() {
-        if (m_gone)
+    void ReadLater() {
+        if (m_readQueued)
             return;
-        m_idle.start();
-        for (const RequestLines::Piece& piece : m_lines.Add(m_socket->readAll())) {
-            if (m_gone)
-                return;
-            if (piece.tooLong)
+        m_readQueued = true;
+        QMetaObject::invokeMethod(this, &Peer::Read, Qt::QueuedConnection);
+    }
+
+    // Answers at most kLinesPerTurn lines, then lets the thread serve everyone else before
+    // coming back for the rest.
+    void Read() {
+        m_readQueued = false;
+        int answered = 0;
+        while (!m_gone && answered < kLinesPerTurn) {
+            if (m_next >= m_waiting.size()) {
+                m_waiting.clear();
+                m_next = 0;
+                if (m_socket->bytesAvailable() == 0)
+                    break;
+                m_waiting = m_lines.Add(m_socket->read(kReadChunk));
+                continue;
+            }
+            const RequestLines::Piece piece = m_waiting[m_next++];
+            ++answered;
+            if (piece.tooLong) {
                 Write(ErrorAnswer(u"request too long"_s));
-            else
-                Answer(piece.line);
+                continue;
+            }
+            // Only a whole line shows the peer is there; a byte now and then does not.
+            m_idle.start();
+            m_sinceLine.restart();
+            Answer(piece.line);
         }
+        if (!m_gone && (m_next < m_waiting.size() || m_socket->bytesAvailable() > 0))
+            ReadLater();
     }
 
     void Answer(const QByteArray& line) {
@@ -75,14 +136,18 @@ private:
             return;
         m_gone = true;
         m_idle.stop();
-        --m_server.m_peers;
+        m_server.m_peers.removeOne(this);
         deleteLater();
     }
 
     ControlServer& m_server;
     QLocalSocket* m_socket;
     QTimer m_idle;
+    QElapsedTimer m_sinceLine;
     RequestLines m_lines;
+    QList<RequestLines::Piece> m_waiting; // read, not answered yet
+    qsizetype m_next = 0;
+    bool m_readQueued = false;
     bool m_gone = false;
 };
 
@@ -100,15 +165,31 @@ ControlServer::~ControlServer() {
 }
 
 bool ControlServer::Listen(QString* error) {
-    // Listening replaces whatever socket has the name, so a living client's is looked for first.
-    QLocalSocket probe;
-    probe.connectToServer(m_name);
-    // A local connection is made or refused at once.
-    if (probe.waitForConnected(200)) {
-        probe.abort();
+    if (m_name.isEmpty()) {
         if (error)
-            *error = u"another client answers on "_s + m_name;
+            *error = u"the folder's path is too long for a socket and this user has no runtime "
+                     u"folder of their own"_s;
         return false;
+    }
+    // Another user's file is neither taken over nor listened beside.
+    const QString owner = ForeignChannelFile(m_name);
+    if (!owner.isEmpty() && owner != QStringView(kSymbolicLink)) {
+        if (error)
+            *error = m_name + u" belongs to "_s + owner;
+        return false;
+    }
+    // Listening replaces whatever socket has the name, so a living client's is looked for first
+    // (a link is never followed: it is removed as a dead socket is).
+    if (owner.isEmpty()) {
+        QLocalSocket probe;
+        probe.connectToServer(m_name);
+        // A local connection is made or refused at once.
+        if (probe.waitForConnected(200)) {
+            probe.abort();
+            if (error)
+                *error = u"another client answers on "_s + m_name;
+            return false;
+        }
     }
     // What is left is the socket of a client that ended without removing it.
     QLocalServer::removeServer(m_name);
@@ -125,13 +206,21 @@ bool ControlServer::IsListening() const {
 
 void ControlServer::OnNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (m_peers >= kMostPeers) {
-            socket->write(AnswerLine(ErrorAnswer(u"too many connections"_s)));
-            socket->flush();
-            socket->disconnectFromServer();
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            Q_EMIT peerDropped(u"too many"_s);
+        // Whatever the socket file's mode, only the user's own programs are answered.
+        const QString peer = ForeignPeer(socket->socketDescriptor(), PeerSide::Server);
+        if (!peer.isEmpty()) {
+            socket->abort();
+            socket->deleteLater();
+            Q_EMIT peerDropped(u"another user"_s);
             continue;
+        }
+        // A full table gives up the peer that has gone longest without a whole line: silent
+        // peers never lock the others out.
+        if (m_peers.size() >= kMostPeers) {
+            const auto oldest = std::max_element(
+                m_peers.cbegin(), m_peers.cend(),
+                [](const Peer* a, const Peer* b) { return a->IdleNs() < b->IdleNs(); });
+            (*oldest)->GiveUp();
         }
         new Peer(*this, socket);
     }

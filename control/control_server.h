@@ -2,16 +2,20 @@
 
 // The control channel's listening side, in a running client: a local socket that only the user
 // may open, answering each peer's request lines in order on the thread it lives on (the window
-// thread in the client). Nothing here ever waits for a peer: reading and writing follow the
-// socket's signals, a peer that sends a line without end is answered once and its line dropped,
-// one that stops reading is cut off once its unread answers pile up, and one that stays silent is
-// cut off after a minute. With no peer connected the server costs no timer and no wake-up.
+// thread in the client). A peer that runs as another user is cut off unanswered. Nothing here
+// ever waits for a peer: reading and writing follow the socket's signals, a peer that sends a
+// line without end is answered once and its line dropped, one that stops reading is cut off once
+// its unread answers pile up, and one that sends no whole line for a minute is cut off. A busy
+// peer is answered a few lines at a time, so that it never holds up the others, and a full table
+// makes room for a newcomer by cutting off the peer that has gone longest without a whole line.
+// With no peer connected the server costs no timer and no wake-up.
 //
 //   ControlServer server(folder, [&](const Request& r) { return Answer(r); });
 //   if (!server.Listen(&error)) ...
 
 #include "control/control_protocol.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -30,19 +34,21 @@ public:
 
     static constexpr int kMostPeers = 16;
     static constexpr int kIdleMs = 60'000;
+    static constexpr int kLinesPerTurn = 16; // lines of one peer answered before the others'
     static constexpr qint64 kMostUnanswered = 64 * 1024; // answers a peer has not read
 
     ControlServer(const QString& workingFolder, Answerer answerer, QObject* parent = nullptr);
     ~ControlServer() override;
 
-    // Starts listening. A socket file left by a client that ended without removing it is removed
-    // first; one on which another client answers is left alone (false, with the reason).
+    // Starts listening. A socket file left by a client that ended without removing it (or a link
+    // in its place) is removed first; one on which another client answers, or one of another
+    // user, is left alone (false, with the reason).
     bool Listen(QString* error = nullptr);
     bool IsListening() const;
-    // How long a peer may stay silent before it is cut off (tests shorten it).
+    // How long a peer may go without a whole line before it is cut off (tests shorten it).
     void SetIdleMs(int ms) { m_idleMs = ms; }
     const QString& Name() const { return m_name; }
-    int PeerCount() const { return m_peers; }
+    int PeerCount() const { return static_cast<int>(m_peers.size()); }
 
 Q_SIGNALS:
     // A peer was cut off (tests).
@@ -55,7 +61,7 @@ private:
     QString m_name;
     Answerer m_answerer;
     QLocalServer* m_server;
-    int m_peers = 0;
+    QList<Peer*> m_peers;
     int m_idleMs = kIdleMs;
 };
 

@@ -1,5 +1,7 @@
 #include "credit_farming_controller.h"
 
+#include "app/exit_codes.h"
+
 #include "auto/start_refusal.h"
 #include "session/map_travel.h"
 #include "session/shell_actions.h"
@@ -30,7 +32,7 @@ CreditFarmingController::CreditFarmingController(RunContext& ctx, CreditFarmingM
             this,
             [this] {
                 m_shell.ShowMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), {});
-                m_shell.EndProgram(0);
+                m_shell.EndProgram(app::ExitNoConnection);
             },
             Qt::QueuedConnection);
     };

@@ -1,9 +1,12 @@
 #include "ctl_command.h"
 
+#include "util/command_help.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,31 +31,31 @@ Command UsageError(const QString& text) {
     return command;
 }
 
-// Columns a character takes in a terminal: two for the wide East Asian ones.
-int DisplayWidth(const QString& text) {
-    int width = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
-                          (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
-                          (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
-                          (u >= 0xFFE0 && u <= 0xFFE6);
-        width += c.isLowSurrogate() ? 0 : (wide ? 2 : 1);
-    }
-    return width;
-}
-
 QString Duration(qint64 seconds) {
     return u"%1:%2:%3"_s.arg(seconds / 3600)
         .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
         .arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
+QStringList Dashes(const QString& folder, const QString& phase) {
+    return {folder, u"-"_s, phase, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, {}};
+}
+
 QStringList StatusRow(const QString& folder, const control::Reply& reply) {
-    if (reply.outcome == control::Reply::Outcome::NoClient)
-        return {folder, u"-"_s, u"not-running"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, {}};
-    if (reply.outcome == control::Reply::Outcome::Failed || !reply.answer.value("ok"_L1).toBool())
-        return {folder, u"-"_s, u"no-answer"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, {}};
+    switch (reply.outcome) {
+    case control::Reply::Outcome::NoClient:
+        return Dashes(folder, u"not-running"_s);
+    case control::Reply::Outcome::NotAFolder:
+        return Dashes(folder, u"not-a-folder"_s);
+    case control::Reply::Outcome::Forbidden:
+        return Dashes(folder, u"permission-denied"_s);
+    case control::Reply::Outcome::Failed:
+        return Dashes(folder, u"no-answer"_s);
+    case control::Reply::Outcome::Answered:
+        break;
+    }
+    if (!reply.answer.value("ok"_L1).toBool())
+        return Dashes(folder, u"no-answer"_s);
     const control::Status status = control::StatusFromAnswer(reply.answer);
     return {folder,
             status.account.isEmpty() ? u"-"_s : status.account,
@@ -65,73 +68,173 @@ QStringList StatusRow(const QString& folder, const control::Reply& reply) {
             status.lastLog};
 }
 
+const CommandHelp& Help() {
+    static const CommandHelp help{
+        u"xingye-ctl"_s,
+        u"[选项] status|start|stop|show|quit 文件夹..."_s,
+        u"通过工作文件夹（客户端的 --workdir）的控制通道操作正在运行的客户端：status 查看状态，"
+        u"start 开始刷野，stop 停止循环，show 显示窗口，quit 退出客户端。"_s,
+        {{u"--json"_s, u"status：以 JSON 输出，每个文件夹一项"_s},
+         {u"--monster 怪物"_s, u"start：要打的怪物，列表中的位置（1 为第一个）或名字"_s},
+         {u"--skill 技能"_s, u"start：要用的技能，位置或名字"_s},
+         {u"--"_s, u"其后的参数都是文件夹（文件夹名以 - 开头时用）"_s},
+         {u"-h, --help"_s, u"显示本帮助并退出"_s},
+         {u"--version"_s, u"显示版本并退出"_s}},
+        {{kAllAnswered, u"每个文件夹的客户端都已应答"_s},
+         {kNoClient, u"有文件夹没有正在运行的客户端，或不是文件夹"_s},
+         {kUsage, u"命令行有误"_s},
+         {kRefused, u"客户端拒绝了请求、没有及时应答，或控制通道属于其他用户"_s}}};
+    return help;
+}
+
+QString Hex(char16_t u, int digits) {
+    return QString::number(u, 16).toUpper().rightJustified(digits, u'0');
+}
+
 } // namespace
 
 QString Usage() {
-    return u"usage: xingye-ctl status [--json] DIR...\n"
-           "       xingye-ctl start DIR [--monster WHICH] [--skill WHICH]\n"
-           "       xingye-ctl stop DIR | show DIR | quit DIR\n"
-           "DIR is a client's working folder (its --workdir). WHICH is a list position (1 is the\n"
-           "first) or a name, as xingye --start wild takes them.\n"
-           "Exit codes: 0 every folder answered, 1 a folder has no running client, 2 usage,\n"
-           "3 a client refused or did not answer in time.\n"_s;
+    return HelpText(Help());
+}
+
+QString UsageHint() {
+    return xy::UsageHint(Help());
+}
+
+QString Version() {
+    return VersionText(Help().program);
+}
+
+QString VisibleText(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            shown += u"\\n"_s;
+        else if (u == u'\r')
+            shown += u"\\r"_s;
+        else if (u == u'\t')
+            shown += u"\\t"_s;
+        else if (u == 0x1B)
+            shown += u"\\e"_s;
+        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            shown += u"\\x"_s + Hex(u, 2);
+        else if (c.category() == QChar::Other_Format || u == 0x2028 || u == 0x2029)
+            shown += u"\\u{"_s + Hex(u, 4) + u'}';
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+int FirstArgumentNotUtf8(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!QByteArrayView(argv[i]).isValidUtf8())
+            return i;
+    }
+    return -1;
 }
 
 Command ParseCommand(const QStringList& arguments) {
     const QStringList args = arguments.mid(1);
     if (args.isEmpty())
         return UsageError(u"no command given"_s);
-    if (args.first() == u"--help"_s || args.first() == u"-h"_s || args.first() == u"help"_s) {
-        Command command;
-        command.help = true;
-        return command;
-    }
     Command command;
-    const auto verb = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) {
-        return args.first() == QLatin1StringView(v.name);
-    });
-    if (verb == std::end(kVerbs))
-        return UsageError(u"unknown command "_s + args.first());
-    command.request.kind = verb->kind;
-    for (qsizetype i = 1; i < args.size(); ++i) {
+    std::optional<control::RequestKind> kind;
+    QString verbName;
+    bool jsonGiven = false;
+    bool choiceGiven = false;
+    bool optionsEnd = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        const bool starting = verb->kind == control::RequestKind::Start;
-        if (arg == u"--json"_s && verb->kind == control::RequestKind::Status) {
-            command.json = true;
-        } else if (starting && (arg == u"--monster"_s || arg == u"--skill"_s)) {
-            if (i + 1 >= args.size())
-                return UsageError(arg + u" needs a value"_s);
-            (arg == u"--monster"_s ? command.request.monster : command.request.skill) = args[++i];
-        } else if (arg.startsWith(u"--"_s)) {
-            return UsageError(u"unknown option "_s + arg);
+        if (optionsEnd || !arg.startsWith(u'-') || arg == u"-"_s) {
+            if (kind) {
+                command.folders.append(arg);
+                continue;
+            }
+            if (!optionsEnd && arg == u"help"_s) {
+                command.help = true;
+                return command;
+            }
+            const auto verb =
+                std::find_if(std::begin(kVerbs), std::end(kVerbs),
+                             [&](const Verb& v) { return arg == QLatin1StringView(v.name); });
+            if (verb == std::end(kVerbs))
+                return UsageError(u"unknown command "_s + VisibleText(arg));
+            kind = verb->kind;
+            verbName = arg;
+            continue;
+        }
+        // --name=value is --name value.
+        const qsizetype equals = arg.startsWith(u"--"_s) ? arg.indexOf(u'=') : -1;
+        const QString name = equals > 0 ? arg.left(equals) : arg;
+        if (name == u"--help"_s || name == u"-h"_s) {
+            command.help = true;
+            return command;
+        }
+        if (name == u"--version"_s) {
+            command.version = true;
+            return command;
+        }
+        if (name == u"--"_s) {
+            optionsEnd = true;
+        } else if (name == u"--json"_s && equals < 0) {
+            jsonGiven = true;
+        } else if (name == u"--monster"_s || name == u"--skill"_s) {
+            QString value;
+            if (equals > 0) {
+                value = arg.mid(equals + 1);
+            } else {
+                if (i + 1 >= args.size())
+                    return UsageError(name + u" needs a value"_s);
+                value = args[++i];
+            }
+            (name == u"--monster"_s ? command.request.monster : command.request.skill) = value;
+            choiceGiven = true;
         } else {
-            command.folders.append(arg);
+            // A folder whose name starts with "-" comes after "--" (or as ./-name).
+            return UsageError(u"unknown option "_s + VisibleText(arg));
         }
     }
+    if (!kind)
+        return UsageError(u"no command given"_s);
+    command.request.kind = *kind;
+    if (jsonGiven && *kind != control::RequestKind::Status)
+        return UsageError(u"--json goes with status"_s);
+    if (choiceGiven && *kind != control::RequestKind::Start)
+        return UsageError(u"--monster and --skill go with start"_s);
+    command.json = jsonGiven;
     if (command.folders.isEmpty())
         return UsageError(u"no working folder given"_s);
-    if (verb->kind != control::RequestKind::Status && command.folders.size() > 1)
-        return UsageError(args.first() + u" takes one working folder"_s);
+    if (*kind != control::RequestKind::Status && command.folders.size() > 1)
+        return UsageError(verbName + u" takes one working folder"_s);
     return command;
 }
 
 QString StatusTable(const QStringList& folders, const QList<control::Reply>& replies) {
     QList<QStringList> rows{{u"FOLDER"_s, u"ACCOUNT"_s, u"PHASE"_s, u"LOOP"_s, u"LEVEL"_s,
                              u"BATTLES"_s, u"EXP/H"_s, u"NEXT LEVEL"_s, u"LAST LOG"_s}};
-    for (qsizetype i = 0; i < folders.size() && i < replies.size(); ++i)
-        rows.append(StatusRow(folders[i], replies[i]));
+    for (qsizetype i = 0; i < folders.size() && i < replies.size(); ++i) {
+        QStringList row = StatusRow(folders[i], replies[i]);
+        // A newline, carriage return or escape sequence in an answer or a folder name would forge
+        // rows or reach the terminal: each cell stays on its row, in plain sight.
+        for (QString& cell : row)
+            cell = VisibleText(cell);
+        rows.append(row);
+    }
     const qsizetype columns = rows.first().size();
     QList<int> widths(columns, 0);
     for (const QStringList& row : rows)
         for (qsizetype c = 0; c < columns; ++c)
-            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+            widths[c] = std::max(widths[c], TerminalWidth(row[c]));
     QString table;
     for (const QStringList& row : rows) {
         QString line;
         for (qsizetype c = 0; c < columns; ++c) {
             line += row[c];
             if (c + 1 < columns)
-                line += QString(widths[c] - DisplayWidth(row[c]) + 2, u' ');
+                line += QString(widths[c] - TerminalWidth(row[c]) + 2, u' ');
         }
         table += line.trimmed() + u'\n';
     }
@@ -144,16 +247,30 @@ int Run(const Command& command, Output& output, const AskFunction& ask) {
     bool refused = false;
     for (const QString& folder : command.folders) {
         control::Reply reply = ask(folder, command.request);
-        if (reply.outcome == control::Reply::Outcome::NoClient) {
-            output.err += u"xingye-ctl: no running client in "_s + folder + u'\n';
+        // What a client or a folder name says reaches the terminal only as visible text.
+        const QString shownFolder = VisibleText(folder);
+        switch (reply.outcome) {
+        case control::Reply::Outcome::NoClient:
+            output.err += u"xingye-ctl: no running client in "_s + shownFolder + u'\n';
             missing = true;
-        } else if (reply.outcome == control::Reply::Outcome::Failed) {
-            output.err += u"xingye-ctl: "_s + folder + u": "_s + reply.error + u'\n';
+            break;
+        case control::Reply::Outcome::NotAFolder:
+            output.err += u"xingye-ctl: "_s + shownFolder + u": not a folder\n"_s;
+            missing = true;
+            break;
+        case control::Reply::Outcome::Forbidden:
+        case control::Reply::Outcome::Failed:
+            output.err +=
+                u"xingye-ctl: "_s + shownFolder + u": "_s + VisibleText(reply.error) + u'\n';
             refused = true;
-        } else if (!reply.answer.value("ok"_L1).toBool()) {
-            output.err += u"xingye-ctl: "_s + folder + u": "_s +
-                          reply.answer.value("error"_L1).toString() + u'\n';
-            refused = true;
+            break;
+        case control::Reply::Outcome::Answered:
+            if (!reply.answer.value("ok"_L1).toBool()) {
+                output.err += u"xingye-ctl: "_s + shownFolder + u": "_s +
+                              VisibleText(reply.answer.value("error"_L1).toString()) + u'\n';
+                refused = true;
+            }
+            break;
         }
         replies.append(std::move(reply));
     }
@@ -174,9 +291,12 @@ int Run(const Command& command, Output& output, const AskFunction& ask) {
             row.remove(u"ok"_s);
             row.insert(u"running"_s, true);
         } else {
-            row.insert(u"running"_s, reply.outcome != control::Reply::Outcome::NoClient);
+            row.insert(u"running"_s, reply.outcome == control::Reply::Outcome::Answered ||
+                                         reply.outcome == control::Reply::Outcome::Failed);
             row.insert(u"error"_s, reply.outcome == control::Reply::Outcome::Answered
                                        ? reply.answer.value("error"_L1).toString()
+                                   : reply.outcome == control::Reply::Outcome::NotAFolder
+                                       ? u"not a folder"_s
                                        : reply.error);
         }
         row.insert(u"folder"_s, command.folders[i]);

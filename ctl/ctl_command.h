@@ -4,8 +4,10 @@
 //   xingye-ctl status [--json] DIR...
 //   xingye-ctl start DIR [--monster WHICH] [--skill WHICH]
 //   xingye-ctl stop DIR | show DIR | quit DIR
-// Exit codes: 0 every folder answered, 1 a folder has no running client, 2 a usage error, 3 a
-// client refused the request or did not answer in time.
+//   xingye-ctl --help | --version
+// Exit codes: 0 every folder answered, 1 a folder has no running client (or is not a folder), 2 a
+// usage error, 3 a client refused the request or did not answer in time, or its channel belongs
+// to another user. What a client answers is shown with its control characters as visible escapes.
 
 #include "control/control_client.h"
 #include "control/control_protocol.h"
@@ -25,11 +27,21 @@ struct Command {
     bool json = false;
     QString error; // not empty: a usage error
     bool help = false;
+    bool version = false;
 };
 
 // arguments[0] is the program.
 Command ParseCommand(const QStringList& arguments);
+// The whole help; the usage line and a pointer to --help, for a usage error; the version line.
 QString Usage();
+QString UsageHint();
+QString Version();
+
+// The text with control characters (and invisible formatting ones) as visible escapes: \n, \r,
+// \t, \e, \xHH, \u{HHHH}.
+QString VisibleText(const QString& text);
+// The first argument (from 1) that is not valid UTF-8, or -1.
+int FirstArgumentNotUtf8(int argc, const char* const* argv);
 
 struct Output {
     QString out;

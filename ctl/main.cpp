@@ -8,14 +8,26 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const xy::ctl::Command command = xy::ctl::ParseCommand(app.arguments());
+    // A name that is not UTF-8 would reach the client as another folder's (with U+FFFD in it).
+    const int notUtf8 = xy::ctl::FirstArgumentNotUtf8(argc, argv);
+    xy::ctl::Command command = xy::ctl::ParseCommand(app.arguments());
+    if (notUtf8 > 0) {
+        command = {};
+        command.error = QStringLiteral("argument %1 is not valid UTF-8: %2")
+                            .arg(notUtf8)
+                            .arg(xy::ctl::VisibleText(app.arguments().value(notUtf8)));
+    }
     if (command.help) {
-        std::fputs(qPrintable(xy::ctl::Usage()), stdout);
+        std::fputs(xy::ctl::Usage().toUtf8().constData(), stdout);
+        return xy::ctl::kAllAnswered;
+    }
+    if (command.version) {
+        std::fputs(xy::ctl::Version().toUtf8().constData(), stdout);
         return xy::ctl::kAllAnswered;
     }
     if (!command.error.isEmpty()) {
-        std::fprintf(stderr, "xingye-ctl: %s\n%s", qPrintable(command.error),
-                     qPrintable(xy::ctl::Usage()));
+        std::fprintf(stderr, "xingye-ctl: %s\n%s", command.error.toUtf8().constData(),
+                     xy::ctl::UsageHint().toUtf8().constData());
         return xy::ctl::kUsage;
     }
     xy::ctl::Output output;
@@ -23,7 +35,7 @@ int main(int argc, char** argv) {
                                   [](const QString& folder, const xy::control::Request& request) {
                                       return xy::control::Ask(folder, request);
                                   });
-    std::fputs(output.out.toLocal8Bit().constData(), stdout);
-    std::fputs(output.err.toLocal8Bit().constData(), stderr);
+    std::fputs(output.out.toUtf8().constData(), stdout);
+    std::fputs(output.err.toUtf8().constData(), stderr);
     return code;
 }

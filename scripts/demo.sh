@@ -11,6 +11,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# One demo at a time: a second one would share the first's simulator settings, working folder and
+# pictures. The lock is taken before anything is written and held by the demo and all it starts.
+demo=${XY_DEMO_DIR:-build/demo}
+mkdir -p "$demo"
+exec 9>>"$demo/demo.lock"
+if ! flock -n 9; then
+    echo "demo: 另一个演示正在运行（$demo 已被占用），请等它结束再试。" >&2
+    echo "demo: another demo is running in $demo; wait until it ends." >&2
+    exit 1
+fi
+
 if [ ! -x build/xingye ] || [ ! -x build/xingye-sim ]; then
     echo "demo: build/xingye and build/xingye-sim are missing; build them first" >&2
     exit 1
@@ -22,8 +33,6 @@ if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
 fi
 
-demo=build/demo
-mkdir -p "$demo"
 rm -f "$demo/config.ini"
 
 has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }

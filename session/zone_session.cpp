@@ -1,5 +1,6 @@
 #include "zone_session.h"
 
+#include "app/exit_codes.h"
 #include "util/delay.h"
 #include "util/gbk.h"
 
@@ -21,11 +22,28 @@ ZoneSession::ZoneSession(ZoneLink& link, PacketSender& sender, const SessionValu
 
 bool ZoneSession::ConnectZone(const Text& zoneConnectionText) {
     if (!TryConnectZone(zoneConnectionText)) {
-        m_shell.ShowMessage(QStringLiteral("与服务器连接失败"), QStringLiteral("提示"));
-        m_shell.EndProgram(1);
+        m_shell.ShowMessage(ConnectFailedMessage(zoneConnectionText), QStringLiteral("提示"));
+        m_shell.EndProgram(app::ExitNoConnection);
         return false;
     }
     return true;
+}
+
+QString ZoneSession::ConnectFailedMessage(const Text& zoneConnectionText) const {
+    const QString host =
+        QString::fromStdString(ParseZoneConnectionText(zoneConnectionText).zoneHost);
+    const QString failed = QStringLiteral("与服务器连接失败");
+    if (host.isEmpty())
+        return failed + QStringLiteral("\n没有设置游戏服务器：请在 config.ini 中填写 zone_host。");
+    // The built-in zone is the zone_host setting's; another comes from alternate_zones.
+    const QString setting = host == QString::fromStdString(m_settings.zoneHost)
+                                ? QStringLiteral("zone_host")
+                                : QStringLiteral("alternate_zones");
+    return failed +
+           QStringLiteral("\n连接 %1:%2 失败，请检查网络和 config.ini 的 %3 与 zone_port。")
+               .arg(host)
+               .arg(m_settings.zonePort)
+               .arg(setting);
 }
 
 bool ZoneSession::TryConnectZone(const Text& zoneConnectionText) {

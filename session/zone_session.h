@@ -42,6 +42,8 @@ Q_SIGNALS:
 
 private:
     bool OpenConnection(const Text& host);
+    // "与服务器连接失败", with the address that was tried and the setting that names it.
+    QString ConnectFailedMessage(const Text& zoneConnectionText) const;
 
     ZoneLink& m_link;
     PacketSender& m_sender;

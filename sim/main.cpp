@@ -1,7 +1,9 @@
 // xingye-sim: the game simulator on its own. Prints its addresses and the client's config.ini,
-// serves until Ctrl-C (SIGINT) or SIGTERM, and stops cleanly.
+// serves until Ctrl-C (SIGINT) or SIGTERM, and stops cleanly. Needs no display: the help, the
+// version and a wrong command line are answered anywhere.
 
 #include "sim/simulator.h"
+#include "util/command_help.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,9 +29,13 @@ void InstallStopHandlers() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
 void Print(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    Print(stdout, text);
 }
 
 bool ParsePort(const QString& text, std::uint16_t* port) {
@@ -49,80 +55,97 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("xingye-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Game simulator for the 星野王国 client: web side and zone server on 127.0.0.1."));
-    parser.addHelpOption();
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("显示这份说明"));
+    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("显示版本"));
     const QCommandLineOption webPort(QStringLiteral("web-port"),
-                                     QStringLiteral("HTTP port (0: a free one)."),
+                                     QStringLiteral("网页端的端口（0：任选一个空闲的）"),
                                      QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption zonePort(QStringLiteral("zone-port"),
-                                      QStringLiteral("Zone server port (0: a free one)."),
+                                      QStringLiteral("游戏服务器的端口（0：任选一个空闲的）"),
                                       QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption autoSignIn(
-        QStringLiteral("auto-sign-in"),
-        QStringLiteral("The login page signs in by itself after a moment."));
+    const QCommandLineOption autoSignIn(QStringLiteral("auto-sign-in"),
+                                        QStringLiteral("登录页稍等片刻后自己登录"));
     const QCommandLineOption version(QStringLiteral("version-text"),
-                                     QStringLiteral("Version announced in 3.txt (default 1.0)."),
+                                     QStringLiteral("3.txt 里公布的版本（默认 1.0）"),
                                      QStringLiteral("text"), QStringLiteral("1.0"));
-    const QCommandLineOption writeConfig(
-        QStringLiteral("write-config"),
-        QStringLiteral("Write the client's config.ini to this file."), QStringLiteral("file"));
+    const QCommandLineOption writeConfig(QStringLiteral("write-config"),
+                                         QStringLiteral("把客户端的 config.ini 写进这个文件"),
+                                         QStringLiteral("file"));
     const QCommandLineOption world(QStringLiteral("world"),
-                                   QStringLiteral("World file (default: the built-in demo world)."),
+                                   QStringLiteral("世界文件（默认：内置的演示世界）"),
                                    QStringLiteral("file"));
     const QCommandLineOption notice(
         QStringLiteral("login-notice"),
-        QStringLiteral(
-            "Answer the zone login with a notice: none, too-frequent, room-full, server-missing."),
+        QStringLiteral("用一条通知回答游戏登录：none、too-frequent、room-full、server-missing"),
         QStringLiteral("notice"), QStringLiteral("none"));
-    const QCommandLineOption overuse(
-        QStringLiteral("overuse"),
-        QStringLiteral("Over-use notice after N battles within T seconds."), QStringLiteral("N:T"));
-    const QCommandLineOption skillActions(
-        QStringLiteral("skill-actions"),
-        QStringLiteral("Skill actions that end a battle (default 3)."), QStringLiteral("n"),
-        QStringLiteral("3"));
+    const QCommandLineOption overuse(QStringLiteral("overuse"),
+                                     QStringLiteral("T 秒内打了 N 场后发出账号使用过度的通知"),
+                                     QStringLiteral("N:T"));
+    const QCommandLineOption skillActions(QStringLiteral("skill-actions"),
+                                          QStringLiteral("几次技能结束一场战斗（默认 3）"),
+                                          QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption warehouse(QStringLiteral("warehouse-pets"),
-                                       QStringLiteral("Number of stored pets."),
+                                       QStringLiteral("仓库里的宠物数"), QStringLiteral("n"));
+    const QCommandLineOption vip(QStringLiteral("vip"), QStringLiteral("玩家是 VIP"));
+    const QCommandLineOption hexLog(QStringLiteral("hex-log"),
+                                    QStringLiteral("结束时把记录按十六进制日志写进这个文件"),
+                                    QStringLiteral("file"));
+    const QCommandLineOption startup(QStringLiteral("startup-page"),
+                                     QStringLiteral("在 config.ini 里写上模拟器的启动页"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("每件事（请求、登录、战斗）发生时都打印出来"));
+    const QCommandLineOption dropAfter(QStringLiteral("drop-after-battles"),
+                                       QStringLiteral("打完 N 场后断开一次游戏连接"),
                                        QStringLiteral("n"));
-    const QCommandLineOption vip(QStringLiteral("vip"), QStringLiteral("The player is VIP."));
-    const QCommandLineOption hexLog(
-        QStringLiteral("hex-log"),
-        QStringLiteral("On exit, write the record as a hex log to this file."),
-        QStringLiteral("file"));
-    const QCommandLineOption startup(
-        QStringLiteral("startup-page"),
-        QStringLiteral("Name the simulator's start-up page in config.ini."));
-    const QCommandLineOption verbose(
-        QStringLiteral("verbose"),
-        QStringLiteral("Print every event (requests, logins, battles) as it happens."));
-    const QCommandLineOption dropAfter(
-        QStringLiteral("drop-after-battles"),
-        QStringLiteral("Close the zone connection once, after N battles have ended."),
-        QStringLiteral("n"));
     const QCommandLineOption battlesPerLevel(
         QStringLiteral("battles-per-level"),
-        QStringLiteral("A won battle gives 1/n of what the level needs (default: 150 experience)."),
-        QStringLiteral("n"));
+        QStringLiteral("赢一场得到升级所需经验的 1/n（默认：150 经验）"), QStringLiteral("n"));
     const QCommandLineOption accounts(
         QStringLiteral("accounts"),
-        QStringLiteral("Serve N accounts, 100001 … 100000+N, each with a world of its own; the "
-                       "automatic sign-in hands out one per login page."),
+        QStringLiteral("服务 N 个账号 100001 … 100000+N，各有自己的世界；\n"
+                       "自动登录每个登录页发一个"),
         QStringLiteral("n"));
     const QCommandLineOption pauseFigures(
-        QStringLiteral("pause-figures"),
-        QStringLiteral("On exit, write how late the clients' battle pauses ended, per account."),
+        QStringLiteral("pause-figures"), QStringLiteral("结束时按账号写下客户端的战斗停顿晚了多少"),
         QStringLiteral("file"));
     const QCommandLineOption record(
         QStringLiteral("record"),
-        QStringLiteral("on: keep every frame and write; off: keep none (long runs with many "
-                       "clients; the hex log then holds no packets). Default: on, but off with "
-                       "--pause-figures unless --hex-log is given."),
+        QStringLiteral("on：保留并写下每一帧；off：一帧不留（多客户端长时间运行，\n"
+                       "十六进制日志里就没有包）。默认 on，但有 --pause-figures\n"
+                       "而没有 --hex-log 时是 off"),
         QStringLiteral("on|off"), QStringLiteral("on"));
-    parser.addOptions({webPort, zonePort, autoSignIn, version, writeConfig, world, notice, overuse,
-                       skillActions, warehouse, vip, hexLog, startup, verbose, dropAfter,
-                       battlesPerLevel, accounts, pauseFigures, record});
-    parser.process(app);
+    const QList<QCommandLineOption> all = {
+        webPort,   zonePort,        autoSignIn, version,      writeConfig, world,   notice,
+        overuse,   skillActions,    warehouse,  vip,          hexLog,      startup, verbose,
+        dropAfter, battlesPerLevel, accounts,   pauseFigures, record,      help,    versionOption};
+    parser.addOptions(all);
+    const QStringList arguments = app.arguments();
+    xy::CommandHelp helpText{
+        .program = QStringLiteral("xingye-sim"),
+        .description = QStringLiteral("星野王国客户端的游戏模拟器：网页端和游戏服务器都在 "
+                                      "127.0.0.1 上，直到 Ctrl+C 或 SIGTERM。"),
+        .options = xy::HelpOptionsOf(all),
+        .exitCodes = {{0, QStringLiteral("收到 Ctrl+C 或 SIGTERM 后正常停止")},
+                      {1, QStringLiteral("无法启动（端口被占用）或无法写文件")},
+                      {2, QStringLiteral("命令行有误")}}};
+    if (!parser.parse(arguments)) {
+        Print(stderr, xy::UsageErrorText(helpText, xy::ParseProblem(parser, arguments)));
+        return 2;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        Print(stderr, xy::UsageErrorText(helpText, QStringLiteral("多余的参数 %1")
+                                                       .arg(parser.positionalArguments().first())));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        Print(stdout, xy::HelpText(helpText));
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        Print(stdout, xy::VersionText(QStringLiteral("xingye-sim")));
+        return 0;
+    }
 
     xy::sim::SimulatorOptions options;
     if (!ParsePort(parser.value(webPort), &options.webPort) ||

@@ -1,7 +1,11 @@
 #include "message_box.h"
 
+#include <QCoreApplication>
+#include <QList>
 #include <QMessageBox>
+#include <QPointer>
 
+#include <cstdio>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -14,14 +18,48 @@ std::function<bool(const MessageRequest&)>& Hook() {
     return hook;
 }
 
+bool g_nobodyToClick = false;
+
+std::function<void(const QString&)>& RunMessageLog() {
+    static std::function<void(const QString&)> log;
+    return log;
+}
+
+// The boxes that wait now, innermost last.
+QList<QPointer<QMessageBox>>& OpenBoxes() {
+    static QList<QPointer<QMessageBox>> boxes;
+    return boxes;
+}
+
 bool Show(MessageKind kind, const QString& text, const QString& title, QWidget* parent) {
     const MessageRequest request{kind, text, title.isEmpty() ? DefaultMessageTitle() : title};
     if (Hook())
         return Hook()(request);
 
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(request, parent);
+    OpenBoxes().append(box.get());
     const int answer = box->exec();
+    OpenBoxes().removeAll(box.get());
     return kind == MessageKind::Ok || answer == QMessageBox::Yes;
+}
+
+bool IsChinesePunctuation(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF00 && u <= 0xFF65);
+}
+
+void ToStderr(const QString& line) {
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = u"xingye"_s;
+    std::fprintf(stderr, "%s: %s\n", program.toLocal8Bit().constData(),
+                 line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void ToRunMessageLog(const QString& line) {
+    if (RunMessageLog())
+        RunMessageLog()(line);
 }
 
 } // namespace
@@ -50,6 +88,56 @@ void ShowMessage(const QString& text, const QString& title, QWidget* parent) {
 
 bool AskYesNo(const QString& text, const QString& title, QWidget* parent) {
     return Show(MessageKind::YesNo, text, title, parent);
+}
+
+void SetNobodyToClick(bool nobodyToClick) {
+    g_nobodyToClick = nobodyToClick;
+}
+
+bool NobodyToClick() {
+    return g_nobodyToClick;
+}
+
+void SetRunMessageLog(std::function<void(const QString&)> log) {
+    RunMessageLog() = std::move(log);
+}
+
+QString RunMessageLine(const QString& text) {
+    QString joined;
+    for (const QString& line : text.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        // Chinese runs on after its own punctuation; anything else gets a blank between.
+        if (!joined.isEmpty() && !IsChinesePunctuation(joined.back()))
+            joined += u' ';
+        joined += trimmed;
+    }
+    return joined;
+}
+
+void ShowRunMessage(const QString& text, const QString& title) {
+    const QString line = RunMessageLine(text);
+    ToStderr(line);
+    if (NobodyToClick())
+        ToRunMessageLog(line);
+    else
+        ShowMessage(text, title);
+}
+
+bool AskRunQuestion(const QString& text, const QString& title, const QString& logLine) {
+    if (!NobodyToClick())
+        return AskYesNo(text, title);
+    ToStderr(logLine);
+    ToRunMessageLog(logLine);
+    return false;
+}
+
+void CloseMessageBoxes() {
+    // Each box's own loop ends; its caller goes on once this returns to the event loop.
+    for (const QPointer<QMessageBox>& box : std::as_const(OpenBoxes()))
+        if (box)
+            box->reject();
 }
 
 void SetMessageHook(std::function<bool(const MessageRequest&)> hook) {

@@ -5,7 +5,12 @@
 #include "accounts_fixture.h"
 #include "fake_channel.h"
 
+#include <QLocalServer>
+
 #include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace xy;
 using namespace xy::test;
@@ -164,4 +169,47 @@ TEST_F(AccountsModelTest, SumsRatesOverTheLastHourAndSamplesExperience) {
         [&] { return RowOf(second).reach == accounts::AccountRow::Reach::NoClient; }, 10000));
     EXPECT_EQ(Model()->ExpPerHourSum(), 1000);
     EXPECT_DOUBLE_EQ(Model()->BattlesPerHourSum().value_or(-1), 20);
+}
+
+TEST_F(AccountsModelTest, AFileInPlaceOfAFolderIsShownAsSuchAndCannotBeStarted) {
+    const QString file = m_dir.filePath(u"plain"_s);
+    WriteFile(file, "not a folder");
+    Open({file});
+    EXPECT_EQ(WaitForRows({{accounts::NormalFolder(file),
+                            u"不是文件夹"_s,
+                            u"—"_s,
+                            u"—"_s,
+                            u"—"_s,
+                            u"—"_s,
+                            u"—"_s,
+                            u"—"_s,
+                            {}}}),
+              "");
+    EXPECT_FALSE(accounts::ActionsFor(RowOf(accounts::NormalFolder(file))).launch);
+}
+
+TEST_F(AccountsModelTest, AChannelOfAnotherUserIsNeverAskedAndSaysWhose) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a socket to a second local user needs root; these tests run as "
+                        "uid "
+                     << ::geteuid();
+    const QString theirs = Folder(u"theirs"_s);
+    QLocalServer impostor;
+    ASSERT_TRUE(impostor.listen(control::ControlServerName(theirs)));
+    ASSERT_EQ(::lchown(QFile::encodeName(impostor.fullServerName()).constData(), 65534, 65534), 0);
+    int connections = 0;
+    QObject::connect(&impostor, &QLocalServer::newConnection, [&] { ++connections; });
+    Open({theirs});
+    const passwd* nobody = ::getpwuid(65534);
+    const QString who =
+        nobody ? u"用户 "_s + QString::fromLocal8Bit(nobody->pw_name) : u"用户 uid 65534"_s;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Shown(theirs, Column::StateColumn).startsWith(u"无权访问（通道属于"_s + who);
+        },
+        10000))
+        << Shown(theirs, Column::StateColumn).toStdString();
+    EXPECT_EQ(connections, 0);
+    EXPECT_FALSE(accounts::ActionsFor(RowOf(theirs)).launch);
+    EXPECT_FALSE(accounts::ActionsFor(RowOf(theirs)).quit);
 }

@@ -199,6 +199,29 @@ TEST_F(AccountsWindowTest, AddsAndRemovesFoldersThroughTheButtonsAndKeepsThemInT
     EXPECT_EQ(saved.Folders()[0].path, added);
 }
 
+TEST_F(AccountsWindowTest, AFolderReachedThroughALinkIsOneRowAndCountedOnce) {
+    const QString real = Folder(u"real"_s);
+    const QString link = m_dir.filePath(u"link"_s);
+    ASSERT_TRUE(QFile::link(real, link));
+    // Listed once under each name by hand.
+    WriteFile(ListFile(),
+              ("[folders]\nsize=2\n1\\path=" + real + "\n2\\path=" + link + "\n").toUtf8());
+    control::Status status = ClientStatus(u"logged-in"_s, u"wild"_s);
+    status.expPerHour = 1000;
+    FakeChannel channel(real, status);
+    ASSERT_TRUE(channel.Listen());
+    OpenWindow({});
+    EXPECT_EQ(m_window->findChild<QTableView*>()->model()->rowCount(), 1);
+    ASSERT_TRUE(WaitForState(real, u"已登录"_s));
+    EXPECT_EQ(Model()->ExpPerHourSum(), 1000);
+
+    // Added again through the link: refused and said so.
+    m_window->SetFolderChooser([&](QWidget*) { return link; });
+    Click(u"addFolder"_s);
+    EXPECT_EQ(Model()->rowCount(), 1);
+    EXPECT_TRUE(m_window->findChild<QLabel*>(u"message"_s)->text().contains(u"已在列表中"_s));
+}
+
 TEST_F(AccountsWindowTest, ClosingAsksAndEndsOnlyTheClientsItStarted) {
     const QString mine = Folder(u"mine"_s);
     const QString other = Folder(u"other"_s);

@@ -3,6 +3,7 @@
 // has reported a phase past signing-in, has ended, or has had its time.
 
 #include "accounts_fixture.h"
+#include "fake_channel.h"
 
 #include <QElapsedTimer>
 
@@ -90,4 +91,19 @@ TEST_F(SignInQueueTest, GivesUpWaitingForASignInAfterItsTimeLimit) {
     EXPECT_GE(clock.elapsed(), 1400);
     EXPECT_EQ(Arguments(second), (QStringList{u"--workdir"_s, second}));
     EXPECT_EQ(Shown(first, Column::StateColumn), u"登录中"_s) << "still signing in";
+}
+
+TEST_F(SignInQueueTest, NeverStartsAClientWhereTheFoldersChannelAlreadyAnswers) {
+    const QString taken = Folder(u"taken"_s);
+    const QString free = Folder(u"free"_s);
+    OpenWithStandIn({taken, free}, accounts::ClientLauncher::kSignInLimitMs);
+    // A client this window did not start comes up after the window last looked.
+    FakeChannel elsewhere(taken, ClientStatus(u"logged-in"_s));
+    ASSERT_TRUE(elsewhere.Listen());
+    Launcher()->Launch(taken, {});
+    Launcher()->Launch(free, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Started(free); }, 10000));
+    EXPECT_FALSE(Started(taken));
+    EXPECT_EQ(Launcher()->State(taken).stage, accounts::LaunchState::Stage::None);
+    ASSERT_TRUE(WaitForState(taken, u"已登录"_s));
 }

@@ -94,6 +94,12 @@ TEST(ServiceSettings, SkipsCommentsAndKeepsQuotedValues) {
     EXPECT_TRUE(s.zoneDomain.isEmpty());
 }
 
+TEST(ServiceSettings, ASectionAfterSeveralByteOrderMarksIsRead) {
+    const ServiceSettings s =
+        ParseServiceSettings("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[services]\nzone_port = 8443\n");
+    EXPECT_EQ(s.zonePort, 8443);
+}
+
 TEST(ServiceSettings, ABadPortGives443) {
     for (const char* port :
          {"zone_port = http", "zone_port = 0", "zone_port = 70000", "zone_port ="}) {

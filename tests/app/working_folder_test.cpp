@@ -94,12 +94,30 @@ TEST(CommandLine, WithoutOptionsUsesTheDefaultFolder) {
     EXPECT_EQ(folder.root, QDir::toNativeSeparators(DefaultWorkingFolder()));
 }
 
+TEST(CommandLine, RefusesANameThatWasNotUtf8) {
+    // What the bytes ff fe of a name become on their way into the program.
+    const QString bad = u"/tmp/bad"_s + QChar(QChar::ReplacementCharacter) +
+                        QChar(QChar::ReplacementCharacter);
+    EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--workdir"_s, bad}).error.contains(u"UTF-8"_s));
+    EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--config"_s, bad}).error.contains(u"UTF-8"_s));
+    EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--workdir"_s, u"/tmp/账号一"_s}).error.isEmpty());
+}
+
 TEST(CommandLine, ReportsWhatItDoesNotUnderstand) {
     EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"--bogus"_s}).error.isEmpty());
     EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"--workdir"_s}).error.isEmpty());
     EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"stray"_s}).error.isEmpty());
     EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--help"_s}).help);
     EXPECT_TRUE(CommandLineHelp().contains(u"--workdir DIR"_s));
+}
+
+TEST(CommandLine, LeavesTheToolkitsOwnOptionsToIt) {
+    const CommandLine line =
+        ParseCommandLine({u"xingye"_s, u"-platform"_s, u"offscreen"_s, u"--workdir"_s, u"w"_s,
+                          u"-style=fusion"_s, u"-reverse"_s});
+    EXPECT_TRUE(line.error.isEmpty()) << line.error.toStdString();
+    EXPECT_EQ(line.workdir, u"w"_s);
+    EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"-platformx"_s}).error.isEmpty());
 }
 
 TEST(CommandLine, MakesARelativeWorkdirAbsolute) {

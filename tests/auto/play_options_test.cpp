@@ -112,6 +112,27 @@ TEST(PlayOptions, AValueWrittenWhereAnEmptyValuesCommentBeganReadsBack) {
     }
 }
 
+// Editors that add a byte order mark on every save leave several at the start; the section after
+// them is the section, however the file was read, so a saved level reads back as saved.
+TEST(PlayOptions, ASectionAfterRepeatedByteOrderMarksIsReadAndItsSavedValuesReadBack) {
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray bytes = bom + bom + bom + bom + "[stop]\nlevel = \v\v\v; \xE6\x8C\n";
+    QStringList problems;
+    PlayOptionsFile file = PlayOptionsFile::FromBytes(bytes, &problems);
+    EXPECT_EQ(problems.size(), 1) << "the empty level is refused once, as read";
+    PlayOptions options = file.Options();
+    options.stop.level = 40;
+    for (int round = 0; round < 4; ++round) {
+        file.SetOptions(options);
+        problems.clear();
+        // Each trip through a QString may drop one mark.
+        file = PlayOptionsFile::Parse(file.Text(), &problems);
+        EXPECT_TRUE(problems.isEmpty()) << round << ": " << problems.join(u'\n').toStdString();
+        EXPECT_EQ(file.Options().stop.level, 40) << round;
+    }
+    EXPECT_EQ(file.Text().count(u"level"_s), 1) << "no second [stop] was added";
+}
+
 TEST(PlayOptions, HoursToManyPlacesAreWrittenAsTheyWereRead) {
     for (const char* hours : {"0.3333333", "7.5", "0.1", "8783.99999999"}) {
         PlayOptionsFile file = PlayOptionsFile::Parse(u"[stop]\nhours = %1\n"_s.arg(hours));

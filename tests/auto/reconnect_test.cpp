@@ -215,14 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
                         true,
                         [](sim::Simulator& s) { s.SetLoginNotice(sim::LoginNotice::TooFrequent); },
                         1,
-                        {"hide", "message 操作失败(进入服务武器次数过多) | 信息：", "end 1"}},
+                        {"hide", "message 操作失败(进入服务武器次数过多) | 信息：", "end 4"}},
                     NoReconnectionCase{"ServerMissing",
                                        true,
                                        [](sim::Simulator& s) {
                                            s.SetLoginNotice(sim::LoginNotice::ServerMissing);
                                        },
                                        1,
-                                       {"hide", "message 操作失败(服务器出错) | 信息：", "end 1"}}),
+                                       {"hide", "message 操作失败(服务器出错) | 信息：", "end 4"}}),
     [](const testing::TestParamInfo<NoReconnectionCase>& info) { return info.param.name; });
 
 TEST_F(Reconnection, AnExpiredWebSessionWaitsForTheSignInNotForAClickThenLogsInAgain) {

@@ -143,6 +143,18 @@ INSTANTIATE_TEST_SUITE_P(
                              QByteArray(3 * kLongestRequest, '{'),
                              {"error:request too long"},
                              0},
+                    LineCase{"duplicate_key",
+                             "{\"request\":\"status\",\"request\":\"quit\"}\n",
+                             {"error:duplicate key"},
+                             0},
+                    LineCase{"duplicate_key_spelt_with_an_escape",
+                             "{\"request\":\"stop\",\"requ\\u0065st\":\"quit\"}\n",
+                             {"error:duplicate key"},
+                             0},
+                    LineCase{"same_key_in_a_nested_object_is_not_a_duplicate",
+                             "{\"request\":\"status\",\"x\":{\"request\":1}}\n",
+                             {"ok:status"},
+                             1},
                     LineCase{"bad_then_good",
                              "nonsense\n{\"request\":\"status\"}\n",
                              {"error:not a JSON object", "ok:status"},
@@ -204,18 +216,103 @@ TEST_F(ControlChannel, ASilentPeerIsCutOffAndLeavesNoTimerRunning) {
         EXPECT_FALSE(timer->isActive());
 }
 
-TEST_F(ControlChannel, TooManyPeersAtOnceAreToldSoAndTheRestServed) {
+TEST_F(ControlChannel, AFullTableGivesUpItsLongestIdlePeerForANewOne) {
+    QSignalSpy dropped(server.get(), &ControlServer::peerDropped);
     std::vector<std::unique_ptr<TestPeer>> peers;
-    for (int i = 0; i < ControlServer::kMostPeers; ++i)
+    for (int i = 0; i < ControlServer::kMostPeers; ++i) {
         peers.push_back(std::make_unique<TestPeer>(server->Name()));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return server->PeerCount() == ControlServer::kMostPeers; }, 5000));
-    TestPeer extra(server->Name());
-    const QList<QJsonObject> refused = extra.Answers(1);
-    ASSERT_EQ(refused.size(), 1);
-    EXPECT_EQ(refused[0].value("error"_L1).toString(), u"too many connections"_s);
-    peers.back()->Send("{\"request\":\"status\"}\n");
-    EXPECT_EQ(peers.back()->Answers(1).size(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->PeerCount() == i + 1; }, 5000));
+    }
+    // The first one asks something: the second is now the one idle for longest.
+    peers[0]->Send("{\"request\":\"status\"}\n");
+    ASSERT_EQ(peers[0]->Answers(1).size(), 1);
+
+    TestPeer newcomer(server->Name());
+    newcomer.Send("{\"request\":\"status\"}\n");
+    const QList<QJsonObject> answers = newcomer.Answers(1);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_TRUE(answers[0].value("ok"_L1).toBool());
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_EQ(dropped.first().first().toString(), u"made room"_s);
+    const QList<QJsonObject> told = peers[1]->Answers(1);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].value("error"_L1).toString(), u"too many connections"_s);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return peers[1]->Socket().state() == QLocalSocket::UnconnectedState; }, 5000));
+    EXPECT_EQ(peers[0]->Socket().state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(server->PeerCount(), ControlServer::kMostPeers);
+}
+
+TEST_F(ControlChannel, AByteNowAndThenDoesNotKeepAPeerThatSendsNoWholeLine) {
+    server->SetIdleMs(300);
+    QSignalSpy dropped(server.get(), &ControlServer::peerDropped);
+    TestPeer trickling(server->Name());
+    trickling.Send("{");
+    // Five times the idle time, one byte every sixth of it, never a line end.
+    for (int i = 0; i < 30 && dropped.isEmpty(); ++i) {
+        QTest::qWait(50);
+        trickling.Send(" ");
+    }
+    ASSERT_FALSE(dropped.isEmpty());
+    EXPECT_EQ(dropped.first().first().toString(), u"silent"_s);
+}
+
+TEST_F(ControlChannel, AWholeLineNowAndThenKeepsAPeer) {
+    server->SetIdleMs(300);
+    QSignalSpy dropped(server.get(), &ControlServer::peerDropped);
+    TestPeer asking(server->Name());
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(100);
+        asking.Send("{\"request\":\"status\"}\n");
+        ASSERT_EQ(asking.Answers(1).size(), 1);
+    }
+    EXPECT_TRUE(dropped.isEmpty());
+}
+
+TEST_F(ControlChannel, PeersSendingThousandsOfRequestsDoNotStarveABystander) {
+    constexpr int kFlooders = ControlServer::kMostPeers - 1;
+    constexpr int kRequestsEach = 2000;
+    struct Flooder {
+        QLocalSocket socket;
+        qsizetype answers = 0;
+    };
+    std::vector<std::unique_ptr<Flooder>> flooders;
+    QByteArray requests;
+    for (int i = 0; i < kRequestsEach; ++i)
+        requests += "{\"request\":\"status\"}\n";
+    for (int i = 0; i < kFlooders; ++i) {
+        auto flooder = std::make_unique<Flooder>();
+        Flooder* f = flooder.get();
+        // They read every answer, so none is cut off for not reading.
+        QObject::connect(&f->socket, &QLocalSocket::readyRead,
+                         [f] { f->answers += f->socket.readAll().count('\n'); });
+        f->socket.connectToServer(server->Name());
+        ASSERT_TRUE(f->socket.waitForConnected(5000));
+        f->socket.write(requests);
+        flooders.push_back(std::move(flooder));
+    }
+    // Let the flood begin before the bystander asks.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() > 2 * kFlooders; }, 5000));
+    TestPeer bystander(server->Name());
+    const qsizetype askedBefore = asked.size();
+    bystander.Send("{\"request\":\"show\"}\n");
+    ASSERT_EQ(bystander.Answers(1).size(), 1);
+    qsizetype askedMeanwhile = 0;
+    for (qsizetype i = askedBefore; i < asked.size(); ++i) {
+        if (asked[i].kind == RequestKind::Show)
+            break;
+        ++askedMeanwhile;
+    }
+    // A few turns of every flooder, not their thousands of requests (answered all at once, they
+    // kept the bystander waiting for nearly the whole flood).
+    EXPECT_LT(askedMeanwhile, kFlooders * kRequestsEach / 4) << askedMeanwhile;
+    // And every flooder is still answered in full.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(flooders.begin(), flooders.end(),
+                               [](const auto& f) { return f->answers == kRequestsEach; });
+        },
+        60000));
 }
 
 TEST_F(ControlChannel, TheSocketIsInTheFolderAndOnlyTheUserMayOpenIt) {

@@ -54,8 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"string", R"("status")", std::nullopt},
         RequestCase{"bare_word", R"(status)", std::nullopt},
         RequestCase{"unclosed", R"({"request":"status")", std::nullopt},
-        RequestCase{"empty", "", std::nullopt},
-        RequestCase{"not_utf8", "\xff\xfe{}", std::nullopt}),
+        RequestCase{"empty", "", std::nullopt}, RequestCase{"not_utf8", "\xff\xfe{}", std::nullopt},
+        RequestCase{"request_named_twice", R"({"request":"status","request":"quit"})",
+                    std::nullopt},
+        RequestCase{"monster_named_twice", R"({"request":"start","monster":"1","monster":"2"})",
+                    std::nullopt},
+        RequestCase{"braces_and_quotes_inside_texts",
+                    R"({"request":"start","monster":"a\"},{\"request","skill":"[{"})",
+                    RequestKind::Start, "a\"},{\"request", "[{"}),
     [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 TEST(RequestLine, OfAStartCarriesItsChoicesAndEndsTheLine) {

@@ -3,13 +3,17 @@
 #include "control/control_server.h"
 #include "ctl/ctl_command.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 using namespace xy;
 using namespace Qt::StringLiterals;
@@ -55,8 +59,75 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"stop_of_two", "stop a b", true},
         CommandCase{"monster_without_value", "start a --monster", true},
         CommandCase{"json_on_stop", "stop --json a", true},
-        CommandCase{"unknown_option", "status --frobnicate a", true}),
+        CommandCase{"unknown_option", "status --frobnicate a", true},
+        CommandCase{"short_unknown_option_is_not_a_folder", "status -x", true},
+        CommandCase{"short_unknown_option_after_a_folder", "status a -x", true},
+        CommandCase{"options_before_the_command", "--json status a", false,
+                    control::RequestKind::Status, 1},
+        CommandCase{"a_folder_named_like_an_option_after_double_dash", "status -- -x --json", false,
+                    control::RequestKind::Status, 2},
+        CommandCase{"value_after_equals", "start a --monster=2", false, control::RequestKind::Start,
+                    1},
+        CommandCase{"monster_on_status", "status a --monster 2", true},
+        CommandCase{"only_options", "--json", true}),
     [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+TEST(CtlCommand, HelpAndVersionComeFromAnywhereOnTheLine) {
+    for (const char* line :
+         {"--help", "-h", "help", "status --help", "status a -h", "stop a --help"})
+        EXPECT_TRUE(ctl::ParseCommand(Args(line)).help) << line;
+    EXPECT_TRUE(ctl::ParseCommand(Args("--version")).version);
+    EXPECT_TRUE(ctl::ParseCommand(Args("status a --version")).version);
+    EXPECT_FALSE(ctl::ParseCommand(Args("status -- --help")).help) << "a folder named --help";
+}
+
+TEST(CtlCommand, HelpHasTheUsageLineOptionsAndExitCodes) {
+    const QStringList lines = ctl::Usage().split(u'\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith(u"用法：xingye-ctl [选项] "_s)) << lines[0].toStdString();
+    EXPECT_EQ(lines[2], u""_s);
+    EXPECT_EQ(lines[3], u"选项："_s);
+    EXPECT_TRUE(lines.contains(u"退出码："_s));
+    for (const QString& code : {u"  0  "_s, u"  1  "_s, u"  2  "_s, u"  3  "_s})
+        EXPECT_TRUE(ctl::Usage().contains(code)) << code.toStdString();
+    // The options' texts start in one column.
+    const qsizetype json = lines.indexOf(QRegularExpression(u"  --json .*"_s));
+    const qsizetype help = lines.indexOf(QRegularExpression(u"  -h, --help .*"_s));
+    ASSERT_GE(json, 0);
+    ASSERT_GE(help, 0);
+    EXPECT_EQ(lines[json].indexOf(u"status"_s), lines[help].indexOf(u"显示"_s));
+    EXPECT_EQ(ctl::Version(), u"xingye-ctl "_s + QStringLiteral(XY_PROJECT_VERSION) + u'\n');
+}
+
+struct VisibleCase {
+    const char* name;
+    QString text;
+    QString shown;
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const VisibleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CtlVisibleText : public testing::TestWithParam<VisibleCase> {};
+
+TEST_P(CtlVisibleText, ShowsControlCharactersAsEscapes) {
+    EXPECT_EQ(ctl::VisibleText(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CtlVisibleText,
+    testing::Values(VisibleCase{"plain", u"战斗结束 Lv.12"_s, u"战斗结束 Lv.12"_s},
+                    VisibleCase{"newline", u"a\nb"_s, u"a\\nb"_s},
+                    VisibleCase{"carriage_return", u"a\rb"_s, u"a\\rb"_s},
+                    VisibleCase{"tab", u"a\tb"_s, u"a\\tb"_s},
+                    VisibleCase{"escape_sequence", u"\x1b[31mred"_s, u"\\e[31mred"_s},
+                    VisibleCase{"nul_and_bell", QString(QChar(0)) + u"\a"_s, u"\\x00\\x07"_s},
+                    VisibleCase{"delete_and_c1", u"\x7f\u009b"_s, u"\\x7F\\x9B"_s},
+                    VisibleCase{"right_to_left_override", u"a\u202eb"_s, u"a\\u{202E}b"_s},
+                    VisibleCase{"line_separator", u"a\u2028b"_s, u"a\\u{2028}b"_s}),
+    [](const testing::TestParamInfo<VisibleCase>& info) { return std::string(info.param.name); });
 
 TEST(CtlCommand, StartCarriesTheChoices) {
     const ctl::Command command = ctl::ParseCommand(Args("start dir --skill 火球 --monster 2"));
@@ -107,6 +178,27 @@ TEST(CtlCommand, StatusTableHasOneRowAnAccount) {
     EXPECT_EQ(lines[0].indexOf(u"PHASE"_s), lines[1].indexOf(u"logged-in"_s));
 }
 
+TEST(CtlCommand, AnswersAndFolderNamesCannotForgeRowsOrReachTheTerminal) {
+    control::Status forged{u"100001"_s, u"logged-in"_s,
+                           u"wild"_s,   5,
+                           1200,        12,
+                           3700,        u"x\nFAKE 999999 logged-in wild\x1b[31m"_s};
+    const QString table = ctl::StatusTable({u"/home/p/new\nline"_s}, {Answered(forged)});
+    const QStringList lines = table.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << table.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(u"/home/p/new\\nline "_s));
+    EXPECT_TRUE(lines[1].endsWith(u"x\\nFAKE 999999 logged-in wild\\e[31m"_s));
+    EXPECT_FALSE(table.contains(QChar(0x1b)));
+
+    ctl::Output output;
+    const auto refusing = [](const QString&, const control::Request&) {
+        return control::Reply{
+            control::Reply::Outcome::Answered, control::ErrorAnswer(u"no\r\x1b[2Jpe"_s), {}};
+    };
+    EXPECT_EQ(ctl::Run(ctl::ParseCommand(Args("stop a\tb")), output, refusing), 3);
+    EXPECT_EQ(output.err, u"xingye-ctl: a\\tb: no\\r\\e[2Jpe\n"_s);
+}
+
 // The real program against a listening folder and an empty one, from another process.
 TEST(CtlProgram, AsksRunningClientsAndSaysWhichFolderHasNone) {
     QTemporaryDir playing;
@@ -149,7 +241,98 @@ TEST(CtlProgram, AsksRunningClientsAndSaysWhichFolderHasNone) {
 
     std::tie(code, out, err) = run({u"stop"_s});
     EXPECT_EQ(code, 2);
-    EXPECT_TRUE(err.contains(u"usage"_s));
+    EXPECT_TRUE(err.startsWith(u"xingye-ctl: no working folder given\n用法：xingye-ctl "_s))
+        << err.toStdString();
+}
+
+// The real program on what a folder may be and on its command line alone.
+struct ProgramCase {
+    const char* name;
+    QStringList arguments; // {file} stands for a regular file, {bad} for a name not UTF-8
+    int code;
+    const char* out; // what stdout starts with
+    const char* err; // what stderr contains
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CtlProgramLine : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(CtlProgramLine, SaysWhatItShouldAndEndsWithItsCode) {
+    const ProgramCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"plain.txt"_s);
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    // Arguments go through the shell, so that a name can hold bytes that are not UTF-8.
+    QString script = u"exec \"$0\""_s;
+    for (const QString& argument : c.arguments) {
+        if (argument == u"{file}"_s)
+            script += u" '"_s + file + u"'"_s;
+        else if (argument == u"{bad}"_s)
+            script += u" \"$(printf '%s/bad\\377\\376' '"_s + dir.path() + u"')\""_s;
+        else
+            script += u" '"_s + argument + u"'"_s;
+    }
+    QProcess ctl;
+    // Nothing of it needs a display.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    ctl.setProcessEnvironment(environment);
+    ctl.start(u"/bin/sh"_s, {u"-c"_s, script, QStringLiteral(XY_CTL_PROGRAM)});
+    ASSERT_TRUE(ctl.waitForFinished(20000));
+    const QString out = QString::fromUtf8(ctl.readAllStandardOutput());
+    const QString err = QString::fromUtf8(ctl.readAllStandardError());
+    EXPECT_EQ(ctl.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ctl.exitCode(), c.code) << err.toStdString();
+    EXPECT_TRUE(*c.out == 0 || out.startsWith(QString::fromUtf8(c.out))) << out.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromUtf8(c.err))) << err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CtlProgramLine,
+    testing::Values(
+        ProgramCase{"help", {u"--help"_s}, 0, "用法：xingye-ctl [选项] ", ""},
+        ProgramCase{"help_after_a_command", {u"status"_s, u"--help"_s}, 0, "用法：xingye-ctl", ""},
+        ProgramCase{"version", {u"--version"_s}, 0, "xingye-ctl " XY_PROJECT_VERSION "\n", ""},
+        ProgramCase{"unknown_short_option",
+                    {u"status"_s, u"-x"_s},
+                    2,
+                    "",
+                    "xingye-ctl: unknown option -x\n用法：xingye-ctl"},
+        ProgramCase{"unknown_long_option", {u"--frob"_s}, 2, "", "unknown option --frob"},
+        ProgramCase{"a_regular_file", {u"status"_s, u"{file}"_s}, 1, "FOLDER", ": not a folder\n"},
+        ProgramCase{"stop_on_a_regular_file", {u"stop"_s, u"{file}"_s}, 1, "", ": not a folder"},
+        ProgramCase{"a_name_not_utf8", {u"status"_s, u"{bad}"_s}, 2, "", "is not valid UTF-8"}),
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+TEST(CtlProgram, ShowsAClientsControlCharactersAsEscapes) {
+    QTemporaryDir playing;
+    control::ControlServer server(playing.path(), [&](const control::Request&) {
+        return control::StatusAnswer({u"100002"_s,
+                                      u"logged-in"_s,
+                                      u"none"_s,
+                                      7,
+                                      900,
+                                      15,
+                                      {},
+                                      u"x\nFAKE 999999 logged-in wild\x1b[31m"_s});
+    });
+    ASSERT_TRUE(server.Listen());
+    QProcess ctl;
+    ctl.start(QStringLiteral(XY_CTL_PROGRAM), {u"status"_s, playing.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(ctl.exitCode(), 0);
+    const QByteArray out = ctl.readAllStandardOutput();
+    EXPECT_EQ(out.count('\n'), 2) << out.toStdString();
+    EXPECT_FALSE(out.contains('\x1b'));
+    EXPECT_TRUE(out.contains("x\\nFAKE 999999 logged-in wild\\e[31m")) << out.toStdString();
 }
 
 } // namespace

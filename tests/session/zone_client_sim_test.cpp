@@ -126,7 +126,7 @@ TEST_F(ZoneClientOnSimulator, NoticesEndTheProgram) {
         Start(WithNotice(notice));
         ASSERT_TRUE(client->ConnectBuiltInZone());
         ASSERT_TRUE(QTest::qWaitFor([&] { return shell.calls.size() >= 3; }, 5000));
-        EXPECT_EQ(shell.calls, (std::vector<std::string>{"hide", message, "end 1"}));
+        EXPECT_EQ(shell.calls, (std::vector<std::string>{"hide", message, "end 4"}));
         EXPECT_TRUE(simulator->FramesWithCommand(kPlayerDetails).empty());
         client.reset();
     }

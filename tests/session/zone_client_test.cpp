@@ -135,7 +135,7 @@ TEST_P(LoginRefused, ShowsTheMessageAndEndsTheProgram) {
     auto client = MakeClient();
     ASSERT_TRUE(client->ConnectBuiltInZone());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.calls.empty(); }, 5000));
-    EXPECT_EQ(shell.calls, (std::vector<std::string>{"hide", GetParam().message, "end 1"}));
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"hide", GetParam().message, "end 4"}));
     EXPECT_EQ(server.FramesWith(kPlayerDetails).size(), 0u);
     EXPECT_FALSE(client->RefreshTimer().isActive());
 }

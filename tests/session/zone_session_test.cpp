@@ -96,6 +96,7 @@ struct FailedConnectCase {
     std::string name;
     std::string host; // "" in the zone connection text
     bool closedPort;
+    std::string settings; // what the message tells the player to check ("" for the port's text)
 };
 
 void PrintTo(const FailedConnectCase& c, std::ostream* os) {
@@ -105,7 +106,9 @@ void PrintTo(const FailedConnectCase& c, std::ostream* os) {
 class FailedConnect : public ZoneSessionTest,
                       public testing::WithParamInterface<FailedConnectCase> {};
 
-TEST_P(FailedConnect, TellsThePlayerAndEndsTheProgram) {
+// The player learns where the client tried and which setting names it, and the program ends with
+// the code for no connection.
+TEST_P(FailedConnect, TellsThePlayerWhereItTriedAndEndsTheProgram) {
     if (GetParam().closedPort) {
         QTcpServer closed;
         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -113,13 +116,21 @@ TEST_P(FailedConnect, TellsThePlayerAndEndsTheProgram) {
     } // the server is gone here: nothing listens on its port any more
     auto zone = MakeSession();
     EXPECT_FALSE(zone->ConnectZone(BuiltInZoneConnectionText(GetParam().host)));
-    EXPECT_EQ(shell.calls, (std::vector<std::string>{"message 与服务器连接失败 | 提示", "end 1"}));
+    const std::string expected =
+        GetParam().host.empty()
+            ? "与服务器连接失败\n没有设置游戏服务器：请在 config.ini 中填写 zone_host。"
+            : "与服务器连接失败\n连接 " + GetParam().host + ":" +
+                  std::to_string(settings.zonePort) + " 失败，请检查网络和 config.ini 的 " +
+                  GetParam().settings + " 与 zone_port。";
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"message " + expected + " | 提示", "end 5"}));
     EXPECT_EQ(log.Content(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FailedConnect,
-                         testing::Values(FailedConnectCase{"nothing listens", "127.0.0.1", true},
-                                         FailedConnectCase{"no zone host", "", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedConnect,
+    testing::Values(FailedConnectCase{"nothing listens", "127.0.0.1", true, "zone_host"},
+                    FailedConnectCase{"an alternate zone", "127.0.0.3", true, "alternate_zones"},
+                    FailedConnectCase{"no zone host", "", false, ""}));
 
 TEST_F(ZoneSessionTest, AServerThatClosesGivesOneLogLineAndNothingElse) {
     auto zone = MakeSession();

@@ -82,6 +82,49 @@ TEST(MessageBox, AHookSeesTheCompletedRequest) {
     EXPECT_EQ(requests[1].title, u"t"_s);
 }
 
+// A run message with someone to click is a box; with nobody, its one line goes to the run message
+// log and nothing waits. A run question with nobody answers No.
+TEST(MessageBox, RunMessagesWaitOnlyWhenSomeoneCanClick) {
+    QStringList logged;
+    SetRunMessageLog([&](const QString& line) { logged << line; });
+    std::optional<SeenBox> seen;
+    AnswerNextBox(QMessageBox::Ok, seen);
+    ShowRunMessage(u"与服务器连接失败\n连接 127.0.0.1:443 失败"_s, u"提示"_s);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->text, u"与服务器连接失败\n连接 127.0.0.1:443 失败"_s);
+    EXPECT_TRUE(logged.isEmpty());
+
+    SetNobodyToClick(true);
+    ShowRunMessage(u"与服务器连接失败\n连接 127.0.0.1:443 失败"_s, u"提示"_s);
+    const bool yes = AskRunQuestion(u"更新？"_s, u"t"_s, u"有新版本 V1.1"_s);
+    SetNobodyToClick(false);
+    SetRunMessageLog({});
+    EXPECT_FALSE(yes);
+    EXPECT_EQ(logged,
+              (QStringList{u"与服务器连接失败 连接 127.0.0.1:443 失败"_s, u"有新版本 V1.1"_s}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(MessageBox, ARunMessageIsOneLineAndChineseRunsOnAfterItsPunctuation) {
+    EXPECT_EQ(RunMessageLine(u"       →当前有新版本！←      \r\n当前版本：V1.0    \r\n"_s),
+              u"→当前有新版本！← 当前版本：V1.0"_s);
+    EXPECT_EQ(RunMessageLine(u"找不到 a.ini。\n请照 b 写一份"_s), u"找不到 a.ini。请照 b 写一份"_s);
+    EXPECT_EQ(RunMessageLine(u"失败\n\n连接 x"_s), u"失败 连接 x"_s);
+}
+
+// A request to end the program closes the boxes that wait, as closing them from the title bar
+// does: a Yes/No box answers No.
+TEST(MessageBox, ClosingTheWaitingBoxesAnswersNo) {
+    QTimer::singleShot(0, [] {
+        ASSERT_NE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), nullptr);
+        // A box inside the box's wait, as a second message would come.
+        QTimer::singleShot(0, [] { CloseMessageBoxes(); });
+        ShowMessage(u"inner"_s);
+    });
+    EXPECT_FALSE(AskYesNo(u"更新？"_s));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 // With Qt's Chinese translations loaded the standard buttons read as on a Chinese desktop.
 TEST(MessageBox, StandardButtonsReadChinese) {
     ASSERT_TRUE(InstallChineseTranslations(*QCoreApplication::instance()))

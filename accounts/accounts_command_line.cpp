@@ -1,0 +1,83 @@
+#include "accounts_command_line.h"
+
+#include "accounts/account_list.h"
+#include "util/command_help.h"
+
+#include <QCommandLineParser>
+
+using namespace Qt::StringLiterals;
+
+namespace xy::accounts {
+
+namespace {
+
+const CommandHelp& Help() {
+    static const CommandHelp help{
+        u"xingye-accounts"_s,
+        u"[选项]"_s,
+        u"多账号窗口：每个工作文件夹一个客户端，显示它们的状态和合计。"_s,
+        {{u"--accounts-file 文件"_s, u"文件夹列表（默认 "_s + AccountList::DefaultFile() + u"）"_s},
+         {u"--config 文件"_s, u"本次启动的每个客户端都使用的 config.ini"_s},
+         {u"--start wild"_s, u"与 --capture 一起用：每个客户端都带 --start wild 启动"_s},
+         {u"--capture 图片"_s,
+          u"启动列表中的每个客户端，各等两场战斗，保存窗口的图片，结束客户端后退出"_s},
+         {u"-h, --help"_s, u"显示本帮助并退出"_s},
+         {u"--version"_s, u"显示版本并退出"_s}},
+        {{0, u"正常结束"_s},
+         {1, u"--capture 未能完成（客户端未按时打完两场战斗，或图片无法保存）"_s},
+         {2, u"命令行有误"_s}}};
+    return help;
+}
+
+} // namespace
+
+AccountsCommandLine ParseAccountsCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption accountsFile(u"accounts-file"_s, {}, u"file"_s);
+    const QCommandLineOption config(u"config"_s, {}, u"file"_s);
+    const QCommandLineOption start(u"start"_s, {}, u"wild"_s);
+    const QCommandLineOption capture(u"capture"_s, {}, u"png"_s);
+    const QCommandLineOption help({u"h"_s, u"help"_s}, {});
+    const QCommandLineOption version(u"version"_s, {});
+    parser.addOptions({accountsFile, config, start, capture, help, version});
+
+    AccountsCommandLine line;
+    if (!parser.parse(arguments)) {
+        line.error = parser.errorText();
+        return line;
+    }
+    line.help = parser.isSet(help);
+    line.version = parser.isSet(version);
+    if (line.help || line.version)
+        return line;
+    if (!parser.positionalArguments().isEmpty()) {
+        line.error = u"unexpected argument: "_s + parser.positionalArguments().first();
+        return line;
+    }
+    line.accountsFile = parser.value(accountsFile);
+    line.config = parser.value(config);
+    line.capture = parser.value(capture);
+    line.startWild = parser.isSet(start);
+    if (parser.isSet(start) && parser.value(start) != u"wild"_s)
+        line.error = u"--start takes wild"_s;
+    else if (parser.isSet(accountsFile) && line.accountsFile.isEmpty())
+        line.error = u"--accounts-file needs a file"_s;
+    else if (parser.isSet(capture) && line.capture.isEmpty())
+        line.error = u"--capture needs a file"_s;
+    return line;
+}
+
+QString AccountsHelp() {
+    return HelpText(Help());
+}
+
+QString AccountsUsageHint() {
+    return UsageHint(Help());
+}
+
+QString AccountsVersion() {
+    return VersionText(Help().program);
+}
+
+} // namespace xy::accounts
