@@ -1,5 +1,6 @@
 #include "wild_battle_controller.h"
 
+#include "auto/start_refusal.h"
 #include "ui/main_window.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
@@ -79,6 +80,8 @@ void WildBattleController::StartOrStop() {
     }
     const WildBattleChoice choice = m_model.Choice();
     if (choice.monsterText.isEmpty() || choice.skillText.isEmpty())
+        return;
+    if (RefuseStartWhileDisconnected(m_ctx.automation, m_log))
         return;
     m_ctx.automation.stepDelay.store(kWildStepDelay);
     SetActivity(QStringLiteral("正在刷野中...."));

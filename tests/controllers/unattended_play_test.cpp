@@ -123,6 +123,19 @@ TEST_F(UnattendedWildLoop, ALostConnectionWithoutReconnectionStopsTheLoopAndNoti
     LoseTheConnection(u""_s, {u"与服务器断开连接"_s});
 }
 
+// A start after the loss waits for no connection: it is refused with a line, and the caption
+// stays on its start text.
+TEST_F(UnattendedWildLoop, AStartAfterALostConnectionIsRefusedWithALine) {
+    LoseTheConnection(u""_s, {u"与服务器断开连接"_s});
+    ui::WildBattleWindow* window = windows->WildBattle();
+    window->StartButton()->click();
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Start4());
+    EXPECT_TRUE(log.Content().ends_with(GBK("·与服务器的连接已断开，无法开始\r\n\r\n")));
+    EXPECT_FALSE(controller->Runner().Active());
+    EXPECT_TRUE(window->MonsterBox()->isEnabled());
+    EXPECT_EQ(ctx.automation.stepDelay.load(), 0);
+}
+
 TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGoesOn) {
     Start(u"[reconnect]\nenabled = true\n"_s);
     int signInsNeeded = 0;
