@@ -12,7 +12,7 @@ namespace xy::accounts {
 QString PhaseText(const QString& phase);
 // "wild" → "刷野", a temple method by its name; "none" and empty → "—".
 QString LoopText(const QString& loop);
-// Seconds as h:mm:ss; none or negative → "—".
+// Seconds as every window writes a duration ("0 小时 30 分"); none or negative → "—".
 QString DurationText(std::optional<qint64> seconds);
 // A rate rounded to a whole number; none → "—".
 QString RateText(std::optional<double> perHour);

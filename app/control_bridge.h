@@ -46,10 +46,16 @@ private:
     QJsonObject Show();
     QJsonObject Quit();
     QString RunningLoop();
+    // Whether every loop is idle: none runs or finishes its last run.
+    bool AllLoopsIdle();
+    // A start that waited for a stopped loop to finish its run begins once every loop is idle.
+    void OnLoopPhaseChanged();
 
     ClientApp& m_client;
     std::unique_ptr<control::ControlServer> m_server;
     std::unique_ptr<controllers::AutoStartController> m_autoStart;
+    // m_autoStart has not begun yet: it waits for a stopped loop to finish its last run.
+    bool m_startWaits = false;
 };
 
 // The text of the status log's last line, without its mark; empty for an empty log.

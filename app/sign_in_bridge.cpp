@@ -122,8 +122,8 @@ void ClientApp::OnMainWindowCreated() {
     connect(main, &ui::MainWindow::settingsClicked, &m_log, &StatusLog::AppendSeparator);
     m_warehouse = std::make_unique<controllers::WarehouseController>(
         m_ctx, m_warehouseModel, *m_windows,
-        controllers::WarehouseController::Options{m_options.folder.pictures,
-                                                  m_options.services.resourceBase.toStdString()});
+        controllers::WarehouseController::Options{
+            m_options.folder.pictures, m_options.services.resourceBase.toStdString(), &m_log});
     m_warehouse->Attach(m_zone->Routes());
     m_petBag = std::make_unique<controllers::PetBagController>(
         m_ctx, m_petBagModel, *m_windows, m_zone->Routes(),

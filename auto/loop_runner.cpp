@@ -180,7 +180,9 @@ void LoopRunner::Work(std::stop_token stop) {
             // applies from now on.
             loop = m_loop;
         }
-        if (!cut && loop->betweenRuns && !loop->betweenRuns(control))
+        // A pause between runs that a lost connection cut is no end of the worker: the loop
+        // waits for the connection as after a cut run, and a stop meanwhile ends it as any stop.
+        if (!cut && loop->betweenRuns && !loop->betweenRuns(control) && stop.stop_requested())
             return;
     }
     // Dropped by Qt when the runner is gone; the runner joins this thread before that.

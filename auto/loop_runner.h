@@ -74,7 +74,8 @@ public:
         // is ending.
         std::function<bool(RunControl&)> run;
         // On the worker between two runs, when the loop goes on (clear a flag, pause). Returns
-        // false when the program is ending.
+        // false when the program is ending or the connection went down meanwhile; the worker then
+        // waits for the connection or the stop, as after a run that the loss cut.
         std::function<bool(RunControl&)> betweenRuns = {};
         // On the window thread once the loop has stopped and no run is in progress any more:
         // restore the idle window. Not called when the program ends.

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 
 #include <utility>
 
@@ -70,8 +71,19 @@ void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell,
              QStringLiteral("网页登录已失效，需要有人在登录窗口重新登录"));
         Q_EMIT signInNeeded();
     });
+    connect(m_reconnector.get(), &Reconnector::reconnecting, this, [this] {
+        if (ui::MainWindow* main = m_windows.Main()) {
+            m_activityBeforeLoss = main->ActivityLabel()->text();
+            main->ShowActivity(QStringLiteral("正在重新连接...."));
+        }
+    });
     connect(m_reconnector.get(), &Reconnector::reconnected, this, [this] {
         m_signingIn = false;
+        // The loops that waited go on: 当前状态 says so again.
+        if (ui::MainWindow* main = m_windows.Main();
+            main != nullptr && !m_activityBeforeLoss.isEmpty())
+            main->ShowActivity(m_activityBeforeLoss);
+        m_activityBeforeLoss.clear();
         for (Loop& loop : m_loops)
             if (std::exchange(loop.resume, false) && !loop.runner->Active())
                 loop.restart();
@@ -152,6 +164,10 @@ void UnattendedPlayController::SignedInAgain() {
 void UnattendedPlayController::OnConnectionGone(const QString& why) {
     m_goneReason = Options().reconnect.enabled ? QStringLiteral("reconnect-gave-up")
                                                : QStringLiteral("connection-lost");
+    // Nothing waits for the connection any more; the loops stopped below say so too.
+    m_activityBeforeLoss.clear();
+    if (ui::MainWindow* main = m_windows.Main())
+        main->ShowActivity(QStringLiteral("等待用户操作...."));
     for (const Loop& loop : m_loops)
         loop.runner->StopFor(LoopStopCause::Connection, why);
     for (const auto& stop : m_otherLoops)

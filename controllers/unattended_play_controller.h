@@ -113,6 +113,8 @@ private:
     PushController* m_push = nullptr;
     QString m_goneReason;     // connection-lost or reconnect-gave-up, for the loops it stops
     bool m_signingIn = false; // the loops stop for a sign-in: its own news says so
+    // 当前状态 while a lost connection is being made good, shown again once it is.
+    QString m_activityBeforeLoss;
 };
 
 } // namespace xy::controllers

@@ -48,6 +48,9 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     m_hours->setSpecialValueText(never);
     m_at = new QLineEdit;
     m_at->setPlaceholderText(QStringLiteral("HH:MM，空为不限"));
+    // The hint is read whole, whatever the font.
+    m_at->setMinimumWidth(m_at->fontMetrics().horizontalAdvance(m_at->placeholderText()) +
+                          m_at->fontMetrics().averageCharWidth() * 3);
     m_at->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^$|^([01]?\\d|2[0-3]):[0-5]\\d$")), m_at));
     auto* stop = new QGroupBox(QStringLiteral("停止条件"));
