@@ -1,6 +1,7 @@
 #include "account_texts.h"
 
 #include "control/channel_owner.h"
+#include "util/duration_text.h"
 
 #include <QJsonObject>
 
@@ -71,10 +72,7 @@ QString PlanText(const QJsonValue& plan) {
 QString DurationText(std::optional<qint64> seconds) {
     if (!seconds || *seconds < 0)
         return kNone;
-    const qint64 s = *seconds;
-    return u"%1:%2:%3"_s.arg(s / 3600)
-        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
+    return xy::DurationText(*seconds);
 }
 
 QString RateText(std::optional<double> perHour) {

@@ -15,7 +15,7 @@ QString PhaseText(const QString& phase);
 QString LoopText(const QString& loop);
 // The plan's place as the status carries it: "第 2/4 项 进行中"; no plan → "—".
 QString PlanText(const QJsonValue& plan);
-// Seconds as h:mm:ss; none or negative → "—".
+// Seconds as every window writes a duration ("0 小时 30 分"); none or negative → "—".
 QString DurationText(std::optional<qint64> seconds);
 // A rate rounded to a whole number; none → "—".
 QString RateText(std::optional<double> perHour);

@@ -60,6 +60,9 @@ public:
     // What the folder's client reports of itself: a phase past signing-in ends its sign-in.
     void NotePhase(const QString& folder, const QString& phase);
 
+    // A quit has been asked of the folder's client: its end is no surprise.
+    void NoteQuitAsked(const QString& folder);
+
     LaunchState State(const QString& folder) const;
     QStringList RunningFolders() const;
     bool HasRunning() const { return !RunningFolders().isEmpty(); }
@@ -73,12 +76,15 @@ public:
 Q_SIGNALS:
     void changed(const QString& folder);
     void allEnded();
+    // A client started here ended by itself, with a failure's exit code or a crash.
+    void endedUnasked(const QString& folder, int exitCode, bool crashed);
 
 private:
     struct Client {
         LaunchState state;
         LaunchOptions options;
         QProcess* process = nullptr;
+        bool quitAsked = false;
     };
 
     void StartNext();

@@ -10,6 +10,7 @@
 #include "controllers/pet_bag_controller.h"
 #include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
+#include "controllers/push_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/unattended_play_controller.h"
 #include "controllers/warehouse_controller.h"
@@ -66,6 +67,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
         m_ending = true;
         app::EndProgram(exitCode);
     });
+    m_push = std::make_unique<controllers::PushController>(m_options.folder.root, m_ctx, m_log);
     m_credit = std::make_unique<controllers::CreditFarmingController>(
         m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
@@ -77,7 +79,10 @@ ClientApp::ClientApp(Options options, QObject* parent)
                                                                        *m_windows, m_log);
     m_unattended = std::make_unique<controllers::UnattendedPlayController>(
         m_options.folder.root, m_ctx, m_log, *m_windows);
-    m_unattended->AddLoop(m_wildBattle->Runner(), [this] { m_wildBattle->StartOrStop(); });
+    m_unattended->SetPush(m_push.get());
+    m_unattended->AddLoop(
+        m_wildBattle->Runner(), [this] { m_wildBattle->StartOrStop(); },
+        QStringLiteral("monster-gone"));
     m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->StartOrStop(); });
     connect(m_unattended.get(), &controllers::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
@@ -100,6 +105,8 @@ ClientApp::~ClientApp() {
     m_wildBattle.reset();
     // Written to the end once nothing reports any more.
     m_statistics.reset();
+    // Nothing tells news any more: what is queued goes out.
+    m_push.reset();
     // The zone client talks to the main window's socket: it goes first.
     m_warehouse.reset();
     m_petBag.reset();
@@ -169,6 +176,13 @@ void ClientApp::HideMainWindow() {
 void ClientApp::SetMainTitle(const QString& title) {
     if (auto* main = m_windows->Main())
         main->setWindowTitle(title);
+    if (m_push) {
+        const Text nickname = m_ctx.profile.Get().nickname;
+        const QString number = QStringFromGbk(m_ctx.session.Values().accountNumber);
+        m_push->News().SetAccount(
+            nickname.empty() ? number
+                             : QStringLiteral("%1（%2）").arg(QStringFromGbk(nickname), number));
+    }
     if (m_loggedIn)
         return;
     m_loggedIn = true;

@@ -38,6 +38,7 @@ class PacketLogController;
 class PlanController;
 class PetBagController;
 class ProfileController;
+class PushController;
 class StatisticsController;
 class UnattendedPlayController;
 class WarehouseController;
@@ -93,6 +94,7 @@ public:
     controllers::PlanController& Plan() { return *m_plan; }
     // From the zone login on; null before.
     controllers::PetBagController* PetBagView() const { return m_petBag.get(); }
+    controllers::PushController& Push() { return *m_push; }
     // From the zone login on; null before.
     controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
     // Whether the web sign-in has reached the signed-in page.
@@ -173,6 +175,8 @@ private:
         m_unattended;                                                // after the loops it watches
     std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
+    // The push messages: told news by the loops, so it is made before them and ends after them.
+    std::unique_ptr<controllers::PushController> m_push;
     bool m_signInDone = false;
     bool m_signingInAgain = false; // the sign-in window is open again for a lost web session
     bool m_loggedIn = false;       // the first title comes with the zone login reply

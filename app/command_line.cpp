@@ -20,12 +20,13 @@ struct Options {
     QCommandLineOption monster{u"monster"_s, {}, u"WHICH"_s};
     QCommandLineOption skill{u"skill"_s, {}, u"WHICH"_s};
     QCommandLineOption unattended{u"unattended"_s, {}};
+    QCommandLineOption pushTest{u"push-test"_s, {}};
     QCommandLineOption help{{u"h"_s, u"help"_s}, {}};
     QCommandLineOption version{u"version"_s, {}};
 
     QList<QCommandLineOption> All() const {
         return {workdir, config, screenshots, capture, packetLog, start,
-                monster, skill,  unattended,  help,    version};
+                monster, skill,  unattended,  pushTest, help, version};
     }
 };
 
@@ -77,6 +78,7 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
     result.help = parser.isSet(options.help);
     result.version = parser.isSet(options.version);
     result.unattended = parser.isSet(options.unattended);
+    result.pushTest = parser.isSet(options.pushTest);
     result.workdir = parser.value(options.workdir);
     result.configFile = parser.value(options.config);
     result.screenshotDir = parser.value(options.screenshots);
@@ -130,6 +132,8 @@ CommandHelp ClientCommandHelp() {
         {u"--packet-log FILE"_s, u"从一开始把收发的每个包写进 FILE，一行一个，密钥已遮住"_s},
         {u"--screenshots DIR"_s, u"把每个窗口的图片存进 DIR，然后结束"_s},
         {u"--capture DIR"_s, u"照常运行，把登录窗口和登录后的主窗口的图片存进 DIR，然后结束"_s},
+        {u"--push-test"_s, u"给工作文件夹里设置的每个推送渠道发一条测试消息，每个渠道一行结果；\n"
+                           u"全部送达时退出码 0，否则 1；不需要显示器"_s},
         {u"-h, --help"_s, u"显示这份说明"_s},
         {u"--version"_s, u"显示版本"_s},
     };

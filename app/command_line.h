@@ -4,6 +4,7 @@
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
 //        [--start wild [--monster WHICH] [--skill WHICH] | --start plan] [--unattended] [--help]
 //        [--version]
+// xingye --push-test [--workdir DIR]
 // It is read before anything needs a display, so that the help, the version and a wrong command
 // line are answered on a machine without one.
 
@@ -26,6 +27,8 @@ struct CommandLine {
     QString startLoop;
     QString monster;
     QString skill;
+    // --push-test: send test to every push channel of the working folder, print the results, end
+    bool pushTest = false;
     // --unattended: nobody is at the machine to answer a message box.
     bool unattended = false;
     bool help = false;

@@ -63,7 +63,12 @@ QString LastStatusLine(const QString& log) {
 ControlBridge::ControlBridge(ClientApp& client, const QString& workingFolder, QObject* parent)
     : QObject(parent), m_client(client),
       m_server(std::make_unique<control::ControlServer>(
-          workingFolder, [this](const control::Request& request) { return Answer(request); })) {}
+          workingFolder, [this](const control::Request& request) { return Answer(request); })) {
+    for (const LoopState* state :
+         {&m_client.WildBattleLoop().State(), &m_client.FastLevellingLoop().State(),
+          &m_client.CreditFarmingLoop().State()})
+        connect(state, &LoopState::changed, this, &ControlBridge::OnLoopPhaseChanged);
+}
 
 ControlBridge::~ControlBridge() = default;
 
@@ -87,6 +92,23 @@ QString ControlBridge::RunningLoop() {
     if (!m_client.CreditFarmingLoop().State().IsIdle())
         return u"credit"_s;
     return u"none"_s;
+}
+
+bool ControlBridge::AllLoopsIdle() {
+    return m_client.WildBattleLoop().State().IsIdle() &&
+           m_client.FastLevellingLoop().State().IsIdle() &&
+           m_client.CreditFarmingLoop().State().IsIdle();
+}
+
+void ControlBridge::OnLoopPhaseChanged() {
+    if (!m_startWaits || !AllLoopsIdle())
+        return;
+    m_startWaits = false;
+    // After the stopped loop's own tidying up, which follows the change to idle.
+    QTimer::singleShot(0, this, [this] {
+        if (m_autoStart && AllLoopsIdle())
+            m_autoStart->Begin();
+    });
 }
 
 control::Status ControlBridge::CurrentStatus() {
@@ -141,16 +163,21 @@ QJsonObject ControlBridge::Start(const control::Request& request) {
     if (!request.temple.isEmpty() || !request.credit.isEmpty())
         return StartOther(request);
     const QString loop = RunningLoop();
-    if (loop == u"wild"_s)
+    if (m_client.WildBattleLoop().State().IsRunning())
         return control::OkAnswer();
-    if (loop != u"none"_s)
+    if (m_client.FastLevellingLoop().State().IsRunning() ||
+        m_client.CreditFarmingLoop().State().IsRunning())
         return control::ErrorAnswer(u"another loop runs ("_s + loop + u')');
     // As --start wild does: the window opens, and once its lists have come the chosen monster and
-    // skill are taken and the loop starts (a failure is said in the status log).
+    // skill are taken and the loop starts (a failure is said in the status log). A loop that has
+    // been stopped and still finishes its last run is let finish first: the fresh run begins once
+    // it is idle.
     m_autoStart = std::make_unique<controllers::AutoStartController>(
         m_client.Windows(), m_client.WildBattleLoop(), m_client.Log(),
         controllers::AutoStartController::Choice{request.monster, request.skill});
-    m_autoStart->Begin();
+    m_startWaits = !AllLoopsIdle();
+    if (!m_startWaits)
+        m_autoStart->Begin();
     return control::OkAnswer();
 }
 
@@ -209,6 +236,7 @@ QJsonObject ControlBridge::Stop() {
     m_autoStart.reset();
     if (m_otherStart)
         m_otherStart->Cancel();
+    m_startWaits = false;
     if (m_client.WildBattleLoop().State().IsRunning())
         m_client.WildBattleLoop().StartOrStop();
     else if (m_client.FastLevellingLoop().State().IsRunning())

@@ -1,11 +1,13 @@
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
 //        [--start wild [--monster WHICH] [--skill WHICH] | --start plan] [--unattended] [--help]
 //        [--version]
+// xingye --push-test [--workdir DIR]
 
 #include "app/client_app.h"
 #include "app/control_bridge.h"
 #include "app/end_signals.h"
 #include "app/exit_codes.h"
+#include "app/push_test_command.h"
 #include "app/service_settings.h"
 #include "app/settings_files.h"
 #include "app/start_checks.h"
@@ -57,6 +59,12 @@ int main(int argc, char** argv) {
     if (commandLine.version) {
         Print(stdout, xy::VersionText(u"xingye"_s));
         return ExitOk;
+    }
+    // A test message to every push channel: no window, no display.
+    if (commandLine.pushTest) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(u"xingye"_s);
+        return RunPushTestCommand(commandLine);
     }
     const WorkingFolder folder = ResolveWorkingFolder(commandLine);
     xy::ui::SetNobodyToClick(commandLine.NobodyToClick());

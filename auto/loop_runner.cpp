@@ -101,6 +101,11 @@ QString LoopRunner::LastStopReason() const {
     return m_reason;
 }
 
+int LoopRunner::RunsCompleted() const {
+    std::lock_guard lock(m_mutex);
+    return m_runs;
+}
+
 bool LoopRunner::Running() const {
     return m_active.load() && m_state.IsRunning();
 }
@@ -191,7 +196,9 @@ void LoopRunner::Work(std::stop_token stop) {
             // applies from now on.
             loop = m_loop;
         }
-        if (!cut && loop->betweenRuns && !loop->betweenRuns(control))
+        // A pause between runs that a lost connection cut is no end of the worker: the loop
+        // waits for the connection as after a cut run, and a stop meanwhile ends it as any stop.
+        if (!cut && loop->betweenRuns && !loop->betweenRuns(control) && stop.stop_requested())
             return;
     }
     // Dropped by Qt when the runner is gone; the runner joins this thread before that.

@@ -76,7 +76,8 @@ public:
         // is ending.
         std::function<bool(RunControl&)> run;
         // On the worker between two runs, when the loop goes on (clear a flag, pause). Returns
-        // false when the program is ending.
+        // false when the program is ending or the connection went down meanwhile; the worker then
+        // waits for the connection or the stop, as after a run that the loss cut.
         std::function<bool(RunControl&)> betweenRuns = {};
         // On the window thread once the loop has stopped and no run is in progress any more:
         // restore the idle window. Not called when the program ends.
@@ -108,6 +109,8 @@ public:
     // Why the loop stopped last, and the text that says so (empty for the stop click).
     LoopStopCause LastStopCause() const;
     QString LastStopReason() const;
+    // Runs completed since the last start click; any thread.
+    int RunsCompleted() const;
 
     // The run switch: whether the state is running and a worker plays its runs (a worker that
     // has ended its loop on its own leaves the state to the window thread); any thread.

@@ -89,6 +89,7 @@ void Reconnector::OnConnectionLost() {
     m_mapNumber = m_ctx.scene.Get().mapNumber;
     m_failures = 0;
     ScheduleAttempt();
+    Q_EMIT reconnecting();
 }
 
 void Reconnector::ScheduleAttempt() {

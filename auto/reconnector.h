@@ -57,6 +57,8 @@ Q_SIGNALS:
     // The connection is lost and is not coming back (reconnection off, given up, no key, or a
     // notice that ends the program): the loops stop; why says which.
     void connectionGone(const QString& why);
+    // The connection is lost and the first attempt is scheduled: the loops wait meanwhile.
+    void reconnecting();
     // Logged in again and back on the map: the loops go on.
     void reconnected();
     // The web session is gone: the player must sign in again. Comes just before connectionGone.

@@ -2,6 +2,7 @@
 
 #include "app/exit_codes.h"
 
+#include "auto/start_refusal.h"
 #include "session/map_travel.h"
 #include "session/shell_actions.h"
 #include "ui/credit_window.h"
@@ -85,6 +86,8 @@ void CreditFarmingController::StartOrStop() {
         Stop();
         return;
     }
+    if (RefuseStartWhileDisconnected(m_ctx.automation, m_log))
+        return;
     TravelToMap(m_ctx, m_log, project->mapId);
     m_log.AppendLog(GBK("开始刷学分"));
     SetActivity(QStringLiteral("正在刷学分中...."));

@@ -4,6 +4,8 @@
 // the start and whenever the window 选项 saves), the reconnection after a lost connection, the
 // stop conditions of the loops, and a message in the notification area whenever a loop stops by
 // itself (the over-use notice, a stop condition, a lost connection, a reconnection given up).
+// The same news goes to the run's news sink (the push messages), whose settings the window's
+// page 通知 edits.
 //
 //   UnattendedPlayController play(folder, ctx, log, windows);   // beside the loops' controllers
 //   play.AddLoop(wild.Runner());
@@ -13,6 +15,7 @@
 #include "auto/loop_runner.h"
 #include "auto/play_options.h"
 #include "game/run_context.h"
+#include "notify/push_settings.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "ui/options_window.h"
@@ -22,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace xy {
@@ -36,6 +40,8 @@ class MainWindow;
 
 namespace xy::controllers {
 
+class PushController;
+
 class UnattendedPlayController : public QObject {
     Q_OBJECT
 public:
@@ -46,8 +52,13 @@ public:
 
     // A loop whose stops are watched and whose stop conditions are set; restart is its start
     // click, for a loop that the lost web session stopped and that goes on once the player has
-    // signed in again (empty: it stays stopped). runner must outlive this controller.
-    void AddLoop(LoopRunner& runner, std::function<void()> restart = {});
+    // signed in again (empty: it stays stopped). runner must outlive this controller. selfStop:
+    // the reason told when the loop's own run ended it after runs had been played (a wild
+    // battle's monster gone: monster-gone; anything else: error).
+    void AddLoop(LoopRunner& runner, std::function<void()> restart = {},
+                 QString selfStop = QStringLiteral("error"));
+    // The push messages: their settings shown and saved by the window; must outlive this.
+    void SetPush(PushController* push) { m_push = push; }
     // A loop of its own kind (credit farming): stop is its stop click when it runs, returning
     // whether it did; called when the connection is lost for good.
     void AddOtherLoop(std::function<bool()> stop);
@@ -67,7 +78,8 @@ public:
 
     // Stores the options in options.ini and applies them; false when the file could not be
     // written (the old one stays, and the options in use with it).
-    bool Save(const PlayOptions& options);
+    bool Save(const PlayOptions& options,
+              const std::optional<notify::PushSettings>& push = std::nullopt);
 
 Q_SIGNALS:
     // The web session is gone during unattended play: the sign-in window is wanted again.
@@ -77,6 +89,7 @@ private:
     struct Loop {
         LoopRunner* runner;
         std::function<void()> restart;
+        QString selfStop;
         bool resume = false; // ran when the web session was lost: goes on after the sign-in
     };
 
@@ -84,7 +97,9 @@ private:
     void Apply();
     void OnLoopStopped(LoopRunner& runner);
     void OnConnectionGone(const QString& why);
-    void Notify(const QString& why);
+    // The bubble in the notification area and the news for the push messages.
+    void Notify(const QString& why, const QString& reason);
+    void Tell(const QString& event, const QString& reason, const QString& text);
 
     QString m_path;
     RunContext& m_ctx;
@@ -95,6 +110,11 @@ private:
     std::vector<std::function<bool()>> m_otherLoops;
     std::unique_ptr<Reconnector> m_reconnector;
     QPointer<ui::OptionsWindow> m_window;
+    PushController* m_push = nullptr;
+    QString m_goneReason;     // connection-lost or reconnect-gave-up, for the loops it stops
+    bool m_signingIn = false; // the loops stop for a sign-in: its own news says so
+    // 当前状态 while a lost connection is being made good, shown again once it is.
+    QString m_activityBeforeLoss;
 };
 
 } // namespace xy::controllers

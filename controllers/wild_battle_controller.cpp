@@ -1,5 +1,7 @@
 #include "wild_battle_controller.h"
 
+#include "auto/start_refusal.h"
+#include "ui/main_window.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
@@ -79,7 +81,10 @@ void WildBattleController::StartOrStop() {
     const WildBattleChoice choice = m_model.Choice();
     if (choice.monsterText.isEmpty() || choice.skillText.isEmpty())
         return;
+    if (RefuseStartWhileDisconnected(m_ctx.automation, m_log))
+        return;
     m_ctx.automation.stepDelay.store(kWildStepDelay);
+    SetActivity(QStringLiteral("正在刷野中...."));
     m_runner.Start(
         {.run = [this](RunControl& run) { return RunWildBattle(run, m_log, ReadChoice()); },
          .stopped = [this] { OnStopped(); }});
@@ -94,6 +99,14 @@ WildChoice WildBattleController::ReadChoice() const {
 // After the player's stop, the over-use stop, or a choice without codes.
 void WildBattleController::OnStopped() {
     m_ctx.automation.stepDelay.store(0);
+    SetActivity(QStringLiteral("等待用户操作...."));
+}
+
+// The main window's 当前状态 follows the loop, as it does for the other loops; a loop started
+// again after a reconnection says so again.
+void WildBattleController::SetActivity(const QString& text) {
+    if (ui::MainWindow* main = m_windows.Main())
+        main->ShowActivity(text);
 }
 
 } // namespace xy::controllers

@@ -172,6 +172,35 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     EXPECT_TRUE(gone.err.contains(u"no running client"_s));
 }
 
+// A start that comes while a stopped loop still finishes its battle is not dropped: the fresh
+// loop starts once the stopped one is idle, and fights on.
+TEST_F(ControlLive, AStartWhileTheStoppedLoopFinishesStartsItAgainOnceIdle) {
+    const QString folder = StartClient(1);
+    ASSERT_TRUE(WaitForStatus(
+        folder, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000))
+        << StatusOf(folder).phase.toStdString() << ": " << StatusOf(folder).lastLog.toStdString();
+    ASSERT_EQ(Ctl({u"start"_s, folder, u"--monster"_s, u"1"_s}).code, 0);
+    ASSERT_TRUE(WaitForStatus(
+        folder, [](const auto& s) { return s.loop == u"wild"_s && s.battles >= 1; }, 120000))
+        << StatusOf(folder).lastLog.toStdString();
+
+    ASSERT_EQ(Ctl({u"stop"_s, folder}).code, 0);
+    const int battlesAtStop = StatusOf(folder).battles;
+    const CtlResult start = Ctl({u"start"_s, folder, u"--monster"_s, u"1"_s});
+    ASSERT_EQ(start.code, 0) << start.err.toStdString();
+    // The stopped battle ends, then at least one battle of the new start.
+    EXPECT_TRUE(WaitForStatus(
+        folder,
+        [battlesAtStop](const auto& s) {
+            return s.loop == u"wild"_s && s.battles >= battlesAtStop + 2;
+        },
+        120000))
+        << StatusOf(folder).loop.toStdString() << " " << StatusOf(folder).battles << ": "
+        << StatusOf(folder).lastLog.toStdString();
+    EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
+    ASSERT_TRUE(clients.front()->waitForFinished(30000));
+}
+
 // The plan of one client and the other loops of the other, from another process: xingye-ctl plan
 // says and starts the plan, start --credit farms on the other account, and neither touches the
 // other client.

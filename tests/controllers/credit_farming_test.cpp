@@ -170,6 +170,31 @@ TEST_F(CreditWindowTest, ALostConnectionStopsFarmingWhileTheBlankSlotIsCurrent) 
     EXPECT_FALSE(controller->State().IsRunning());
 }
 
+// Without reconnection a start after the lost connection is refused with a line: no travel, no
+// cycle start, and the caption stays on its start text.
+TEST_F(CreditWindowTest, AStartAfterALostConnectionIsRefusedWithALine) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    controllers::UnattendedPlayController play(folder.path(), ctx, log, *windows);
+    play.AddOtherLoop([this] { return controller->StopFarming(); });
+    play.Attach(*client, shell, simulator->WebHostPort().toStdString());
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(test::WaitFor([&] { return ctx.automation.connectionDown.load() == 1; }, kWait));
+
+    const QString before = Caption();
+    window->ProjectList()->SetCurrentSlot(2);
+    Click();
+    EXPECT_EQ(Caption(), before);
+    EXPECT_EQ(Caption(), QStringLiteral("开   始"));
+    EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
+    EXPECT_TRUE(log.Content().ends_with(GBK("·与服务器的连接已断开，无法开始\r\n\r\n")));
+    EXPECT_EQ(log.Content().find(GBK("开始刷学分")), Text::npos);
+    EXPECT_FALSE(controller->State().IsRunning());
+    test::Pump(ScaledMs(5000));
+    EXPECT_FALSE(controller->Runner().Active());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u' ').toStdString();
+}
+
 // The options' stop conditions hold for farming too, a closed cycle counting as a run: two cycles,
 // then the start caption, the idle label and the notification that says why.
 TEST_F(CreditWindowTest, AStopConditionEndsFarmingAfterItsCycles) {
