@@ -1,6 +1,9 @@
 #include "account_texts.h"
 
 #include "control/channel_owner.h"
+#include "util/duration_text.h"
+
+#include <QJsonObject>
 
 #include <cmath>
 
@@ -45,13 +48,33 @@ QString LoopText(const QString& loop) {
     return loop;
 }
 
+QString PlanText(const QJsonValue& plan) {
+    if (!plan.isObject())
+        return kNone;
+    const QJsonObject object = plan.toObject();
+    const QString state = object.value("state"_L1).toString();
+    QString word = state;
+    if (state == u"waiting")
+        word = u"等待"_s;
+    else if (state == u"running")
+        word = u"进行中"_s;
+    else if (state == u"done")
+        word = u"已完成"_s;
+    else if (state == u"failed")
+        word = u"失败"_s;
+    else if (state == u"paused")
+        word = u"已暂停"_s;
+    if (object.value("of"_L1).toInt() <= 0)
+        return u"计划文件有误"_s;
+    return u"第 %1/%2 项 %3"_s.arg(object.value("task"_L1).toInt())
+        .arg(object.value("of"_L1).toInt())
+        .arg(word);
+}
+
 QString DurationText(std::optional<qint64> seconds) {
     if (!seconds || *seconds < 0)
         return kNone;
-    const qint64 s = *seconds;
-    return u"%1:%2:%3"_s.arg(s / 3600)
-        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
+    return xy::DurationText(*seconds);
 }
 
 QString RateText(std::optional<double> perHour) {

@@ -2,6 +2,7 @@
 
 // The words the accounts window shows for what the clients report in the channel's own terms.
 
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -12,7 +13,9 @@ namespace xy::accounts {
 QString PhaseText(const QString& phase);
 // "wild" → "刷野", a temple method by its name; "none" and empty → "—".
 QString LoopText(const QString& loop);
-// Seconds as h:mm:ss; none or negative → "—".
+// The plan's place as the status carries it: "第 2/4 项 进行中"; no plan → "—".
+QString PlanText(const QJsonValue& plan);
+// Seconds as every window writes a duration ("0 小时 30 分"); none or negative → "—".
 QString DurationText(std::optional<qint64> seconds);
 // A rate rounded to a whole number; none → "—".
 QString RateText(std::optional<double> perHour);

@@ -3,6 +3,7 @@
 #include "accounts/account_list.h"
 #include "accounts/account_texts.h"
 #include "accounts/accounts_model.h"
+#include "accounts/client_ended_news.h"
 #include "accounts/client_launcher.h"
 #include "accounts/request_of.h"
 #include "control/control_client.h"
@@ -13,8 +14,9 @@ namespace xy::accounts {
 
 AccountsController::AccountsController(AccountList* list, QObject* parent)
     : QObject(parent), m_list(list), m_launcher(new ClientLauncher(this)),
-      m_model(new AccountsModel(m_launcher, this)) {
+      m_model(new AccountsModel(m_launcher, this)), m_endedNews(new ClientEndedNews(this)) {
     connect(m_model, &AccountsModel::phaseSeen, m_launcher, &ClientLauncher::NotePhase);
+    connect(m_launcher, &ClientLauncher::endedUnasked, m_endedNews, &ClientEndedNews::Tell);
     FoldersChanged();
 }
 
@@ -63,6 +65,8 @@ int AccountsController::LaunchAll(bool startWild) {
 }
 
 void AccountsController::Send(const QString& folder, control::RequestKind kind) {
+    if (kind == control::RequestKind::Quit)
+        m_launcher->NoteQuitAsked(folder);
     auto* asker = new control::ControlAsker(folder, this);
     connect(asker, &control::ControlAsker::replied, this,
             [this, asker, folder, kind](const control::Reply& reply) {

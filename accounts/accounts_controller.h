@@ -12,6 +12,7 @@ namespace xy::accounts {
 
 class AccountList;
 class AccountsModel;
+class ClientEndedNews;
 class ClientLauncher;
 
 class AccountsController : public QObject {
@@ -53,6 +54,7 @@ private:
     ClientLauncher* m_launcher;
     AccountsModel* m_model;
     QString m_configOverride;
+    ClientEndedNews* m_endedNews;
 };
 
 } // namespace xy::accounts

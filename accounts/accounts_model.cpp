@@ -120,6 +120,8 @@ QVariant AccountsModel::data(const QModelIndex& index, int role) const {
         return StateText(row);
     case LoopColumn:
         return known ? LoopText(status.loop) : kNone;
+    case PlanColumn:
+        return known ? PlanText(status.plan) : kNone;
     case LevelColumn:
         return known && status.level ? QString::number(*status.level) : kNone;
     case BattlesColumn:
@@ -141,7 +143,7 @@ QVariant AccountsModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const QString kTitles[ColumnCount] = {
-        u"文件夹"_s, u"账号"_s,       u"状态"_s,       u"循环"_s,     u"等级"_s,
+        u"文件夹"_s, u"账号"_s,       u"状态"_s,       u"循环"_s,     u"计划"_s,    u"等级"_s,
         u"战斗"_s,   u"每小时战斗"_s, u"每小时经验"_s, u"升级还需"_s, u"最后日志"_s};
     return section >= 0 && section < ColumnCount ? kTitles[section] : QVariant();
 }

@@ -37,6 +37,7 @@ public:
         AccountColumn,
         StateColumn,
         LoopColumn,
+        PlanColumn,
         LevelColumn,
         BattlesColumn,
         BattlesPerHourColumn,

@@ -6,11 +6,14 @@
 #include "accounts/accounts_model.h"
 #include "accounts/chart_panel.h"
 #include "accounts/client_launcher.h"
+#include "accounts/plan_copy.h"
 #include "ui/message_box.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +21,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -38,6 +42,10 @@ QString RequestCaption(control::RequestKind kind) {
         return u"显示窗口"_s;
     case control::RequestKind::Quit:
         return u"结束"_s;
+    case control::RequestKind::PlanStart:
+        return u"开始计划"_s;
+    case control::RequestKind::PlanStop:
+        return u"停止计划"_s;
     case control::RequestKind::Status:
         break;
     }
@@ -80,6 +88,8 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
     m_show = AddButton("showClient", u"显示窗口"_s);
     m_quit = AddButton("quitClient", u"结束"_s);
     m_chartButton = AddButton("chartButton", u"经验图"_s);
+    m_copyPlan = AddButton("copyPlan", u"复制计划"_s);
+    m_copyPlan->setToolTip(u"把所选账号的计划复制给其他账号"_s);
     m_chartButton->setCheckable(true);
 
     m_sums = new QLabel(this);
@@ -102,6 +112,7 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
     folders->addWidget(m_stop);
     folders->addWidget(m_show);
     folders->addWidget(m_quit);
+    folders->addWidget(m_copyPlan);
     folders->addStretch(1);
     folders->addWidget(m_chartButton);
     auto* layout = new QVBoxLayout(this);
@@ -125,6 +136,7 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
             [this] { SendToSelected(control::RequestKind::Show); });
     connect(m_quit, &QPushButton::clicked, this,
             [this] { SendToSelected(control::RequestKind::Quit); });
+    connect(m_copyPlan, &QPushButton::clicked, this, &AccountsWindow::OpenCopyPlan);
     connect(m_chartButton, &QPushButton::toggled, this, [this](bool shown) {
         m_controller->List()->SetChartShown(shown);
         ShowChart(shown);
@@ -143,6 +155,51 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
     UpdateButtons();
     UpdateSums();
     resize(1100, m_chartButton->isChecked() ? 720 : 420);
+}
+
+void AccountsWindow::OpenCopyPlan() {
+    const QString from = SelectedFolder();
+    if (from.isEmpty())
+        return;
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(u"copyPlanDialog"_s);
+    dialog->setWindowTitle(u"复制计划"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(
+        new QLabel(u"把 %1 的计划复制到："_s.arg(QFileInfo(from).fileName()), dialog));
+    auto* targets = new QListWidget(dialog);
+    targets->setObjectName(u"copyPlanTargets"_s);
+    const AccountsModel* model = m_controller->Model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString folder = model->Row(row).folder;
+        if (folder == from)
+            continue;
+        auto* item = new QListWidgetItem(QFileInfo(folder).fileName(), targets);
+        item->setData(Qt::UserRole, folder);
+        item->setToolTip(QDir::toNativeSeparators(folder));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    layout->addWidget(targets);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(u"复制"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::accepted, this, [this, from, targets] {
+        QStringList chosen;
+        for (int i = 0; i < targets->count(); ++i)
+            if (targets->item(i)->checkState() == Qt::Checked)
+                chosen << targets->item(i)->data(Qt::UserRole).toString();
+        const PlanCopy copy = CopyPlan(from, chosen);
+        if (!copy.problems.isEmpty())
+            ShowMessage(copy.problems.join(u'\n'), true);
+        else
+            ShowMessage(u"计划已复制到 %1 个账号"_s.arg(copy.copied), false);
+    });
+    dialog->open();
 }
 
 QPushButton* AccountsWindow::AddButton(const char* objectName, const QString& caption) {
@@ -244,6 +301,7 @@ void AccountsWindow::UpdateButtons() {
     m_stop->setEnabled(!m_ending && actions.stopLoop);
     m_show->setEnabled(!m_ending && actions.show);
     m_quit->setEnabled(!m_ending && actions.quit);
+    m_copyPlan->setEnabled(!m_ending && !folder.isEmpty() && m_controller->Model()->rowCount() > 1);
 }
 
 void AccountsWindow::UpdateSums() {

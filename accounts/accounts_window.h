@@ -58,6 +58,8 @@ private:
     void UpdateSums();
     void UpdateChart();
     void ShowMessage(const QString& text, bool problem);
+    // "复制计划": the selected account's plan to the accounts ticked in a small dialog.
+    void OpenCopyPlan();
 
     AccountsController* m_controller;
     QTableView* m_table;
@@ -71,6 +73,7 @@ private:
     QPushButton* m_show;
     QPushButton* m_quit;
     QPushButton* m_chartButton;
+    QPushButton* m_copyPlan = nullptr;
     QLabel* m_sums;
     QLabel* m_message;
     ChartPanel* m_chartPanel;

@@ -96,6 +96,7 @@ void ClientLauncher::StartNow(const QString& folder) {
 
     auto* process = new QProcess(this);
     client.process = process;
+    client.quitAsked = false;
     // The client's own messages go where this program's go; its standard output is not read.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -132,11 +133,21 @@ void ClientLauncher::OnEnded(const QString& folder, LaunchState::Stage stage,
     client.state.stage = stage;
     client.state.exitStatus = status;
     client.state.exitCode = code;
+    const bool unasked = stage == LaunchState::Stage::Ended && !m_ending &&
+                         !std::exchange(client.quitAsked, false) &&
+                         (status == QProcess::CrashExit || code != 0);
     Q_EMIT changed(folder);
+    if (unasked)
+        Q_EMIT endedUnasked(folder, code, status == QProcess::CrashExit);
     if (m_signingIn.contains(folder))
         SignInOver(folder);
     if (m_ending)
         CheckAllEnded();
+}
+
+void ClientLauncher::NoteQuitAsked(const QString& folder) {
+    if (m_clients.contains(folder))
+        m_clients[folder].quitAsked = true;
 }
 
 void ClientLauncher::SignInOver(const QString& folder) {

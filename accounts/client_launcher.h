@@ -4,9 +4,9 @@
 // kSignInsAtOnce of them sign in at a time (a setting; each one that needs the browser costs a
 // browser engine); a sign-in is over once its client's channel reports a phase past signing-in,
 // once it has ended, or after kSignInLimitMs. A client with a kept sign-in is past signing-in
-// within a second, so many such start in seconds. The others wait in a queue. Ending them asks each over its
-// channel first (it then saves its windows' places as on a closed main window), and only a client
-// that does not end in time is terminated, then killed.
+// within a second, so many such start in seconds. The others wait in a queue. Ending them asks each
+// over its channel first (it then saves its windows' places as on a closed main window), and only a
+// client that does not end in time is terminated, then killed.
 
 #include <QHash>
 #include <QObject>
@@ -65,6 +65,9 @@ public:
     // What the folder's client reports of itself: a phase past signing-in ends its sign-in.
     void NotePhase(const QString& folder, const QString& phase);
 
+    // A quit has been asked of the folder's client: its end is no surprise.
+    void NoteQuitAsked(const QString& folder);
+
     LaunchState State(const QString& folder) const;
     QStringList RunningFolders() const;
     bool HasRunning() const { return !RunningFolders().isEmpty(); }
@@ -78,12 +81,15 @@ public:
 Q_SIGNALS:
     void changed(const QString& folder);
     void allEnded();
+    // A client started here ended by itself, with a failure's exit code or a crash.
+    void endedUnasked(const QString& folder, int exitCode, bool crashed);
 
 private:
     struct Client {
         LaunchState state;
         LaunchOptions options;
         QProcess* process = nullptr;
+        bool quitAsked = false;
     };
 
     void StartNext();

@@ -8,7 +8,9 @@
 #include "controllers/map_controller.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/pet_bag_controller.h"
+#include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
+#include "controllers/push_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/unattended_play_controller.h"
 #include "controllers/warehouse_controller.h"
@@ -66,6 +68,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
         m_ending = true;
         app::EndProgram(exitCode);
     });
+    m_push = std::make_unique<controllers::PushController>(m_options.folder.root, m_ctx, m_log);
     m_credit = std::make_unique<controllers::CreditFarmingController>(
         m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
@@ -77,14 +80,17 @@ ClientApp::ClientApp(Options options, QObject* parent)
                                                                        *m_windows, m_log);
     m_unattended = std::make_unique<controllers::UnattendedPlayController>(
         m_options.folder.root, m_ctx, m_log, *m_windows);
+    m_unattended->SetPush(m_push.get());
     // Each loop goes on with what ran once the client is back.
-    m_unattended->AddLoop(m_wildBattle->Runner(), [this] { m_wildBattle->ResumeLastRun(); });
-    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->ResumeLastRun(); });
-    // Credit farming has no stop conditions of its own.
     m_unattended->AddLoop(
-        m_credit->Runner(), [this] { m_credit->ResumeLastRun(); }, false);
+        m_wildBattle->Runner(), [this] { m_wildBattle->ResumeLastRun(); },
+        QStringLiteral("monster-gone"));
+    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->ResumeLastRun(); });
     connect(m_unattended.get(), &controllers::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
+    m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
+    // Its stop conditions hold for credit farming too, a cycle counting as a run.
+    m_unattended->AddLoop(m_credit->Runner(), [this] { m_credit->ResumeLastRun(); });
     // During unattended play a login that farming lost is renewed like a lost connection, closed
     // hours waited out, instead of a message box that ends the program.
     m_credit->SetLoginLostHandler([this] {
@@ -94,6 +100,9 @@ ClientApp::ClientApp(Options options, QObject* parent)
         m_unattended->MarkForResume(m_credit->Runner());
         return true;
     });
+    m_plan = std::make_unique<controllers::PlanController>(
+        m_options.folder.root, m_ctx, m_log, *m_windows,
+        controllers::LoopStarter::Loops{m_wildBattle.get(), m_fast.get(), m_credit.get()});
     m_keptSignIn = std::make_unique<KeptSignIn>(m_options.folder.root,
                                                 QStringList{m_options.services.loginHost,
                                                             m_options.services.gameSite,
@@ -105,6 +114,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
 ClientApp::~ClientApp() {
     // What the last web answers changed is kept for the next start.
     RenewKeptSignIn();
+    // It drives the loops.
+    m_plan.reset();
     // It watches the loops and reconnects through the zone client.
     m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.
@@ -113,6 +124,8 @@ ClientApp::~ClientApp() {
     m_wildBattle.reset();
     // Written to the end once nothing reports any more.
     m_statistics.reset();
+    // Nothing tells news any more: what is queued goes out.
+    m_push.reset();
     // The zone client talks to the main window's socket: it goes first.
     m_warehouse.reset();
     m_petBag.reset();
@@ -185,6 +198,13 @@ void ClientApp::HideMainWindow() {
 void ClientApp::SetMainTitle(const QString& title) {
     if (auto* main = m_windows->Main())
         main->setWindowTitle(title);
+    if (m_push) {
+        const Text nickname = m_ctx.profile.Get().nickname;
+        const QString number = QStringFromGbk(m_ctx.session.Values().accountNumber);
+        m_push->News().SetAccount(
+            nickname.empty() ? number
+                             : QStringLiteral("%1（%2）").arg(QStringFromGbk(nickname), number));
+    }
     if (m_loggedIn)
         return;
     m_loggedIn = true;

@@ -38,8 +38,10 @@ class CreditFarmingController;
 class FastLevellingController;
 class MapController;
 class PacketLogController;
+class PlanController;
 class PetBagController;
 class ProfileController;
+class PushController;
 class StatisticsController;
 class UnattendedPlayController;
 class WarehouseController;
@@ -96,6 +98,10 @@ public:
     bool PacketLogFileOpen() const;
     controllers::PacketLogController& PacketLogView() { return *m_packetLogView; }
     controllers::UnattendedPlayController& Unattended() { return *m_unattended; }
+    controllers::PlanController& Plan() { return *m_plan; }
+    // From the zone login on; null before.
+    controllers::PetBagController* PetBagView() const { return m_petBag.get(); }
+    controllers::PushController& Push() { return *m_push; }
     // From the zone login on; null before.
     controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
     // Whether the web sign-in has reached the signed-in page (or the kept sign-in stood in for it).
@@ -192,6 +198,7 @@ private:
     std::unique_ptr<controllers::PacketLogController> m_packetLogView;
     std::unique_ptr<controllers::UnattendedPlayController>
         m_unattended;                                                // after the loops it watches
+    std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
     std::unique_ptr<KeptSignIn> m_keptSignIn;
     QTimer* m_keptSignInTimer = nullptr;
@@ -199,6 +206,8 @@ private:
     bool m_keptSignInUsed = false;
     bool m_keptSignInFailed = false; // the last renewal could not write the file
     bool m_signInForgotten = false; // 退出登录 in this run: nothing is kept until a new sign-in
+    // The push messages: told news by the loops, so it is made before them and ends after them.
+    std::unique_ptr<controllers::PushController> m_push;
     bool m_signInDone = false;
     bool m_signingInAgain = false; // the sign-in window is open again for a lost web session
     bool m_loggedIn = false;       // the first title comes with the zone login reply

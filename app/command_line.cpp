@@ -21,12 +21,13 @@ struct Options {
     QCommandLineOption skill{u"skill"_s, {}, u"WHICH"_s};
     QCommandLineOption unattended{u"unattended"_s, {}};
     QCommandLineOption forgetSignIn{u"forget-sign-in"_s, {}};
+    QCommandLineOption pushTest{u"push-test"_s, {}};
     QCommandLineOption help{{u"h"_s, u"help"_s}, {}};
     QCommandLineOption version{u"version"_s, {}};
 
     QList<QCommandLineOption> All() const {
-        return {workdir, config, screenshots, capture, packetLog, start,
-                monster, skill,  unattended,  help,    version,   forgetSignIn};
+        return {workdir, config,     screenshots, capture, packetLog, start,       monster,
+                skill,   unattended, pushTest,    help,    version,   forgetSignIn};
     }
 };
 
@@ -79,6 +80,7 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
     result.version = parser.isSet(options.version);
     result.unattended = parser.isSet(options.unattended);
     result.forgetSignIn = parser.isSet(options.forgetSignIn);
+    result.pushTest = parser.isSet(options.pushTest);
     result.workdir = parser.value(options.workdir);
     result.configFile = parser.value(options.config);
     result.screenshotDir = parser.value(options.screenshots);
@@ -104,10 +106,11 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
         result.error = u"--capture 需要一个文件夹"_s;
     else if (parser.isSet(options.packetLog) && result.packetLogFile.isEmpty())
         result.error = u"--packet-log 需要一个文件"_s;
-    else if (parser.isSet(options.start) && result.startLoop != u"wild"_s)
-        result.error = u"--start 只认识一种挂机：wild"_s;
+    else if (parser.isSet(options.start) && result.startLoop != u"wild"_s &&
+             result.startLoop != u"plan"_s)
+        result.error = u"--start 只认识 wild（刷野）和 plan（计划）"_s;
     else if ((parser.isSet(options.monster) || parser.isSet(options.skill)) &&
-             result.startLoop.isEmpty())
+             result.startLoop != u"wild"_s)
         result.error = u"--monster 和 --skill 要和 --start wild 一起用"_s;
     else if (result.forgetSignIn &&
              (!result.startLoop.isEmpty() || !result.screenshotDir.isEmpty() ||
@@ -127,6 +130,7 @@ CommandHelp ClientCommandHelp() {
         {u"--config FILE"_s, u"用这个文件代替 <工作文件夹>/config.ini"_s},
         {u"--start wild"_s, u"登录并收到列表后，像按了开始按钮一样开始打野怪；\n"
                             u"同时表示无人值守（见 --unattended）"_s},
+        {u"--start plan"_s, u"登录后开始工作文件夹里 plan.ini 的计划；同时表示无人值守"_s},
         {u"--monster WHICH"_s, u"要打的野怪：列表里的位置（1 是第一个）或名字；默认第一个"_s},
         {u"--skill WHICH"_s, u"第一只宠物用的技能，写法同上；默认第一个"_s},
         {u"--unattended"_s, u"无人值守：不弹出等待点击的提示框，提示写进状态栏和 stderr，\n"
@@ -137,6 +141,8 @@ CommandHelp ClientCommandHelp() {
         {u"--forget-sign-in"_s,
          u"删除工作文件夹里保存的登录（和登录窗口的浏览器资料），然后结束；\n"
          u"下次启动时需要重新登录。不需要显示器"_s},
+        {u"--push-test"_s, u"给工作文件夹里设置的每个推送渠道发一条测试消息，每个渠道一行结果；\n"
+                           u"全部送达时退出码 0，否则 1；不需要显示器"_s},
         {u"-h, --help"_s, u"显示这份说明"_s},
         {u"--version"_s, u"显示版本"_s},
     };

@@ -2,7 +2,9 @@
 
 // The client's command line:
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
-//        [--start wild [--monster WHICH] [--skill WHICH]] [--unattended] [--help] [--version]
+//        [--start wild [--monster WHICH] [--skill WHICH] | --start plan] [--unattended] [--help]
+//        [--version]
+// xingye --push-test [--workdir DIR]
 // It is read before anything needs a display, so that the help, the version and a wrong command
 // line are answered on a machine without one.
 
@@ -19,11 +21,14 @@ struct CommandLine {
     QString screenshotDir; // --screenshots: save a picture of every window there and end
     QString captureDir;    // --capture: pictures of the sign-in and logged-in windows, then end
     QString packetLogFile; // --packet-log: every packet both ways, secrets masked, into this file
-    // --start: the loop to start once logged in ("wild" or empty), with the monster and the skill
-    // by list position (1 is the first) or by name; empty: the first listed.
+    // --start: what to start once logged in ("wild", "plan" for the working folder's plan, or
+    // empty), for wild with the monster and the skill by list position (1 is the first) or by
+    // name; empty: the first listed.
     QString startLoop;
     QString monster;
     QString skill;
+    // --push-test: send test to every push channel of the working folder, print the results, end
+    bool pushTest = false;
     // --unattended: nobody is at the machine to answer a message box.
     bool unattended = false;
     bool help = false;

@@ -5,6 +5,8 @@
 #include "controllers/auto_start_controller.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
+#include "controllers/loop_starter.h"
+#include "controllers/plan_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "ui/main_window.h"
@@ -63,7 +65,12 @@ QString LastStatusLine(const QString& log) {
 ControlBridge::ControlBridge(ClientApp& client, const QString& workingFolder, QObject* parent)
     : QObject(parent), m_client(client),
       m_server(std::make_unique<control::ControlServer>(
-          workingFolder, [this](const control::Request& request) { return Answer(request); })) {}
+          workingFolder, [this](const control::Request& request) { return Answer(request); })) {
+    for (const LoopState* state :
+         {&m_client.WildBattleLoop().State(), &m_client.FastLevellingLoop().State(),
+          &m_client.CreditFarmingLoop().State()})
+        connect(state, &LoopState::changed, this, &ControlBridge::OnLoopPhaseChanged);
+}
 
 ControlBridge::~ControlBridge() = default;
 
@@ -89,6 +96,23 @@ QString ControlBridge::RunningLoop() {
     return u"none"_s;
 }
 
+bool ControlBridge::AllLoopsIdle() {
+    return m_client.WildBattleLoop().State().IsIdle() &&
+           m_client.FastLevellingLoop().State().IsIdle() &&
+           m_client.CreditFarmingLoop().State().IsIdle();
+}
+
+void ControlBridge::OnLoopPhaseChanged() {
+    if (!m_startWaits || !AllLoopsIdle())
+        return;
+    m_startWaits = false;
+    // After the stopped loop's own tidying up, which follows the change to idle.
+    QTimer::singleShot(0, this, [this] {
+        if (m_autoStart && AllLoopsIdle())
+            m_autoStart->Begin();
+    });
+}
+
 control::Status ControlBridge::CurrentStatus() {
     RunContext& ctx = m_client.Context();
     control::Status status;
@@ -104,6 +128,7 @@ control::Status ControlBridge::CurrentStatus() {
         if (summary.hoursToNextLevel)
             status.nextLevelSec = std::llround(*summary.hoursToNextLevel * 3600.0);
     }
+    status.plan = m_client.Plan().StatusJson();
     if (!status.level) {
         bool ok = false;
         const int level = QStringFromGbk(ctx.petBag.Get().Slot(1).level).toInt(&ok);
@@ -125,6 +150,10 @@ QJsonObject ControlBridge::Answer(const control::Request& request) {
         return Show();
     case control::RequestKind::Quit:
         return Quit();
+    case control::RequestKind::PlanStart:
+        return PlanStart();
+    case control::RequestKind::PlanStop:
+        return PlanStop();
     }
     return control::ErrorAnswer(u"unknown request"_s);
 }
@@ -133,23 +162,83 @@ QJsonObject ControlBridge::Start(const control::Request& request) {
     const ClientApp::Phase phase = m_client.CurrentPhase();
     if (phase != ClientApp::Phase::LoggedIn)
         return control::ErrorAnswer(u"not logged in ("_s + PhaseName(phase) + u')');
+    if (!request.temple.isEmpty() || !request.credit.isEmpty())
+        return StartOther(request);
     const QString loop = RunningLoop();
-    if (loop == u"wild"_s)
+    if (m_client.WildBattleLoop().State().IsRunning())
         return control::OkAnswer();
-    if (loop != u"none"_s)
+    if (m_client.FastLevellingLoop().State().IsRunning() ||
+        m_client.CreditFarmingLoop().State().IsRunning())
         return control::ErrorAnswer(u"another loop runs ("_s + loop + u')');
     // As --start wild does: the window opens, and once its lists have come the chosen monster and
-    // skill are taken and the loop starts (a failure is said in the status log).
+    // skill are taken and the loop starts (a failure is said in the status log). A loop that has
+    // been stopped and still finishes its last run is let finish first: the fresh run begins once
+    // it is idle.
     m_autoStart = std::make_unique<controllers::AutoStartController>(
         m_client.Windows(), m_client.WildBattleLoop(), m_client.Log(),
         controllers::AutoStartController::Choice{request.monster, request.skill});
-    m_autoStart->Begin();
+    m_startWaits = !AllLoopsIdle();
+    if (!m_startWaits)
+        m_autoStart->Begin();
+    return control::OkAnswer();
+}
+
+QJsonObject ControlBridge::StartOther(const control::Request& request) {
+    plan::PlanTask task;
+    if (!request.temple.isEmpty()) {
+        task.kind = plan::TaskKind::Temple;
+        task.method = plan::TempleMethodFrom(request.temple);
+        if (task.method < 0)
+            return control::ErrorAnswer(u"no temple method "_s + request.temple);
+    } else {
+        task.kind = plan::TaskKind::Credit;
+        task.project = plan::CreditProjectFrom(request.credit);
+        if (task.project < 0)
+            return control::ErrorAnswer(u"no credit project "_s + request.credit);
+    }
+    const QString wanted = task.kind == plan::TaskKind::Temple
+                               ? u"temple-"_s + QString::number(task.method)
+                               : u"credit"_s;
+    const QString loop = RunningLoop();
+    if (loop == wanted)
+        return control::OkAnswer();
+    if (loop != u"none"_s)
+        return control::ErrorAnswer(u"another loop runs ("_s + loop + u')');
+    m_otherStart = std::make_unique<controllers::LoopStarter>(
+        m_client.Windows(), m_client.Context(), m_client.Log(),
+        controllers::LoopStarter::Loops{&m_client.WildBattleLoop(), &m_client.FastLevellingLoop(),
+                                        &m_client.CreditFarmingLoop()});
+    // A start that cannot be made is said where the player looks, as --start wild does.
+    connect(m_otherStart.get(), &controllers::LoopStarter::failed, this,
+            [this](const QString& reason) {
+                m_client.Log().AppendLog(GbkFromQString(u"自动开始挂机失败："_s + reason));
+            });
+    m_otherStart->WatchPetBag(m_client.PetBagView());
+    m_otherStart->Begin(task);
+    return control::OkAnswer();
+}
+
+QJsonObject ControlBridge::PlanStart() {
+    const ClientApp::Phase phase = m_client.CurrentPhase();
+    if (phase != ClientApp::Phase::LoggedIn)
+        return control::ErrorAnswer(u"not logged in ("_s + PhaseName(phase) + u')');
+    QString reason;
+    if (!m_client.Plan().Start(&reason))
+        return control::ErrorAnswer(reason);
+    return control::OkAnswer();
+}
+
+QJsonObject ControlBridge::PlanStop() {
+    m_client.Plan().Stop();
     return control::OkAnswer();
 }
 
 QJsonObject ControlBridge::Stop() {
     // As the running loop's stop button; a loop already stopping plays its run to the end.
     m_autoStart.reset();
+    if (m_otherStart)
+        m_otherStart->Cancel();
+    m_startWaits = false;
     if (m_client.WildBattleLoop().State().IsRunning())
         m_client.WildBattleLoop().StartOrStop();
     else if (m_client.FastLevellingLoop().State().IsRunning())

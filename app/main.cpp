@@ -1,11 +1,14 @@
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
-//        [--start wild [--monster WHICH] [--skill WHICH]] [--unattended] [--help] [--version]
+//        [--start wild [--monster WHICH] [--skill WHICH] | --start plan] [--unattended] [--help]
+//        [--version]
+// xingye --push-test [--workdir DIR]
 // xingye --forget-sign-in [--workdir DIR]
 
 #include "app/client_app.h"
 #include "app/control_bridge.h"
 #include "app/end_signals.h"
 #include "app/exit_codes.h"
+#include "app/push_test_command.h"
 #include "app/service_settings.h"
 #include "app/settings_files.h"
 #include "app/start_checks.h"
@@ -13,6 +16,7 @@
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
 #include "controllers/auto_start_controller.h"
+#include "controllers/plan_controller.h"
 #include "demo/capture_run.h"
 #include "ui/client_look.h"
 #include "ui/drawing_threads.h"
@@ -85,6 +89,12 @@ int main(int argc, char** argv) {
     if (commandLine.version) {
         Print(stdout, xy::VersionText(u"xingye"_s));
         return ExitOk;
+    }
+    // A test message to every push channel: no window, no display.
+    if (commandLine.pushTest) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(u"xingye"_s);
+        return RunPushTestCommand(commandLine);
     }
     const WorkingFolder folder = ResolveWorkingFolder(commandLine);
     if (commandLine.forgetSignIn)
@@ -186,6 +196,16 @@ int main(int argc, char** argv) {
                          [](const QString& reason) {
                              std::fprintf(stderr, "xingye: --start wild: %s\n", qPrintable(reason));
                          });
+    }
+    // Started from a scheduler: the day's plan starts once logged in.
+    if (commandLine.startLoop == u"plan"_s) {
+        QObject::connect(client.get(), &ClientApp::loggedIn, client.get(), [&client] {
+            QString reason;
+            if (!client->Plan().Start(&reason)) {
+                client->Log().AppendLog(xy::GbkFromQString(u"计划无法开始："_s + reason));
+                std::fprintf(stderr, "xingye: --start plan: %s\n", qPrintable(reason));
+            }
+        });
     }
     client->Start();
     const int exitCode = app.exec();

@@ -10,7 +10,9 @@
 #include "auto/reconnector.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/pet_bag_controller.h"
+#include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
+#include "controllers/push_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/unattended_play_controller.h"
 #include "game/reference_data.h"
@@ -135,8 +137,8 @@ void ClientApp::OnMainWindowCreated() {
     connect(main, &ui::MainWindow::settingsClicked, &m_log, &StatusLog::AppendSeparator);
     m_warehouse = std::make_unique<controllers::WarehouseController>(
         m_ctx, m_warehouseModel, *m_windows,
-        controllers::WarehouseController::Options{m_options.folder.pictures,
-                                                  m_options.services.resourceBase.toStdString()});
+        controllers::WarehouseController::Options{
+            m_options.folder.pictures, m_options.services.resourceBase.toStdString(), &m_log});
     m_warehouse->Attach(m_zone->Routes());
     m_petBag = std::make_unique<controllers::PetBagController>(
         m_ctx, m_petBagModel, *m_windows, m_zone->Routes(),
@@ -148,10 +150,16 @@ void ClientApp::OnMainWindowCreated() {
     AddSignOutEntry(*main);
     if (Reconnector* reconnector = m_unattended->Reconnection())
         connect(reconnector, &Reconnector::reconnected, this, &ClientApp::RenewKeptSignIn);
-    m_statistics = std::make_unique<controllers::StatisticsController>(
-        m_ctx, m_log,
-        stats::StatsDatabasePath(m_options.folder.root,
-                                 QStringFromGbk(m_ctx.session.Values().accountNumber)));
+    m_plan->AddMenuEntry(*main);
+    m_plan->WatchPetBag(m_petBag.get());
+    // After the loops that ran have been started again: the plan's task goes on.
+    connect(m_unattended->Reconnection(), &Reconnector::reconnected, m_plan.get(),
+            &controllers::PlanController::OnReconnected, Qt::QueuedConnection);
+    const QString account = QStringFromGbk(m_ctx.session.Values().accountNumber);
+    const QString database = stats::StatsDatabasePath(m_options.folder.root, account);
+    m_statistics = std::make_unique<controllers::StatisticsController>(m_ctx, m_log, database);
+    m_push->LoggedIn(account, database);
+    m_push->AttachPetBag(*m_petBag);
     m_statistics->AttachZone(m_zone->Session());
     m_statistics->AttachPetBag(*m_petBag);
     m_statistics->AttachMainWindow(main);
@@ -161,9 +169,6 @@ void ClientApp::OnMainWindowCreated() {
 void ClientApp::SignInAgain() {
     if (m_windows->SignIn() != nullptr)
         return;
-    if (PlayerNewsSink* news = m_ctx.news.load())
-        news->Tell({QStringLiteral("sign-in-needed"), QString(),
-                    QStringLiteral("网页登录已失效，需要重新登录")});
     if (EndWhenNobodyCanSignIn())
         return;
     m_signInDone = false;

@@ -2,6 +2,9 @@
 
 #include "util/delay.h"
 #include "util/gbk.h"
+#include "util/wall_clock.h"
+
+#include <utility>
 
 namespace xy {
 
@@ -47,7 +50,10 @@ void LoopRunner::Start(Loop loop, bool continueCounts) {
         if (!continueCounts || !m_started.isValid()) {
             m_runs = 0;
             m_startedSteady = std::chrono::steady_clock::now();
-            m_started = QDateTime::currentDateTime();
+            m_started = WallClockNow();
+            // A task's end holds for the loop it started, and only for that one; a loop that
+            // goes on after a reconnection keeps it.
+            m_taskConditions = std::exchange(m_nextTaskConditions, StopConditions{});
         }
         if (m_active.load())
             return; // the worker finishing its run goes on with this loop
@@ -83,6 +89,11 @@ void LoopRunner::SetStopConditions(const StopConditions& conditions, StatusLog* 
     m_log = log;
 }
 
+void LoopRunner::SetTaskConditions(const StopConditions& conditions) {
+    std::lock_guard lock(m_mutex);
+    m_nextTaskConditions = conditions;
+}
+
 LoopStopCause LoopRunner::LastStopCause() const {
     std::lock_guard lock(m_mutex);
     return m_cause;
@@ -91,6 +102,11 @@ LoopStopCause LoopRunner::LastStopCause() const {
 QString LoopRunner::LastStopReason() const {
     std::lock_guard lock(m_mutex);
     return m_reason;
+}
+
+int LoopRunner::RunsCompleted() const {
+    std::lock_guard lock(m_mutex);
+    return m_runs;
 }
 
 bool LoopRunner::Running() const {
@@ -108,9 +124,10 @@ bool LoopRunner::WaitWhileConnectionDown(RunControl& control) const {
     return true;
 }
 
-std::optional<QString> LoopRunner::CheckStopConditions() {
+std::optional<LoopRunner::Met> LoopRunner::CheckStopConditions() {
     LoopProgress progress;
     StopConditions conditions;
+    StopConditions task;
     StatusLog* log = nullptr;
     {
         std::lock_guard lock(m_mutex);
@@ -120,15 +137,20 @@ std::optional<QString> LoopRunner::CheckStopConditions() {
             std::chrono::duration_cast<std::chrono::milliseconds>(real / TimeScale());
         progress.started = m_started;
         conditions = m_conditions;
+        task = m_taskConditions;
         log = m_log;
     }
-    if (conditions == StopConditions{})
+    if (conditions == StopConditions{} && task == StopConditions{})
         return std::nullopt;
     progress.firstPetLevel = LevelOf(m_ctx.petBag.Get().Slot(1));
-    progress.now = QDateTime::currentDateTime();
-    std::optional<QString> met = MetStopCondition(conditions, progress);
+    progress.now = WallClockNow();
+    std::optional<Met> met;
+    if (std::optional<QString> line = MetStopCondition(conditions, progress))
+        met = Met{LoopStopCause::Condition, *line};
+    else if (std::optional<QString> taskLine = MetStopCondition(task, progress))
+        met = Met{LoopStopCause::Task, *taskLine};
     if (met && log != nullptr)
-        log->AppendLog(GbkFromQString(*met));
+        log->AppendLog(GbkFromQString(met->line));
     return met;
 }
 
@@ -151,7 +173,7 @@ void LoopRunner::Work(std::stop_token stop) {
             return;
         // A run that a lost connection cut is abandoned; the next one starts afresh.
         const bool cut = !skip && control.ConnectionDown();
-        std::optional<QString> met;
+        std::optional<Met> met;
         if (!skip && !cut) {
             QMetaObject::invokeMethod(
                 this, [this] { Q_EMIT runFinished(); }, Qt::QueuedConnection);
@@ -163,8 +185,8 @@ void LoopRunner::Work(std::stop_token stop) {
             const bool running = m_state.IsRunning();
             if (!cut && (!goOn || met || !running)) {
                 if (running && met) {
-                    m_cause = LoopStopCause::Condition;
-                    m_reason = *met;
+                    m_cause = met->cause;
+                    m_reason = met->line;
                 } else if (running) {
                     m_cause = LoopStopCause::Loop;
                     m_reason.clear();
@@ -177,7 +199,9 @@ void LoopRunner::Work(std::stop_token stop) {
             // applies from now on.
             loop = m_loop;
         }
-        if (!cut && loop->betweenRuns && !loop->betweenRuns(control))
+        // A pause between runs that a lost connection cut is no end of the worker: the loop
+        // waits for the connection as after a cut run, and a stop meanwhile ends it as any stop.
+        if (!cut && loop->betweenRuns && !loop->betweenRuns(control) && stop.stop_requested())
             return;
     }
     // Dropped by Qt when the runner is gone; the runner joins this thread before that.

@@ -25,7 +25,8 @@
 // While the zone connection is down (AutomationState::connectionDown) no run starts: the run that
 // the loss cut is abandoned, and the worker waits until the client is back on its map or the loop
 // is stopped. After each completed run the stop conditions are checked; the first one met ends
-// the loop with a log line that names it.
+// the loop with a log line that names it. A plan's task may add its own end (SetTaskConditions),
+// checked in the same way after the options' conditions.
 
 #include "auto/battle_script.h"
 #include "auto/stop_conditions.h"
@@ -63,6 +64,7 @@ enum class LoopStopCause {
     Loop,       // the run said so (the over-use notice, a choice without codes)
     Condition,  // a stop condition was met
     Connection, // the connection was lost and is not coming back
+    Task,       // the end of the plan's task that runs the loop was met
 };
 
 class LoopRunner : public QObject {
@@ -74,7 +76,8 @@ public:
         // is ending.
         std::function<bool(RunControl&)> run;
         // On the worker between two runs, when the loop goes on (clear a flag, pause). Returns
-        // false when the program is ending.
+        // false when the program is ending or the connection went down meanwhile; the worker then
+        // waits for the connection or the stop, as after a run that the loss cut.
         std::function<bool(RunControl&)> betweenRuns = {};
         // On the window thread once the loop has stopped and no run is in progress any more:
         // restore the idle window. Not called when the program ends.
@@ -102,9 +105,14 @@ public:
     // The stop conditions from the next run on; the line that names one met goes to log, which
     // must outlive the runner.
     void SetStopConditions(const StopConditions& conditions, StatusLog* log);
+    // The end of the plan's task that starts the loop next, checked after the options' stop
+    // conditions; none (the default) for a loop the player starts. Window thread, before Start.
+    void SetTaskConditions(const StopConditions& conditions);
     // Why the loop stopped last, and the text that says so (empty for the stop click).
     LoopStopCause LastStopCause() const;
     QString LastStopReason() const;
+    // Runs completed since the last start click; any thread.
+    int RunsCompleted() const;
 
     // The run switch: whether the state is running and a worker plays its runs (a worker that
     // has ended its loop on its own leaves the state to the window thread); any thread.
@@ -124,8 +132,12 @@ private:
     void OnWorkerEnded();
     // Waits while the connection is down; false when the program is ending.
     bool WaitWhileConnectionDown(RunControl& control) const;
-    // After a completed run: the line of a stop condition met, or nothing.
-    std::optional<QString> CheckStopConditions();
+    struct Met {
+        LoopStopCause cause;
+        QString line;
+    };
+    // After a completed run: the stop condition met, with its line, or nothing.
+    std::optional<Met> CheckStopConditions();
 
     RunContext& m_ctx;
     std::unique_ptr<LoopState> m_ownState; // for a loop without a model
@@ -136,6 +148,8 @@ private:
     mutable std::mutex m_mutex; // guards the members below; never held while waiting
     std::shared_ptr<const Loop> m_loop;
     StopConditions m_conditions;
+    StopConditions m_taskConditions; // of the loop that runs now
+    StopConditions m_nextTaskConditions;
     StatusLog* m_log = nullptr;
     LoopStopCause m_cause = LoopStopCause::Player;
     QString m_reason;

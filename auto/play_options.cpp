@@ -267,6 +267,26 @@ void PlayOptionsFile::SetValue(const QString& section, const QString& key, const
     m_lines.insert(m_lines.begin() + after + 1, std::move(added));
 }
 
+std::optional<QString> PlayOptionsFile::Value(const QString& section, const QString& key) const {
+    for (const Line& line : m_lines)
+        if (line.section == section && line.key == key)
+            return QString::fromUtf8(
+                line.raw.mid(line.valueStart, line.valueEnd - line.valueStart));
+    return std::nullopt;
+}
+
+QStringList PlayOptionsFile::Sections() const {
+    QStringList sections;
+    for (const Line& line : m_lines)
+        if (!line.section.isEmpty() && !sections.contains(line.section))
+            sections.append(line.section);
+    return sections;
+}
+
+void PlayOptionsFile::RemoveSection(const QString& section) {
+    std::erase_if(m_lines, [&section](const Line& line) { return line.section == section; });
+}
+
 void PlayOptionsFile::SetOptions(const PlayOptions& options) {
     m_options = options;
     SetValue(u"reconnect"_s, u"enabled"_s, BoolText(options.reconnect.enabled));

@@ -78,6 +78,14 @@ public:
     // Replaces the options; the text keeps its other lines.
     void SetOptions(const PlayOptions& options);
 
+    // Other sections of the same file (the push channels): the first value of a key, the
+    // sections in the order they first appear (lower case), a value set as SetOptions sets its
+    // own, and a section taken out with every line in it.
+    std::optional<QString> Value(const QString& section, const QString& key) const;
+    QStringList Sections() const;
+    void SetValue(const QString& section, const QString& key, const QString& value);
+    void RemoveSection(const QString& section);
+
     QByteArray Bytes() const;
     QString Text() const { return QString::fromUtf8(Bytes()); }
     // Whether the whole file was read: only then may it be saved.
@@ -94,8 +102,6 @@ private:
         qsizetype valueStart = 0; // bytes
         qsizetype valueEnd = 0;
     };
-    void SetValue(const QString& section, const QString& key, const QString& value);
-
     std::vector<Line> m_lines;
     bool m_endsWithNewline = true;
     QByteArray m_newLineEnd; // "\r" when the file's lines end in "\r\n"

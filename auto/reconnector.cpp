@@ -90,8 +90,8 @@ bool Reconnector::RenewLogin() {
     m_failures = 0;
     m_waitingForGame = false;
     m_closedAnswers = 0;
-    Q_EMIT reconnectionStarted();
     ScheduleAttempt();
+    Q_EMIT reconnecting();
     return true;
 }
 
@@ -120,8 +120,8 @@ void Reconnector::OnConnectionLost() {
     m_failures = 0;
     m_waitingForGame = false;
     m_closedAnswers = 0;
-    Q_EMIT reconnectionStarted();
     ScheduleAttempt();
+    Q_EMIT reconnecting();
 }
 
 void Reconnector::ScheduleAttempt() {
@@ -167,22 +167,26 @@ void Reconnector::Attempt() {
 // The web login answered without a key: the game is closed, or the web session is gone. The
 // login page tells which.
 void Reconnector::NoKey() {
-    if (!m_loginPage.empty()) {
-        switch (CheckWebSession(m_loginPage, m_signedInPages)) {
-        case WebSessionState::SignedIn:
-            break;
-        case WebSessionState::SignedOut:
-            // Nobody may be there to click a message box, and one would hold the client (and its
-            // folder) until somebody did: the player signs in again instead.
-            SignInNeeded(QStringLiteral("网页登录已失效，请在登录窗口重新登录"));
-            return;
-        case WebSessionState::NoAnswer:
-            Failed(); // the network: try again later
-            return;
-        }
-        if (m_finished)
-            return;
+    // Without the login page nothing tells a closed game from a lost session: the player signs
+    // in, as before closed hours were known.
+    if (m_loginPage.empty()) {
+        SignInNeeded(QStringLiteral("网页登录已失效，请在登录窗口重新登录"));
+        return;
     }
+    switch (CheckWebSession(m_loginPage, m_signedInPages)) {
+    case WebSessionState::SignedIn:
+        break;
+    case WebSessionState::SignedOut:
+        // Nobody may be there to click a message box, and one would hold the client (and its
+        // folder) until somebody did: the player signs in again instead.
+        SignInNeeded(QStringLiteral("网页登录已失效，请在登录窗口重新登录"));
+        return;
+    case WebSessionState::NoAnswer:
+        Failed(); // the network: try again later
+        return;
+    }
+    if (m_finished)
+        return;
     GameClosed();
 }
 

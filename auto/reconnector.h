@@ -56,7 +56,7 @@ public:
 
     void SetOptions(const ReconnectOptions& options);
     // The operator's login page and the addresses its redirect goes to with a good session; without
-    // them a web login without a key always counts as a closed game.
+    // them a web login without a key always means a sign-in is needed.
     void SetSignInPages(Text loginPage, std::vector<Text> signedInPages);
     // The factor each wait is multiplied with, from 0.8 to 1.2; random by default.
     void SetJitter(std::function<double()> factor);
@@ -79,10 +79,10 @@ Q_SIGNALS:
     // The connection is lost and is not coming back (reconnection off, given up, no key, or a
     // notice that ends the program): the loops stop; why says which.
     void connectionGone(const QString& why);
+    // The connection is lost and the first attempt is scheduled: the loops wait meanwhile.
+    void reconnecting();
     // Logged in again and back on the map: the loops go on.
     void reconnected();
-    // The connection is lost and the first attempt is waited for.
-    void reconnectionStarted();
     // The web session is gone: the player must sign in again. Comes just before connectionGone.
     void signInNeeded();
 

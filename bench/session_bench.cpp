@@ -2,6 +2,7 @@
 // title built, details requested) and a full-read warehouse chunk (held, then completed).
 
 #include "game/run_context.h"
+#include "net/inbound_framer.h"
 #include "net/packet_codec.h"
 #include "session/packet_dispatcher.h"
 #include "session/shell_actions.h"
@@ -55,6 +56,9 @@ struct Bench {
                                      ctx.automation.petBagBusy, ctx.automation.warehouseBusy},
                                     ctx.sender,
                                     log};
+    // The reads cut as the zone link cuts its socket's, then routed.
+    xy::InboundFramer framer;
+    void Feed(std::string_view bytes) { dispatcher.OnPackets(framer.Feed(bytes)); }
     std::size_t warehouseCharacters = 0;
 };
 
@@ -82,27 +86,27 @@ void BM_LoginReplyArrived(benchmark::State& state) {
     Bench bench;
     const std::string chunk = LoginReplyBytes();
     for (auto _ : state)
-        bench.dispatcher.OnDataArrived(chunk);
+        bench.Feed(chunk);
 }
 
-// A 1472-byte list in one read, and in two reads (1440 bytes, then the rest), as the handler
-// receives it whole.
+// A 1476-byte list (103 whole entries) in one read, and in two reads (1440 bytes, then the rest),
+// as the handler receives it whole.
 void BM_WarehouseListOneRead(benchmark::State& state) {
     Bench bench;
-    const std::string list = WarehouseBytes(1472);
+    const std::string list = WarehouseBytes(1476);
     for (auto _ : state)
-        bench.dispatcher.OnDataArrived(list);
+        bench.Feed(list);
     benchmark::DoNotOptimize(bench.warehouseCharacters);
 }
 
 void BM_WarehouseListTwoReads(benchmark::State& state) {
     Bench bench;
-    const std::string list = WarehouseBytes(1472);
+    const std::string list = WarehouseBytes(1476);
     const std::string_view first = std::string_view(list).substr(0, 1440);
     const std::string_view rest = std::string_view(list).substr(1440);
     for (auto _ : state) {
-        bench.dispatcher.OnDataArrived(first);
-        bench.dispatcher.OnDataArrived(rest);
+        bench.Feed(first);
+        bench.Feed(rest);
     }
     benchmark::DoNotOptimize(bench.warehouseCharacters);
 }
@@ -114,7 +118,7 @@ void BM_TenPacketsOneRead(benchmark::State& state) {
     for (int i = 0; i < 10; ++i)
         reads += xy::HexToBytes("95270000000F00040001E240000000000000000C000000000000000000000000");
     for (auto _ : state)
-        bench.dispatcher.OnDataArrived(reads);
+        bench.Feed(reads);
 }
 
 BENCHMARK(BM_LoginReplyArrived);

@@ -2,6 +2,10 @@
 //
 //   xy_wild_battle_figures --real 20      real time: how late each pause ends on the simulator's
 //                                         record, and the client's CPU use while the loop runs
+//   xy_wild_battle_figures --real 20 --push-trouble
+//                                         the same while every battle tells news to two push
+//                                         services, one that takes the request and never
+//                                         answers and one that answers 500 until the end
 //   xy_wild_battle_figures --scaled 2000  scaled clock: threads and resident memory at the start
 //                                         and the end, over loops stopped and started every ten
 //                                         battles
@@ -14,9 +18,12 @@
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
 #include "net/packet_codec.h"
+#include "notify/push_news.h"
+#include "notify/push_outbox.h"
 #include "session/zone_client.h"
 #include "sim/pause_rule.h"
 #include "tests/sim/sim_test_support.h"
+#include "tests/support/push_receiver.h"
 #include "util/delay.h"
 #include "util/gbk.h"
 #include "util/heap_trim.h"
@@ -213,10 +220,33 @@ struct Client {
     LoopRunner runner{ctx};
 };
 
-int Real(int battles) {
+int Real(int battles, bool pushTrouble) {
     Client client({}); // a battle ends after its third skill action: both kinds of pause
     if (!client.Start())
         return 1;
+    // Two services in trouble, and news at every battle's end for both.
+    test::PushReceiver stalled;
+    stalled.SetStalled(true);
+    test::PushReceiver failing;
+    failing.SetAnswer({500, "down"});
+    notify::PushOutbox outbox({});
+    notify::PushNewsSink news(outbox, QStringLiteral("figures"), {});
+    QMetaObject::Connection told;
+    if (pushTrouble) {
+        std::vector<notify::PushChannel> channels(2);
+        channels[0].id = QStringLiteral("stalled");
+        channels[0].address = stalled.Base() + QStringLiteral("/hook");
+        channels[1].id = QStringLiteral("failing");
+        channels[1].address = failing.Base() + QStringLiteral("/hook");
+        outbox.Configure(channels, {});
+        client.ctx.news.store(&news);
+        told = QObject::connect(&client.runner, &LoopRunner::runFinished, [&client] {
+            const int count = client.ctx.automation.wildBattleCount.load();
+            client.ctx.news.load()->Tell({QStringLiteral("waiting-for-game"),
+                                          QString::number(count),
+                                          QStringLiteral("第 %1 场").arg(count)});
+        });
+    }
     const double cpuBefore = CpuSeconds(false);
     const auto start = Clock::now();
     client.Fight(static_cast<std::size_t>(battles));
@@ -250,6 +280,13 @@ int Real(int battles) {
                 lateMs.front());
     std::printf("client CPU while the loop runs: %.2f s in %.1f s = %.3f %% of one core\n", cpu,
                 wall, 100.0 * cpu / wall);
+    if (pushTrouble) {
+        QObject::disconnect(told);
+        client.ctx.news.store(nullptr);
+        std::printf("push: %zu requests to the stalled service, %zu to the failing one\n",
+                    static_cast<std::size_t>(stalled.Requests().size()),
+                    static_cast<std::size_t>(failing.Requests().size()));
+    }
     return 0;
 }
 
@@ -283,7 +320,7 @@ int main(int argc, char** argv) {
     const qsizetype real = args.indexOf(QStringLiteral("--real"));
     const qsizetype scaled = args.indexOf(QStringLiteral("--scaled"));
     if (real > 0 && real + 1 < args.size())
-        return Real(args[real + 1].toInt());
+        return Real(args[real + 1].toInt(), args.contains(QStringLiteral("--push-trouble")));
     if (scaled > 0 && scaled + 1 < args.size()) {
         // The simulator beside this program runs as a process of its own, so that the memory
         // measured is the client's alone.
@@ -291,6 +328,7 @@ int main(int argc, char** argv) {
             QCoreApplication::applicationDirPath() + QStringLiteral("/../xingye-sim");
         return Scaled(args[scaled + 1].toInt(), simulatorProgram);
     }
-    std::fputs("usage: xy_wild_battle_figures --real BATTLES | --scaled BATTLES\n", stderr);
+    std::fputs("usage: xy_wild_battle_figures --real BATTLES [--push-trouble] | --scaled BATTLES\n",
+               stderr);
     return 2;
 }

@@ -13,13 +13,26 @@ namespace xy::control {
 
 namespace {
 
-constexpr std::array<std::pair<RequestKind, const char*>, 5> kNames{{
+constexpr std::array<std::pair<RequestKind, const char*>, 7> kNames{{
     {RequestKind::Status, "status"},
     {RequestKind::Start, "start"},
     {RequestKind::Stop, "stop"},
     {RequestKind::Show, "show"},
     {RequestKind::Quit, "quit"},
+    {RequestKind::PlanStart, "plan-start"},
+    {RequestKind::PlanStop, "plan-stop"},
 }};
+
+// A text, or a whole number given as one; nothing for anything else.
+std::optional<QString> TextOrNumber(const QJsonValue& value) {
+    if (value.isUndefined())
+        return QString();
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble() && value.toDouble() == static_cast<double>(value.toInt()))
+        return QString::number(value.toInt());
+    return std::nullopt;
+}
 
 ParsedRequest Error(const QString& text) {
     return {std::nullopt, text};
@@ -98,7 +111,7 @@ ParsedRequest ParseRequest(const QByteArray& line) {
     for (const auto& [kind, text] : kNames) {
         if (name.toString() != QLatin1StringView(text))
             continue;
-        Request request{kind, {}, {}};
+        Request request{kind, {}, {}, {}, {}};
         if (kind == RequestKind::Start) {
             const QJsonValue monster = object.value("monster"_L1);
             const QJsonValue skill = object.value("skill"_L1);
@@ -107,6 +120,14 @@ ParsedRequest ParseRequest(const QByteArray& line) {
                 return Error(u"monster and skill are texts"_s);
             request.monster = monster.toString();
             request.skill = skill.toString();
+            const std::optional<QString> temple = TextOrNumber(object.value("temple"_L1));
+            const std::optional<QString> credit = TextOrNumber(object.value("credit"_L1));
+            if (!temple || !credit)
+                return Error(u"temple and credit are texts or numbers"_s);
+            if (!temple->isEmpty() && !credit->isEmpty())
+                return Error(u"temple and credit exclude each other"_s);
+            request.temple = *temple;
+            request.credit = *credit;
         }
         return {request, {}};
     }
@@ -120,6 +141,10 @@ QByteArray RequestLine(const Request& request) {
             object.insert(u"monster"_s, request.monster);
         if (!request.skill.isEmpty())
             object.insert(u"skill"_s, request.skill);
+        if (!request.temple.isEmpty())
+            object.insert(u"temple"_s, request.temple);
+        if (!request.credit.isEmpty())
+            object.insert(u"credit"_s, request.credit);
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -136,6 +161,7 @@ QJsonObject StatusAnswer(const Status& status) {
     answer.insert(u"next_level_s"_s,
                   status.nextLevelSec ? QJsonValue(*status.nextLevelSec) : QJsonValue());
     answer.insert(u"last_log"_s, status.lastLog);
+    answer.insert(u"plan"_s, status.plan.isObject() ? status.plan : QJsonValue());
     return answer;
 }
 
@@ -151,6 +177,8 @@ Status StatusFromAnswer(const QJsonObject& answer) {
     if (answer.value("next_level_s"_L1).isDouble())
         status.nextLevelSec = answer.value("next_level_s"_L1).toInteger();
     status.lastLog = answer.value("last_log"_L1).toString();
+    if (answer.value("plan"_L1).isObject())
+        status.plan = answer.value("plan"_L1);
     return status;
 }
 

@@ -8,6 +8,10 @@
 //   → {"request":"start","monster":"2","skill":"火球"}   (both optional, as --start wild takes
 //   them) ← {"ok":true} → {"request":"stop"} / {"request":"show"} / {"request":"quit"} ←
 //   {"ok":true} → anything else ← {"ok":false,"error":"unknown request"}
+//   → {"request":"start","temple":"2"} / {"request":"start","credit":"1"}: another loop
+//   → {"request":"plan-start"} / {"request":"plan-stop"} ← {"ok":true}
+//   the status answer carries "plan": null, or {"task":2,"of":4,"state":"running",
+//   "next_start":null}
 //
 // A request line longer than kLongestRequest bytes, one that is not a JSON object, one that names
 // a key twice ({"request":"status","request":"quit"}), or one that names no known request is
@@ -15,6 +19,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -23,12 +28,14 @@ namespace xy::control {
 
 inline constexpr qsizetype kLongestRequest = 4096;
 
-enum class RequestKind { Status, Start, Stop, Show, Quit };
+enum class RequestKind { Status, Start, Stop, Show, Quit, PlanStart, PlanStop };
 
 struct Request {
     RequestKind kind = RequestKind::Status;
-    QString monster; // start: as --monster (empty: the first listed)
-    QString skill;   // start: as --skill
+    QString monster;     // start: as --monster (empty: the first listed)
+    QString skill;       // start: as --skill
+    QString temple = {}; // start: a temple method 0 to 3 (or its name) instead of the wild loop
+    QString credit = {}; // start: a credit project 0 to 2 (or its name) instead of the wild loop
 };
 
 // Either a request or the error answer's text.
@@ -54,6 +61,9 @@ struct Status {
     std::optional<int> level;           // the first pet's
     std::optional<qint64> nextLevelSec; // at this session's rate
     QString lastLog;
+    // null without a plan, else {"task": N, "of": M, "state": "waiting|running|done|failed|
+    // paused", "next_start": ISO 8601 or null}
+    QJsonValue plan = QJsonValue::Null;
 };
 
 QJsonObject StatusAnswer(const Status& status);

@@ -2,6 +2,7 @@
 
 #include "app/exit_codes.h"
 
+#include "auto/start_refusal.h"
 #include "session/map_travel.h"
 #include "session/shell_actions.h"
 #include "ui/credit_window.h"
@@ -42,6 +43,9 @@ CreditFarmingController::CreditFarmingController(RunContext& ctx, CreditFarmingM
 
     connect(&windows, &ui::WindowRegistry::windowCreated, this,
             &CreditFarmingController::OnWindowCreated);
+    // A stop condition or a plan's task ends farming without a click: the label says so too.
+    connect(&m_farm->Runner(), &LoopRunner::loopStopped, this,
+            [this] { SetActivity(QStringLiteral("等待用户操作....")); });
     // The credit window is looked up again each time, as the player may have closed it after a
     // stop. The caption and the close rule follow the run state.
     connect(&m_model.Loop(), &LoopState::changed, this, [this](LoopState::Phase phase) {
@@ -84,6 +88,8 @@ void CreditFarmingController::StartOrStop() {
         Stop();
         return;
     }
+    if (RefuseStartWhileDisconnected(m_ctx.automation, m_log))
+        return;
     window->SetRoundsPerCycle(kCreditRoundsPerCycle);
     StartProject(*project, false);
 }

@@ -1,6 +1,7 @@
 #include "fast_levelling_controller.h"
 
 #include "auto/fast_levelling.h"
+#include "auto/start_refusal.h"
 #include "ui/fast_levelling_window.h"
 #include "ui/message_box.h"
 #include "ui/window_registry.h"
@@ -59,6 +60,8 @@ void FastLevellingController::StartOrStop() {
         m_runner.RequestStop();
         return;
     }
+    if (RefuseStartWhileDisconnected(m_ctx.automation, m_log))
+        return;
     StartMethod(method, false);
 }
 

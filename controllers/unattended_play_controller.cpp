@@ -1,10 +1,12 @@
 #include "unattended_play_controller.h"
 
 #include "auto/reconnector.h"
+#include "controllers/push_controller.h"
 #include "session/zone_client.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/notification.h"
+#include "ui/notify_page.h"
 #include "ui/options_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 
 #include <utility>
 
@@ -41,18 +44,16 @@ void UnattendedPlayController::Load() {
 
 void UnattendedPlayController::Apply() {
     for (const Loop& loop : m_loops)
-        if (loop.stopConditions)
-            loop.runner->SetStopConditions(Options().stop, &m_log);
+        loop.runner->SetStopConditions(Options().stop, &m_log);
     if (m_reconnector)
         m_reconnector->SetOptions(Options().reconnect);
     Q_EMIT optionsApplied();
 }
 
 void UnattendedPlayController::AddLoop(LoopRunner& runner, std::function<void()> resume,
-                                       bool stopConditions) {
-    m_loops.push_back({&runner, std::move(resume), stopConditions});
-    if (stopConditions)
-        runner.SetStopConditions(Options().stop, &m_log);
+                                       QString selfStop) {
+    m_loops.push_back({&runner, std::move(resume), std::move(selfStop)});
+    runner.SetStopConditions(Options().stop, &m_log);
     connect(&runner, &LoopRunner::loopStopped, this, [this, &runner] { OnLoopStopped(runner); });
 }
 
@@ -66,12 +67,6 @@ void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell, con
             {pages->landingPage.toStdString(), pages->siteLoginPage.toStdString()});
     connect(m_reconnector.get(), &Reconnector::connectionGone, this,
             &UnattendedPlayController::OnConnectionGone);
-    // The loops running when the connection goes are the ones that go on once the client is
-    // back, whether they waited meanwhile or a run cut by the loss ended them.
-    connect(m_reconnector.get(), &Reconnector::reconnectionStarted, this, [this] {
-        for (Loop& loop : m_loops)
-            loop.resumeAfter = loop.resumeAfter || (loop.resume && loop.runner->Running());
-    });
     // Before the loops are stopped: the ones running now go on after the sign-in.
     connect(m_reconnector.get(), &Reconnector::signInNeeded, this, [this] {
         bool anyRunning = false;
@@ -82,9 +77,28 @@ void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell, con
         // A stopped loop says why in its notification; with none running the sign-in is said
         // on its own once the reason comes.
         m_notifySignIn = !anyRunning;
+        m_signingIn = true;
+        Tell(QStringLiteral("sign-in-needed"), {},
+             QStringLiteral("网页登录已失效，需要有人在登录窗口重新登录"));
         Q_EMIT signInNeeded();
     });
+    connect(m_reconnector.get(), &Reconnector::reconnecting, this, [this] {
+        // The loops running when the connection goes are the ones that go on once the client
+        // is back, whether they waited meanwhile or a run cut by the loss ended them.
+        for (Loop& loop : m_loops)
+            loop.resumeAfter = loop.resumeAfter || (loop.resume && loop.runner->Running());
+        if (ui::MainWindow* main = m_windows.Main()) {
+            m_activityBeforeLoss = main->ActivityLabel()->text();
+            main->ShowActivity(QStringLiteral("正在重新连接...."));
+        }
+    });
     connect(m_reconnector.get(), &Reconnector::reconnected, this, [this] {
+        m_signingIn = false;
+        // The loops that waited go on: 当前状态 says so again.
+        if (ui::MainWindow* main = m_windows.Main();
+            main != nullptr && !m_activityBeforeLoss.isEmpty())
+            main->ShowActivity(m_activityBeforeLoss);
+        m_activityBeforeLoss.clear();
         for (Loop& loop : m_loops)
             // A worker still finishing takes the resumed loop over.
             if (std::exchange(loop.resumeAfter, false) && !loop.runner->Running())
@@ -117,25 +131,46 @@ void UnattendedPlayController::OpenWindow() {
     if (!m_window) {
         m_window = new ui::OptionsWindow(m_windows.Main());
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_window, &ui::OptionsWindow::saved, this,
-                [this](const PlayOptions& options) { Save(options); });
+        connect(m_window, &ui::OptionsWindow::saved, this, [this](const PlayOptions& options) {
+            if (m_push)
+                Save(options, m_window->Notify()->Settings());
+            else
+                Save(options);
+        });
+        connect(m_window->Notify(), &ui::NotifyPage::testRequested, this,
+                [this](const notify::PushChannel& channel) {
+                    if (!m_push)
+                        return;
+                    QPointer<ui::OptionsWindow> window = m_window;
+                    m_push->Test(channel, [window, id = channel.id](const QString& answer) {
+                        if (window)
+                            window->Notify()->ShowTestAnswer(id, answer);
+                    });
+                });
     }
     m_window->SetOptions(Options());
+    if (m_push)
+        m_window->Notify()->SetSettings(m_push->Settings());
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
 }
 
-bool UnattendedPlayController::Save(const PlayOptions& options) {
+bool UnattendedPlayController::Save(const PlayOptions& options,
+                                    const std::optional<notify::PushSettings>& push) {
     PlayOptionsFile changed = m_file;
     changed.SetOptions(options);
     QString reason;
-    if (!changed.Save(m_path, &reason)) {
+    const bool secretsKept =
+        !push || !m_push || !changed.Complete() || m_push->Store(changed, *push, &reason);
+    if (!secretsKept || !changed.Save(m_path, &reason)) {
         ui::ShowMessage(
             QStringLiteral("选项保存失败：%1\n%2").arg(QDir::toNativeSeparators(m_path), reason));
         return false;
     }
     Load();
+    if (push && m_push)
+        m_push->Apply(*push);
     return true;
 }
 
@@ -153,33 +188,68 @@ void UnattendedPlayController::OnConnectionGone(const QString& why) {
     if (m_reconnector == nullptr || !m_reconnector->Reconnecting())
         for (Loop& loop : m_loops)
             loop.resumeAfter = false;
+    m_goneReason = Options().reconnect.enabled ? QStringLiteral("reconnect-gave-up")
+                                               : QStringLiteral("connection-lost");
+    // Nothing waits for the connection any more; the loops stopped below say so too.
+    m_activityBeforeLoss.clear();
+    if (ui::MainWindow* main = m_windows.Main())
+        main->ShowActivity(QStringLiteral("等待用户操作...."));
     // The loops of their own kind first: their stop tidies their windows as the player's does.
     for (const auto& stop : m_otherLoops)
         if (stop())
-            Notify(why);
+            Notify(why, m_signingIn ? QString() : m_goneReason);
     for (const Loop& loop : m_loops)
         loop.runner->StopFor(LoopStopCause::Connection, why);
     if (std::exchange(m_notifySignIn, false))
-        Notify(why);
+        Notify(why, {}); // the sign-in's own news has been told
 }
 
 void UnattendedPlayController::OnLoopStopped(LoopRunner& runner) {
     switch (runner.LastStopCause()) {
     case LoopStopCause::Player:
+    case LoopStopCause::Task: // the plan goes on with its next task and says so itself
         return;
-    case LoopStopCause::Loop:
+    case LoopStopCause::Loop: {
         // Only the over-use notice: a choice without codes stops at the start click.
-        if (m_ctx.automation.suspended.load() != 0)
-            Notify(QStringLiteral("账号使用过度"));
+        if (m_ctx.automation.suspended.load() != 0) {
+            Notify(QStringLiteral("账号使用过度"), QStringLiteral("over-use"));
+            return;
+        }
+        // After runs had been played the loop's own run ended it: nobody clicked.
+        if (runner.RunsCompleted() == 0)
+            return;
+        const auto loop = std::find_if(m_loops.begin(), m_loops.end(),
+                                       [&runner](const Loop& l) { return l.runner == &runner; });
+        const QString reason = loop != m_loops.end() ? loop->selfStop : QStringLiteral("error");
+        Tell(QStringLiteral("loop-stopped"), reason,
+             reason == u"monster-gone" ? QStringLiteral("所选怪物已不在当前地图，挂机停止")
+                                       : QStringLiteral("挂机出错停止"));
         return;
+    }
     case LoopStopCause::Condition:
+        Notify(runner.LastStopReason(), QStringLiteral("stop-condition"));
+        return;
     case LoopStopCause::Connection:
-        Notify(runner.LastStopReason());
+        if (m_signingIn) {
+            // The sign-in's own news says so; the bubble stays as it was.
+            Notify(runner.LastStopReason(), {});
+            return;
+        }
+        Notify(runner.LastStopReason(),
+               m_goneReason.isEmpty() ? QStringLiteral("connection-lost") : m_goneReason);
         return;
     }
 }
 
-void UnattendedPlayController::Notify(const QString& why) {
+void UnattendedPlayController::Tell(const QString& event, const QString& reason,
+                                    const QString& text) {
+    if (PlayerNewsSink* news = m_ctx.news.load())
+        news->Tell({event, reason, text});
+}
+
+void UnattendedPlayController::Notify(const QString& why, const QString& reason) {
+    if (!reason.isEmpty())
+        Tell(QStringLiteral("loop-stopped"), reason, why);
     if (!Options().notify)
         return;
     ui::MainWindow* main = m_windows.Main();

@@ -4,6 +4,8 @@
 // the start and whenever the window 选项 saves), the reconnection after a lost connection, the
 // stop conditions of the loops, and a message in the notification area whenever a loop stops by
 // itself (the over-use notice, a stop condition, a lost connection, a reconnection given up).
+// The same news goes to the run's news sink (the push messages), whose settings the window's
+// page 通知 edits.
 //
 //   UnattendedPlayController play(folder, ctx, log, windows);   // beside the loops' controllers
 //   play.AddLoop(wild.Runner());
@@ -13,6 +15,7 @@
 #include "auto/loop_runner.h"
 #include "auto/play_options.h"
 #include "game/run_context.h"
+#include "notify/push_settings.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "ui/options_window.h"
@@ -23,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace xy {
@@ -37,6 +41,8 @@ class MainWindow;
 
 namespace xy::controllers {
 
+class PushController;
+
 class UnattendedPlayController : public QObject {
     Q_OBJECT
 public:
@@ -45,17 +51,22 @@ public:
                              ui::WindowRegistry& windows, QObject* parent = nullptr);
     ~UnattendedPlayController() override;
 
-    // A loop whose stops are watched and whose stop conditions are set (unless stopConditions is
-    // false); resume starts again what ran, for a loop that ran when the connection was lost and
-    // that no longer runs once the client is back (after a reconnection or a new sign-in); empty:
-    // it stays stopped. runner must outlive this controller.
-    void AddLoop(LoopRunner& runner, std::function<void()> resume = {}, bool stopConditions = true);
+    // A loop whose stops are watched and whose stop conditions are set; resume starts again what
+    // ran, for a loop that ran when the connection was lost and that no longer runs once the
+    // client is back (after a reconnection or a new sign-in); empty: it stays stopped. runner
+    // must outlive this controller. selfStop: the reason told when the loop's own run ended it
+    // after runs had been played (a wild battle's monster gone: monster-gone; anything else:
+    // error).
+    void AddLoop(LoopRunner& runner, std::function<void()> resume = {},
+                 QString selfStop = QStringLiteral("error"));
+    // The push messages: their settings shown and saved by the window; must outlive this.
+    void SetPush(PushController* push) { m_push = push; }
     // A loop of its own kind (credit farming): stop is its stop click when it runs, returning
     // whether it did; called when the connection is lost for good.
     void AddOtherLoop(std::function<bool()> stop);
     // Reconnection over this zone client, with the web zone login on webApiHost; the sign-in
-    // pages tell a closed game from an expired sign-in (none: every login without a key is
-    // waited out as a closed game).
+    // pages tell a closed game from an expired sign-in (none: every login without a key asks for
+    // a sign-in).
     void Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost,
                 const SignInPages* pages = nullptr);
     // The entry "选项" (Ctrl+O) of the main window's tools menu.
@@ -75,7 +86,8 @@ public:
 
     // Stores the options in options.ini and applies them; false when the file could not be
     // written (the old one stays, and the options in use with it).
-    bool Save(const PlayOptions& options);
+    bool Save(const PlayOptions& options,
+              const std::optional<notify::PushSettings>& push = std::nullopt);
 
 Q_SIGNALS:
     // The web session is gone during unattended play: the sign-in window is wanted again.
@@ -87,7 +99,7 @@ private:
     struct Loop {
         LoopRunner* runner;
         std::function<void()> resume;
-        bool stopConditions = true;
+        QString selfStop;
         bool resumeAfter = false; // ran when the connection was lost: goes on once back
     };
 
@@ -95,7 +107,9 @@ private:
     void Apply();
     void OnLoopStopped(LoopRunner& runner);
     void OnConnectionGone(const QString& why);
-    void Notify(const QString& why);
+    // The bubble in the notification area and the news for the push messages.
+    void Notify(const QString& why, const QString& reason);
+    void Tell(const QString& event, const QString& reason, const QString& text);
 
     QString m_path;
     RunContext& m_ctx;
@@ -107,6 +121,11 @@ private:
     std::unique_ptr<Reconnector> m_reconnector;
     QPointer<ui::OptionsWindow> m_window;
     bool m_notifySignIn = false; // a sign-in is needed while no loop runs
+    PushController* m_push = nullptr;
+    QString m_goneReason;     // connection-lost or reconnect-gave-up, for the loops it stops
+    bool m_signingIn = false; // the loops stop for a sign-in: its own news says so
+    // 当前状态 while a lost connection is being made good, shown again once it is.
+    QString m_activityBeforeLoss;
 };
 
 } // namespace xy::controllers

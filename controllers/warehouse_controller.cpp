@@ -2,6 +2,7 @@
 
 #include "game/pet_request_packets.h"
 #include "game/warehouse_packets.h"
+#include "session/status_log.h"
 #include "ui/warehouse_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
@@ -26,6 +27,9 @@ WarehouseController::WarehouseController(RunContext& ctx, WarehouseModel& model,
                                          QObject* parent)
     : QObject(parent), m_ctx(ctx), m_model(model), m_windows(windows),
       m_options(std::move(options)) {
+    m_listRequestTimer.setSingleShot(true);
+    m_listRequestTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_listRequestTimer, &QTimer::timeout, this, &WarehouseController::SendListRequest);
     connect(&m_model, &WarehouseModel::rowsReplaced, this, &WarehouseController::ShowRows);
     connect(&m_model, &WarehouseModel::rowRemoved, this, &WarehouseController::ShowRowRemoved);
     connect(&m_model, &WarehouseModel::selectionChanged, this, &WarehouseController::ShowSelection);
@@ -64,7 +68,45 @@ void WarehouseController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow*
 // The main window's button "仓库" has opened, shown or hidden the window.
 void WarehouseController::OnToolButton(ui::WindowKind kind) {
     if (kind == ui::WindowKind::Warehouse)
-        RequestWarehouseList(m_ctx.sender);
+        AskForList(true);
+}
+
+void WarehouseController::AskForList(bool byPlayer) {
+    if (byPlayer) {
+        m_brokenInARow = 0;
+        m_gaveUp = false;
+        m_waitingRequestByPlayer = true;
+    }
+    if (m_listRequestTimer.isActive())
+        return; // the waiting request asks for this one too
+    const auto now = std::chrono::steady_clock::now();
+    const auto gap = ScaledDuration(kListRequestGapMs);
+    if (!m_lastListRequest || now - *m_lastListRequest >= gap) {
+        SendListRequest();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*m_lastListRequest + gap - now);
+    m_listRequestTimer.start(wait);
+}
+
+void WarehouseController::SendListRequest() {
+    m_listRequestTimer.stop();
+    m_waitingRequestByPlayer = false;
+    m_lastListRequest = std::chrono::steady_clock::now();
+    RequestWarehouseList(m_ctx.sender);
+}
+
+void WarehouseController::OnBrokenList() {
+    if (m_gaveUp)
+        return;
+    if (++m_brokenInARow < kBrokenListsInARow) {
+        AskForList(false);
+        return;
+    }
+    m_gaveUp = true;
+    if (m_options.log != nullptr)
+        m_options.log->AppendLog(
+            GBK("仓库列表连续 5 次不完整，不再自动重新请求；请点击“刷新”再试"));
 }
 
 bool WarehouseController::PetBagWindowExists() const {
@@ -81,12 +123,17 @@ void WarehouseController::OnWarehouseList(const Text& packetText) {
     if (list.broken) {
         // The rows read before the broken entry are of no use: the list shows empty.
         m_model.SetRows({});
-        RequestWarehouseList(m_ctx.sender);
         m_ctx.automation.warehouseBusy.store(0);
+        OnBrokenList();
         return;
     }
     m_model.SetRows(std::move(list.rows));
     m_ctx.automation.warehouseBusy.store(0);
+    m_brokenInARow = 0;
+    m_gaveUp = false;
+    // A list came whole: a request that only asked again for a broken one is not needed.
+    if (m_listRequestTimer.isActive() && !m_waitingRequestByPlayer)
+        m_listRequestTimer.stop();
 
     // A pet taken along or stored shows in the bag once the warehouse has been listed.
     if (PetBagWindowExists())
@@ -148,7 +195,7 @@ std::pair<Text, Text> WarehouseController::SelectedPet() const {
 }
 
 void WarehouseController::Refresh() {
-    RequestWarehouseList(m_ctx.sender);
+    AskForList(true);
 }
 
 void WarehouseController::View() {

@@ -5,6 +5,10 @@
 // or "查看" asks for one pet's details, which show with its picture, gender colour and skills, and
 // "带走" and "放生" take a pet along into the bag or release it.
 //
+// The list is asked for at most once a second, whatever arrives: a broken list is asked for again
+// once that second has passed, and after five broken answers in a row the status log says so and
+// nothing more is asked until the player asks (the button "仓库" or "刷新").
+//
 //   WarehouseController warehouse(ctx, model, windows, {folder.pictures, services.resourceBase});
 //   warehouse.Attach(zone.Routes());
 
@@ -15,6 +19,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
 
 namespace xy::ui {
 class ClientWindow;
@@ -23,15 +31,25 @@ class WarehouseWindow;
 enum class WindowKind;
 } // namespace xy::ui
 
+namespace xy {
+class StatusLog;
+}
+
 namespace xy::controllers {
 
 class WarehouseController : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QString pictureFolder; // the picture cache cktp
-        Text resourceBase;     // the resource server's base address
+        QString pictureFolder;    // the picture cache cktp
+        Text resourceBase;        // the resource server's base address
+        StatusLog* log = nullptr; // says when broken lists are no longer asked for again
     };
+
+    // The shortest time between two list requests (of the game's clock), and how many broken
+    // answers in a row are asked for again.
+    static constexpr int kListRequestGapMs = 1000;
+    static constexpr int kBrokenListsInARow = 5;
 
     // Everything given must outlive this controller; all of it runs on the window thread.
     WarehouseController(RunContext& ctx, WarehouseModel& model, ui::WindowRegistry& windows,
@@ -54,6 +72,11 @@ private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
     void OnToolButton(ui::WindowKind kind);
     bool PetBagWindowExists() const;
+    // Asks for the list now, or once a second has passed since the last request; requests that
+    // come meanwhile are one. The player's ask starts the count of broken answers afresh.
+    void AskForList(bool byPlayer);
+    void SendListRequest();
+    void OnBrokenList();
     // The number (编号) and first identifier (识别码) of the selected row; empty without one.
     std::pair<Text, Text> SelectedPet() const;
     // The view follows the model's rows.
@@ -69,6 +92,11 @@ private:
     // Counts the details replies, so that one that waited for its picture does not overwrite a
     // pet viewed after it.
     unsigned m_detailsShown = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_lastListRequest;
+    QTimer m_listRequestTimer; // a request waiting for its second
+    bool m_waitingRequestByPlayer = false;
+    int m_brokenInARow = 0;
+    bool m_gaveUp = false; // five broken answers in a row: nothing asked until the player asks
 };
 
 } // namespace xy::controllers

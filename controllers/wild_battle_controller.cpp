@@ -1,5 +1,7 @@
 #include "wild_battle_controller.h"
 
+#include "auto/start_refusal.h"
+#include "ui/main_window.h"
 #include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
@@ -79,8 +81,11 @@ void WildBattleController::StartOrStop() {
     const WildBattleChoice choice = m_model.Choice();
     if (choice.monsterText.isEmpty() || choice.skillText.isEmpty())
         return;
+    if (RefuseStartWhileDisconnected(m_ctx.automation, m_log))
+        return;
     m_ctx.automation.stepDelay.store(kWildStepDelay);
     m_lastChoice = ReadChoice();
+    SetActivity(QStringLiteral("正在刷野中...."));
     m_runner.Start(
         {.run = [this](RunControl& run) { return RunWildBattle(run, m_log, ReadChoice()); },
          .stopped = [this] { OnStopped(); }});
@@ -93,6 +98,7 @@ void WildBattleController::ResumeLastRun() {
     // against the monster, with the skill, that ran.
     const WildChoice choice = *m_lastChoice;
     m_ctx.automation.stepDelay.store(kWildStepDelay);
+    SetActivity(QStringLiteral("正在刷野中...."));
     m_runner.Start(
         {.run = [this, choice](RunControl& run) { return RunWildBattle(run, m_log, choice); },
          .stopped = [this] { OnStopped(); }},
@@ -108,6 +114,14 @@ WildChoice WildBattleController::ReadChoice() const {
 // After the player's stop, the over-use stop, or a choice without codes.
 void WildBattleController::OnStopped() {
     m_ctx.automation.stepDelay.store(0);
+    SetActivity(QStringLiteral("等待用户操作...."));
+}
+
+// The main window's 当前状态 follows the loop, as it does for the other loops; a loop started
+// again after a reconnection says so again.
+void WildBattleController::SetActivity(const QString& text) {
+    if (ui::MainWindow* main = m_windows.Main())
+        main->ShowActivity(text);
 }
 
 } // namespace xy::controllers

@@ -22,7 +22,7 @@ struct Verb {
 constexpr Verb kVerbs[] = {
     {"status", control::RequestKind::Status}, {"start", control::RequestKind::Start},
     {"stop", control::RequestKind::Stop},     {"show", control::RequestKind::Show},
-    {"quit", control::RequestKind::Quit},
+    {"quit", control::RequestKind::Quit},     {"plan", control::RequestKind::Status},
 };
 
 Command UsageError(const QString& text) {
@@ -71,12 +71,15 @@ QStringList StatusRow(const QString& folder, const control::Reply& reply) {
 const CommandHelp& Help() {
     static const CommandHelp help{
         u"xingye-ctl"_s,
-        u"[选项] status|start|stop|show|quit 文件夹..."_s,
+        u"[选项] status|start|stop|show|quit 文件夹...，或 plan 文件夹 [start|stop]"_s,
         u"通过工作文件夹（客户端的 --workdir）的控制通道操作正在运行的客户端：status 查看状态，"
-        u"start 开始刷野，stop 停止循环，show 显示窗口，quit 退出客户端。"_s,
+        u"start 开始刷野（或用 --temple、--credit 开始急速刷级、刷学分），stop 停止循环，"
+        u"show 显示窗口，quit 退出客户端；plan 查看计划，plan 文件夹 start / stop 开始或停止计划。"_s,
         {{u"--json"_s, u"status：以 JSON 输出，每个文件夹一项"_s},
          {u"--monster 怪物"_s, u"start：要打的怪物，列表中的位置（1 为第一个）或名字"_s},
          {u"--skill 技能"_s, u"start：要用的技能，位置或名字"_s},
+         {u"--temple 方式"_s, u"start：急速刷级的方式，0 到 3 或名字的一部分"_s},
+         {u"--credit 项目"_s, u"start：刷学分的项目，0 到 2 或名字的一部分（如 体能）"_s},
          {u"--"_s, u"其后的参数都是文件夹（文件夹名以 - 开头时用）"_s},
          {u"-h, --help"_s, u"显示本帮助并退出"_s},
          {u"--version"_s, u"显示版本并退出"_s}},
@@ -145,11 +148,21 @@ Command ParseCommand(const QStringList& arguments) {
     QString verbName;
     bool jsonGiven = false;
     bool choiceGiven = false;
+    bool otherLoopGiven = false;
+    bool planActionGiven = false;
     bool optionsEnd = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (optionsEnd || !arg.startsWith(u'-') || arg == u"-"_s) {
             if (kind) {
+                // plan DIR start|stop
+                if (command.plan && command.folders.size() == 1 && !planActionGiven &&
+                    (arg == u"start"_s || arg == u"stop"_s)) {
+                    planActionGiven = true;
+                    kind = arg == u"start"_s ? control::RequestKind::PlanStart
+                                             : control::RequestKind::PlanStop;
+                    continue;
+                }
                 command.folders.append(arg);
                 continue;
             }
@@ -164,6 +177,7 @@ Command ParseCommand(const QStringList& arguments) {
                 return UsageError(u"unknown command "_s + VisibleText(arg));
             kind = verb->kind;
             verbName = arg;
+            command.plan = arg == u"plan"_s;
             continue;
         }
         // --name=value is --name value.
@@ -192,6 +206,17 @@ Command ParseCommand(const QStringList& arguments) {
             }
             (name == u"--monster"_s ? command.request.monster : command.request.skill) = value;
             choiceGiven = true;
+        } else if (name == u"--temple"_s || name == u"--credit"_s) {
+            QString value;
+            if (equals > 0) {
+                value = arg.mid(equals + 1);
+            } else {
+                if (i + 1 >= args.size())
+                    return UsageError(name + u" needs a value"_s);
+                value = args[++i];
+            }
+            (name == u"--temple"_s ? command.request.temple : command.request.credit) = value;
+            otherLoopGiven = true;
         } else {
             // A folder whose name starts with "-" comes after "--" (or as ./-name).
             return UsageError(u"unknown option "_s + VisibleText(arg));
@@ -200,10 +225,20 @@ Command ParseCommand(const QStringList& arguments) {
     if (!kind)
         return UsageError(u"no command given"_s);
     command.request.kind = *kind;
-    if (jsonGiven && *kind != control::RequestKind::Status)
+    if (jsonGiven && (*kind != control::RequestKind::Status || command.plan))
         return UsageError(u"--json goes with status"_s);
     if (choiceGiven && *kind != control::RequestKind::Start)
         return UsageError(u"--monster and --skill go with start"_s);
+    if (otherLoopGiven && *kind != control::RequestKind::Start)
+        return UsageError(u"--temple and --credit go with start"_s);
+    if ((choiceGiven ? 1 : 0) + (command.request.temple.isEmpty() ? 0 : 1) +
+            (command.request.credit.isEmpty() ? 0 : 1) >
+        1)
+        return UsageError(u"--temple, --credit and --monster/--skill exclude each other"_s);
+    if (command.plan && jsonGiven)
+        return UsageError(u"--json goes with status"_s);
+    if (command.plan && command.folders.size() > 1)
+        return UsageError(u"plan takes one working folder, then start or stop"_s);
     command.json = jsonGiven;
     if (command.folders.isEmpty())
         return UsageError(u"no working folder given"_s);
@@ -241,6 +276,20 @@ QString StatusTable(const QStringList& folders, const QList<control::Reply>& rep
     return table;
 }
 
+QString PlanLine(const QJsonValue& plan) {
+    if (!plan.isObject())
+        return u"no plan"_s;
+    const QJsonObject object = plan.toObject();
+    QString line = u"task %1 of %2: %3"_s.arg(object.value("task"_L1).toInt())
+                       .arg(object.value("of"_L1).toInt())
+                       .arg(object.value("state"_L1).toString());
+    if (object.value("next_start"_L1).isString())
+        line += u", next start "_s + object.value("next_start"_L1).toString();
+    if (object.value("error"_L1).isString())
+        line += u" ("_s + object.value("error"_L1).toString() + u')';
+    return line;
+}
+
 int Run(const Command& command, Output& output, const AskFunction& ask) {
     QList<control::Reply> replies;
     bool missing = false;
@@ -275,6 +324,16 @@ int Run(const Command& command, Output& output, const AskFunction& ask) {
         replies.append(std::move(reply));
     }
     const int code = missing ? kNoClient : (refused ? kRefused : kAllAnswered);
+    if (command.plan) {
+        if (command.request.kind != control::RequestKind::Status)
+            return code;
+        for (qsizetype i = 0; i < replies.size(); ++i)
+            if (replies[i].outcome == control::Reply::Outcome::Answered &&
+                replies[i].answer.value("ok"_L1).toBool())
+                output.out += VisibleText(command.folders[i]) + u": "_s +
+                              VisibleText(PlanLine(replies[i].answer.value("plan"_L1))) + u'\n';
+        return code;
+    }
     if (command.request.kind != control::RequestKind::Status)
         return code;
     if (!command.json) {

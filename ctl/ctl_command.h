@@ -2,8 +2,9 @@
 
 // The command line of xingye-ctl and what it does:
 //   xingye-ctl status [--json] DIR...
-//   xingye-ctl start DIR [--monster WHICH] [--skill WHICH]
+//   xingye-ctl start DIR [--monster WHICH] [--skill WHICH] | --temple METHOD | --credit PROJECT
 //   xingye-ctl stop DIR | show DIR | quit DIR
+//   xingye-ctl plan DIR [start|stop]
 //   xingye-ctl --help | --version
 // Exit codes: 0 every folder answered, 1 a folder has no running client (or is not a folder), 2 a
 // usage error, 3 a client refused the request or did not answer in time, or its channel belongs
@@ -27,6 +28,7 @@ struct Command {
     bool json = false;
     QString error; // not empty: a usage error
     bool help = false;
+    bool plan = false; // the plan command: its state, or its start or stop
     bool version = false;
 };
 
@@ -55,5 +57,8 @@ int Run(const Command& command, Output& output, const AskFunction& ask);
 // The status table's text, one account a row (folder, account, phase, loop, level, battles,
 // experience per hour, time to the next level, last log line).
 QString StatusTable(const QStringList& folders, const QList<control::Reply>& replies);
+
+// One line of a status answer's plan: "task 2 of 4: running, next start …", or "no plan".
+QString PlanLine(const QJsonValue& plan);
 
 } // namespace xy::ctl

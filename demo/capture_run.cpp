@@ -7,6 +7,7 @@
 #include "controllers/unattended_play_controller.h"
 #include "demo/automation_capture.h"
 #include "demo/capture_wait.h"
+#include "demo/options_capture.h"
 #include "demo/pet_bag_capture.h"
 #include "demo/reconnect_capture.h"
 #include "demo/statistics_capture.h"
@@ -76,8 +77,12 @@ void CaptureRun::Finish() {
                                         windows, ctx, m_client.WildBattle(),
                                         m_client.Unattended().Options().reconnect.enabled, save,
                                         [this, save] {
-                                            CaptureStatistics(m_client.Statistics(), save,
-                                                              [this] { m_client.EndProgram(0); });
+                                            CaptureStatistics(
+                                                m_client.Statistics(), save, [this, save] {
+                                                    CaptureOptions(
+                                                        m_client.Unattended(), save,
+                                                        [this] { m_client.EndProgram(0); });
+                                                });
                                         });
                                 },
                                 [this, save] {

@@ -78,12 +78,14 @@ WarehouseList ParseWarehouseList(std::string_view packetText, const ReferenceDat
         // start past its end end the list, as the next packet's header does.
         if (packetEnd && static_cast<std::size_t>(entryPos - 1) >= *packetEnd)
             break;
-        // A whole packet that ends inside an entry was not built as a list, whatever follows it.
-        if (packetEnd && static_cast<std::size_t>(entryPos - 1 + kEntryLength) > *packetEnd)
-            return BrokenList();
+        // The next packet's header within the entry ends the list, also where the list packet
+        // itself ends inside that entry (at most six of its bytes come before the header).
         const Text entry = TextField(packetText, entryPos, kEntryLength);
         if (entry.find(kListEndMarker) != Text::npos)
             break;
+        // Any other whole packet that ends inside an entry was not built as a list.
+        if (packetEnd && static_cast<std::size_t>(entryPos - 1 + kEntryLength) > *packetEnd)
+            return BrokenList();
         // An entry cut off before its level is as broken as one that is missing.
         if (static_cast<int>(entry.size()) < kEntryReadLength ||
             !IsHex(std::string_view(entry).substr(0, kEntryReadLength)))
@@ -97,6 +99,17 @@ WarehouseList ParseWarehouseList(std::string_view packetText, const ReferenceDat
                              .secondId = entry.substr(16, 8)});
     }
     return list;
+}
+
+bool WarehouseListEndsInsideAnEntry(std::string_view packetText) {
+    const std::optional<std::size_t> packetEnd = WholePacketEnd(packetText);
+    const std::size_t entriesStart = kEntriesPos - 1;
+    if (!packetEnd || *packetEnd != packetText.size() || *packetEnd <= entriesStart)
+        return false;
+    const Text countText = HexToDecimal(TextField(packetText, kCountPos, 4));
+    const std::size_t count = countText.empty() ? 0 : std::stoul(countText);
+    const std::size_t entryCharacters = *packetEnd - entriesStart;
+    return entryCharacters % kEntryLength != 0 && count * kEntryLength > entryCharacters;
 }
 
 StoredPetDetails ParseStoredPetDetails(std::string_view packetText,

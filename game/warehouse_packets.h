@@ -36,6 +36,11 @@ struct WarehouseList {
 // command 0x000B0512 (what follows is another packet). It is broken where an entry is cut off.
 WarehouseList ParseWarehouseList(std::string_view packetText, const ReferenceData& reference);
 
+// Whether the text is one whole list packet that ends inside an entry its count promises: the
+// packet that follows decides whether the list ends there (the header of 0x000B0512 within that
+// entry) or is broken, so the dispatcher holds it for the next packet.
+bool WarehouseListEndsInsideAnEntry(std::string_view packetText);
+
 struct StoredPetDetails {
     Text number; // species number in decimal, padded to 3 digits; empty when unreadable
     bool male = false;

@@ -1,6 +1,6 @@
 #include "zone_link.h"
 
-#include "frame_splitter.h"
+#include "inbound_framer.h"
 #include "packet_codec.h"
 #include "packet_log.h"
 #include "socket_send.h"
@@ -51,7 +51,7 @@ public:
         m_link.m_connected.store(false, std::memory_order_release);
         // Half a packet of the old connection never joins the new connection's bytes.
         m_incomplete.stop();
-        m_splitter.Reset();
+        m_framer.Reset();
     }
 
     // What a sender could not give the kernel, in the order handed over. While any of it is
@@ -106,12 +106,12 @@ private:
         const QByteArray bytes = m_socket->readAll();
         if (bytes.isEmpty())
             return;
-        InboundPackets packets;
-        m_splitter.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                        Collector(packets));
-        if (m_splitter.Pending() == 0)
+        // Turned into packet text here, so that the window thread only routes.
+        InboundPackets packets = m_framer.Feed(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if (m_framer.Pending() == 0)
             m_incomplete.stop();
-        else if (m_splitter.PendingIsNew())
+        else if (m_framer.PendingIsNew())
             m_incomplete.start(ZoneLink::kIncompletePacketMs);
         Hand(std::move(packets));
     }
@@ -129,18 +129,10 @@ private:
     }
 
     void GiveUpIncomplete() {
-        InboundPackets packets;
-        m_splitter.FlushPending(Collector(packets));
-        if (m_splitter.Pending() != 0)
+        InboundPackets packets = m_framer.GiveUpPending();
+        if (m_framer.Pending() != 0)
             m_incomplete.start(ZoneLink::kIncompletePacketMs);
         Hand(std::move(packets));
-    }
-
-    static FrameSplitter::Sink Collector(InboundPackets& packets) {
-        // Turned into packet text here, so that the window thread only routes.
-        return [&packets](std::string_view piece, bool framed) {
-            packets.push_back({BytesToHex(piece), framed});
-        };
     }
 
     void Hand(InboundPackets packets) {
@@ -152,7 +144,7 @@ private:
     PacketLog* m_packetLog;
     QTcpSocket* m_socket;
     QTimer m_incomplete{this};
-    FrameSplitter m_splitter;
+    InboundFramer m_framer;
     std::uint64_t m_generation = 0;
     bool m_connecting = false;
     // Set while the worker drops the connection itself: that is no loss.

@@ -1,5 +1,6 @@
 #include "packet_dispatcher.h"
 
+#include "game/warehouse_packets.h"
 #include "net/command_codes.h"
 #include "net/packet_codec.h"
 #include "util/gbk.h"
@@ -29,25 +30,10 @@ bool Contains(std::string_view text, std::string_view pattern) {
 PacketDispatcher::PacketDispatcher(DispatchFlags flags, PacketSender& sender, StatusLog& log)
     : m_flags(flags), m_sender(sender), m_log(log) {}
 
-void PacketDispatcher::OnDataArrived(std::string_view bytes) {
-    m_splitter.Feed(bytes, [this](std::string_view piece, bool framed) { Enqueue(piece, framed); });
-    Drain();
-}
-
 void PacketDispatcher::OnPackets(const InboundPackets& packets) {
     for (const InboundPacket& packet : packets)
         m_queue.push_back({packet.text, packet.framed});
     Drain();
-}
-
-void PacketDispatcher::FlushPending() {
-    m_splitter.FlushPending(
-        [this](std::string_view piece, bool framed) { Enqueue(piece, framed); });
-    Drain();
-}
-
-void PacketDispatcher::Enqueue(std::string_view bytes, bool framed) {
-    m_queue.push_back({BytesToHex(bytes), framed});
 }
 
 void PacketDispatcher::Drain() {
@@ -136,12 +122,15 @@ void PacketDispatcher::Route(const Text& chunk, bool complete) {
         routed = true;
         Call(m_routes.onStoredPetDetails, chunk);
     }
-    // 10. A complete packet is the whole list. Of unframed input, a list that fills a whole read
-    // probably goes on in the next chunk.
+    // 10. A complete packet is the whole list, unless it ends inside an entry: the packet after
+    // it may be the 0x000B0512 whose header ends the list there, as when both come in one read.
+    // Of unframed input, a list that fills a whole read probably goes on in the next chunk.
     if (HasCommand(chunk, Command::WarehouseList) && Holds(m_routes.warehouseRepliesWanted) &&
         m_flags.warehouseBusy.load() == 0) {
         routed = true;
-        if (complete || chunk.size() < kLongWarehouseChunk) {
+        const bool waitsForNext =
+            complete ? WarehouseListEndsInsideAnEntry(chunk) : chunk.size() >= kLongWarehouseChunk;
+        if (!waitsForNext) {
             CallWarehouseList(chunk);
         } else {
             m_heldText = chunk;

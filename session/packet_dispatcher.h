@@ -1,11 +1,11 @@
 #pragma once
 
-// The inbound packet dispatcher: the bytes the zone server sends are cut into packets, and each
-// packet's text goes through thirteen ordered tests that hand it to the handlers of the messages
-// it holds. It also marks the end of a battle, reacts to the over-use notice and, for input that
-// cannot be cut into packets, joins a long warehouse list to the chunk after it.
+// The inbound packet dispatcher: each packet that the zone link cut from the stream (net/'s
+// InboundFramer) goes through thirteen ordered tests that hand its text to the handlers of the
+// messages it holds. It also marks the end of a battle, reacts to the over-use notice and, for
+// input that could not be cut into packets, joins a long warehouse list to the chunk after it.
+// It only routes: the stream is cut into packets once, in net/.
 
-#include "net/frame_splitter.h"
 #include "net/inbound_packet.h"
 #include "net/packet_sender.h"
 #include "status_log.h"
@@ -64,21 +64,11 @@ public:
 
     // Packets the zone link cut from the stream, in arrival order.
     void OnPackets(const InboundPackets& packets);
-    // Bytes of one read, cut here (an in-process stream): every complete packet is routed on its
-    // own; an incomplete one waits for the rest.
-    void OnDataArrived(std::string_view bytes);
     // Text of one complete packet.
     void OnPacketText(const Text& packet);
     // Text of input that could not be cut into packets: routed by its first bytes, and a long
     // warehouse list among it is held for the chunk after it.
     void OnChunkText(const Text& chunk);
-
-    // A new connection: an incomplete packet of the old one is dropped.
-    void ResetStream() { m_splitter.Reset(); }
-    // Bytes of an incomplete packet that wait for their remainder.
-    std::size_t PendingBytes() const { return m_splitter.Pending(); }
-    // Gives up waiting: the incomplete packet is routed as input that could not be framed.
-    void FlushPending();
 
     bool Holding() const { return m_held; }
     const Text& HeldText() const { return m_heldText; }
@@ -88,7 +78,6 @@ private:
     static bool Holds(const InboundRoutes::Condition& condition);
     void CallWarehouseList(Text packetText);
     void Route(const Text& chunk, bool complete);
-    void Enqueue(std::string_view bytes, bool framed);
     void Drain();
 
     DispatchFlags m_flags;
@@ -97,12 +86,11 @@ private:
     InboundRoutes m_routes;
     Text m_heldText;
     bool m_held = false;
-    FrameSplitter m_splitter;
     struct Queued {
         Text text;
         bool complete;
     };
-    // Packets cut from the reads, routed in arrival order also when a handler lets more in.
+    // Packets of the link's batches, routed in arrival order also when a handler lets more in.
     std::deque<Queued> m_queue;
 };
 

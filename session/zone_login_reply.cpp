@@ -55,6 +55,16 @@ Text MainWindowTitle(std::string_view nickname, std::string_view accountNumber,
                        "  ", mapName, GBK(" （"), mapNumber, GBK("）"));
 }
 
+namespace {
+
+// Told before the message box, which may wait for a click nobody makes.
+void TellRefused(RunContext& ctx, const QString& text) {
+    if (PlayerNewsSink* news = ctx.news.load())
+        news->Tell({QStringLiteral("login-refused"), {}, text});
+}
+
+} // namespace
+
 LoginOutcome OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view packetText) {
     const ZoneLoginReply reply = ParseZoneLoginReply(packetText);
     switch (reply.outcome) {
@@ -63,6 +73,8 @@ LoginOutcome OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view pa
             target.log.AppendLog(GBK("登录次数太过频繁，稍后再登录"));
             return reply.outcome;
         }
+        TellRefused(target.ctx,
+                    QStringLiteral("游戏拒绝登录：操作失败(进入服务武器次数过多)，客户端已退出"));
         target.shell.HideMainWindow();
         target.shell.ShowMessage(QStringLiteral("操作失败(进入服务武器次数过多)"),
                                  kDefaultMessageTitle);
@@ -75,6 +87,7 @@ LoginOutcome OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view pa
             target.connectZone(target.alternateZones[2]);
         return reply.outcome;
     case LoginOutcome::ServerMissing:
+        TellRefused(target.ctx, QStringLiteral("游戏拒绝登录：操作失败(服务器出错)，客户端已退出"));
         target.shell.HideMainWindow();
         target.shell.ShowMessage(QStringLiteral("操作失败(服务器出错)"), kDefaultMessageTitle);
         target.shell.EndProgram(app::ExitLoginRefused);

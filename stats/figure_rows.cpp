@@ -1,5 +1,7 @@
 #include "figure_rows.h"
 
+#include "util/duration_text.h"
+
 #include <QDateTime>
 #include <QSaveFile>
 
@@ -8,8 +10,7 @@ namespace xy::stats {
 namespace {
 
 QString Duration(std::int64_t ms) {
-    const std::int64_t minutes = ms / 60'000;
-    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return DurationText(ms / 1000);
 }
 
 QString Number(std::int64_t value) {

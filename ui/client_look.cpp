@@ -4,8 +4,10 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QStringList>
 #include <QStyleFactory>
+#include <QStyleOptionGroupBox>
 
 #include <cmath>
 #include <numbers>
@@ -21,12 +23,31 @@ QStringList PreferredFamilies() {
             u"Droid Sans Fallback"_s, u"AR PL UMing CN"_s};
 }
 
+// Windows draws the frame of a group box without a caption where the caption's middle would be,
+// half a line below its top edge: boxes placed a few pixels above their window's top (the main
+// window's right-hand panel) still show their top line. Qt draws it at the very top.
+class ClientStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control == CC_GroupBox && part == SC_GroupBoxFrame) {
+            const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+            if (box != nullptr && box->text.isEmpty() && !(box->subControls & SC_GroupBoxCheckBox))
+                rect.setTop(rect.top() + option->fontMetrics.height() / 2);
+        }
+        return rect;
+    }
+};
+
 } // namespace
 
 void ApplyClientLook(QApplication& app) {
     // The classic desktop look: group box captions on the frame line.
     if (QStyleFactory::keys().contains(u"Windows"_s, Qt::CaseInsensitive))
-        QApplication::setStyle(u"Windows"_s);
+        QApplication::setStyle(new ClientStyle(QStyleFactory::create(u"Windows"_s)));
     const QStringList installed = QFontDatabase::families();
     QStringList families;
     for (const QString& family : PreferredFamilies()) {

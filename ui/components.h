@@ -3,6 +3,8 @@
 // Creating the components of the window definitions: each with its object name,
 // parent, position, size and text, and nothing else.
 
+#include "ui/controls/fitting_label.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -25,9 +27,10 @@ inline QGroupBox* AddGroupBox(QWidget* parent, const QString& name, const QRect&
     return Place(new QGroupBox(title, parent), name, geometry);
 }
 
+// A label whose text, if wider than its box, is drawn smaller rather than cut.
 inline QLabel* AddLabel(QWidget* parent, const QString& name, const QRect& geometry,
                         const QString& text = {}) {
-    return Place(new QLabel(text, parent), name, geometry);
+    return Place(new FittingLabel(text, parent), name, geometry);
 }
 
 inline QPushButton* AddButton(QWidget* parent, const QString& name, const QRect& geometry,

@@ -1,5 +1,7 @@
 #include "options_window.h"
 
+#include "ui/notify_page.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace xy::ui {
@@ -48,6 +51,9 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     m_hours->setSpecialValueText(never);
     m_at = new QLineEdit;
     m_at->setPlaceholderText(QStringLiteral("HH:MM，空为不限"));
+    // The hint is read whole, whatever the font.
+    m_at->setMinimumWidth(m_at->fontMetrics().horizontalAdvance(m_at->placeholderText()) +
+                          m_at->fontMetrics().averageCharWidth() * 3);
     m_at->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^$|^([01]?\\d|2[0-3]):[0-5]\\d$")), m_at));
     auto* stop = new QGroupBox(QStringLiteral("停止条件"));
@@ -71,11 +77,20 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    auto* play = new QWidget;
+    auto* playLayout = new QVBoxLayout(play);
+    playLayout->addWidget(reconnect);
+    playLayout->addWidget(stop);
+    playLayout->addWidget(m_notify);
+    playLayout->addWidget(m_rememberSignIn);
+    playLayout->addStretch();
+    m_notifyPage = new NotifyPage;
+    m_pages = new QTabWidget;
+    m_pages->addTab(play, QStringLiteral("挂机"));
+    m_pages->addTab(m_notifyPage, QStringLiteral("通知"));
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(reconnect);
-    layout->addWidget(stop);
-    layout->addWidget(m_notify);
-    layout->addWidget(m_rememberSignIn);
+    layout->addWidget(m_pages);
     layout->addWidget(buttons);
 }
 

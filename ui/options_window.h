@@ -1,8 +1,8 @@
 #pragma once
 
-// The window 选项: the options of unattended play (reconnection, stop conditions,
-// notifications, the kept sign-in). 保存 hands them over with saved() and closes the window; 取消
-// closes it.
+// The window 选项: the options of unattended play (reconnection, stop conditions, the bubble in
+// the notification area, the kept sign-in) on its first page, the push messages on the page 通知.
+// 保存 hands them over with saved() and closes the window; 取消 closes it.
 
 #include "auto/play_options.h"
 
@@ -13,8 +13,11 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QDoubleSpinBox;
+class QTabWidget;
 
 namespace xy::ui {
+
+class NotifyPage;
 
 class OptionsWindow : public QDialog {
     Q_OBJECT
@@ -35,6 +38,8 @@ public:
     QLineEdit* AtBox() const { return m_at; }
     QCheckBox* NotifyBox() const { return m_notify; }
     QPushButton* SaveButton() const { return m_save; }
+    QTabWidget* Pages() const { return m_pages; }
+    NotifyPage* Notify() const { return m_notifyPage; }
 
 Q_SIGNALS:
     void saved(const xy::PlayOptions& options);
@@ -50,6 +55,8 @@ private:
     QLineEdit* m_at = nullptr;
     QCheckBox* m_notify = nullptr;
     QPushButton* m_save = nullptr;
+    QTabWidget* m_pages = nullptr;
+    NotifyPage* m_notifyPage = nullptr;
     PlayOptions m_shown;
 };
 

@@ -1,5 +1,7 @@
 #include "screenshots.h"
 
+#include "notify_page.h"
+#include "options_window.h"
 #include "pet_bag_window.h"
 #include "sign_in_window.h"
 #include "window_registry.h"
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTabWidget>
 
 #include <utility>
 #include <vector>
@@ -61,6 +64,24 @@ QStringList SaveWindowScreenshots(const QString& dir, const QString& caption) {
     petBag->resize(PetBagWindow::kWideWidth, petBag->height());
     Settle(100);
     save(u"petbag-wide"_s, petBag);
+
+    // The window 选项 with both its pages; the page 通知 with a robot whose key is kept.
+    OptionsWindow options;
+    notify::PushSettings push;
+    notify::PushChannel robot;
+    robot.id = u"dingtalk"_s;
+    robot.kind = notify::ServiceKind::DingTalk;
+    robot.key = u"kept"_s;
+    robot.events = notify::EventChoice::Trouble;
+    push.channels = {robot};
+    push.quiet = {QTime(0, 0), QTime(7, 0)};
+    options.Notify()->SetSettings(push);
+    options.show();
+    Settle(100);
+    save(u"options"_s, &options);
+    options.Pages()->setCurrentWidget(options.Notify());
+    Settle(100);
+    save(u"options-notify"_s, &options);
     return written;
 }
 

@@ -1,57 +1,96 @@
 // The accounts window's plot: experience per hour of every account over the last hours, one line
-// each, on a clock axis.
+// each, on a clock axis whose span the title names.
 
 #include "accounts/accounts_chart_api.h"
+#include "util/plot_ticks.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QLegend>
 #include <QLineSeries>
-#include <QValueAxis>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
-// A fresh window still gets a readable axis: at least this much time is shown.
-constexpr qint64 kShortestSpanMs = 10 * 60'000;
+// The spans the plot shows, the shortest that holds every sample, each with its tick step; the
+// accounts' history keeps six hours.
+struct Span {
+    qint64 ms;
+    qint64 stepMs;
+    const char* title;
+};
+constexpr qint64 kMinute = 60'000;
+constexpr Span kSpans[] = {
+    {10 * kMinute, 2 * kMinute, "每小时经验（最近10分钟）"},
+    {30 * kMinute, 5 * kMinute, "每小时经验（最近30分钟）"},
+    {60 * kMinute, 10 * kMinute, "每小时经验（最近1小时）"},
+    {120 * kMinute, 20 * kMinute, "每小时经验（最近2小时）"},
+    {180 * kMinute, 30 * kMinute, "每小时经验（最近3小时）"},
+    {360 * kMinute, 60 * kMinute, "每小时经验（最近6小时）"},
+};
+
+const Span& SpanFor(qint64 earliestMs, qint64 nowMs) {
+    for (const Span& span : kSpans) {
+        // The axis ends at the next round tick after now.
+        const qint64 end = (nowMs / span.stepMs + 1) * span.stepMs;
+        if (end - span.ms <= earliestMs)
+            return span;
+    }
+    return kSpans[std::size(kSpans) - 1];
+}
 
 void Show(QChart* chart, const std::vector<xy::accounts::ExpSeries>& accounts, qint64 nowMs) {
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes())
         chart->removeAxis(axis);
 
+    qint64 earliest = nowMs;
+    // Accounts that have not earned yet still get an axis with numbers worth reading.
+    double top = 100;
+    for (const xy::accounts::ExpSeries& account : accounts) {
+        for (const xy::accounts::ExpPoint& point : account.points) {
+            earliest = std::min(earliest, point.atMs);
+            top = std::max(top, point.perHour);
+        }
+    }
+    const Span& span = SpanFor(earliest, nowMs);
+    const qint64 end = (nowMs / span.stepMs + 1) * span.stepMs;
+    chart->setTitle(QString::fromUtf8(span.title));
+
     auto* x = new QDateTimeAxis;
     x->setFormat(QStringLiteral("HH:mm"));
     x->setTitleText(QStringLiteral("时间"));
-    auto* y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    x->setRange(QDateTime::fromMSecsSinceEpoch(end - span.ms), QDateTime::fromMSecsSinceEpoch(end));
+    x->setTickCount(static_cast<int>(span.ms / span.stepMs) + 1);
+
+    const xy::RoundTicks ticks = xy::RoundTicksFor(top);
+    auto* y = new QCategoryAxis;
+    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    y->setStartValue(0);
+    for (int i = 0; i <= ticks.steps; ++i)
+        y->append(xy::CountText(i * ticks.step), i * ticks.step);
+    y->setRange(0, ticks.Top());
     y->setTitleText(QStringLiteral("每小时经验"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
 
-    qint64 earliest = nowMs - kShortestSpanMs;
-    // Accounts that have not earned yet still get an axis with numbers worth reading.
-    double top = 100;
     for (const xy::accounts::ExpSeries& account : accounts) {
         auto* series = new QLineSeries;
         series->setName(account.name);
         // A line of one sample would not be seen.
         series->setPointsVisible(true);
-        for (const xy::accounts::ExpPoint& point : account.points) {
-            series->append(static_cast<qreal>(point.atMs), point.perHour);
-            earliest = std::min(earliest, point.atMs);
-            top = std::max(top, point.perHour);
-        }
+        for (const xy::accounts::ExpPoint& point : account.points)
+            if (point.atMs >= end - span.ms)
+                series->append(static_cast<qreal>(point.atMs), point.perHour);
         chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
     }
-    x->setRange(QDateTime::fromMSecsSinceEpoch(earliest), QDateTime::fromMSecsSinceEpoch(nowMs));
-    y->setRange(0, top * 1.1);
-    y->applyNiceNumbers();
     chart->legend()->setVisible(!accounts.empty());
 }
 
@@ -59,7 +98,7 @@ void Show(QChart* chart, const std::vector<xy::accounts::ExpSeries>& accounts, q
 
 extern "C" Q_DECL_EXPORT QWidget* XyCreateAccountsChart(QWidget* parent) {
     auto* chart = new QChart;
-    chart->setTitle(QStringLiteral("每小时经验（最近6小时）"));
+    chart->setTitle(QString::fromUtf8(kSpans[0].title));
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->legend()->setAlignment(Qt::AlignRight);
     auto* view = new QChartView(chart, parent);

@@ -88,7 +88,7 @@ TEST_F(AccountsModelTest, ShowsWhatEachClientSaysAndWhyOneDoesNot) {
     const QString none = u"—"_s;
     EXPECT_EQ(WaitForRows({
                   {playing, u"已登录"_s, u"100001"_s, u"刷野"_s, u"23"_s, u"12"_s, u"5400"_s,
-                   u"0:30:40"_s, u"第12场战斗结束"_s},
+                   u"0 小时 30 分"_s, u"第12场战斗结束"_s},
                   {signing, u"登录中"_s, none, none, none, u"0"_s, u"0"_s, none, {}},
                   {idle, u"未运行"_s, none, none, none, none, none, none, {}},
                   {stuck, u"无应答"_s, none, none, none, none, none, none, {}},
@@ -101,7 +101,7 @@ TEST_F(AccountsModelTest, ShowsWhatEachClientSaysAndWhyOneDoesNot) {
     // A client that stops answering keeps its last figures, marked as not answering.
     ASSERT_TRUE(playingChannel.StopAnswering());
     EXPECT_EQ(WaitForRows({{playing, u"无应答"_s, u"100001"_s, u"刷野"_s, u"23"_s, u"12"_s,
-                            u"5400"_s, u"0:30:40"_s, u"第12场战斗结束"_s}}),
+                            u"5400"_s, u"0 小时 30 分"_s, u"第12场战斗结束"_s}}),
               "");
     // One that goes away leaves nothing behind.
     playingChannel.Vanish();

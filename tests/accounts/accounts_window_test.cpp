@@ -8,7 +8,14 @@
 #include "ui/message_box.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -268,4 +275,64 @@ TEST_F(AccountsWindowTest, ClosingAsksAndEndsOnlyTheClientsItStarted) {
     EXPECT_EQ(ended.exitCode, 0) << "it ended on its own, not by a signal";
     EXPECT_TRUE(otherChannel.requests.isEmpty()) << "a client it did not start is left alone";
     EXPECT_EQ(asked.size(), 2);
+}
+
+// Each account's plan task in its row, and the plan of one account copied to the accounts ticked.
+TEST_F(AccountsWindowTest, ShowsEachAccountsTaskAndCopiesAPlanToTheAccountsTicked) {
+    const QString source = Folder(u"source"_s);
+    const QString first = Folder(u"first"_s);
+    const QString second = Folder(u"second"_s);
+    control::Status status = ClientStatus(u"logged-in"_s);
+    status.plan = QJsonObject{
+        {u"task"_s, 2}, {u"of"_s, 3}, {u"state"_s, u"running"_s}, {u"next_start"_s, QJsonValue()}};
+    FakeChannel channel(source, status);
+    ASSERT_TRUE(channel.Listen());
+    const QByteArray plan = "[plan]\nversion = 1\nrepeat = daily\n[task1]\nkind = credit\n"
+                            "project = 2\nuntil = at:23:00\n";
+    {
+        QFile file(QDir(source).filePath(u"plan.ini"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(plan);
+    }
+    OpenWindow({source, first, second});
+    ASSERT_TRUE(WaitForState(source, u"已登录"_s));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Shown(source, Column::PlanColumn) == u"第 2/3 项 进行中"_s; }, 10000))
+        << Shown(source, Column::PlanColumn).toStdString();
+    EXPECT_EQ(Shown(first, Column::PlanColumn), u"—"_s);
+
+    m_window->SelectFolder(source);
+    Click(u"copyPlan"_s);
+    auto* dialog = m_window->findChild<QDialog*>(u"copyPlanDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    auto* targets = dialog->findChild<QListWidget*>(u"copyPlanTargets"_s);
+    ASSERT_NE(targets, nullptr);
+    ASSERT_EQ(targets->count(), 2); // not the account it copies from
+    EXPECT_EQ(targets->item(0)->text(), u"first"_s);
+    targets->item(1)->setCheckState(Qt::Checked); // second only
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(ReadFile(QDir(second).filePath(u"plan.ini"_s)), QString::fromUtf8(plan));
+    EXPECT_FALSE(QFile::exists(QDir(first).filePath(u"plan.ini"_s)));
+    EXPECT_EQ(m_window->findChild<QLabel*>(u"message"_s)->text(), u"计划已复制到 1 个账号"_s);
+
+    // The closed dialog goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(m_window->findChild<QDialog*>(u"copyPlanDialog"_s), nullptr);
+
+    // A plan that cannot be read is not handed on.
+    {
+        QFile file(QDir(first).filePath(u"plan.ini"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[task1]\nkind = fishing\n");
+    }
+    m_window->SelectFolder(first);
+    Click(u"copyPlan"_s);
+    dialog = m_window->findChild<QDialog*>(u"copyPlanDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    targets = dialog->findChild<QListWidget*>(u"copyPlanTargets"_s);
+    for (int i = 0; i < targets->count(); ++i)
+        targets->item(i)->setCheckState(Qt::Checked);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(ReadFile(QDir(second).filePath(u"plan.ini"_s)), QString::fromUtf8(plan));
+    EXPECT_TRUE(m_window->findChild<QLabel*>(u"message"_s)->text().contains(u"计划文件有误"_s));
 }

@@ -72,6 +72,8 @@ private:
             status.loop = QStringLiteral("none");
             break;
         case control::RequestKind::Show:
+        case control::RequestKind::PlanStart:
+        case control::RequestKind::PlanStop:
             break;
         case control::RequestKind::Quit:
             status.phase = QStringLiteral("ending");

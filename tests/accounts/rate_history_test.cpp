@@ -71,8 +71,8 @@ TEST(AccountTexts, ShowTheChannelsWordsInChinese) {
                                                             {u"temple-4"_s, u"temple-4"_s}};
     for (const auto& [loop, text] : loops)
         EXPECT_EQ(LoopText(loop), text) << loop.toStdString();
-    EXPECT_EQ(DurationText(1840), u"0:30:40"_s);
-    EXPECT_EQ(DurationText(3600 * 27 + 5), u"27:00:05"_s);
+    EXPECT_EQ(DurationText(1840), u"0 小时 30 分"_s);
+    EXPECT_EQ(DurationText(3600 * 27 + 5), u"27 小时 0 分"_s);
     EXPECT_EQ(DurationText(std::nullopt), u"—"_s);
     EXPECT_EQ(DurationText(-1), u"—"_s);
     EXPECT_EQ(RateText(5399.6), u"5400"_s);

@@ -4,6 +4,10 @@
 
 #include "accounts_fixture.h"
 #include "fake_channel.h"
+#include "tests/support/push_receiver.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QElapsedTimer>
 
@@ -127,3 +131,37 @@ TEST_F(SignInQueueTest, NeverStartsAClientWhereTheFoldersChannelAlreadyAnswers) 
     EXPECT_EQ(Launcher()->State(taken).stage, accounts::LaunchState::Stage::None);
     ASSERT_TRUE(WaitForState(taken, u"已登录"_s));
 }
+
+namespace {
+
+// client-ended goes out through the push channels of the client's own folder.
+TEST_F(SignInQueueTest, AClientThatEndsByItselfIsToldThroughItsFoldersPushChannels) {
+    xy::test::PushReceiver receiver;
+    const QString alone = Folder(u"alone"_s);
+    const QString asked = Folder(u"asked"_s);
+    for (const QString& folder : {alone, asked})
+        WriteFile(QDir(folder).filePath(u"options.ini"_s),
+                  u"[push]\nwebhook_url = %1/hook\n"_s.arg(receiver.Base()).toUtf8());
+    OpenWithStandIn({alone, asked}, 500);
+    ASSERT_TRUE(Controller()->Launch(alone, false));
+    ASSERT_TRUE(Controller()->Launch(asked, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Started(alone) && Started(asked); }, 15000));
+
+    WriteFile(QDir(alone).filePath(u"exit-code"_s), "5");
+    ASSERT_TRUE(WaitForState(alone, u"已结束（退出码 5）"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.Requests().size() == 1; }, 10000));
+    const QJsonObject message = QJsonDocument::fromJson(receiver.Requests()[0].body).object();
+    EXPECT_EQ(message["event"].toString(), u"client-ended");
+    EXPECT_EQ(message["figures"].toObject()["exit_code"].toInt(), 5);
+    EXPECT_TRUE(message["text"].toString().contains(u"退出码 5"));
+
+    // One the window asked to end is no news, whatever its exit code (as the window's quit
+    // request notes it).
+    Launcher()->NoteQuitAsked(asked);
+    WriteFile(QDir(asked).filePath(u"exit-code"_s), "1");
+    ASSERT_TRUE(WaitForState(asked, u"已结束（退出码 1）"_s));
+    QTest::qWait(300);
+    EXPECT_EQ(receiver.Requests().size(), 1);
+}
+
+} // namespace

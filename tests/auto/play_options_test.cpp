@@ -217,6 +217,7 @@ TEST(StopConditions, TheFirstConditionMetNamesIt) {
         {{.runs = 5}, {.runs = 5}, u"已完成 5 次，停止"_s},
         {{.hours = 1.5}, {.running = 89min}, std::nullopt},
         {{.hours = 1.5}, {.running = 90min}, u"已运行 1.5 小时，停止"_s},
+        {{.hours = 0.25}, {.running = 15min}, u"已运行 15 分钟，停止"_s},
         // A time of day that has passed today means tomorrow.
         {{.at = QTime(21, 0)}, {.started = started, .now = started.addSecs(3600)}, std::nullopt},
         {{.at = QTime(21, 0)},

@@ -75,7 +75,7 @@ protected:
         }
     }
 
-    QString StartClient(int number) {
+    QString StartClient(int number, const QStringList& more = {}) {
         const QString folder = dir.filePath(u"account-"_s + QString::number(number));
         QDir().mkpath(folder);
         auto client = std::make_unique<QProcess>();
@@ -87,7 +87,7 @@ protected:
         environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"--disable-gpu --no-sandbox"_s);
         client->setProcessEnvironment(environment);
         client->start(QStringLiteral(XY_CLIENT_PROGRAM),
-                      {u"--workdir"_s, folder, u"--config"_s, config});
+                      QStringList{u"--workdir"_s, folder, u"--config"_s, config} + more);
         clients.push_back(std::move(client));
         return folder;
     }
@@ -170,6 +170,117 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     const CtlResult gone = Ctl({u"status"_s, first});
     EXPECT_EQ(gone.code, 1);
     EXPECT_TRUE(gone.err.contains(u"no running client"_s));
+}
+
+// A start that comes while a stopped loop still finishes its battle is not dropped: the fresh
+// loop starts once the stopped one is idle, and fights on.
+TEST_F(ControlLive, AStartWhileTheStoppedLoopFinishesStartsItAgainOnceIdle) {
+    const QString folder = StartClient(1);
+    ASSERT_TRUE(WaitForStatus(
+        folder, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000))
+        << StatusOf(folder).phase.toStdString() << ": " << StatusOf(folder).lastLog.toStdString();
+    ASSERT_EQ(Ctl({u"start"_s, folder, u"--monster"_s, u"1"_s}).code, 0);
+    ASSERT_TRUE(WaitForStatus(
+        folder, [](const auto& s) { return s.loop == u"wild"_s && s.battles >= 1; }, 120000))
+        << StatusOf(folder).lastLog.toStdString();
+
+    ASSERT_EQ(Ctl({u"stop"_s, folder}).code, 0);
+    const int battlesAtStop = StatusOf(folder).battles;
+    const CtlResult start = Ctl({u"start"_s, folder, u"--monster"_s, u"1"_s});
+    ASSERT_EQ(start.code, 0) << start.err.toStdString();
+    // The stopped battle ends, then at least one battle of the new start.
+    EXPECT_TRUE(WaitForStatus(
+        folder,
+        [battlesAtStop](const auto& s) {
+            return s.loop == u"wild"_s && s.battles >= battlesAtStop + 2;
+        },
+        120000))
+        << StatusOf(folder).loop.toStdString() << " " << StatusOf(folder).battles << ": "
+        << StatusOf(folder).lastLog.toStdString();
+    EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
+    ASSERT_TRUE(clients.front()->waitForFinished(30000));
+}
+
+// The plan of one client and the other loops of the other, from another process: xingye-ctl plan
+// says and starts the plan, start --credit farms on the other account, and neither touches the
+// other client.
+TEST_F(ControlLive, APlanAndTheOtherLoopsAreStartedByCtl) {
+    const QString first = dir.filePath(u"account-1"_s);
+    QDir().mkpath(first);
+    {
+        QFile plan(QDir(first).filePath(u"plan.ini"_s));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+        plan.write("[plan]\nversion = 1\nrepeat = once\n[task1]\nkind = temple\nmethod = 2\n"
+                   "until = battles:1\n");
+    }
+    ASSERT_EQ(StartClient(1), first);
+    ASSERT_TRUE(WaitForStatus(
+        first, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000));
+    const QString second = StartClient(2);
+    ASSERT_TRUE(WaitForStatus(
+        second, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000));
+
+    CtlResult shown = Ctl({u"plan"_s, first});
+    ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
+    EXPECT_EQ(shown.out, first + u": task 1 of 1: paused\n"_s);
+    EXPECT_EQ(Ctl({u"plan"_s, second}).out, second + u": no plan\n"_s);
+    const CtlResult refused = Ctl({u"plan"_s, second, u"start"_s});
+    EXPECT_EQ(refused.code, 3);
+    EXPECT_TRUE(refused.err.contains(u"计划里没有任务"_s)) << refused.err.toStdString();
+
+    ASSERT_EQ(Ctl({u"plan"_s, first, u"start"_s}).code, 0);
+    ASSERT_TRUE(WaitForStatus(
+        first, [](const auto& s) { return s.loop == u"temple-2"_s; }, 60000))
+        << StatusOf(first).lastLog.toStdString();
+    const CtlResult other = Ctl({u"start"_s, second, u"--credit"_s, u"2"_s});
+    ASSERT_EQ(other.code, 0) << other.err.toStdString();
+    ASSERT_TRUE(WaitForStatus(
+        second, [](const auto& s) { return s.loop == u"credit"_s; }, 60000))
+        << StatusOf(second).lastLog.toStdString();
+    EXPECT_TRUE(StatusOf(second).plan.isNull());
+
+    // The plan's one run, and it is done; the farming goes on beside it until it is stopped.
+    ASSERT_TRUE(WaitForStatus(
+        first,
+        [](const auto& s) {
+            return s.plan.toObject().value("state"_L1).toString() == u"done"_s &&
+                   s.loop == u"none"_s;
+        },
+        90000))
+        << StatusOf(first).lastLog.toStdString();
+    EXPECT_EQ(Ctl({u"plan"_s, first}).out, first + u": task 1 of 1: done\n"_s);
+    EXPECT_EQ(StatusOf(second).loop, u"credit"_s);
+    ASSERT_EQ(Ctl({u"stop"_s, second}).code, 0);
+    EXPECT_TRUE(WaitForStatus(
+        second, [](const auto& s) { return s.loop == u"none"_s; }, 60000));
+    EXPECT_EQ(Ctl({u"start"_s, second, u"--temple"_s, u"9"_s}).code, 3);
+
+    EXPECT_EQ(Ctl({u"quit"_s, first}).code, 0);
+    EXPECT_EQ(Ctl({u"quit"_s, second}).code, 0);
+    for (auto& client : clients)
+        ASSERT_TRUE(client->waitForFinished(30000));
+}
+
+// Started by a scheduler with --start plan: the plan starts once the client is logged in.
+TEST_F(ControlLive, StartPlanStartsTheFoldersPlanOnceLoggedIn) {
+    const QString folder = dir.filePath(u"account-1"_s);
+    QDir().mkpath(folder);
+    {
+        QFile plan(QDir(folder).filePath(u"plan.ini"_s));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+        plan.write("[task1]\nkind = temple\nmethod = 2\nuntil = battles:1\n");
+    }
+    ASSERT_EQ(StartClient(1, {u"--start"_s, u"plan"_s}), folder);
+    ASSERT_TRUE(WaitForStatus(
+        folder,
+        [](const auto& s) {
+            return s.plan.toObject().value("state"_L1).toString() == u"done"_s &&
+                   s.loop == u"none"_s;
+        },
+        120000))
+        << StatusOf(folder).lastLog.toStdString();
+    EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
+    ASSERT_TRUE(clients.front()->waitForFinished(30000));
 }
 
 } // namespace

@@ -106,3 +106,35 @@ TEST(StatusAnswer, SaysUnknownFiguresAsNullAndComesBackWhole) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlanRequests, AreReadAndStartsNameTheOtherLoops) {
+    EXPECT_EQ(ParseRequest(R"({"request":"plan-start"})").request->kind, RequestKind::PlanStart);
+    EXPECT_EQ(ParseRequest(R"({"request":"plan-stop"})").request->kind, RequestKind::PlanStop);
+    const ParsedRequest temple = ParseRequest(R"({"request":"start","temple":2})");
+    ASSERT_TRUE(temple.request);
+    EXPECT_EQ(temple.request->temple, u"2"_s);
+    Request start;
+    start.kind = RequestKind::Start;
+    start.credit = u"刷体能"_s;
+    const ParsedRequest credit = ParseRequest(RequestLine(start).chopped(1));
+    ASSERT_TRUE(credit.request);
+    EXPECT_EQ(credit.request->credit, u"刷体能"_s);
+    EXPECT_TRUE(credit.request->temple.isEmpty());
+    EXPECT_FALSE(ParseRequest(R"({"request":"start","temple":"1","credit":"1"})").request);
+    EXPECT_FALSE(ParseRequest(R"({"request":"start","credit":[1]})").request);
+}
+
+TEST(StatusAnswer, CarriesThePlanOrNull) {
+    Status none;
+    EXPECT_TRUE(StatusAnswer(none).value("plan"_L1).isNull());
+    Status planned;
+    planned.plan = QJsonObject{
+        {u"task"_s, 2}, {u"of"_s, 4}, {u"state"_s, u"running"_s}, {u"next_start"_s, QJsonValue()}};
+    const QJsonObject answer = QJsonDocument::fromJson(AnswerLine(StatusAnswer(planned))).object();
+    EXPECT_EQ(answer.value("plan"_L1).toObject().value("task"_L1).toInt(), 2);
+    EXPECT_EQ(StatusFromAnswer(answer).plan, planned.plan);
+}
+
+} // namespace

@@ -336,3 +336,63 @@ TEST(CtlProgram, ShowsAClientsControlCharactersAsEscapes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CtlPlan, AsksForThePlanOrStartsOrStopsIt) {
+    struct Case {
+        const char* line;
+        bool usageError;
+        control::RequestKind kind;
+    };
+    const Case cases[] = {
+        {"plan a", false, control::RequestKind::Status},
+        {"plan a start", false, control::RequestKind::PlanStart},
+        {"plan a stop", false, control::RequestKind::PlanStop},
+        {"plan", true, {}},
+        {"plan a b", true, {}},
+        {"plan a start stop", true, {}},
+        {"plan a --json", true, {}},
+    };
+    for (const Case& c : cases) {
+        const ctl::Command command = ctl::ParseCommand(Args(c.line));
+        EXPECT_EQ(!command.error.isEmpty(), c.usageError) << c.line;
+        if (!c.usageError) {
+            EXPECT_EQ(command.request.kind, c.kind) << c.line;
+        }
+    }
+}
+
+TEST(CtlPlan, StartNamesATempleMethodOrACreditProject) {
+    const ctl::Command temple = ctl::ParseCommand(Args("start a --temple 2"));
+    EXPECT_TRUE(temple.error.isEmpty());
+    EXPECT_EQ(temple.request.temple, u"2"_s);
+    const ctl::Command credit = ctl::ParseCommand(Args("start a --credit 刷体能"));
+    EXPECT_EQ(credit.request.credit, u"刷体能"_s);
+    EXPECT_FALSE(ctl::ParseCommand(Args("start a --temple 2 --credit 1")).error.isEmpty());
+    EXPECT_FALSE(ctl::ParseCommand(Args("start a --temple 2 --monster 1")).error.isEmpty());
+    EXPECT_FALSE(ctl::ParseCommand(Args("start a --credit")).error.isEmpty());
+}
+
+TEST(CtlPlan, SaysTheStateOfThePlan) {
+    control::Status status;
+    status.plan = QJsonObject{{u"task"_s, 2},
+                              {u"of"_s, 4},
+                              {u"state"_s, u"waiting"_s},
+                              {u"next_start"_s, u"2027-01-05T08:00:00+08:00"_s}};
+    const auto ask = [&](const QString&, const control::Request&) {
+        return control::Reply{control::Reply::Outcome::Answered, control::StatusAnswer(status), {}};
+    };
+    ctl::Output output;
+    EXPECT_EQ(ctl::Run(ctl::ParseCommand(Args("plan a")), output, ask), 0);
+    EXPECT_EQ(output.out, u"a: task 2 of 4: waiting, next start 2027-01-05T08:00:00+08:00\n"_s);
+    status.plan = QJsonValue();
+    ctl::Output none;
+    ctl::Run(ctl::ParseCommand(Args("plan a")), none, ask);
+    EXPECT_EQ(none.out, u"a: no plan\n"_s);
+    ctl::Output started;
+    EXPECT_EQ(ctl::Run(ctl::ParseCommand(Args("plan a start")), started, ask), 0);
+    EXPECT_TRUE(started.out.isEmpty());
+}
+
+} // namespace

@@ -39,6 +39,8 @@ TEST(StartOption, ParsesTheLoopAndTheChoices) {
          u"2"_s,
          u"火焰喷发"_s},
         {{u"--start"_s, u"temple"_s}, false, {}, {}, {}},
+        {{u"--start"_s, u"plan"_s}, true, u"plan"_s, {}, {}},
+        {{u"--start"_s, u"plan"_s, u"--monster"_s, u"2"_s}, false, {}, {}, {}},
         {{u"--monster"_s, u"2"_s}, false, {}, {}, {}},
         {{u"--start"_s}, false, {}, {}, {}},
     };

@@ -12,6 +12,7 @@
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -167,6 +168,60 @@ TEST_F(CreditWindowTest, ALostConnectionStopsFarmingWhileTheBlankSlotIsCurrent) 
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u' ').toStdString();
     EXPECT_EQ(notes, QStringList{QStringLiteral("与服务器断开连接")});
     EXPECT_FALSE(controller->State().IsRunning());
+}
+
+// Without reconnection a start after the lost connection is refused with a line: no travel, no
+// cycle start, and the caption stays on its start text.
+TEST_F(CreditWindowTest, AStartAfterALostConnectionIsRefusedWithALine) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    controllers::UnattendedPlayController play(folder.path(), ctx, log, *windows);
+    play.AddOtherLoop([this] { return controller->StopFarming(); });
+    play.Attach(*client, shell, simulator->WebHostPort().toStdString());
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(test::WaitFor([&] { return ctx.automation.connectionDown.load() == 1; }, kWait));
+
+    const QString before = Caption();
+    window->ProjectList()->SetCurrentSlot(2);
+    Click();
+    EXPECT_EQ(Caption(), before);
+    EXPECT_EQ(Caption(), QStringLiteral("开   始"));
+    EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
+    EXPECT_TRUE(log.Content().ends_with(GBK("·与服务器的连接已断开，无法开始\r\n\r\n")));
+    EXPECT_EQ(log.Content().find(GBK("开始刷学分")), Text::npos);
+    EXPECT_FALSE(controller->State().IsRunning());
+    test::Pump(ScaledMs(5000));
+    EXPECT_FALSE(controller->Runner().Active());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u' ').toStdString();
+}
+
+// The options' stop conditions hold for farming too, a closed cycle counting as a run: two cycles,
+// then the start caption, the idle label and the notification that says why.
+TEST_F(CreditWindowTest, AStopConditionEndsFarmingAfterItsCycles) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        QFile options(folder.filePath(QStringLiteral("options.ini")));
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("[stop]\nbattles = 2\n");
+    }
+    controllers::UnattendedPlayController play(folder.path(), ctx, log, *windows);
+    play.AddLoop(controller->Runner());
+    QStringList notes;
+    ui::SetNotificationHook(
+        [&notes](const ui::NotificationRequest& request) { notes << request.text; });
+
+    window->ProjectList()->SetCurrentSlot(2);
+    Click();
+    ASSERT_TRUE(simulator->WaitUntil([&] { return !controller->Runner().Active(); }, kWait));
+    test::Pump(ScaledMs(3000));
+    ui::SetNotificationHook({});
+    EXPECT_EQ(simulator->WebCallCount(kAwardPath), 2);
+    EXPECT_EQ(simulator->FramesWithCommand(kCycleStart).size(), 2u);
+    EXPECT_EQ(Caption(), QStringLiteral("开   始"));
+    EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
+    EXPECT_EQ(notes, QStringList{QStringLiteral("已完成 2 次，停止")});
+    EXPECT_NE(log.Content().find(GBK("已完成 2 次，停止")), Text::npos);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the messages, the main window's label 标签3, and the method that runs until the stop.
 
 #include "controllers/fast_levelling_controller.h"
+#include "controllers/unattended_play_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
 #include "ui/fast_levelling_window.h"
@@ -10,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace xy;
 
@@ -94,6 +96,29 @@ TEST_F(FastLevellingWindowTest, AMethodRunsUntilTheStopAndKeepsItsMethod) {
     for (const auto& frame : simulator->FramesWithCommand(test::kBattleRequest))
         EXPECT_EQ(Body(frame), "000000000000000901000000EF00000000");
     EXPECT_TRUE(simulator->FramesWithCommand(kChangeScene).empty());
+}
+
+// Without reconnection a start after the lost connection is refused with a line: the caption
+// and 标签3 stay as they were and no run waits for the connection.
+TEST_F(FastLevellingWindowTest, AStartAfterALostConnectionIsRefusedWithALine) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    controllers::UnattendedPlayController play(folder.path(), ctx, log, *windows);
+    play.AddLoop(controller->Runner());
+    play.Attach(*client, shell, simulator->WebHostPort().toStdString());
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(test::WaitFor([&] { return ctx.automation.connectionDown.load() == 1; }, 10000));
+
+    Choose(0);
+    Start();
+    EXPECT_EQ(Caption(), QStringLiteral("开    始"));
+    EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
+    EXPECT_TRUE(log.Content().ends_with(GBK("·与服务器的连接已断开，无法开始\r\n\r\n")));
+    EXPECT_FALSE(controller->Runner().Active());
+    test::Pump(ScaledMs(3000));
+    EXPECT_FALSE(controller->Runner().Active());
+    EXPECT_EQ(stopped, 0);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(FastLevellingWindowTest, ExplanationOfTheChosenMethod) {

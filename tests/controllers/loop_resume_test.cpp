@@ -79,8 +79,7 @@ protected:
         play = std::make_unique<controllers::UnattendedPlayController>(folder.path(), ctx, log,
                                                                        *windows);
         play->AddLoop(fast->Runner(), [this] { fast->ResumeLastRun(); });
-        play->AddLoop(
-            credit->Runner(), [this] { credit->ResumeLastRun(); }, false);
+        play->AddLoop(credit->Runner(), [this] { credit->ResumeLastRun(); });
         play->AddOtherLoop([this] { return credit->StopFarming(); });
         pages = MakeSignInPages(simulator->WebHostPort(), simulator->WebHostPort());
         play->Attach(*client, shell, simulator->WebHostPort().toStdString(), &pages);

@@ -10,10 +10,13 @@
 #include "ui/statistics_model.h"
 #include "ui/statistics_window.h"
 #include "util/delay.h"
+#include "util/plot_ticks.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
@@ -23,6 +26,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -59,12 +63,22 @@ TEST(StatisticsWindow, ShowsTheFiguresAndThePlotsOfTheDatabase) {
         const char* caption;
         const char* session;
     } rows[] = {
-        {"运行时间", "2:00"},  {"战斗次数", "3"},       {"每小时战斗", "1.5"},
-        {"获得经验", "800"},   {"每小时经验", "400.0"}, {"升级次数", "1"},
-        {"神殿次数", "1"},     {"学分次数", "2"},       {"金钱", "200"},
-        {"学分", "4"},         {"体能", "6"},           {"智慧", "8"},
-        {"魅力", "10"},        {"断线次数", "1"},       {"第一只宠物等级", "33"},
-        {"距下一级", "12:30"},
+        {"运行时间", "2 小时 0 分"},
+        {"战斗次数", "3"},
+        {"每小时战斗", "1.5"},
+        {"获得经验", "800"},
+        {"每小时经验", "400.0"},
+        {"升级次数", "1"},
+        {"神殿次数", "1"},
+        {"学分次数", "2"},
+        {"金钱", "200"},
+        {"学分", "4"},
+        {"体能", "6"},
+        {"智慧", "8"},
+        {"魅力", "10"},
+        {"断线次数", "1"},
+        {"第一只宠物等级", "33"},
+        {"距下一级", "12 小时 30 分"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.caption);
@@ -86,6 +100,73 @@ TEST(StatisticsWindow, ShowsTheFiguresAndThePlotsOfTheDatabase) {
     ASSERT_EQ(set->count(), 14);
     EXPECT_EQ(set->at(13), 800.0);
     EXPECT_EQ(set->at(12), 1000.0);
+}
+
+// The labels of a plot's axis on one side, as drawn: the categories of a category axis, the
+// ticks of a value axis.
+QStringList AxisLabels(QChartView* view, Qt::Alignment side) {
+    const QList<QAbstractAxis*> axes =
+        view->chart()->axes(side == Qt::AlignLeft ? Qt::Vertical : Qt::Horizontal);
+    if (axes.isEmpty())
+        return {};
+    if (auto* categories = qobject_cast<QCategoryAxis*>(axes[0]))
+        return categories->categoriesLabels();
+    if (auto* bars = qobject_cast<QBarCategoryAxis*>(axes[0]))
+        return bars->categories();
+    QStringList ticks;
+    if (auto* values = qobject_cast<QValueAxis*>(axes[0])) {
+        const double step = (values->max() - values->min()) / (values->tickCount() - 1);
+        for (int i = 0; i < values->tickCount(); ++i)
+            ticks << QString::number(values->min() + i * step);
+    }
+    return ticks;
+}
+
+QString AxisTitle(QChartView* view, Qt::Orientation orientation) {
+    const QList<QAbstractAxis*> axes = view->chart()->axes(orientation);
+    return axes.isEmpty() ? QString() : axes[0]->titleText();
+}
+
+TEST(StatisticsWindow, ThePlotsHaveRoundTicksInThePlayersNumbersAndTitledAxes) {
+    StatsSummary summary;
+    // A session of 2.4 minutes at about 456,060 experience an hour; fourteen days ending on
+    // 2027-01-03, the highest at 52,922.
+    summary.sessionRate = {{0.5 / 60, 30'000}, {1.5 / 60, 456'060}, {2.4 / 60, 300'000}};
+    const qint64 lastDay = QDateTime(QDate(2027, 1, 3), QTime(0, 0)).toMSecsSinceEpoch();
+    for (int day = 13; day >= 0; --day)
+        summary.days.push_back({lastDay - day * 86'400'000LL, day == 0 ? 52'922 : 0});
+    ui::StatisticsWindow window;
+    window.SetSummary(summary);
+    window.show();
+    ASSERT_NE(window.Charts(), nullptr);
+    auto* rate = window.Charts()->findChild<QChartView*>(QStringLiteral("每小时经验图"));
+    auto* days = window.Charts()->findChild<QChartView*>(QStringLiteral("每日经验图"));
+    ASSERT_TRUE(rate && days);
+
+    const QStringList rateValues{"0", "10万", "20万", "30万", "40万", "50万"};
+    EXPECT_EQ(AxisLabels(rate, Qt::AlignLeft), rateValues);
+    EXPECT_EQ(AxisTitle(rate, Qt::Vertical), QStringLiteral("每小时经验"));
+    // Whole minutes, with the unit in the title.
+    EXPECT_EQ(AxisLabels(rate, Qt::AlignBottom), QStringList({"0", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(AxisTitle(rate, Qt::Horizontal), QStringLiteral("时间（分钟）"));
+
+    EXPECT_EQ(AxisLabels(days, Qt::AlignLeft), QStringList({"0", "2万", "4万", "6万"}));
+    EXPECT_EQ(AxisTitle(days, Qt::Vertical), QStringLiteral("经验"));
+    const QStringList dates = AxisLabels(days, Qt::AlignBottom);
+    ASSERT_EQ(dates.size(), 14);
+    EXPECT_EQ(dates.first(), QStringLiteral("12-21"));
+    EXPECT_EQ(dates.last(), QStringLiteral("01-03"));
+    EXPECT_EQ(AxisTitle(days, Qt::Horizontal), QStringLiteral("日期"));
+}
+
+TEST(StatisticsWindow, SmallCountsKeepTheirThousandsSeparator) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{0, "0"},          {800, "800"},      {8'000, "8,000"},
+                 {12'000, "1.2万"}, {120'000, "12万"}, {150'000'000, "1.5亿"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CountText(c.value), QString::fromUtf8(c.text)) << c.value;
 }
 
 class StatisticsController : public testing::Test {

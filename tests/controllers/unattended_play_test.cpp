@@ -8,6 +8,7 @@
 #include "tests/auto/battle_fixture.h"
 #include "ui/captions.h"
 #include "ui/controls/item_list.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/notification.h"
 #include "ui/options_window.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -123,12 +125,28 @@ TEST_F(UnattendedWildLoop, ALostConnectionWithoutReconnectionStopsTheLoopAndNoti
     LoseTheConnection(u""_s, {u"与服务器断开连接"_s});
 }
 
+// A start after the loss waits for no connection: it is refused with a line, and the caption
+// stays on its start text.
+TEST_F(UnattendedWildLoop, AStartAfterALostConnectionIsRefusedWithALine) {
+    LoseTheConnection(u""_s, {u"与服务器断开连接"_s});
+    ui::WildBattleWindow* window = windows->WildBattle();
+    window->StartButton()->click();
+    EXPECT_EQ(window->StartButton()->text(), ui::captions::Start4());
+    EXPECT_TRUE(log.Content().ends_with(GBK("·与服务器的连接已断开，无法开始\r\n\r\n")));
+    EXPECT_FALSE(controller->Runner().Active());
+    EXPECT_TRUE(window->MonsterBox()->isEnabled());
+    EXPECT_EQ(ctx.automation.stepDelay.load(), 0);
+}
+
 TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGoesOn) {
     Start(u"[reconnect]\nenabled = true\n"_s);
     int signInsNeeded = 0;
     QObject::connect(play.get(), &controllers::UnattendedPlayController::signInNeeded,
                      [&] { ++signInsNeeded; });
+    windows->OpenMainWindow();
+    const auto activity = [this] { return windows->Main()->ActivityLabel()->text(); };
     ui::WildBattleWindow* window = StartWildLoop();
+    EXPECT_EQ(activity(), u"正在刷野中...."_s);
     ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
     simulator->ExpireWebSession();
     simulator->CloseZoneConnection();
@@ -138,6 +156,7 @@ TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGo
     EXPECT_EQ(notes, QStringList{why});
     EXPECT_TRUE(Logged(why));
     EXPECT_EQ(window->StartButton()->text(), ui::captions::Start4());
+    EXPECT_EQ(activity(), u"等待用户操作...."_s);
     EXPECT_TRUE(shell.calls.empty() || shell.calls.back().rfind("message", 0) != 0);
     const std::size_t battlesBefore = Count(kBattleRequest);
 
@@ -149,6 +168,8 @@ TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGo
     play->SignedInAgain();
     ASSERT_TRUE(WaitForFrames(kBattleRequest, battlesBefore + 1, 30000));
     EXPECT_EQ(window->StartButton()->text(), ui::captions::Stop4());
+    // 当前状态 says the battles go on again.
+    EXPECT_EQ(activity(), u"正在刷野中...."_s);
     EXPECT_EQ(simulator->Connections().size(), 2u);
     EXPECT_EQ(stopped, 1);
 }
@@ -163,6 +184,27 @@ TEST_F(UnattendedWildLoop, ASignInNeededWithoutARunningLoopIsNotified) {
     simulator->CloseZoneConnection();
     ASSERT_TRUE(WaitFor([&] { return signInsNeeded == 1; }, 30000));
     EXPECT_EQ(notes, QStringList{u"网页登录已失效，请在登录窗口重新登录"_s});
+}
+
+TEST_F(UnattendedWildLoop, TheCurrentStateSaysAReconnectionIsUnderWayAndThenTheBattlesAgain) {
+    Start(u"[reconnect]\nenabled = true\n"_s);
+    windows->OpenMainWindow();
+    const auto activity = [this] { return windows->Main()->ActivityLabel()->text(); };
+    StartWildLoop();
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
+    EXPECT_EQ(activity(), u"正在刷野中...."_s);
+    // The web session of the sign-in, which the new zone login is made with.
+    sim::test::SignIn(*simulator);
+    ASSERT_TRUE(CookieStore::Instance().Add(
+        QNetworkCookie(sim::detail::kSessionCookie, simulator->SessionCookieValue()),
+        QUrl(simulator->WebBase())));
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(WaitFor([&] { return activity() == u"正在重新连接...."_s; }, 20000));
+    const std::size_t battlesBefore = Count(kBattleRequest);
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, battlesBefore + 1, 30000));
+    EXPECT_EQ(simulator->Connections().size(), 2u);
+    EXPECT_EQ(activity(), u"正在刷野中...."_s);
+    EXPECT_EQ(stopped, 0);
 }
 
 TEST_F(UnattendedWildLoop, NotificationsCanBeTurnedOff) {

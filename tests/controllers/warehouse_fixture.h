@@ -70,7 +70,7 @@ protected:
         controller = std::make_unique<controllers::WarehouseController>(
             ctx, model, *windows,
             controllers::WarehouseController::Options{folder.pictures,
-                                                      simulator->WebBase().toStdString()});
+                                                      simulator->WebBase().toStdString(), &log});
         controller->Attach(zone->Routes());
         ASSERT_TRUE(zone->ConnectBuiltInZone());
         ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, kWait));

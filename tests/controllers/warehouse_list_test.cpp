@@ -1,12 +1,14 @@
 // The warehouse window against the game simulator: the list and the take-along and release
 // actions, seen on the simulator's record.
 
+#include "util/gbk.h"
 #include "warehouse_fixture.h"
 
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 using namespace xy;
@@ -98,13 +100,16 @@ TEST_F(WarehouseOnSimulator, AListCutShortClearsTheRowsAndIsAskedForOnceMore) {
 
 // The server counts more pets than a list holds and may send a 0x000B0512 packet right behind
 // it: the list shows what it holds and the bag is asked for, as after any complete list. A list
-// packet that ends inside an entry is broken and asked for once more.
+// packet that ends inside an entry ends there when the 0x000B0512 header follows within that
+// entry (at most six of its bytes before it), in the same read or the next; with more it is
+// broken and asked for once more.
 struct ShortListCase {
     const char* name;
     int cutBytes;    // taken off the last entry, and off the payload length with them
     int markerWrite; // the write that carries the 0x000B0512 packet: 0 the list's, 1 the next,
                      // -1 none
-    bool broken;
+    int rows;        // shown; 0: broken
+    bool broken = rows == 0;
 };
 
 void PrintTo(const ShortListCase& c, std::ostream* os) {
@@ -158,11 +163,12 @@ TEST_P(ShortListOnSimulator, ShowsTheRowsItHoldsAndAsksForNoListAgain) {
     if (c.broken) {
         ASSERT_TRUE(simulator->WaitForFrameCount(kWarehouseList, 2, kWait));
     } else {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Rows()->RowCount() == 3; }, kWait));
-        EXPECT_EQ(Rows()->Cell(0, 0), QStringLiteral("5"));
-        EXPECT_EQ(Rows()->Cell(2, 0), QStringLiteral("3"));
-        const sim::Pet last = simulator->WorldState().warehouse[2];
-        EXPECT_EQ(RowWithId(last), 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Rows()->RowCount() == c.rows; }, kWait));
+        for (int row = 0; row < c.rows; ++row) {
+            EXPECT_EQ(Rows()->Cell(row, 0), QString::number(5 - row));
+            EXPECT_EQ(RowWithId(simulator->WorldState().warehouse[static_cast<std::size_t>(row)]),
+                      row);
+        }
         ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, 1, kWait));
         const auto listWrites = simulator->Writes();
         const auto listWrite =
@@ -178,18 +184,68 @@ TEST_P(ShortListOnSimulator, ShowsTheRowsItHoldsAndAsksForNoListAgain) {
     ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, bagRequests + 1, kWait));
     EXPECT_EQ(simulator->FramesWithCommand(kWarehouseList).size(), c.broken ? 2u : 1u);
     EXPECT_EQ(bagRequests, c.broken ? 0u : 1u);
-    EXPECT_EQ(Rows()->RowCount(), c.broken ? 0 : 3);
+    EXPECT_EQ(Rows()->RowCount(), c.rows);
     EXPECT_EQ(ctx.automation.warehouseBusy.load(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ShortListOnSimulator,
-                         testing::Values(ShortListCase{"EndPacketInTheSameRead", 0, 0, false},
-                                         ShortListCase{"EndPacketInTheNextRead", 0, 1, false},
-                                         ShortListCase{"NoEndPacket", 0, -1, false},
-                                         ShortListCase{"EndingInsideAnEntry", 8, 0, true}),
-                         [](const testing::TestParamInfo<ShortListCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ShortListOnSimulator,
+    testing::Values(ShortListCase{"EndPacketInTheSameRead", 0, 0, 3},
+                    ShortListCase{"EndPacketInTheNextRead", 0, 1, 3},
+                    ShortListCase{"NoEndPacket", 0, -1, 3},
+                    ShortListCase{"CutWithSixBytesBeforeTheEndPacket", 8, 0, 2},
+                    ShortListCase{"CutWithOneByteBeforeTheEndPacket", 13, 0, 2},
+                    ShortListCase{"CutWithTheEndPacketInTheNextRead", 8, 1, 2},
+                    ShortListCase{"CutWithSevenBytesBeforeTheEndPacket", 7, 0, 0},
+                    ShortListCase{"CutWithThirteenBytesBeforeTheEndPacket", 1, 0, 0}),
+    [](const testing::TestParamInfo<ShortListCase>& info) { return std::string(info.param.name); });
+
+// A server whose lists all come broken (cut inside an entry, the 0x000B0512 header straddling
+// it) is asked at most once a second; after five broken answers in a row the status log says so
+// and nothing more is asked until the player asks. The player's asks are one a second too.
+TEST_F(WarehouseOnSimulator, BrokenListsAreAskedForAtMostOnceASecondAndFiveTimesInARow) {
+    SetTimeScale(0.25);
+    Start({.warehousePets = 3});
+    auto breakLists = std::make_shared<std::atomic<bool>>(true);
+    simulator->SetReplyHook([breakLists](const sim::ZoneFrame& request, sim::Outgoing& answer) {
+        if (request.command != kWarehouseList || !*breakLists || answer.writes.isEmpty())
+            return;
+        QByteArray list = answer.writes.front();
+        list.chop(7); // seven bytes of the last entry are left
+        qToBigEndian<quint32>(static_cast<quint32>(list.size() - 20), list.data() + 16);
+        list += QByteArray::fromHex("95270000000B0512") + list.mid(8, 4) +
+                QByteArray::fromHex("0000000000000004000000FF");
+        answer.writes = {list};
+    });
+    main->WarehouseButton()->click();
+    ASSERT_TRUE(simulator->WaitForFrameCount(kWarehouseList, 5, kWait));
+    const Text gaveUp = GBK("仓库列表连续 5 次不完整，不再自动重新请求；请点击“刷新”再试");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Content().find(gaveUp) != Text::npos; }, kWait));
+    QTest::qWait(ScaledMs(4000));
+    auto requests = simulator->FramesWithCommand(kWarehouseList);
+    ASSERT_EQ(requests.size(), 5u);
+    const auto gap = ScaledDuration(controllers::WarehouseController::kListRequestGapMs);
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        EXPECT_GE(requests[i].received - requests[i - 1].received, gap - 30ms) << i;
+    EXPECT_EQ(Rows()->RowCount(), 0);
+    EXPECT_EQ(log.Content().find(gaveUp), log.Content().rfind(gaveUp));
+
+    // The player asks: a whole list now shows.
+    *breakLists = false;
+    Warehouse()->MenuItem(QStringLiteral("刷新"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows()->RowCount() == 3; }, kWait));
+    EXPECT_EQ(simulator->FramesWithCommand(kWarehouseList).size(), 6u);
+    // Three clicks within the second: one request now (a second has passed), one a second later.
+    QTest::qWait(ScaledMs(1200));
+    for (int click = 0; click < 3; ++click)
+        Warehouse()->MenuItem(QStringLiteral("刷新"))->trigger();
+    ASSERT_TRUE(simulator->WaitForFrameCount(kWarehouseList, 8, kWait));
+    QTest::qWait(ScaledMs(2500));
+    requests = simulator->FramesWithCommand(kWarehouseList);
+    ASSERT_EQ(requests.size(), 8u);
+    EXPECT_GE(requests[7].received - requests[6].received, gap - 30ms);
+    EXPECT_EQ(Rows()->RowCount(), 3);
+}
 
 class TakeAlongOnSimulator : public WarehouseOnSimulator,
                              public testing::WithParamInterface<bool> {};

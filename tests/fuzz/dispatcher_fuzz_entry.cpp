@@ -4,6 +4,7 @@
 #include "game/run_context.h"
 #include "game/skill_candidate_packets.h"
 #include "game/warehouse_packets.h"
+#include "net/inbound_framer.h"
 #include "net/packet_codec.h"
 #include "session/packet_dispatcher.h"
 #include "session/profile_handlers.h"
@@ -89,6 +90,8 @@ FuzzSummary RunDispatcherInput(const std::uint8_t* data, std::size_t size) {
     PacketDispatcher dispatcher(
         {flags.battleOver, flags.suspended, flags.petBagBusy, flags.warehouseBusy}, ctx.sender,
         log);
+    // The reads are cut as the zone link cuts its socket's.
+    InboundFramer framer;
     InboundRoutes& routes = dispatcher.Routes();
     routes.onZoneLoginReply = [&](Text packetText) {
         ++summary.counts["login"];
@@ -161,16 +164,16 @@ FuzzSummary RunDispatcherInput(const std::uint8_t* data, std::size_t size) {
             stream.append(chunk);
         if (byteReads) {
             for (std::size_t i = 0; i < stream.size(); ++i)
-                dispatcher.OnDataArrived(std::string_view(stream).substr(i, 1));
+                dispatcher.OnPackets(framer.Feed(std::string_view(stream).substr(i, 1)));
         } else {
-            dispatcher.OnDataArrived(stream);
+            dispatcher.OnPackets(framer.Feed(stream));
         }
     } else {
         for (std::string_view chunk : chunks)
-            dispatcher.OnDataArrived(chunk);
+            dispatcher.OnPackets(framer.Feed(chunk));
     }
     // The rest of a packet that never comes.
-    dispatcher.FlushPending();
+    dispatcher.OnPackets(framer.GiveUpPending());
 
     if (flags.battleOver.load() != 0)
         ++summary.counts["battle over"];

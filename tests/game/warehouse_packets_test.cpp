@@ -112,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         ListCase{"a whole packet that ends inside an entry, with the next packet after it",
                  ConcatTexts(ListPacket(3, kThreePets.substr(0, 28 + 10)), kEndMarkerPacket),
+                 false,
+                 {{"3", "002", "喵呜", "10", "00100001", "5A000001"}}},
+        ListCase{"a whole packet that ends inside an entry, with another packet after it",
+                 ConcatTexts(ListPacket(3, kThreePets.substr(0, 28 + 10)),
+                             "95270000000B00690001E2400000000000000004000000FF"),
                  true,
                  {}},
         ListCase{"an entry that is not hexadecimal",
@@ -126,6 +131,46 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"3", "002", "喵呜", "10", "00100001", "5A000001"}}},
         ListCase{
             "a text that ends before the count", Text("95270000000B00670001E240"), false, {}}));
+
+// A list packet cut inside its third entry, with the 0x000B0512 packet right after it: the list
+// ends at that entry while the header lies within it, that is while at most six bytes of the cut
+// entry come before it; with more, the header straddles the entry and the list is broken.
+class CutBeforeTheEndPacket : public testing::TestWithParam<int> {};
+
+TEST_P(CutBeforeTheEndPacket, EndsTheListWhereTheHeaderLiesWithinTheEntry) {
+    const int cutEntryBytes = GetParam();
+    ReferenceData reference;
+    reference.LoadReferenceData(ReferenceText());
+    const Text list = ListPacket(5, kThreePets.substr(0, 2 * 28 + 2 * cutEntryBytes));
+    EXPECT_TRUE(WarehouseListEndsInsideAnEntry(list));
+    const WarehouseList read = ParseWarehouseList(ConcatTexts(list, kEndMarkerPacket), reference);
+    if (cutEntryBytes <= 6) {
+        EXPECT_FALSE(read.broken);
+        ASSERT_EQ(read.rows.size(), 2u);
+        EXPECT_EQ(read.rows[0].id, "5");
+        EXPECT_EQ(read.rows[1].id, "4");
+        EXPECT_EQ(read.rows[1].number, "989");
+    } else {
+        EXPECT_TRUE(read.broken);
+        EXPECT_TRUE(read.rows.empty());
+    }
+    // Alone, the cut list is broken.
+    EXPECT_TRUE(ParseWarehouseList(list, reference).broken);
+}
+
+INSTANTIATE_TEST_SUITE_P(CutEntryBytes, CutBeforeTheEndPacket, testing::Range(1, 14));
+
+TEST(WarehouseListEndsInsideAnEntry, OnlyAWholePacketCutInsideAPromisedEntry) {
+    EXPECT_FALSE(WarehouseListEndsInsideAnEntry(ListPacket(3, kThreePets)));
+    EXPECT_FALSE(WarehouseListEndsInsideAnEntry(ListPacket(5, kThreePets))); // whole entries
+    EXPECT_FALSE(WarehouseListEndsInsideAnEntry(ListPacket(0, kThreePets.substr(0, 30))));
+    EXPECT_TRUE(WarehouseListEndsInsideAnEntry(ListPacket(3, kThreePets.substr(0, 30))));
+    // Not one whole packet: cut short of its length, or followed by more.
+    EXPECT_FALSE(WarehouseListEndsInsideAnEntry(ListPacket(3, kThreePets, 3 * 14 + 2)));
+    EXPECT_FALSE(WarehouseListEndsInsideAnEntry(
+        ConcatTexts(ListPacket(3, kThreePets.substr(0, 30)), kEndMarkerPacket)));
+    EXPECT_FALSE(WarehouseListEndsInsideAnEntry("95270000000B00670001E240"));
+}
 
 TEST(WarehouseListJoined, ReadsAListJoinedFromTwoChunks) {
     ReferenceData reference;

@@ -1,3 +1,4 @@
+#include "net/inbound_framer.h"
 #include "packet_texts.h"
 #include "session/packet_dispatcher.h"
 #include "util/gbk.h"
@@ -54,6 +55,10 @@ protected:
     bool petBagWindow = true;
     bool warehouseWindow = true;
     std::vector<Call> calls;
+
+    // Bytes of one read, cut as the zone link cuts its socket's reads.
+    void Feed(std::string_view bytes) { dispatcher.OnPackets(framer.Feed(bytes)); }
+    InboundFramer framer;
 };
 
 const Text kOnline = "000000000000000A0000000000000000";
@@ -169,7 +174,7 @@ TEST_F(Dispatch, BattleOverSetsTheFlagAndRequestsTheBagOnce) {
                      .accountNumber = "123456",
                      .sessionPrefix = "0001E240",
                      .awardQueryTail = {}});
-    dispatcher.OnDataArrived(HexToBytes(PacketOfLength("000B0004", 64)));
+    Feed(HexToBytes(PacketOfLength("000B0004", 64)));
     EXPECT_EQ(battleOver.load(), 1);
     EXPECT_EQ(suspended.load(), 0);
     EXPECT_EQ(wire.data(), QByteArray::fromHex("95270000000B00690001E240000000000000000400000000"));
@@ -208,7 +213,7 @@ TEST_F(Dispatch, AHeldListWaitsWhileTheWarehouseIsClosedOrBusy) {
 TEST_F(Dispatch, TwoPacketsInOneReadAreBothHandled) {
     const Text battleOverPacket = PacketOfLength("000B0004", 64);
     const Text bag = PacketOfLength("000B0069", 300);
-    dispatcher.OnDataArrived(HexToBytes(battleOverPacket + bag));
+    Feed(HexToBytes(battleOverPacket + bag));
     EXPECT_EQ(battleOver.load(), 1);
     EXPECT_EQ(wire.data().toHex().toUpper(),
               QByteArray("95270000000B0069000000000000000400000000"));
@@ -221,31 +226,74 @@ TEST_F(Dispatch, APacketInOneByteReadsIsHandledOnceWhole) {
     const Bytes bytes = HexToBytes(scene);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         EXPECT_TRUE(calls.empty()) << i;
-        dispatcher.OnDataArrived(std::string_view(bytes).substr(i, 1));
+        Feed(std::string_view(bytes).substr(i, 1));
     }
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], Call("scene", scene));
-    EXPECT_EQ(dispatcher.PendingBytes(), 0u);
+    EXPECT_EQ(framer.Pending(), 0u);
 }
 
 TEST_F(Dispatch, AWarehouseListGoesToItsHandlerWholeInOneReadOrTwo) {
-    const Text list = PacketOfLength("000B0067", 4000);
+    // 140 whole entries after the count.
+    const Text list = PacketOfLength("000B0067", 68 + 28 * 140);
     const Bytes bytes = HexToBytes(list);
-    dispatcher.OnDataArrived(bytes);
+    Feed(bytes);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], Call("warehouse", list));
 
-    dispatcher.OnDataArrived(std::string_view(bytes).substr(0, 1440));
+    Feed(std::string_view(bytes).substr(0, 1440));
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_FALSE(dispatcher.Holding());
-    dispatcher.OnDataArrived(std::string_view(bytes).substr(1440));
+    Feed(std::string_view(bytes).substr(1440));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], Call("warehouse", list));
 }
 
+// A whole list packet that ends inside an entry its count promises waits for the packet after it,
+// in the same read or the next, which decides where the list ends: the handler gets both.
+TEST_F(Dispatch, AListPacketEndingInsideAnEntryIsJoinedWithThePacketAfterIt) {
+    // Count 5, one whole entry, six bytes of the second.
+    const Text cut = PacketWithBody("000B0067", "00000000"
+                                                "00000022"
+                                                "000000010001E24000000000"
+                                                "0005"
+                                                "000000020010000100000001"
+                                                "0A01"
+                                                "000003DD0010");
+    const Text end = PacketWithBody("000B0512", "00000000"
+                                                "00000004"
+                                                "000000FF");
+    for (const bool oneRead : {true, false}) {
+        SCOPED_TRACE(oneRead ? "one read" : "two reads");
+        calls.clear();
+        if (oneRead) {
+            Feed(HexToBytes(cut + end));
+        } else {
+            Feed(HexToBytes(cut));
+            EXPECT_TRUE(calls.empty());
+            EXPECT_TRUE(dispatcher.Holding());
+            Feed(HexToBytes(end));
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], Call("warehouse", cut + end));
+        EXPECT_FALSE(dispatcher.Holding());
+    }
+    // A whole list in entries goes at once, however many its count promises.
+    const Text whole = PacketWithBody("000B0067", "00000000"
+                                                  "0000001C"
+                                                  "000000010001E24000000000"
+                                                  "0005"
+                                                  "000000020010000100000001"
+                                                  "0A01");
+    calls.clear();
+    Feed(HexToBytes(whole));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], Call("warehouse", whole));
+}
+
 TEST_F(Dispatch, BytesBeforeAPacketGoOnAsTheyCameAndThePacketIsStillHandled) {
     const Text details = PacketOfLength("00030015", 200);
-    dispatcher.OnDataArrived(HexToBytes("0102030405060708090A0B0C0D0E0F1011" + details));
+    Feed(HexToBytes("0102030405060708090A0B0C0D0E0F1011" + details));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], Call("details", details));
 }
@@ -253,12 +301,12 @@ TEST_F(Dispatch, BytesBeforeAPacketGoOnAsTheyCameAndThePacketIsStillHandled) {
 TEST_F(Dispatch, APacketClaimingFourGibibytesIsOneChunkAndHoldsNothingUp) {
     // Lead word 0, payload length FFFFFFFF: nothing waits for that; the read is routed as it is.
     const Text huge = PacketWithBody("00030004", "00000000FFFFFFFF0102");
-    dispatcher.OnDataArrived(HexToBytes(huge));
+    Feed(HexToBytes(huge));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], Call("scene", huge));
-    EXPECT_EQ(dispatcher.PendingBytes(), 0u);
+    EXPECT_EQ(framer.Pending(), 0u);
     const Text details = PacketOfLength("00030015", 200);
-    dispatcher.OnDataArrived(HexToBytes(details));
+    Feed(HexToBytes(details));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], Call("details", details));
 }
@@ -267,27 +315,27 @@ TEST_F(Dispatch, AnUnframedLongWarehouseListIsStillHeldForTheNextChunk) {
     // A broken length makes the read unframed input: the held-list rule applies to it.
     Text list = PacketOfLength("000B0067", 2880);
     list.replace(32, 8, "7FFFFFFF");
-    dispatcher.OnDataArrived(HexToBytes(list));
+    Feed(HexToBytes(list));
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(dispatcher.Holding());
-    dispatcher.OnDataArrived(std::string("\x01\xab", 2));
+    Feed(std::string("\x01\xab", 2));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].second, list + "01AB");
-    const Text shorter = PacketOfLength("000B0067", 2878);
-    dispatcher.OnDataArrived(HexToBytes(shorter));
+    const Text shorter = PacketOfLength("000B0067", 68 + 28 * 100);
+    Feed(HexToBytes(shorter));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].second, shorter);
 }
 
 TEST_F(Dispatch, AnIncompletePacketGivenUpIsRoutedAsItIs) {
     const Text scene = PacketOfLength("00030004", 120);
-    dispatcher.OnDataArrived(HexToBytes(scene.substr(0, 60)));
-    EXPECT_EQ(dispatcher.PendingBytes(), 30u);
-    dispatcher.FlushPending();
+    Feed(HexToBytes(scene.substr(0, 60)));
+    EXPECT_EQ(framer.Pending(), 30u);
+    dispatcher.OnPackets(framer.GiveUpPending());
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], Call("scene", scene.substr(0, 60)));
     // A fresh start: the next packet is not joined to the given-up one.
-    dispatcher.OnDataArrived(HexToBytes(scene));
+    Feed(HexToBytes(scene));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], Call("scene", scene));
 }
@@ -300,7 +348,7 @@ TEST_F(Dispatch, ALoginReplyCarriedInAFramedPacketReachesTheLoginHandler) {
     const Text carrier =
         PacketWithBody("00010002", ConcatTexts("00000000", length, "0000000000000000", reply));
     const Text details = PacketOfLength("00030015", 200);
-    dispatcher.OnDataArrived(HexToBytes(carrier + details));
+    Feed(HexToBytes(carrier + details));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], Call("login", reply));
     EXPECT_EQ(calls[1], Call("details", details));
@@ -316,10 +364,10 @@ TEST_F(Dispatch, PacketsThatArriveWhileAHandlerPumpsStartInTheirOrder) {
         calls.emplace_back("scene", std::move(packetText));
         if (!nested) {
             nested = true;
-            dispatcher.OnDataArrived(HexToBytes(wild));
+            Feed(HexToBytes(wild));
         }
     };
-    dispatcher.OnDataArrived(HexToBytes(scene + details));
+    Feed(HexToBytes(scene + details));
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].first, "scene");
     EXPECT_EQ(calls[1], Call("details", details));

@@ -96,12 +96,12 @@ TEST_F(Reader, TheCsvExportHoldsEveryFigureAndEveryDay) {
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines[0], QStringLiteral("项目,本次,今天"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("运行时间,2:00,2:00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("运行时间,2 小时 0 分,2 小时 0 分")));
     EXPECT_TRUE(lines.contains(QStringLiteral("战斗次数,3,3")));
     EXPECT_TRUE(lines.contains(QStringLiteral("每小时经验,400.0,400.0")));
     EXPECT_TRUE(lines.contains(QStringLiteral("金钱,200,200")));
     EXPECT_TRUE(lines.contains(QStringLiteral("第一只宠物等级,33,33")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("距下一级,12:30,12:30")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("距下一级,12 小时 30 分,12 小时 30 分")));
     EXPECT_TRUE(lines.contains(QStringLiteral("2026-12-10,800")));
     EXPECT_TRUE(lines.contains(QStringLiteral("2026-12-09,1000")));
     EXPECT_EQ(lines.size(), 1 + 17 + 2 + 14 + 1); // figures, blank + header, days, final newline

@@ -27,7 +27,11 @@ TEST(Screenshots, SavesEveryWindowAtItsSize) {
         {u"petbag-wide"_s, {830, 346}},  {u"credit"_s, {500, 346}},
         {u"warehouse"_s, {300, 370}},    {u"wildbattle"_s, {278, 216}},
         {u"fastlevelling"_s, {169, 218}}};
-    EXPECT_EQ(files.size(), static_cast<qsizetype>(expected.size()));
+    // The window 选项 and its page 通知, at the size their layout gives them.
+    for (const QString& name : {u"options"_s, u"options-notify"_s})
+        EXPECT_FALSE(QImage(QDir(target).filePath(name + u".png"_s)).isNull())
+            << name.toStdString();
+    EXPECT_EQ(files.size(), static_cast<qsizetype>(expected.size()) + 2);
     for (const auto& [name, size] : expected) {
         SCOPED_TRACE(name.toStdString());
         const QString file = QDir(target).filePath(name + u".png"_s);

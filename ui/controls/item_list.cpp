@@ -1,11 +1,27 @@
 #include "item_list.h"
 
+#include <QStyledItemDelegate>
+
 #include <algorithm>
 
 namespace xy::ui {
 namespace {
 constexpr int kSlotHeight = 18;
-}
+
+// A blank slot is never drawn as chosen: a highlighted empty row reads as a choice that is not
+// there.
+class SlotDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.isEmpty())
+            option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    }
+};
+} // namespace
 
 ItemList::ItemList(int slotCount, QWidget* parent)
     : ItemList(QStringList(std::max(slotCount, 1), QString()), parent) {}
@@ -16,13 +32,14 @@ ItemList::ItemList(const QStringList& slotTexts, QWidget* parent)
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new SlotDelegate(this));
     for (const QString& text : slotTexts) {
         auto* item = new QListWidgetItem(text, this);
         item->setSizeHint(QSize(0, kSlotHeight));
     }
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { Q_EMIT slotClicked(row(item)); });
-    setCurrentRow(m_slotCount - 1);
+    ShowNoChoice();
     m_currentChanged = connect(this, &QListWidget::currentRowChanged, this,
                                [this](int row) { Q_EMIT currentSlotChanged(row); });
 }
@@ -41,7 +58,18 @@ void ItemList::SetSlotText(int index, const QString& text) {
 void ItemList::SetCurrentSlot(int index) {
     if (index < 0 || index >= m_slotCount)
         return;
-    setCurrentRow(index);
+    if (index == m_slotCount - 1)
+        ShowNoChoice();
+    else
+        setCurrentRow(index);
+}
+
+// The last slot stands for no choice: it becomes the current one without being highlighted,
+// whatever text it holds.
+void ItemList::ShowNoChoice() {
+    clearSelection();
+    selectionModel()->setCurrentIndex(model()->index(m_slotCount - 1, 0),
+                                      QItemSelectionModel::NoUpdate);
 }
 
 void ItemList::ShowSlotTexts(const QStringList& texts) {

@@ -23,6 +23,8 @@ public:
 
     // Setting a slot outside 0 … SlotCount() − 1 has no effect.
     void SetSlotText(int index, const QString& text);
+    // The last slot is current without a highlight: it stands for no choice. A blank slot is
+    // never highlighted.
     void SetCurrentSlot(int index);
     // The texts of the first slots, one each; slots beyond the list keep theirs.
     void ShowSlotTexts(const QStringList& texts);
@@ -40,6 +42,8 @@ Q_SIGNALS:
     void currentSlotChanged(int index);
 
 private:
+    void ShowNoChoice();
+
     int m_slotCount = 0;
     QMetaObject::Connection m_currentChanged;
 };

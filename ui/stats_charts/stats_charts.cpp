@@ -2,14 +2,15 @@
 // the last 14 days (bars).
 
 #include "ui/stats_charts_api.h"
+#include "util/plot_ticks.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -30,49 +31,63 @@ QChartView* MakeView(const QString& objectName, const QString& title, QWidget* p
     return view;
 }
 
-// The series on the given x axis and a value axis from 0 to a little above the highest value.
-void AttachAxes(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, double top) {
-    auto* y = new QValueAxis;
-    y->setRange(0, top * 1.1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
+// The series on the given x axis and a value axis from 0 to the first round value above the
+// highest, its ticks labelled as a player counts ("8,000", "12万").
+void AttachAxes(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, double highest,
+                const QString& valueTitle) {
+    // An empty plot still gets numbers worth reading.
+    const xy::RoundTicks ticks = xy::RoundTicksFor(std::max(highest, 100.0));
+    auto* y = new QCategoryAxis;
+    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    y->setStartValue(0);
+    for (int i = 0; i <= ticks.steps; ++i)
+        y->append(xy::CountText(i * ticks.step), i * ticks.step);
+    y->setRange(0, ticks.Top());
+    y->setTitleText(valueTitle);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
 }
 
-void ShowSessionRate(QChart* chart, const std::vector<xy::stats::RatePoint>& points) {
+void ClearChart(QChart* chart) {
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes())
         chart->removeAxis(axis);
-    auto* series = new QLineSeries;
-    double top = 1;
-    double right = 1;
-    // Minutes since the session started: a session of a few minutes still has readable labels.
+}
+
+void ShowSessionRate(QChart* chart, const std::vector<xy::stats::RatePoint>& points) {
+    ClearChart(chart);
+    double top = 0;
+    double rightMinutes = 0;
     for (const xy::stats::RatePoint& point : points) {
-        series->append(point.hours * 60.0, point.experiencePerHour);
         top = std::max(top, point.experiencePerHour);
-        right = std::max(right, point.hours * 60.0);
+        rightMinutes = std::max(rightMinutes, point.hours * 60.0);
     }
+    // Whole minutes for a session of up to two hours, whole hours beyond.
+    const bool inHours = rightMinutes > 120;
+    const double unitMinutes = inHours ? 60.0 : 1.0;
+    const xy::RoundTicks ticks = xy::RoundTicksFor(std::max(rightMinutes / unitMinutes, 5.0), 6);
+    auto* series = new QLineSeries;
+    for (const xy::stats::RatePoint& point : points)
+        series->append(point.hours * 60.0 / unitMinutes, point.experiencePerHour);
     chart->addSeries(series);
     auto* x = new QValueAxis;
-    x->setTitleText(QStringLiteral("分钟"));
-    x->setRange(0, right * 1.05);
-    x->setLabelFormat(right < 10 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
-    AttachAxes(chart, series, x, top);
+    x->setTitleText(inHours ? QStringLiteral("时间（小时）") : QStringLiteral("时间（分钟）"));
+    x->setRange(0, ticks.Top());
+    x->setTickCount(ticks.steps + 1);
+    x->setLabelFormat(QStringLiteral("%.0f"));
+    AttachAxes(chart, series, x, top, QStringLiteral("每小时经验"));
 }
 
 void ShowDays(QChart* chart, const std::vector<xy::stats::DayPoint>& days) {
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    ClearChart(chart);
     auto* set = new QBarSet(QStringLiteral("经验"));
     QStringList dates;
-    double top = 1;
+    double top = 0;
     for (const xy::stats::DayPoint& day : days) {
         *set << static_cast<double>(day.experience);
-        // The day of the month: fourteen of them fit side by side.
-        dates << QDateTime::fromMSecsSinceEpoch(day.dayStartMs).toString(QStringLiteral("d"));
+        dates << QDateTime::fromMSecsSinceEpoch(day.dayStartMs).toString(QStringLiteral("MM-dd"));
         top = std::max(top, static_cast<double>(day.experience));
     }
     auto* series = new QBarSeries;
@@ -80,16 +95,11 @@ void ShowDays(QChart* chart, const std::vector<xy::stats::DayPoint>& days) {
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(dates);
-    // Fourteen two-digit days must fit under their bars without being cut to "…".
-    QFont small = x->labelsFont();
-    if (small.pointSizeF() > 0)
-        small.setPointSizeF(small.pointSizeF() * 0.7);
-    else
-        small.setPixelSize(std::max(6, small.pixelSize() * 7 / 10));
-    x->setLabelsFont(small);
+    // Fourteen dates stand upright under their bars, whole.
+    x->setLabelsAngle(-90);
     x->setTruncateLabels(false);
-    x->setTitleText(QStringLiteral("日"));
-    AttachAxes(chart, series, x, top);
+    x->setTitleText(QStringLiteral("日期"));
+    AttachAxes(chart, series, x, top, QStringLiteral("经验"));
 }
 
 } // namespace

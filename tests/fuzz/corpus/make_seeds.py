@@ -121,6 +121,22 @@ seed("warehouse_real_three", WAREHOUSE,
 seed("warehouse_cut_short", WAREHOUSE, warehouse_list(many[:3], cut=8))
 seed("warehouse_end_marker", WAREHOUSE,
      warehouse_list(many[:1], count=3) + frame(0x000B0512, bytes(4)))
+
+
+def warehouse_list_cut_inside(pets, left, count):
+    """A whole list packet whose last entry keeps only `left` of its 14 bytes, and whose payload
+    length says so, as a server that counts more pets than it sends may write it."""
+    packet = warehouse_list(pets, count=count)[:-(14 - left)]
+    return packet[:16] + struct.pack(">I", len(packet) - 20) + packet[20:]
+
+
+END_PACKET = frame(0x000B0512, bytes(4))
+seed("warehouse_cut_then_end_packet", WAREHOUSE,
+     warehouse_list_cut_inside(many[:3], 6, count=5) + END_PACKET)
+seed("warehouse_cut_then_end_packet_next_read", WAREHOUSE,
+     warehouse_list_cut_inside(many[:3], 6, count=5), END_PACKET)
+seed("warehouse_cut_across_end_packet", WAREHOUSE,
+     warehouse_list_cut_inside(many[:3], 7, count=5) + END_PACKET)
 seed("stored_pet_real", WAREHOUSE, stored_pet(989, 2, [(0x04A1, 5), (0x0022, 10)]))
 seed("skill_candidates", 0, frame(0x000B000D, bytes(40)))
 seed("pet_bag_six", BAG, bag_list(SIX_PETS))

@@ -1,0 +1,20 @@
+#include "push_test_command.h"
+
+#include "app/working_folder.h"
+#include "notify/push_test_run.h"
+
+#include <cstdio>
+
+namespace xy::app {
+
+int RunPushTestCommand(const CommandLine& commandLine) {
+    const WorkingFolder folder = ResolveWorkingFolder(commandLine);
+    bool allDelivered = false;
+    const QStringList lines = notify::RunPushTest(folder.root, &allDelivered);
+    for (const QString& line : lines)
+        std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    return allDelivered ? 0 : 1;
+}
+
+} // namespace xy::app

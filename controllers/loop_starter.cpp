@@ -1,0 +1,271 @@
+#include "loop_starter.h"
+
+#include "auto/fast_levelling.h"
+#include "controllers/auto_start_controller.h"
+#include "controllers/credit_farming_controller.h"
+#include "controllers/fast_levelling_controller.h"
+#include "controllers/pet_bag_controller.h"
+#include "controllers/wild_battle_controller.h"
+#include "game/pet_request_packets.h"
+#include "game/profile_packets.h"
+#include "session/map_travel.h"
+#include "ui/controls/item_list.h"
+#include "ui/credit_window.h"
+#include "ui/fast_levelling_window.h"
+#include "ui/wild_battle_window.h"
+#include "ui/window_registry.h"
+#include "util/gbk.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace xy::controllers {
+
+namespace {
+
+// The last slot of each list is the blank "no choice".
+QStringList ChoosableSlots(QStringList slotTexts) {
+    if (!slotTexts.isEmpty())
+        slotTexts.removeLast();
+    return slotTexts;
+}
+
+bool HasItems(const QStringList& texts) {
+    return std::any_of(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); });
+}
+
+// The methods 0 and 1 fight with the pets at 1 and 2 and level the first; 2 and 3 fight with four
+// and level the second.
+int PetsOfMethod(int method) {
+    return method <= 1 ? 2 : 4;
+}
+int LevelledPetOfMethod(int method) {
+    return method <= 1 ? 1 : 2;
+}
+
+ui::WindowKind WindowOf(plan::TaskKind kind) {
+    switch (kind) {
+    case plan::TaskKind::Wild:
+        return ui::WindowKind::WildBattle;
+    case plan::TaskKind::Temple:
+        return ui::WindowKind::FastLevelling;
+    case plan::TaskKind::Credit:
+        return ui::WindowKind::Credit;
+    }
+    return ui::WindowKind::WildBattle;
+}
+
+} // namespace
+
+LoopStarter::LoopStarter(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log, Loops loops,
+                         QObject* parent)
+    : QObject(parent), m_windows(windows), m_ctx(ctx), m_log(log), m_loops(loops) {
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &LoopStarter::Poll);
+}
+
+LoopController& LoopStarter::LoopOf(plan::TaskKind kind) const {
+    switch (kind) {
+    case plan::TaskKind::Wild:
+        return *m_loops.wild;
+    case plan::TaskKind::Temple:
+        return *m_loops.fast;
+    case plan::TaskKind::Credit:
+        break;
+    }
+    return *m_loops.credit;
+}
+
+void LoopStarter::WatchPetBag(PetBagController* bag) {
+    if (m_bag != nullptr)
+        disconnect(m_bag, nullptr, this, nullptr);
+    m_bag = bag;
+    if (m_bag != nullptr)
+        connect(m_bag, &PetBagController::petBagListed, this, [this] { m_bagListed = true; });
+}
+
+void LoopStarter::Begin(const plan::PlanTask& task, const StopConditions& end) {
+    m_task = task;
+    m_end = end;
+    m_waitedMs = 0;
+    m_travelled = false;
+    if (m_windows.Main() == nullptr) {
+        Fail(u"主窗口还没有打开"_s);
+        return;
+    }
+    if (!LoopOf(task.kind).State().IsIdle()) {
+        Fail(u"这个挂机正在运行"_s);
+        return;
+    }
+    // The button as the player presses it: it asks for the pet bag too, whose first pet's skills
+    // fill the skill list, when it opens the window.
+    const bool existed = m_windows.Window(WindowOf(task.kind)) != nullptr;
+    m_bagListed = m_bag == nullptr;
+    m_refillMonsters = task.kind == plan::TaskKind::Wild && !existed;
+    ClientWindowPress(task.kind);
+    if (task.kind == plan::TaskKind::Temple && existed && m_bag != nullptr)
+        RequestPetBag(m_ctx.sender);
+    m_poll.start();
+    Poll();
+}
+
+void LoopStarter::ClientWindowPress(plan::TaskKind kind) {
+    const ui::WindowKind window = WindowOf(kind);
+    ui::ClientWindow* shown = m_windows.Window(window);
+    if (shown == nullptr || !shown->isVisible())
+        m_windows.PressToolButton(window);
+}
+
+void LoopStarter::Cancel() {
+    m_poll.stop();
+}
+
+void LoopStarter::Poll() {
+    if (!m_poll.isActive())
+        return;
+    QString missing;
+    if (!Ready(missing)) {
+        m_waitedMs += kPollMs;
+        if (m_waitedMs >= kGiveUpMs)
+            Fail(missing + u"，一分钟内没有等到"_s);
+        return;
+    }
+    m_poll.stop();
+    switch (m_task.kind) {
+    case plan::TaskKind::Wild:
+        StartWild();
+        return;
+    case plan::TaskKind::Temple:
+        StartTemple();
+        return;
+    case plan::TaskKind::Credit:
+        StartCredit();
+        return;
+    }
+}
+
+bool LoopStarter::Ready(QString& missing) {
+    if (!m_ctx.link.IsConnected()) {
+        missing = u"与服务器的连接"_s;
+        return false;
+    }
+    if (m_windows.Window(WindowOf(m_task.kind)) == nullptr) {
+        missing = u"挂机窗口"_s;
+        return false;
+    }
+    switch (m_task.kind) {
+    case plan::TaskKind::Wild: {
+        if (!m_task.map.isEmpty() &&
+            QStringFromGbk(m_ctx.scene.Get().mapNumber) != m_task.map.trimmed()) {
+            if (!m_travelled) {
+                m_travelled = true;
+                TravelToMap(m_ctx, m_log, GbkFromQString(m_task.map.trimmed()));
+            }
+            missing = u"到达地图 "_s + m_task.map;
+            return false;
+        }
+        WildBattleModel& model = m_loops.wild->Model();
+        // A window opened again after the player closed it starts empty: the scene's list as the
+        // client last had it, as the profile shows it when it comes (not after a travel, when the
+        // record still holds the old scene's list until the new one arrives).
+        if (std::exchange(m_refillMonsters, false) && !m_travelled &&
+            !HasItems(ChoosableSlots(model.MonsterSlots()))) {
+            const WildMonsterList monsters = m_ctx.wildMonsters.Get();
+            for (std::size_t k = 0; k < monsters.size(); ++k)
+                model.SetMonsterSlot(static_cast<int>(k),
+                                     QStringFromGbk(WildMonsterSlotText(monsters[k])));
+        }
+        if (!HasItems(ChoosableSlots(model.MonsterSlots())) ||
+            !HasItems(ChoosableSlots(model.SkillSlots()))) {
+            missing = u"野怪和技能列表"_s;
+            return false;
+        }
+        return true;
+    }
+    case plan::TaskKind::Temple:
+        if (!m_bagListed || m_ctx.petBag.Get().count <= 0) {
+            missing = u"宠物背包"_s;
+            return false;
+        }
+        return true;
+    case plan::TaskKind::Credit:
+        return true;
+    }
+    return true;
+}
+
+void LoopStarter::StartWild() {
+    WildBattleModel& model = m_loops.wild->Model();
+    const int monster = ChooseSlot(ChoosableSlots(model.MonsterSlots()), m_task.monster);
+    const int skill = ChooseSlot(ChoosableSlots(model.SkillSlots()), m_task.skill);
+    if (monster < 0) {
+        Fail(u"野怪列表中没有 "_s + m_task.monster);
+        return;
+    }
+    if (skill < 0) {
+        Fail(u"技能列表中没有 "_s + m_task.skill);
+        return;
+    }
+    // As the player's choices: the window shows the model's choice.
+    model.ChooseMonster(monster);
+    model.ChooseSkill(skill);
+    Click(*m_loops.wild);
+}
+
+void LoopStarter::StartTemple() {
+    const int method = m_task.method;
+    if (FastMethodAt(method) == nullptr) {
+        Fail(u"没有这个代刷方式"_s);
+        return;
+    }
+    const PetBag bag = m_ctx.petBag.Get();
+    const int needed = PetsOfMethod(method);
+    if (bag.count < needed) {
+        Fail(u"背包里只有 %1 只宠物，这个方式要 %2 只"_s.arg(bag.count).arg(needed));
+        return;
+    }
+    if (!m_task.pet.trimmed().isEmpty()) {
+        const int position = LevelledPetOfMethod(method);
+        const PetRecord pet = bag.Slot(position);
+        const QString wanted = m_task.pet.trimmed();
+        if (QStringFromGbk(pet.name) != wanted && QStringFromGbk(pet.number) != wanted) {
+            Fail(u"宠物 %1 不在背包第 %2 位"_s.arg(wanted).arg(position));
+            return;
+        }
+    }
+    ui::FastLevellingWindow* window = m_windows.FastLevelling();
+    window->MethodList()->SetCurrentSlot(method);
+    Click(*m_loops.fast);
+}
+
+void LoopStarter::StartCredit() {
+    ui::CreditWindow* window = m_windows.Credit();
+    if (m_task.project < 0 || m_task.project >= plan::kCreditProjects) {
+        Fail(u"没有这个学分项目"_s);
+        return;
+    }
+    window->ProjectList()->SetCurrentSlot(m_task.project);
+    Click(*m_loops.credit);
+}
+
+void LoopStarter::Click(LoopController& loop) {
+    loop.Runner().SetTaskConditions(m_end);
+    m_clicking = true;
+    loop.StartOrStop();
+    m_clicking = false;
+    if (!loop.State().IsRunning()) {
+        loop.Runner().SetTaskConditions({});
+        Fail(u"挂机没有开始"_s);
+        return;
+    }
+    Q_EMIT started(m_task.kind);
+}
+
+void LoopStarter::Fail(const QString& reason) {
+    m_poll.stop();
+    Q_EMIT failed(reason);
+}
+
+} // namespace xy::controllers

@@ -1,0 +1,521 @@
+#include "plan_controller.h"
+
+#include "controllers/credit_farming_controller.h"
+#include "controllers/fast_levelling_controller.h"
+#include "controllers/wild_battle_controller.h"
+#include "game/region_table.h"
+#include "plan/plan_schedule.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/plan_window.h"
+#include "ui/window_registry.h"
+#include "util/delay.h"
+#include "util/gbk.h"
+#include "util/wall_clock.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace xy::controllers {
+
+using plan::TaskState;
+using Phase = plan::PlanModel::Phase;
+
+namespace {
+
+// The longest single wait: a clock put forward or back is looked at again within the hour.
+constexpr qint64 kLongestWaitMs = 60LL * 60 * 1000;
+
+QString StateKey(TaskState state) {
+    switch (state) {
+    case TaskState::Waiting:
+        return u"waiting"_s;
+    case TaskState::Running:
+        return u"running"_s;
+    case TaskState::Done:
+        return u"done"_s;
+    case TaskState::Failed:
+        return u"failed"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+PlanController::PlanController(const QString& folder, RunContext& ctx, StatusLog& log,
+                               ui::WindowRegistry& windows, LoopStarter::Loops loops,
+                               QObject* parent)
+    : QObject(parent), m_path(QDir(folder).filePath(plan::PlanFileName())), m_ctx(ctx), m_log(log),
+      m_windows(windows), m_starter(windows, ctx, log, loops) {
+    m_wake.setSingleShot(true);
+    connect(&m_wake, &QTimer::timeout, this, &PlanController::OnWake);
+    connect(&m_starter, &LoopStarter::started, this, &PlanController::OnStarted);
+    connect(&m_starter, &LoopStarter::failed, this, &PlanController::FailTask);
+    for (LoopController* loop :
+         {static_cast<LoopController*>(loops.wild), static_cast<LoopController*>(loops.fast),
+          static_cast<LoopController*>(loops.credit)}) {
+        connect(&loop->State(), &LoopState::changed, this,
+                [this, loop](LoopState::Phase phase) { OnLoopPhase(*loop, phase); });
+        connect(&loop->Runner(), &LoopRunner::loopStopped, this,
+                [this, loop] { OnLoopStopped(*loop); });
+    }
+    connect(&m_model, &plan::PlanModel::changed, this, &PlanController::ShowWindow);
+    m_watcher.addPath(folder);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            &PlanController::OnFolderChanged);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &PlanController::OnFolderChanged);
+    Load();
+}
+
+QString PlanController::FileStamp() const {
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return {};
+    return QString::number(info.lastModified().toMSecsSinceEpoch()) + u'/' +
+           QString::number(info.metadataChangeTime().toMSecsSinceEpoch()) + u'/' +
+           QString::number(info.size());
+}
+
+void PlanController::OnFolderChanged() {
+    // A file replaced whole is a new one to watch.
+    if (QFileInfo::exists(m_path) && !m_watcher.files().contains(m_path))
+        m_watcher.addPath(m_path);
+    if (FileStamp() == m_loadedStamp)
+        return;
+    if (Active() || m_model.CurrentPhase() == Phase::Paused) {
+        if (!std::exchange(m_reloadWanted, true))
+            m_log.AppendLog(GbkFromQString(u"计划文件已改变，计划停止后生效"_s));
+        return;
+    }
+    m_log.AppendLog(GbkFromQString(u"计划文件已改变，重新读取"_s));
+    Load();
+}
+
+void PlanController::ReloadIfWanted() {
+    if (std::exchange(m_reloadWanted, false) && FileStamp() != m_loadedStamp)
+        Load();
+}
+
+PlanController::~PlanController() {
+    if (m_window)
+        delete m_window.data();
+}
+
+void PlanController::Load() {
+    if (Active())
+        Stop();
+    m_reloadWanted = false;
+    m_loadedStamp = FileStamp();
+    if (QFileInfo::exists(m_path) && !m_watcher.files().contains(m_path))
+        m_watcher.addPath(m_path);
+    const plan::PlanRead read = plan::LoadPlan(m_path);
+    for (const QString& problem : read.problems)
+        m_log.AppendLog(GbkFromQString(problem));
+    if (!read.Ok())
+        m_log.AppendLog(GbkFromQString(u"计划文件有误，计划不会运行"_s));
+    m_dayStart = {};
+    m_model.SetPlan(read.Ok() ? read.plan : plan::Plan{});
+    m_model.SetProblems(read.problems);
+    m_model.SetCurrent(0, Phase::Stopped);
+}
+
+bool PlanController::Save(const plan::Plan& plan) {
+    if (Active())
+        return false;
+    // A file that could not be read is kept beside, rather than lost to the new plan.
+    if (!m_model.Problems().isEmpty() && QFile::exists(m_path)) {
+        const QString aside = m_path + u".bad"_s;
+        QFile::remove(aside);
+        if (QFile::rename(m_path, aside))
+            m_log.AppendLog(GbkFromQString(u"无法读取的计划文件已改名为 plan.ini.bad"_s));
+    }
+    if (!plan::SavePlan(m_path, plan)) {
+        ui::ShowMessage(u"计划保存失败：%1"_s.arg(QDir::toNativeSeparators(m_path)), {}, m_window);
+        return false;
+    }
+    m_loadedStamp = FileStamp();
+    m_reloadWanted = false;
+    m_dayStart = {};
+    m_model.SetProblems({});
+    m_model.SetPlan(plan);
+    m_model.SetCurrent(0, Phase::Stopped);
+    return true;
+}
+
+bool PlanController::Active() const {
+    const Phase phase = m_model.CurrentPhase();
+    return phase == Phase::Waiting || phase == Phase::Running;
+}
+
+bool PlanController::Start(QString* reason) {
+    const auto refuse = [&](const QString& why) {
+        if (reason != nullptr)
+            *reason = why;
+        return false;
+    };
+    if (!m_model.Problems().isEmpty())
+        return refuse(u"计划文件有误"_s);
+    const plan::Plan& plan = m_model.GetPlan();
+    if (plan.tasks.isEmpty())
+        return refuse(u"计划里没有任务"_s);
+    if (Active())
+        return true;
+    for (const plan::TaskKind kind :
+         {plan::TaskKind::Wild, plan::TaskKind::Temple, plan::TaskKind::Credit})
+        if (!m_starter.LoopOf(kind).State().IsIdle())
+            return refuse(u"有挂机正在运行，请先停止它"_s);
+    const QDateTime now = WallClockNow();
+    m_holding = false;
+    m_stopping = false;
+    const Phase phase = m_model.CurrentPhase();
+    if ((phase == Phase::Paused || phase == Phase::Stopped) && m_dayStart.isValid() &&
+        m_model.Current() < plan.tasks.size()) {
+        // Resumed: the task it stands at begins again, now or at its time.
+        m_log.AppendLog(GbkFromQString(u"计划继续"_s));
+        ScheduleCurrent(now);
+        return true;
+    }
+    m_model.ResetStates();
+    m_dayStart = plan::DayStart(plan.tasks.first(), now);
+    m_model.SetCurrent(0, Phase::Waiting);
+    m_log.AppendLog(GbkFromQString(u"计划开始，共 %1 项"_s.arg(plan.tasks.size())));
+    ScheduleCurrent(now);
+    return true;
+}
+
+void PlanController::Stop() {
+    m_wake.stop();
+    m_starter.Cancel();
+    const bool wasActive = Active() || m_model.CurrentPhase() == Phase::Paused;
+    if (m_running != nullptr && !m_running->State().IsIdle()) {
+        m_stopping = true;
+        // As the stop click of the loop's window.
+        if (auto* credit = dynamic_cast<CreditFarmingController*>(m_running))
+            credit->StopFarming();
+        else
+            m_running->Runner().RequestStop();
+    } else {
+        m_running = nullptr;
+    }
+    m_holding = false;
+    if (m_model.Status(m_model.Current()).state == TaskState::Running)
+        SetTaskState(TaskState::Waiting);
+    m_model.SetCurrent(m_model.Current(), Phase::Stopped);
+    if (wasActive) {
+        m_log.AppendLog(GbkFromQString(u"计划已停止"_s));
+        ShowActivity(u"等待用户操作...."_s);
+    }
+    ReloadIfWanted();
+}
+
+void PlanController::ScheduleCurrent(const QDateTime& ready) {
+    const plan::Plan& plan = m_model.GetPlan();
+    const int index = m_model.Current();
+    const plan::PlanTask& task = plan.tasks[index];
+    const QDateTime at = plan::TaskStartTime(m_dayStart, task.start, ready);
+    const QDateTime end = plan::TaskEndTime(m_dayStart, task.until);
+    if (end.isValid() && end <= at) {
+        m_model.SetCurrent(index, Phase::Running);
+        FailTask(u"开始时已过结束时间 "_s + task.until.at.toString(u"HH:mm"_s));
+        return;
+    }
+    if (at <= WallClockNow()) {
+        BeginTask();
+        return;
+    }
+    m_wakeAt = at;
+    SetTaskState(TaskState::Waiting, {}, at);
+    m_model.SetCurrent(index, Phase::Waiting);
+    ShowActivity(u"计划等待中：第 %1 项 %2 开始"_s.arg(index + 1).arg(at.toString(u"HH:mm"_s)));
+    ArmTimer();
+}
+
+void PlanController::ArmTimer() {
+    const qint64 gameMs = plan::WaitMs(WallClockNow(), m_wakeAt, kLongestWaitMs);
+    m_wake.start(ScaledMs(static_cast<int>(gameMs)));
+}
+
+void PlanController::RecheckTime() {
+    if (m_model.CurrentPhase() == Phase::Waiting)
+        OnWake();
+}
+
+void PlanController::OnWake() {
+    if (m_model.CurrentPhase() != Phase::Waiting)
+        return;
+    if (WallClockNow() < m_wakeAt) {
+        ArmTimer();
+        return;
+    }
+    BeginTask();
+}
+
+void PlanController::BeginTask() {
+    const int index = m_model.Current();
+    const plan::PlanTask& task = m_model.GetPlan().tasks[index];
+    SetTaskState(TaskState::Running);
+    m_model.SetCurrent(index, Phase::Running);
+    m_log.AppendLog(GbkFromQString(u"计划第 %1 项开始：%2"_s.arg(index + 1).arg(TaskLabel())));
+    m_starter.Begin(task, plan::ConditionsFor(task.until));
+}
+
+void PlanController::OnStarted() {
+    const plan::PlanTask& task = m_model.GetPlan().tasks[m_model.Current()];
+    m_running = &m_starter.LoopOf(task.kind);
+    ShowActivity(u"计划 %1/%2：%3"_s.arg(m_model.Current() + 1)
+                     .arg(m_model.GetPlan().tasks.size())
+                     .arg(TaskLabel()));
+}
+
+void PlanController::FailTask(const QString& reason) {
+    if (m_model.CurrentPhase() != Phase::Running)
+        return;
+    const QString text =
+        u"计划第 %1 项（%2）无法开始：%3"_s.arg(m_model.Current() + 1).arg(TaskLabel(), reason);
+    m_log.AppendLog(GbkFromQString(text));
+    Tell(u"loop-stopped"_s, u"error"_s, text);
+    FinishTask(TaskState::Failed, reason);
+}
+
+void PlanController::FinishTask(TaskState state, const QString& reason) {
+    m_running = nullptr;
+    m_holding = false;
+    SetTaskState(state, reason);
+    Advance();
+}
+
+void PlanController::Advance() {
+    const int next = m_model.Current() + 1;
+    if (next < m_model.GetPlan().tasks.size()) {
+        m_model.SetCurrent(next, m_model.CurrentPhase() == Phase::Paused ? Phase::Paused
+                                                                         : Phase::Waiting);
+        if (m_model.CurrentPhase() != Phase::Paused)
+            ScheduleCurrent(WallClockNow());
+        return;
+    }
+    EndDay();
+}
+
+void PlanController::EndDay() {
+    const plan::Plan& plan = m_model.GetPlan();
+    int done = 0;
+    int failed = 0;
+    for (int i = 0; i < plan.tasks.size(); ++i)
+        (m_model.Status(i).state == TaskState::Done ? done : failed) += 1;
+    const QString text = u"今天的计划已结束：%1 项完成，%2 项失败"_s.arg(done).arg(failed);
+    m_log.AppendLog(GbkFromQString(text));
+    Tell(u"plan-finished"_s, {}, text);
+    Q_EMIT dayFinished();
+    if (plan.repeat == plan::Repeat::Once || m_model.CurrentPhase() == Phase::Paused) {
+        m_model.SetCurrent(m_model.Current(), Phase::Finished);
+        ShowActivity(u"等待用户操作...."_s);
+        ReloadIfWanted();
+        return;
+    }
+    m_dayStart = plan::NextDayStart(m_dayStart, plan.tasks.first(), WallClockNow());
+    m_model.ResetStates();
+    m_model.SetCurrent(0, Phase::Waiting);
+    ScheduleCurrent(m_dayStart);
+}
+
+void PlanController::Pause(const QString& why) {
+    if (!Active())
+        return;
+    m_wake.stop();
+    if (m_starter.Preparing()) {
+        m_starter.Cancel();
+        SetTaskState(TaskState::Waiting);
+    } else if (m_model.Status(m_model.Current()).state == TaskState::Waiting) {
+        SetTaskState(TaskState::Waiting);
+    }
+    m_model.SetCurrent(m_model.Current(), Phase::Paused);
+    m_log.AppendLog(GbkFromQString(u"计划已暂停："_s + why));
+}
+
+void PlanController::OnLoopPhase(LoopController& loop, LoopState::Phase phase) {
+    if (phase != LoopState::Phase::Running || m_starter.Clicking())
+        return;
+    if (&loop == m_running && m_holding) {
+        // Started again after the lost connection: the task goes on.
+        m_holding = false;
+        return;
+    }
+    if (&loop == m_running)
+        return;
+    Pause(u"手动开始了挂机"_s);
+}
+
+void PlanController::OnLoopStopped(LoopController& loop) {
+    if (&loop != m_running)
+        return;
+    const LoopStopCause cause = loop.Runner().LastStopCause();
+    if (m_stopping) {
+        m_stopping = false;
+        m_running = nullptr;
+        return;
+    }
+    switch (cause) {
+    case LoopStopCause::Task:
+    case LoopStopCause::Condition:
+        m_log.AppendLog(GbkFromQString(u"计划第 %1 项完成"_s.arg(m_model.Current() + 1)));
+        FinishTask(TaskState::Done);
+        return;
+    case LoopStopCause::Player:
+        // A stop by hand: the task waits, and so does the plan, until it is started again.
+        m_running = nullptr;
+        SetTaskState(TaskState::Waiting);
+        Pause(u"挂机被手动停止"_s);
+        return;
+    case LoopStopCause::Loop: {
+        const QString why =
+            m_ctx.automation.suspended.load() != 0 ? u"账号使用过度"_s : u"挂机自行停止"_s;
+        FinishTask(TaskState::Failed, why);
+        return;
+    }
+    case LoopStopCause::Connection: {
+        // The task keeps its place: once the client is back its loop starts again.
+        m_holding = true;
+        const plan::PlanTask& task = m_model.GetPlan().tasks[m_model.Current()];
+        loop.Runner().SetTaskConditions(plan::ConditionsFor(task.until));
+        return;
+    }
+    }
+}
+
+void PlanController::OnReconnected() {
+    if (!m_holding || m_running == nullptr || m_model.CurrentPhase() != Phase::Running)
+        return;
+    if (!m_running->State().IsIdle()) {
+        m_holding = false; // the loop went on by itself
+        return;
+    }
+    m_holding = false;
+    m_running = nullptr;
+    m_log.AppendLog(GbkFromQString(u"连接恢复，计划第 %1 项继续"_s.arg(m_model.Current() + 1)));
+    BeginTask();
+}
+
+void PlanController::SetTaskState(TaskState state, const QString& reason,
+                                  const QDateTime& nextStart) {
+    m_model.SetTaskStatus(m_model.Current(), {state, reason, nextStart});
+}
+
+QString PlanController::TaskLabel() const {
+    const plan::Plan& plan = m_model.GetPlan();
+    if (m_model.Current() >= plan.tasks.size())
+        return {};
+    const plan::PlanTask& task = plan.tasks[m_model.Current()];
+    return plan::KindText(task.kind) + u" · "_s + plan::ChoiceText(task) + u" · 直到 "_s +
+           plan::EndText(task.until);
+}
+
+void PlanController::ShowActivity(const QString& text) {
+    if (ui::MainWindow* main = m_windows.Main())
+        main->ShowActivity(text);
+}
+
+void PlanController::Tell(const QString& event, const QString& reason, const QString& text) {
+    if (PlayerNewsSink* news = m_ctx.news.load())
+        news->Tell({event, reason, text});
+}
+
+QJsonValue PlanController::StatusJson() const {
+    const plan::Plan& plan = m_model.GetPlan();
+    if (!m_model.Problems().isEmpty())
+        return QJsonObject{{u"task"_s, 0},
+                           {u"of"_s, 0},
+                           {u"state"_s, u"failed"_s},
+                           {u"next_start"_s, QJsonValue()},
+                           {u"error"_s, m_model.Problems().first()}};
+    if (plan.tasks.isEmpty())
+        return QJsonValue();
+    QString state;
+    switch (m_model.CurrentPhase()) {
+    case Phase::Stopped:
+    case Phase::Paused:
+        state = u"paused"_s;
+        break;
+    case Phase::Waiting:
+        state = u"waiting"_s;
+        break;
+    case Phase::Running:
+        state = u"running"_s;
+        break;
+    case Phase::Finished:
+        state = StateKey(m_model.Status(m_model.Current()).state);
+        break;
+    }
+    const QDateTime next = m_model.NextStart();
+    return QJsonObject{
+        {u"task"_s, m_model.Current() + 1},
+        {u"of"_s, static_cast<int>(plan.tasks.size())},
+        {u"state"_s, state},
+        {u"next_start"_s,
+         next.isValid()
+             ? QJsonValue(next.toOffsetFromUtc(next.offsetFromUtc()).toString(Qt::ISODate))
+             : QJsonValue()},
+    };
+}
+
+void PlanController::AddMenuEntry(ui::MainWindow& main) {
+    QAction* action = main.AddToolAction(u"计划"_s, QKeySequence(Qt::CTRL | Qt::Key_J));
+    connect(action, &QAction::triggered, this, &PlanController::OpenWindow);
+}
+
+void PlanController::OpenWindow() {
+    if (!m_window) {
+        m_window = new ui::PlanWindow(m_windows.Main());
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_window, &ui::PlanWindow::planEdited, this,
+                [this](const plan::Plan& plan) { Save(plan); });
+        connect(m_window, &ui::PlanWindow::startClicked, this, [this] {
+            QString reason;
+            if (!Start(&reason))
+                ui::ShowMessage(u"计划无法开始："_s + reason, {}, m_window);
+        });
+        connect(m_window, &ui::PlanWindow::stopClicked, this, &PlanController::Stop);
+        connect(m_window, &ui::PlanWindow::choicesWanted, this, [this] {
+            ui::PlanChoices choices;
+            QStringList seen;
+            for (const Text& line : SplitRegionTable(RegionTableText()))
+                for (const RegionMap& map : RegionMaps(line)) {
+                    const QString id = QStringFromGbk(map.id);
+                    if (seen.contains(id))
+                        continue;
+                    seen.append(id);
+                    choices.maps.append({id, QStringFromGbk(map.name)});
+                }
+            WildBattleModel& wild =
+                static_cast<WildBattleController&>(m_starter.LoopOf(plan::TaskKind::Wild)).Model();
+            for (const QString& slot : wild.MonsterSlots())
+                if (!slot.isEmpty())
+                    choices.monsters.append(slot);
+            for (const QString& slot : wild.SkillSlots())
+                if (!slot.isEmpty())
+                    choices.skills.append(slot);
+            const PetBag bag = m_ctx.petBag.Get();
+            for (int slot = 1; slot <= bag.count; ++slot)
+                if (const QString name = QStringFromGbk(bag.Slot(slot).name); !name.isEmpty())
+                    choices.pets.append(name);
+            m_window->SetChoices(choices);
+        });
+    }
+    ShowWindow();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void PlanController::ShowWindow() {
+    if (m_window)
+        m_window->ShowPlan(m_model);
+}
+
+} // namespace xy::controllers

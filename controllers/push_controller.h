@@ -1,0 +1,70 @@
+#pragma once
+
+// The push messages of a client: the outbox and its channels from the working folder, the sink
+// that the run's context tells its news to, the daily digest, and the button 测试 of the page
+// 通知. It outlives the loops (they tell it their news from their threads).
+//
+//   PushController push(folder, ctx, log);          // before the loops, destroyed after them
+//   push.LoggedIn(account, statisticsDatabase);     // once the account is known
+
+#include "game/run_context.h"
+#include "notify/push_digest.h"
+#include "notify/push_news.h"
+#include "notify/push_outbox.h"
+#include "notify/push_settings.h"
+#include "session/status_log.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace xy::controllers {
+
+class PetBagController;
+
+class PushController : public QObject {
+    Q_OBJECT
+public:
+    // ctx.news points at this controller's sink until it is destroyed.
+    PushController(const QString& folder, RunContext& ctx, StatusLog& log,
+                   QObject* parent = nullptr);
+    ~PushController() override;
+
+    // Reads the settings of the folder again and uses them.
+    void Load();
+    const notify::PushSettings& Settings() const { return m_settings; }
+    // Writes the [push] sections into options (its caller saves the file) and the secrets file;
+    // false with the reason when the secrets could not be written.
+    bool Store(PlayOptionsFile& options, const notify::PushSettings& settings, QString* reason);
+    // Uses settings from now on (after a save).
+    void Apply(const notify::PushSettings& settings);
+
+    // The account as the player knows it, and its statistics database for the digest.
+    void LoggedIn(const QString& account, const QString& statisticsDatabase);
+
+    // The first pet's level, watched in every bag list for level-up.
+    void AttachPetBag(PetBagController& petBag);
+    // One bag list: a level-up when the same first pet stands higher than in the list before.
+    void PetBagListed(const PetBag& bag);
+
+    // Sends test to the channel off the window thread; done(answer) on the window thread.
+    void Test(const notify::PushChannel& channel, std::function<void(QString)> done);
+
+    notify::PushOutbox& Outbox() { return *m_outbox; }
+    notify::PushNewsSink& News() { return *m_news; }
+    notify::PushDigest& Digest() { return *m_digest; }
+
+private:
+    QString m_folder;
+    RunContext& m_ctx;
+    StatusLog& m_log;
+    notify::PushSettings m_settings;
+    std::unique_ptr<notify::PushOutbox> m_outbox;
+    std::unique_ptr<notify::PushNewsSink> m_news;
+    std::unique_ptr<notify::PushDigest> m_digest;
+    Text m_firstPet; // species number of the first pet in the last list
+    int m_firstLevel = 0;
+};
+
+} // namespace xy::controllers

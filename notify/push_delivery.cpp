@@ -1,0 +1,166 @@
+#include "push_delivery.h"
+
+#include "notify/push_request.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QUuid>
+
+#include <cstdlib>
+
+namespace xy::notify {
+
+namespace {
+
+constexpr qsizetype kShownAnswerChars = 300;
+
+QString Masked(QString text, const PushChannel& channel) {
+    for (const QString& secret : channel.Secrets()) {
+        text.replace(secret, QStringLiteral("******"));
+        // A key in an address is percent-encoded there, and may come back so.
+        const QString encoded = QString::fromLatin1(secret.toUtf8().toPercentEncoding());
+        if (encoded != secret)
+            text.replace(encoded, QStringLiteral("******"));
+    }
+    return text;
+}
+
+QString ServiceText(const QByteArray& body, const char* field) {
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    if (field != nullptr) {
+        const QJsonValue value = object.value(QLatin1StringView(field));
+        if (value.isString())
+            return value.toString();
+    }
+    return QString::fromUtf8(body).simplified().left(kShownAnswerChars);
+}
+
+QStringList Receivers(const PushChannel& channel) {
+    QStringList receivers;
+    for (const QString& part : channel.to.split(u',', Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            receivers.append(part.trimmed());
+    return receivers;
+}
+
+// The sender: the user when it is an address, else the first receiver (a mailbox of one's own).
+QString Sender(const PushChannel& channel) {
+    const QString user = channel.user.trimmed();
+    return user.contains(u'@') ? user : Receivers(channel).value(0);
+}
+
+QByteArray EncodedWord(const QString& text) {
+    return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+}
+
+QByteArray Wrapped(const QByteArray& base64) {
+    QByteArray lines;
+    for (qsizetype at = 0; at < base64.size(); at += 76)
+        lines += base64.mid(at, 76) + "\r\n";
+    return lines;
+}
+
+} // namespace
+
+DeliveryResult JudgeAnswer(const PushChannel& channel, const TransferAnswer& answer) {
+    DeliveryResult result;
+    const ServicePreset& preset = PresetOf(channel.kind);
+    if (!answer.transferred) {
+        result.worthRetrying = true;
+        QString why = answer.error;
+        if (channel.kind == ServiceKind::Email && answer.status >= 500 && answer.status < 600) {
+            // A refused password or receiver does not change by trying again.
+            result.worthRetrying = false;
+            why = QStringLiteral("服务器拒绝（%1）：%2").arg(answer.status).arg(answer.error);
+        }
+        result.summary = Masked(QStringLiteral("发送失败：%1").arg(why), channel);
+        return result;
+    }
+    if (channel.kind == ServiceKind::Email) {
+        result.delivered = true;
+        result.summary = QStringLiteral("已送达");
+        return result;
+    }
+    const QString serviceText = ServiceText(answer.body, preset.answer.messageField);
+    if (answer.status < 200 || answer.status >= 300) {
+        result.worthRetrying = answer.status >= 500 || answer.status == 408 || answer.status == 429;
+        result.summary =
+            Masked(serviceText.isEmpty()
+                       ? QStringLiteral("HTTP %1").arg(answer.status)
+                       : QStringLiteral("HTTP %1：%2").arg(answer.status).arg(serviceText),
+                   channel);
+        return result;
+    }
+    if (preset.answer.field != nullptr) {
+        const QJsonObject object = QJsonDocument::fromJson(answer.body).object();
+        const QJsonValue value = object.value(QLatin1StringView(preset.answer.field));
+        const bool ok = preset.answer.boolean
+                            ? value.toBool(false)
+                            : (value.isDouble() && value.toInt() == preset.answer.number);
+        if (!ok) {
+            const QString code = value.isUndefined() ? QStringLiteral("（无）")
+                                 : value.isDouble()  ? QString::number(value.toInteger())
+                                 : value.isBool()    ? (value.toBool() ? u"true"_qs : u"false"_qs)
+                                                     : value.toString();
+            result.summary =
+                Masked(QStringLiteral("服务拒绝（%1 %2）：%3")
+                           .arg(QString::fromLatin1(preset.answer.field), code, serviceText),
+                       channel);
+            return result;
+        }
+    }
+    result.delivered = true;
+    result.summary = QStringLiteral("已送达");
+    return result;
+}
+
+QByteArray MailContent(const PushChannel& channel, const PushMessage& message) {
+    const QString from = Sender(channel);
+    const QDateTime time = message.time.isValid() ? message.time : QDateTime::currentDateTime();
+    QByteArray mail;
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    mail += "Date: " +
+            QLocale::c().toString(time, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +
+            (offset < 0 ? '-' : '+') +
+            QByteArray::number(minutes / 60 * 100 + minutes % 60).rightJustified(4, '0') + "\r\n";
+    mail +=
+        "From: " + EncodedWord(QStringLiteral("星野王国挂机助手")) + " <" + from.toUtf8() + ">\r\n";
+    QByteArrayList to;
+    for (const QString& receiver : Receivers(channel))
+        to.append("<" + receiver.toUtf8() + ">");
+    mail += "To: " + to.join(", ") + "\r\n";
+    mail += "Subject: " + EncodedWord(message.title) + "\r\n";
+    mail += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() +
+            "@xingye>\r\n";
+    mail += "MIME-Version: 1.0\r\n";
+    mail += "Content-Type: text/plain; charset=UTF-8\r\n";
+    mail += "Content-Transfer-Encoding: base64\r\n\r\n";
+    QString body = message.text;
+    body.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\n', u"\r\n"_qs);
+    mail += Wrapped(body.toUtf8().toBase64());
+    return mail;
+}
+
+DeliveryResult Deliver(const PushChannel& channel, const PushMessage& message,
+                       const NetworkSettings& network, const std::atomic<bool>& abandoned,
+                       qint64 nowMs) {
+    if (const QString missing = channel.Missing(); !missing.isEmpty())
+        return {false, false, missing};
+    if (channel.kind == ServiceKind::Email) {
+        MailRequest mail;
+        mail.server = channel.Address();
+        mail.user = channel.user.trimmed();
+        mail.password = channel.key;
+        mail.from = Sender(channel);
+        mail.to = Receivers(channel);
+        mail.content = MailContent(channel, message);
+        return JudgeAnswer(channel, SendMail(mail, network, abandoned));
+    }
+    const PushRequest request = BuildPushRequest(channel, message, nowMs);
+    return JudgeAnswer(channel,
+                       PostHttp(request.url, request.headers, request.body, network, abandoned));
+}
+
+} // namespace xy::notify

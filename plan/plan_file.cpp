@@ -1,0 +1,225 @@
+#include "plan_file.h"
+
+#include "util/file_replace.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace xy::plan {
+
+namespace {
+
+struct Value {
+    QString text;
+    int line = 0;
+};
+
+using Section = std::map<QString, Value>;
+
+QString Problem(int line, const QString& text) {
+    return u"计划文件 plan.ini 第 %1 行：%2"_s.arg(line).arg(text);
+}
+
+QString Text(const Section& section, const char* key) {
+    const auto found = section.find(QString::fromLatin1(key));
+    return found != section.end() ? found->second.text : QString();
+}
+
+int LineOf(const Section& section, const char* key, int fallback) {
+    const auto found = section.find(QString::fromLatin1(key));
+    return found != section.end() ? found->second.line : fallback;
+}
+
+// A value stays on its line.
+QString OneLine(QString value) {
+    value.replace(u'\r', u' ').replace(u'\n', u' ');
+    return value.trimmed();
+}
+
+} // namespace
+
+QString PlanFileName() {
+    return u"plan.ini"_s;
+}
+
+PlanRead ParsePlan(const QByteArray& bytes) {
+    PlanRead read;
+    read.exists = true;
+    Section planSection;
+    std::map<int, std::pair<int, Section>> tasks; // number -> (header line, keys)
+    Section* current = nullptr;
+    Section ignored;
+    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        QString line = lines[i].trimmed();
+        if (number == 1 && line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            if (!line.endsWith(u']')) {
+                read.problems << Problem(number, u"节名缺少“]”"_s);
+                current = &ignored;
+                continue;
+            }
+            const QString name = line.mid(1, line.size() - 2).trimmed().toLower();
+            if (name == u"plan"_s) {
+                current = &planSection;
+            } else if (name.startsWith(u"task"_s)) {
+                bool ok = false;
+                const int task = name.mid(4).toInt(&ok);
+                if (!ok || task <= 0 || tasks.count(task) != 0) {
+                    read.problems << Problem(number, u"节 [%1] 无效或重复"_s.arg(name));
+                    current = &ignored;
+                    continue;
+                }
+                tasks[task].first = number;
+                current = &tasks[task].second;
+            } else {
+                current = &ignored; // kept for later versions' sections
+            }
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0 || current == nullptr) {
+            read.problems << Problem(number, u"无法理解“%1”"_s.arg(line));
+            continue;
+        }
+        QString value = line.mid(equals + 1).trimmed();
+        // A comment after the value, as in the example.
+        if (const qsizetype comment = value.indexOf(u" ;"_s); comment >= 0)
+            value = value.left(comment).trimmed();
+        (*current)[line.left(equals).trimmed().toLower()] = {value, number};
+    }
+
+    const QString version = Text(planSection, "version");
+    if (!version.isEmpty()) {
+        bool ok = false;
+        const int v = version.toInt(&ok);
+        if (!ok || v < 1)
+            read.problems << Problem(LineOf(planSection, "version", 0),
+                                     u"版本“%1”无效"_s.arg(version));
+        else if (v > kPlanFileVersion)
+            read.problems << Problem(LineOf(planSection, "version", 0),
+                                     u"版本 %1 比本程序新，请升级"_s.arg(v));
+    }
+    const QString repeat = Text(planSection, "repeat").toLower();
+    if (repeat == u"daily"_s)
+        read.plan.repeat = Repeat::Daily;
+    else if (repeat.isEmpty() || repeat == u"once"_s)
+        read.plan.repeat = Repeat::Once;
+    else
+        read.problems << Problem(LineOf(planSection, "repeat", 0),
+                                 u"repeat 应为 daily 或 once，而不是“%1”"_s.arg(repeat));
+
+    for (const auto& [number, entry] : tasks) {
+        const auto& [header, keys] = entry;
+        PlanTask task;
+        const std::optional<TaskKind> kind = KindFromKey(Text(keys, "kind"));
+        if (!kind) {
+            read.problems << Problem(LineOf(keys, "kind", header),
+                                     u"kind 应为 wild、temple 或 credit"_s);
+            continue;
+        }
+        task.kind = *kind;
+        const std::optional<TaskEnd> until = EndFromKey(Text(keys, "until"));
+        if (!until)
+            read.problems << Problem(LineOf(keys, "until", header),
+                                     u"until“%1”无效"_s.arg(Text(keys, "until")));
+        else
+            task.until = *until;
+        const std::optional<TaskStart> start = StartFromKey(Text(keys, "start"));
+        if (!start)
+            read.problems << Problem(LineOf(keys, "start", header),
+                                     u"start“%1”无效"_s.arg(Text(keys, "start")));
+        else
+            task.start = *start;
+        switch (task.kind) {
+        case TaskKind::Wild: {
+            task.map = Text(keys, "map");
+            bool ok = task.map.isEmpty();
+            if (!ok) {
+                const int map = task.map.toInt(&ok);
+                ok = ok && map > 0 && map <= 0xFFFF;
+            }
+            if (!ok)
+                read.problems << Problem(LineOf(keys, "map", header),
+                                         u"map“%1”不是地图编号"_s.arg(task.map));
+            task.monster = Text(keys, "monster");
+            task.skill = Text(keys, "skill");
+            break;
+        }
+        case TaskKind::Temple:
+            task.method = TempleMethodFrom(Text(keys, "method"));
+            if (task.method < 0)
+                read.problems << Problem(
+                    LineOf(keys, "method", header),
+                    u"method“%1”不是 0 到 3 的代刷方式"_s.arg(Text(keys, "method")));
+            task.pet = Text(keys, "pet");
+            break;
+        case TaskKind::Credit:
+            task.project = CreditProjectFrom(Text(keys, "project"));
+            if (task.project < 0)
+                read.problems << Problem(
+                    LineOf(keys, "project", header),
+                    u"project“%1”不是 0 到 2 的学分项目"_s.arg(Text(keys, "project")));
+            break;
+        }
+        read.plan.tasks.append(task);
+    }
+    return read;
+}
+
+PlanRead LoadPlan(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    QFile file(path);
+    PlanRead read;
+    read.exists = true;
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        read.problems << u"计划文件 plan.ini 无法读取：%1"_s.arg(file.errorString());
+        return read;
+    }
+    const QByteArray bytes = file.read(kPlanReadLimit + 1);
+    if (bytes.size() > kPlanReadLimit) {
+        read.problems << u"计划文件 plan.ini 太大，没有读取"_s;
+        return read;
+    }
+    return ParsePlan(bytes);
+}
+
+QByteArray PlanBytes(const Plan& plan) {
+    QString text =
+        u"; 星野王国挂机助手的计划\n[plan]\nversion = %1\nrepeat = %2\n"_s.arg(kPlanFileVersion)
+            .arg(plan.repeat == Repeat::Daily ? u"daily"_s : u"once"_s);
+    for (qsizetype i = 0; i < plan.tasks.size(); ++i) {
+        const PlanTask& task = plan.tasks[i];
+        text += u"\n[task%1]\nkind = %2\n"_s.arg(i + 1).arg(KindKey(task.kind));
+        switch (task.kind) {
+        case TaskKind::Wild:
+            text += u"map = %1\nmonster = %2\nskill = %3\n"_s.arg(
+                OneLine(task.map), OneLine(task.monster), OneLine(task.skill));
+            break;
+        case TaskKind::Temple:
+            text += u"method = %1\npet = %2\n"_s.arg(task.method).arg(OneLine(task.pet));
+            break;
+        case TaskKind::Credit:
+            text += u"project = %1\n"_s.arg(task.project);
+            break;
+        }
+        text += u"until = %1\nstart = %2\n"_s.arg(EndKey(task.until), StartKey(task.start));
+    }
+    return text.toUtf8();
+}
+
+bool SavePlan(const QString& path, const Plan& plan) {
+    return ReplaceFileContent(path, PlanBytes(plan));
+}
+
+} // namespace xy::plan
