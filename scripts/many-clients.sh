@@ -91,8 +91,9 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 
+read -r -a sim_args <<<"${XY_SIM_ARGS:-}"
 build/xingye-sim --accounts "$clients" --auto-sign-in --write-config "$run/config.ini" \
-    --pause-figures "$run/pauses.txt" >"$run/simulator.log" 2>&1 &
+    --pause-figures "$run/pauses.txt" "${sim_args[@]+"${sim_args[@]}"}" >"$run/simulator.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do [ -s "$run/config.ini" ] && break; sleep 0.1; done
 [ -s "$run/config.ini" ] || { echo "many-clients: the simulator did not start" >&2; exit 1; }
@@ -106,6 +107,9 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 start_client() {
     local work="$run/client-$1" client=build/xingye
     mkdir -p "$work"
+    if [ -n "${XY_OPTIONS:-}" ] && [ ! -e "$work/options.ini" ]; then
+        printf '%s\n' "$XY_OPTIONS" >"$work/options.ini"
+    fi
     [ -n "${XY_COMPARE:-}" ] && [ $(($1 % 2)) -eq 1 ] && client=$XY_COMPARE
     "$client" --workdir "$work" --config "$run/config.ini" --start wild \
         >>"$work/client.log" 2>&1 &
