@@ -6,7 +6,7 @@
 #include "client_app.h"
 
 #include "app/end_program.h"
-#include "app/exit_codes.h"
+#include "util/exit_codes.h"
 #include "app/sign_in_browser.h"
 #include "controllers/unattended_play_controller.h"
 #include "game/reference_data.h"

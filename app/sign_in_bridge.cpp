@@ -5,7 +5,7 @@
 #include "client_app.h"
 #include "controllers/warehouse_controller.h"
 
-#include "app/exit_codes.h"
+#include "util/exit_codes.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "controllers/packet_log_controller.h"

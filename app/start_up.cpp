@@ -2,7 +2,7 @@
 
 #include "client_app.h"
 
-#include "app/exit_codes.h"
+#include "util/exit_codes.h"
 #include "app/update_check.h"
 #include "ui/message_box.h"
 #include "ui/sign_in_window.h"

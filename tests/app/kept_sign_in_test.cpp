@@ -7,7 +7,7 @@
 #include "app/client_app.h"
 #include "app/control_bridge.h"
 #include "app/end_program.h"
-#include "app/exit_codes.h"
+#include "util/exit_codes.h"
 #include "app/settings_files.h"
 #include "app/sign_in_browser.h"
 #include "sim/simulator.h"
@@ -273,7 +273,7 @@ TEST_F(KeptSignInRun, AnUnattendedClientThatNeedsASignInEndsWithItsExitCode) {
     simulator->ExpireWebSession();
     simulator->CloseZoneConnection();
     ASSERT_TRUE(QTest::qWaitFor([&] { return endCode.has_value(); }, 30000));
-    EXPECT_EQ(endCode, app::ExitSignInNeeded);
+    EXPECT_EQ(endCode, ExitSignInNeeded);
     EXPECT_EQ(client->Windows().SignIn(), nullptr);
     EXPECT_TRUE(news.Events().contains(QStringLiteral("sign-in-needed")));
     EXPECT_TRUE(messages.isEmpty());
