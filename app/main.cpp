@@ -7,7 +7,6 @@
 #include "app/client_app.h"
 #include "app/control_bridge.h"
 #include "app/end_signals.h"
-#include "util/exit_codes.h"
 #include "app/push_test_command.h"
 #include "app/service_settings.h"
 #include "app/settings_files.h"
@@ -25,6 +24,7 @@
 #include "ui/translations.h"
 #include "ui/window_registry.h"
 #include "util/command_help.h"
+#include "util/exit_codes.h"
 #include "util/gbk.h"
 #include "web/kept_sign_in.h"
 
