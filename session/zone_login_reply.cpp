@@ -1,8 +1,8 @@
 #include "zone_login_reply.h"
 
-#include "util/exit_codes.h"
 #include "net/command_codes.h"
 #include "net/packet_codec.h"
+#include "util/exit_codes.h"
 #include "util/gbk.h"
 
 namespace xy {

@@ -1,7 +1,7 @@
 #include "zone_session.h"
 
-#include "util/exit_codes.h"
 #include "util/delay.h"
+#include "util/exit_codes.h"
 #include "util/gbk.h"
 
 #include <QEventLoop>

@@ -49,8 +49,8 @@ QString HelpText(const CommandHelp& help) {
         text += u"\n选项：\n"_s;
         for (const auto& option : help.options) {
             const QStringList lines = option.text.split(u'\n');
-            text += QString(kIndent, u' ') + Padded(option.names, width + kGap) +
-                    lines.first() + u'\n';
+            text +=
+                QString(kIndent, u' ') + Padded(option.names, width + kGap) + lines.first() + u'\n';
             for (qsizetype i = 1; i < lines.size(); ++i)
                 text += under + lines[i] + u'\n';
         }

@@ -1,8 +1,8 @@
 // What ships beside the programs: the example config.ini a player copies, the service unit a
 // service manager reads, and the demo script that a second run must not spoil.
 
-#include "util/exit_codes.h"
 #include "app/service_settings.h"
+#include "util/exit_codes.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,6 @@
 
 #include "app/client_app.h"
 #include "app/end_program.h"
-#include "util/exit_codes.h"
 #include "app/settings_files.h"
 #include "app/sign_in_browser.h"
 #include "demo/process_usage.h"
@@ -13,6 +12,7 @@
 #include "ui/message_box.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
+#include "util/exit_codes.h"
 #include "util/gbk.h"
 #include "web/cookie_store.h"
 
