@@ -113,8 +113,8 @@ QString Usage() {
     return HelpText(Help());
 }
 
-QString UsageHint() {
-    return xy::UsageHint(Help());
+QString UsageErrorText(const QString& problem) {
+    return xy::UsageErrorText(Help(), problem);
 }
 
 QString Version() {
