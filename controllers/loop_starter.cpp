@@ -16,7 +16,6 @@
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
-#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -24,17 +23,6 @@ using namespace Qt::StringLiterals;
 namespace xy::controllers {
 
 namespace {
-
-// The last slot of each list is the blank "no choice".
-QStringList ChoosableSlots(QStringList slotTexts) {
-    if (!slotTexts.isEmpty())
-        slotTexts.removeLast();
-    return slotTexts;
-}
-
-bool HasItems(const QStringList& texts) {
-    return std::any_of(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); });
-}
 
 // The methods 0 and 1 fight with the pets at 1 and 2 and level the first; 2 and 3 fight with four
 // and level the second.
