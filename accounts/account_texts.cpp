@@ -24,6 +24,8 @@ QString PhaseText(const QString& phase) {
         return u"连接断开"_s;
     if (phase == u"reconnecting")
         return u"重新连接中"_s;
+    if (phase == u"waiting-for-game")
+        return u"等待游戏开放"_s;
     if (phase == u"ending")
         return u"正在退出"_s;
     return phase;

@@ -21,6 +21,8 @@ const CommandHelp& Help() {
          {u"--start wild"_s, u"与 --capture 一起用：每个客户端都带 --start wild 启动"_s},
          {u"--capture 图片"_s,
           u"启动列表中的每个客户端，各等两场战斗，保存窗口的图片，结束客户端后退出"_s},
+         {u"--sign-ins-at-once 数量"_s,
+          u"最多同时登录几个客户端（默认 3）；有保存的登录的客户端一秒内即可登录完成"_s},
          {u"-h, --help"_s, u"显示本帮助并退出"_s},
          {u"--version"_s, u"显示版本并退出"_s}},
         {{0, u"正常结束"_s},
@@ -38,9 +40,10 @@ AccountsCommandLine ParseAccountsCommandLine(const QStringList& arguments) {
     const QCommandLineOption config(u"config"_s, {}, u"file"_s);
     const QCommandLineOption start(u"start"_s, {}, u"wild"_s);
     const QCommandLineOption capture(u"capture"_s, {}, u"png"_s);
+    const QCommandLineOption atOnce(u"sign-ins-at-once"_s, {}, u"n"_s);
     const QCommandLineOption help({u"h"_s, u"help"_s}, {});
     const QCommandLineOption version(u"version"_s, {});
-    parser.addOptions({accountsFile, config, start, capture, help, version});
+    parser.addOptions({accountsFile, config, start, capture, atOnce, help, version});
 
     AccountsCommandLine line;
     if (!parser.parse(arguments)) {
@@ -65,6 +68,12 @@ AccountsCommandLine ParseAccountsCommandLine(const QStringList& arguments) {
         line.error = u"--accounts-file needs a file"_s;
     else if (parser.isSet(capture) && line.capture.isEmpty())
         line.error = u"--capture needs a file"_s;
+    if (parser.isSet(atOnce) && line.error.isEmpty()) {
+        bool ok = false;
+        line.signInsAtOnce = parser.value(atOnce).toInt(&ok);
+        if (!ok || line.signInsAtOnce < 1 || line.signInsAtOnce > 100)
+            line.error = u"--sign-ins-at-once is a number from 1 to 100"_s;
+    }
     return line;
 }
 

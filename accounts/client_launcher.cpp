@@ -7,14 +7,17 @@
 #include <QDir>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace xy::accounts {
 
-ClientLauncher::ClientLauncher(QObject* parent)
-    : QObject(parent), m_program(DefaultProgram()), m_signInTimer(new QTimer(this)) {
-    m_signInTimer->setSingleShot(true);
-    connect(m_signInTimer, &QTimer::timeout, this, [this] { SignInOver(m_signingIn); });
+ClientLauncher::ClientLauncher(QObject* parent) : QObject(parent), m_program(DefaultProgram()) {}
+
+void ClientLauncher::SetSignInsAtOnce(int count) {
+    m_signInsAtOnce = std::max(1, count);
+    StartNext();
 }
 
 ClientLauncher::~ClientLauncher() {
@@ -53,7 +56,7 @@ void ClientLauncher::Cancel(const QString& folder) {
 }
 
 void ClientLauncher::NotePhase(const QString& folder, const QString& phase) {
-    if (folder == m_signingIn && !phase.isEmpty() && phase != u"signing-in")
+    if (m_signingIn.contains(folder) && !phase.isEmpty() && phase != u"signing-in")
         SignInOver(folder);
 }
 
@@ -71,9 +74,8 @@ QStringList ClientLauncher::RunningFolders() const {
 }
 
 void ClientLauncher::StartNext() {
-    if (!m_signingIn.isEmpty() || m_queue.isEmpty() || m_ending)
-        return;
-    StartNow(m_queue.takeFirst());
+    while (m_signingIn.size() < m_signInsAtOnce && !m_queue.isEmpty() && !m_ending)
+        StartNow(m_queue.takeFirst());
 }
 
 void ClientLauncher::StartNow(const QString& folder) {
@@ -107,8 +109,11 @@ void ClientLauncher::StartNow(const QString& folder) {
             OnEnded(folder, LaunchState::Stage::FailedToStart, QProcess::NormalExit, -1);
     });
 
-    m_signingIn = folder;
-    m_signInTimer->start(m_signInLimitMs);
+    auto* limit = new QTimer(this);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, this, [this, folder] { SignInOver(folder); });
+    m_signingIn.insert(folder, limit);
+    limit->start(m_signInLimitMs);
     client.state.stage = LaunchState::Stage::Running;
     process->start(m_program, arguments);
     // A program that cannot be run has been reported by now, and its client's state set.
@@ -134,7 +139,7 @@ void ClientLauncher::OnEnded(const QString& folder, LaunchState::Stage stage,
     Q_EMIT changed(folder);
     if (unasked)
         Q_EMIT endedUnasked(folder, code, status == QProcess::CrashExit);
-    if (folder == m_signingIn)
+    if (m_signingIn.contains(folder))
         SignInOver(folder);
     if (m_ending)
         CheckAllEnded();
@@ -146,10 +151,11 @@ void ClientLauncher::NoteQuitAsked(const QString& folder) {
 }
 
 void ClientLauncher::SignInOver(const QString& folder) {
-    if (folder.isEmpty() || folder != m_signingIn)
+    QTimer* limit = m_signingIn.take(folder);
+    if (limit == nullptr)
         return;
-    m_signingIn.clear();
-    m_signInTimer->stop();
+    limit->stop();
+    limit->deleteLater();
     StartNext();
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// The clients the accounts window starts: one `xingye --workdir DIR` process per folder, started
-// one after another so that their sign-in windows never cover each other. A client is started
-// only once the one before it has signed in (its channel reports a phase past signing-in), has
-// ended, or has had kSignInLimitMs; the others wait in a queue. Ending them asks each over its
-// channel first (it then saves its windows' places as on a closed main window), and only a client
-// that does not end in time is terminated, then killed.
+// The clients the accounts window starts: one `xingye --workdir DIR` process per folder. At most
+// kSignInsAtOnce of them sign in at a time (a setting; each one that needs the browser costs a
+// browser engine); a sign-in is over once its client's channel reports a phase past signing-in,
+// once it has ended, or after kSignInLimitMs. A client with a kept sign-in is past signing-in
+// within a second, so many such start in seconds. The others wait in a queue. Ending them asks each
+// over its channel first (it then saves its windows' places as on a closed main window), and only a
+// client that does not end in time is terminated, then killed.
 
 #include <QHash>
 #include <QObject>
@@ -40,6 +41,7 @@ class ClientLauncher : public QObject {
     Q_OBJECT
 public:
     static constexpr int kSignInLimitMs = 120'000;
+    static constexpr int kSignInsAtOnce = 3;
     static constexpr int kEndGraceMs = 5'000;
 
     explicit ClientLauncher(QObject* parent = nullptr);
@@ -50,6 +52,9 @@ public:
     void SetProgram(const QString& program) { m_program = program; }
     const QString& Program() const { return m_program; }
     void SetSignInLimit(int ms) { m_signInLimitMs = ms; }
+    // How many clients may sign in at the same time (at least 1).
+    void SetSignInsAtOnce(int count);
+    int SignInsAtOnce() const { return m_signInsAtOnce; }
 
     // Starts the folder's client now, or queues it behind a sign-in under way. A folder whose
     // client runs or waits already is left alone, and so is one whose channel answers when its
@@ -66,8 +71,8 @@ public:
     LaunchState State(const QString& folder) const;
     QStringList RunningFolders() const;
     bool HasRunning() const { return !RunningFolders().isEmpty(); }
-    // The folder whose sign-in the queue is waiting for; empty when none.
-    const QString& SigningIn() const { return m_signingIn; }
+    // The folders whose sign-in the queue is waiting for.
+    QStringList SigningIn() const { return m_signingIn.keys(); }
 
     // Empties the queue and ends every running client: quit over its channel, terminated after
     // graceMs, killed two seconds later. allEnded follows once none runs (also when none did).
@@ -98,8 +103,8 @@ private:
     int m_signInLimitMs = kSignInLimitMs;
     QHash<QString, Client> m_clients;
     QStringList m_queue;
-    QString m_signingIn;
-    QTimer* m_signInTimer;
+    QHash<QString, QTimer*> m_signingIn; // each with its time limit
+    int m_signInsAtOnce = kSignInsAtOnce;
     bool m_ending = false;
     int m_endRound = 0;
 };

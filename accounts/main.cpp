@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
                                        : commandLine.accountsFile);
     xy::accounts::AccountsController controller(&list);
     controller.SetConfigOverride(commandLine.config);
+    controller.Launcher()->SetSignInsAtOnce(commandLine.signInsAtOnce);
     controller.Model()->Start();
 
     xy::accounts::AccountsWindow window(&controller);

@@ -22,6 +22,7 @@
 #include "util/delay.h"
 #include "util/gbk.h"
 #include "util/heap_trim.h"
+#include "web/kept_sign_in.h"
 
 #include <QTimer>
 
@@ -80,21 +81,39 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_unattended = std::make_unique<controllers::UnattendedPlayController>(
         m_options.folder.root, m_ctx, m_log, *m_windows);
     m_unattended->SetPush(m_push.get());
+    // Each loop goes on with what ran once the client is back.
     m_unattended->AddLoop(
-        m_wildBattle->Runner(), [this] { m_wildBattle->StartOrStop(); },
+        m_wildBattle->Runner(), [this] { m_wildBattle->ResumeLastRun(); },
         QStringLiteral("monster-gone"));
-    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->StartOrStop(); });
+    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->ResumeLastRun(); });
     connect(m_unattended.get(), &controllers::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
     m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
     // Its stop conditions hold for credit farming too, a cycle counting as a run.
-    m_unattended->AddLoop(m_credit->Runner());
+    m_unattended->AddLoop(m_credit->Runner(), [this] { m_credit->ResumeLastRun(); });
+    // During unattended play a login that farming lost is renewed like a lost connection, closed
+    // hours waited out, instead of a message box that ends the program.
+    m_credit->SetLoginLostHandler([this] {
+        Reconnector* reconnector = m_unattended->Reconnection();
+        if (reconnector == nullptr || !reconnector->RenewLogin())
+            return false;
+        m_unattended->MarkForResume(m_credit->Runner());
+        return true;
+    });
     m_plan = std::make_unique<controllers::PlanController>(
         m_options.folder.root, m_ctx, m_log, *m_windows,
         controllers::LoopStarter::Loops{m_wildBattle.get(), m_fast.get(), m_credit.get()});
+    m_keptSignIn = std::make_unique<KeptSignIn>(m_options.folder.root,
+                                                QStringList{m_options.services.loginHost,
+                                                            m_options.services.gameSite,
+                                                            m_options.services.webApiHost});
+    connect(m_unattended.get(), &controllers::UnattendedPlayController::optionsApplied, this,
+            &ClientApp::OnPlayOptionsApplied);
 }
 
 ClientApp::~ClientApp() {
+    // What the last web answers changed is kept for the next start.
+    RenewKeptSignIn();
     // It drives the loops.
     m_plan.reset();
     // It watches the loops and reconnects through the zone client.
@@ -152,6 +171,9 @@ ClientApp::Phase ClientApp::CurrentPhase() const {
         return Phase::Ending;
     if (!m_loggedIn || m_signingInAgain)
         return Phase::SigningIn;
+    if (m_unattended && m_unattended->Reconnection() &&
+        m_unattended->Reconnection()->WaitingForGame())
+        return Phase::WaitingForGame;
     if (m_unattended && m_unattended->Reconnection() &&
         m_unattended->Reconnection()->Reconnecting())
         return Phase::Reconnecting;

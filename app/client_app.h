@@ -21,11 +21,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace xy {
+class KeptSignIn;
 class PacketLogFile;
 class ZoneClient;
 } // namespace xy
@@ -47,6 +50,7 @@ class WildBattleController;
 
 namespace xy::ui {
 class ClientWindow;
+class MainWindow;
 class WindowRegistry;
 class PositionStore;
 enum class WindowKind;
@@ -69,6 +73,9 @@ public:
         QString packetLogFile;
         // Said in the status log once the main window shows (a working folder without its lock).
         QStringList startLines = {};
+        // Nobody may be there to click or to sign in (started with --start or by the service):
+        // a sign-in that a person must make ends the program with ExitSignInNeeded instead.
+        bool unattended = false;
     };
 
     explicit ClientApp(Options options, QObject* parent = nullptr);
@@ -97,11 +104,16 @@ public:
     controllers::PushController& Push() { return *m_push; }
     // From the zone login on; null before.
     controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
-    // Whether the web sign-in has reached the signed-in page.
+    // Whether the web sign-in has reached the signed-in page (or the kept sign-in stood in for it).
     bool SignInDone() const { return m_signInDone; }
+    // Whether this run began with the kept sign-in, without the sign-in helper.
+    bool SignedInWithKeptSignIn() const { return m_keptSignInUsed; }
+    // 退出登录: the kept sign-in and the browser's profile are deleted; this run plays on, and
+    // the next start asks for the sign-in.
+    void ForgetSignIn();
 
     // Where the run stands, as others are told it.
-    enum class Phase { SigningIn, LoggedIn, ConnectionLost, Reconnecting, Ending };
+    enum class Phase { SigningIn, LoggedIn, ConnectionLost, Reconnecting, WaitingForGame, Ending };
     Phase CurrentPhase() const;
     // The end has been asked for from outside (a signal, a request): whatever was under way when
     // it came, the program ends as a closed main window ends it, with exit code 0.
@@ -146,6 +158,19 @@ private:
     void OnMainWindowCreated();
     bool WebZoneLogin();
 
+    // The kept sign-in (kept_sign_in_use.cpp)
+    bool RememberSignIn() const;
+    // Restores the kept cookies and asks the zone login with them; true when it gave a key and
+    // the main window is opening without the sign-in helper.
+    bool SignInWithKeptCookies();
+    // Writes the kept sign-in anew when the cookies have changed (the option on).
+    void RenewKeptSignIn();
+    void OnPlayOptionsApplied();
+    // A person must sign in: unattended, the program ends with ExitSignInNeeded (true);
+    // otherwise false, and the sign-in window opens.
+    bool EndWhenNobodyCanSignIn();
+    void AddSignOutEntry(ui::MainWindow& main);
+
     Options m_options;
     SignInPages m_pages;
     RunContext m_ctx;
@@ -175,6 +200,12 @@ private:
         m_unattended;                                                // after the loops it watches
     std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
+    std::unique_ptr<KeptSignIn> m_keptSignIn;
+    QTimer* m_keptSignInTimer = nullptr;
+    std::optional<LoginValues> m_keptLogin; // the zone login's answer to the kept cookies
+    bool m_keptSignInUsed = false;
+    bool m_keptSignInFailed = false; // the last renewal could not write the file
+    bool m_signInForgotten = false; // 退出登录 in this run: nothing is kept until a new sign-in
     // The push messages: told news by the loops, so it is made before them and ends after them.
     std::unique_ptr<controllers::PushController> m_push;
     bool m_signInDone = false;

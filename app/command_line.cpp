@@ -20,13 +20,14 @@ struct Options {
     QCommandLineOption monster{u"monster"_s, {}, u"WHICH"_s};
     QCommandLineOption skill{u"skill"_s, {}, u"WHICH"_s};
     QCommandLineOption unattended{u"unattended"_s, {}};
+    QCommandLineOption forgetSignIn{u"forget-sign-in"_s, {}};
     QCommandLineOption pushTest{u"push-test"_s, {}};
     QCommandLineOption help{{u"h"_s, u"help"_s}, {}};
     QCommandLineOption version{u"version"_s, {}};
 
     QList<QCommandLineOption> All() const {
-        return {workdir, config, screenshots, capture, packetLog, start,
-                monster, skill,  unattended,  pushTest, help, version};
+        return {workdir, config,     screenshots, capture, packetLog, start,       monster,
+                skill,   unattended, pushTest,    help,    version,   forgetSignIn};
     }
 };
 
@@ -78,6 +79,7 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
     result.help = parser.isSet(options.help);
     result.version = parser.isSet(options.version);
     result.unattended = parser.isSet(options.unattended);
+    result.forgetSignIn = parser.isSet(options.forgetSignIn);
     result.pushTest = parser.isSet(options.pushTest);
     result.workdir = parser.value(options.workdir);
     result.configFile = parser.value(options.config);
@@ -110,6 +112,10 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
     else if ((parser.isSet(options.monster) || parser.isSet(options.skill)) &&
              result.startLoop != u"wild"_s)
         result.error = u"--monster 和 --skill 要和 --start wild 一起用"_s;
+    else if (result.forgetSignIn &&
+             (!result.startLoop.isEmpty() || !result.screenshotDir.isEmpty() ||
+              !result.captureDir.isEmpty() || !result.packetLogFile.isEmpty()))
+        result.error = u"--forget-sign-in 只能和 --workdir、--config 一起用"_s;
     return result;
 }
 
@@ -132,6 +138,9 @@ CommandHelp ClientCommandHelp() {
         {u"--packet-log FILE"_s, u"从一开始把收发的每个包写进 FILE，一行一个，密钥已遮住"_s},
         {u"--screenshots DIR"_s, u"把每个窗口的图片存进 DIR，然后结束"_s},
         {u"--capture DIR"_s, u"照常运行，把登录窗口和登录后的主窗口的图片存进 DIR，然后结束"_s},
+        {u"--forget-sign-in"_s,
+         u"删除工作文件夹里保存的登录（和登录窗口的浏览器资料），然后结束；\n"
+         u"下次启动时需要重新登录。不需要显示器"_s},
         {u"--push-test"_s, u"给工作文件夹里设置的每个推送渠道发一条测试消息，每个渠道一行结果；\n"
                            u"全部送达时退出码 0，否则 1；不需要显示器"_s},
         {u"-h, --help"_s, u"显示这份说明"_s},

@@ -32,6 +32,9 @@ struct CommandLine {
     // --unattended: nobody is at the machine to answer a message box.
     bool unattended = false;
     bool help = false;
+    // --forget-sign-in: delete the working folder's kept sign-in and browser profile, then end
+    // (no window, no display needed).
+    bool forgetSignIn = false;
     bool version = false;
     QString error; // not empty when the arguments could not be understood
 

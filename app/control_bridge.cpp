@@ -34,6 +34,8 @@ QString PhaseName(ClientApp::Phase phase) {
         return u"connection-lost"_s;
     case ClientApp::Phase::Reconnecting:
         return u"reconnecting"_s;
+    case ClientApp::Phase::WaitingForGame:
+        return u"waiting-for-game"_s;
     case ClientApp::Phase::Ending:
         return u"ending"_s;
     }

@@ -2,6 +2,7 @@
 //        [--start wild [--monster WHICH] [--skill WHICH] | --start plan] [--unattended] [--help]
 //        [--version]
 // xingye --push-test [--workdir DIR]
+// xingye --forget-sign-in [--workdir DIR]
 
 #include "app/client_app.h"
 #include "app/control_bridge.h"
@@ -25,9 +26,11 @@
 #include "ui/window_registry.h"
 #include "util/command_help.h"
 #include "util/gbk.h"
+#include "web/kept_sign_in.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -38,6 +41,33 @@ namespace {
 
 void Print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// xingye --forget-sign-in [--workdir DIR]: no window, so no display either.
+int ForgetSignIn(const xy::app::WorkingFolder& folder) {
+    using namespace xy::app;
+    const QString shown = QDir::toNativeSeparators(folder.root);
+    const QFileInfo root(folder.root);
+    if (root.exists() && !root.isDir()) {
+        Print(stderr, u"xingye: %1 不是文件夹\n"_s.arg(shown));
+        return ExitUsage;
+    }
+    if (root.isDir()) {
+        // A client playing there would keep its sign-in again at its next renewal.
+        const WorkingFolderLock lock(folder.root);
+        if (lock.GetState() == WorkingFolderLock::State::InUse) {
+            Print(stderr, u"xingye: 有客户端正在 %1 中运行：请在它的工具菜单中选“退出登录”，"
+                          u"或先结束它\n"_s.arg(shown));
+            return ExitFolderInUse;
+        }
+    }
+    QString why;
+    if (!xy::ForgetKeptSignIn(folder.root, &why)) {
+        Print(stderr, u"xingye: %1\n"_s.arg(why));
+        return ExitFailure;
+    }
+    Print(stdout, u"xingye: 已删除保存的登录：%1\n"_s.arg(shown));
+    return ExitOk;
 }
 
 } // namespace
@@ -67,6 +97,8 @@ int main(int argc, char** argv) {
         return RunPushTestCommand(commandLine);
     }
     const WorkingFolder folder = ResolveWorkingFolder(commandLine);
+    if (commandLine.forgetSignIn)
+        return ForgetSignIn(folder);
     xy::ui::SetNobodyToClick(commandLine.NobodyToClick());
 
     if (commandLine.screenshotDir.isEmpty()) {
@@ -134,13 +166,13 @@ int main(int argc, char** argv) {
     if (endAsked)
         return ExitOk;
 
-    client =
-        std::make_unique<ClientApp>(ClientApp::Options{folder,
-                                                       services,
-                                                       &settings,
-                                                       {},
-                                                       commandLine.packetLogFile,
-                                                       UnlockedFolderLines(lock, folder.root)});
+    client = std::make_unique<ClientApp>(ClientApp::Options{folder,
+                                                            services,
+                                                            &settings,
+                                                            {},
+                                                            commandLine.packetLogFile,
+                                                            UnlockedFolderLines(lock, folder.root),
+                                                            commandLine.NobodyToClick()});
     if (!client->PacketLogFileOpen()) {
         std::fprintf(stderr, "xingye: 无法写入 %s\n", qPrintable(commandLine.packetLogFile));
         return ExitUsage;

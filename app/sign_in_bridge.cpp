@@ -22,6 +22,7 @@
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 #include "web/cookie_store.h"
+#include "web/kept_sign_in.h"
 #include "web/zone_login.h"
 
 #include <QCoreApplication>
@@ -64,9 +65,18 @@ void ClientApp::PrepareBrowser() {
     connect(m_browser.get(), &SignInBrowser::ended, this, &ClientApp::OnBrowserEnded,
             Qt::QueuedConnection);
     connect(signIn, &ui::ClientWindow::aboutToBeDestroyed, m_browser.get(), &SignInBrowser::Close);
+    // With the sign-in kept, the browser keeps its profile in the working folder too, so that
+    // the operator's own "remember me" lasts as in a desktop browser.
+    QString profile;
+    if (RememberSignIn()) {
+        QString why;
+        profile = m_keptSignIn->PrepareBrowserProfile(&why);
+        if (profile.isEmpty() && !why.isEmpty())
+            m_options.startLines.append(why);
+    }
     m_browser->Start({signIn->windowTitle(), signIn->width(), signIn->height(),
                       qRound(signIn->windowOpacity() * 255), signIn->x(), signIn->y()},
-                     m_pages.loginPage);
+                     m_pages.loginPage, profile);
 }
 
 void ClientApp::OnBrowserNavigated(const QString& address) {
@@ -78,6 +88,9 @@ void ClientApp::OnBrowserNavigated(const QString& address) {
     if (!m_pages.IsSignedInAddress(address))
         return;
     m_signInDone = true;
+    // A new sign-in is kept again, also after 退出登录 earlier in this run.
+    m_signInForgotten = false;
+    RenewKeptSignIn();
 
     m_browser->HideBrowser();
     if (std::exchange(m_signingInAgain, false)) {
@@ -132,8 +145,11 @@ void ClientApp::OnMainWindowCreated() {
         controllers::PetBagController::Options{m_options.folder.pictures,
                                                m_options.services.resourceBase.toStdString()},
         m_wildBattleModel);
-    m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString());
+    m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString(), &m_pages);
     m_unattended->AddMenuEntry(*main);
+    AddSignOutEntry(*main);
+    if (Reconnector* reconnector = m_unattended->Reconnection())
+        connect(reconnector, &Reconnector::reconnected, this, &ClientApp::RenewKeptSignIn);
     m_plan->AddMenuEntry(*main);
     m_plan->WatchPetBag(m_petBag.get());
     // After the loops that ran have been started again: the plan's task goes on.
@@ -153,6 +169,8 @@ void ClientApp::OnMainWindowCreated() {
 void ClientApp::SignInAgain() {
     if (m_windows->SignIn() != nullptr)
         return;
+    if (EndWhenNobodyCanSignIn())
+        return;
     m_signInDone = false;
     m_signingInAgain = true;
     m_windows->OpenSignInWindow(); // its created event starts the helper
@@ -160,12 +178,15 @@ void ClientApp::SignInAgain() {
 
 // Returns false when the program ends.
 bool ClientApp::WebZoneLogin() {
-    LoginValues values = FetchZoneLogin(m_options.services.webApiHost.toStdString());
+    // The kept sign-in's zone login has just been answered: its key is fresh.
+    LoginValues values = m_keptLogin ? std::move(*std::exchange(m_keptLogin, std::nullopt))
+                                     : FetchZoneLogin(m_options.services.webApiHost.toStdString());
     if (values.loginKey.empty()) {
         EndWithMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), ExitNoConnection);
         return false;
     }
     m_ctx.session.Replace(std::move(values));
+    RenewKeptSignIn();
     return true;
 }
 

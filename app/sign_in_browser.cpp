@@ -42,12 +42,15 @@ QString SignInBrowser::DefaultProgram() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("xingye-signin"));
 }
 
-void SignInBrowser::Start(const signin::ShowWindow& window, const QString& address) {
+void SignInBrowser::Start(const signin::ShowWindow& window, const QString& address,
+                          const QString& profileFolder) {
     if (m_process.state() != QProcess::NotRunning || m_ended)
         return;
     // Nothing but the program's name on the command line: what the helper must know comes
     // through its input.
     m_process.start(m_program, {});
+    if (!profileFolder.isEmpty())
+        Send(signin::UseProfile{profileFolder});
     Send(window);
     Send(signin::OpenAddress{address});
 }

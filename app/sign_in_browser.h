@@ -26,8 +26,10 @@ public:
     // The helper beside the running program.
     static QString DefaultProgram();
 
-    // Starts the helper, shows the window and opens the address.
-    void Start(const signin::ShowWindow& window, const QString& address);
+    // Starts the helper, shows the window and opens the address. profileFolder: where its
+    // browser keeps its profile between runs (empty: nothing is kept).
+    void Start(const signin::ShowWindow& window, const QString& address,
+               const QString& profileFolder = {});
     void HideBrowser();
     // Saves a PNG picture of the window into file.
     void Capture(const QString& file);

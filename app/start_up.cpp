@@ -38,7 +38,9 @@ void ClientApp::OnSignInWindowCreated() {
     if (!CheckForUpdate())
         return; // the player said No: the program ends at once
     CreateWorkingFolders(m_options.folder);
-    if (m_windows->SignIn() != nullptr)
+    // With a kept sign-in that the game still takes, no browser is needed at all.
+    if (m_windows->SignIn() != nullptr && !SignInWithKeptCookies() &&
+        m_windows->SignIn() != nullptr)
         PrepareBrowser(); // the helper shows the window and opens the login page
     m_ctx.selectedSlot = 1;
 }

@@ -50,7 +50,7 @@ CreditFarm::CreditFarm(RunContext& ctx, StatusLog& log, Settings settings, Hooks
 
 CreditFarm::~CreditFarm() = default;
 
-void CreditFarm::Start(const Text& gameId) {
+void CreditFarm::Start(const Text& gameId, bool continueCounts) {
     PrepareHttp();
     {
         std::lock_guard lock(m_mutex);
@@ -59,7 +59,8 @@ void CreditFarm::Start(const Text& gameId) {
     }
     m_endLogged.store(false);
     m_runner.Start({.run = [this](RunControl& run) { return PlayRun(run); },
-                    .stopped = [this] { OnLoopStopped(); }});
+                    .stopped = [this] { OnLoopStopped(); }},
+                   continueCounts);
 }
 
 void CreditFarm::Stop() {

@@ -66,7 +66,8 @@ public:
     CreditFarm& operator=(const CreditFarm&) = delete;
 
     // Starts farming the game, or hands it to the cycle that is still running. Window thread.
-    void Start(const Text& gameId);
+    // continueCounts: see LoopRunner::Start.
+    void Start(const Text& gameId, bool continueCounts = false);
     // The state becomes stopping; the running cycle logs "刷学分停止" at its next check and
     // claims nothing.
     void Stop();

@@ -40,18 +40,21 @@ LoopRunner::~LoopRunner() {
     }
 }
 
-void LoopRunner::Start(Loop loop) {
+void LoopRunner::Start(Loop loop, bool continueCounts) {
     {
         std::lock_guard lock(m_mutex);
         m_loop = std::make_shared<const Loop>(std::move(loop));
         m_state.Set(LoopState::Phase::Running);
         m_cause = LoopStopCause::Player;
         m_reason.clear();
-        m_runs = 0;
-        m_startedSteady = std::chrono::steady_clock::now();
-        m_started = WallClockNow();
-        // A task's end holds for the loop it started, and only for that one.
-        m_taskConditions = std::exchange(m_nextTaskConditions, StopConditions{});
+        if (!continueCounts || !m_started.isValid()) {
+            m_runs = 0;
+            m_startedSteady = std::chrono::steady_clock::now();
+            m_started = WallClockNow();
+            // A task's end holds for the loop it started, and only for that one; a loop that
+            // goes on after a reconnection keeps it.
+            m_taskConditions = std::exchange(m_nextTaskConditions, StopConditions{});
+        }
         if (m_active.load())
             return; // the worker finishing its run goes on with this loop
         m_active.store(true);

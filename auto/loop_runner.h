@@ -92,8 +92,10 @@ public:
     ~LoopRunner() override;
 
     // The start click: the state becomes running and the worker starts, or the loop is handed to
-    // the worker that is still finishing a run.
-    void Start(Loop loop);
+    // the worker that is still finishing a run. continueCounts: the loop goes on after a
+    // reconnection or a new sign-in, so the stop conditions count its runs and its time on from
+    // its last start instead of from now.
+    void Start(Loop loop, bool continueCounts = false);
     // The stop click: the state becomes stopping; the run in progress plays to its end, then the
     // loop stops.
     void RequestStop();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <functional>
 
 namespace xy {
@@ -157,6 +158,14 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
                  options.reconnect.maxAttempts = *parsed;
              return parsed.has_value();
          });
+    read(u"reconnect"_s, u"max_wait_minutes"_s, QString::number(defaults.reconnect.maxWaitMinutes),
+         [&](const QString& v) {
+             const auto parsed = ParseCount(v, 1);
+             // Up to a year of minutes: far from overflowing a millisecond count.
+             if (parsed && *parsed <= 366 * 24 * 60)
+                 options.reconnect.maxWaitMinutes = *parsed;
+             return parsed.has_value() && *parsed <= 366 * 24 * 60;
+         });
     read(u"stop"_s, u"level"_s, QStringLiteral("0"), [&](const QString& v) {
         const auto parsed = ParseCount(v, 0);
         if (parsed)
@@ -185,6 +194,12 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
         const auto parsed = ParseBool(v);
         if (parsed)
             options.notify = *parsed;
+        return parsed.has_value();
+    });
+    read(u"sign_in"_s, u"remember"_s, BoolText(defaults.rememberSignIn), [&](const QString& v) {
+        const auto parsed = ParseBool(v);
+        if (parsed)
+            options.rememberSignIn = *parsed;
         return parsed.has_value();
     });
     return file;
@@ -277,6 +292,8 @@ void PlayOptionsFile::SetOptions(const PlayOptions& options) {
     SetValue(u"reconnect"_s, u"enabled"_s, BoolText(options.reconnect.enabled));
     SetValue(u"reconnect"_s, u"max_attempts"_s,
              QString::number(std::max(1, options.reconnect.maxAttempts)));
+    SetValue(u"reconnect"_s, u"max_wait_minutes"_s,
+             QString::number(std::clamp(options.reconnect.maxWaitMinutes, 1, 366 * 24 * 60)));
     SetValue(u"stop"_s, u"level"_s, QString::number(options.stop.level));
     SetValue(u"stop"_s, u"battles"_s, QString::number(options.stop.runs));
     // The shortest text that reads back as the same number: six digits would round 0.3333333.
@@ -284,6 +301,7 @@ void PlayOptionsFile::SetOptions(const PlayOptions& options) {
              QString::number(options.stop.hours, 'g', QLocale::FloatingPointShortest));
     SetValue(u"stop"_s, u"at"_s, TimeOfDayText(options.stop.at));
     SetValue(u"notify"_s, u"enabled"_s, BoolText(options.notify));
+    SetValue(u"sign_in"_s, u"remember"_s, BoolText(options.rememberSignIn));
 }
 
 QByteArray PlayOptionsFile::Bytes() const {

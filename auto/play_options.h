@@ -5,6 +5,7 @@
 //   [reconnect]
 //   enabled = false        ; reconnect after a lost connection
 //   max_attempts = 20
+//   max_wait_minutes = 180 ; how long the game may stay closed before a sign-in is asked for
 //   [stop]
 //   level = 0              ; the first pet's level that stops a loop (0: never)
 //   battles = 0            ; runs of a loop (0: never)
@@ -12,6 +13,8 @@
 //   at =                   ; a time of day, HH:MM (empty: never)
 //   [notify]
 //   enabled = true
+//   [sign_in]
+//   remember = true        ; keep the sign-in in the working folder for the next start
 //
 // The file is kept line by line, as bytes: saving changes only the values of the keys above
 // (adding the ones that are missing) and keeps every other line byte for byte, comments in any
@@ -31,6 +34,9 @@ namespace xy {
 struct ReconnectOptions {
     bool enabled = false;
     int maxAttempts = 20; // failed attempts in a row before giving up, at least 1
+    // How long the game may answer "closed" (a zone login without a key, a refused zone
+    // connection) before the player is asked to sign in again, in minutes; at least 1.
+    int maxWaitMinutes = 180;
 };
 
 struct StopConditions {
@@ -46,6 +52,7 @@ struct PlayOptions {
     ReconnectOptions reconnect;
     StopConditions stop;
     bool notify = true;
+    bool rememberSignIn = true; // the kept sign-in of the working folder
 };
 
 class PlayOptionsFile {

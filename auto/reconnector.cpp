@@ -3,11 +3,13 @@
 #include "session/map_travel.h"
 #include "util/delay.h"
 #include "util/gbk.h"
+#include "web/web_session_check.h"
 #include "web/zone_login.h"
 
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <utility>
 
 namespace xy {
 
@@ -39,11 +41,23 @@ Reconnector::Reconnector(ZoneClient& zone, RunContext& ctx, StatusLog& log, Shel
     });
     connect(&m_zone.Session(), &ZoneSession::connectionLost, this, &Reconnector::OnConnectionLost);
     connect(&m_zone, &ZoneClient::loginReplied, this, &Reconnector::OnLoginReplied);
+    m_zone.SetTooFrequentWaiter([this] { return WaitOutTooFrequent(); });
+}
+
+void Reconnector::SetSignInPages(Text loginPage, std::vector<Text> signedInPages) {
+    m_loginPage = std::move(loginPage);
+    m_signedInPages = std::move(signedInPages);
+}
+
+bool Reconnector::WaitOutTooFrequent() {
+    // Only a login of this reconnection: the first login of a run ends as it always did.
+    return !m_finished && m_options.enabled && m_state == State::AwaitingLogin;
 }
 
 void Reconnector::SetOptions(const ReconnectOptions& options) {
     m_options = options;
     m_options.maxAttempts = std::max(1, m_options.maxAttempts);
+    m_options.maxWaitMinutes = std::max(1, m_options.maxWaitMinutes);
 }
 
 void Reconnector::SetJitter(std::function<double()> factor) {
@@ -61,8 +75,24 @@ void Reconnector::SignedIn() {
     if (m_finished || m_state != State::SigningIn)
         return;
     m_failures = 0;
+    m_waitingForGame = false;
     m_state = State::Waiting;
     Attempt();
+}
+
+bool Reconnector::RenewLogin() {
+    if (m_finished || !m_options.enabled || m_state != State::Idle)
+        return false;
+    // Dropped without a report of a loss: what follows is the reconnection's own.
+    m_ctx.link.Abort();
+    m_ctx.automation.connectionDown.store(1);
+    m_mapNumber = m_ctx.scene.Get().mapNumber;
+    m_failures = 0;
+    m_waitingForGame = false;
+    m_closedAnswers = 0;
+    ScheduleAttempt();
+    Q_EMIT reconnecting();
+    return true;
 }
 
 int Reconnector::BaseWaitMs(int failures) {
@@ -88,16 +118,21 @@ void Reconnector::OnConnectionLost() {
     }
     m_mapNumber = m_ctx.scene.Get().mapNumber;
     m_failures = 0;
+    m_waitingForGame = false;
+    m_closedAnswers = 0;
     ScheduleAttempt();
     Q_EMIT reconnecting();
 }
 
 void Reconnector::ScheduleAttempt() {
     const double factor = std::clamp(m_jitter(), 1.0 - kJitter, 1.0 + kJitter);
-    const int wait = static_cast<int>(BaseWaitMs(m_failures) * factor);
-    Log(m_log, QStringLiteral("%1 秒后重新连接").arg(wait / 1000.0, 0, 'f', 1));
+    WaitAndAttempt(static_cast<int>(BaseWaitMs(m_failures) * factor));
+}
+
+void Reconnector::WaitAndAttempt(int waitMs) {
+    Log(m_log, QStringLiteral("%1 秒后重新连接").arg(waitMs / 1000.0, 0, 'f', 1));
     m_state = State::Waiting;
-    m_waitTimer.start(ScaledMs(wait));
+    m_waitTimer.start(ScaledMs(waitMs));
 }
 
 void Reconnector::Attempt() {
@@ -114,13 +149,7 @@ void Reconnector::Attempt() {
             Failed(); // the network: try again later
             return;
         }
-        // The web session is gone. Nobody may be there to click a message box, and one would hold
-        // the client (and its folder) until somebody did: the player signs in again instead.
-        m_state = State::SigningIn;
-        const QString why = QStringLiteral("网页登录已失效，请在登录窗口重新登录");
-        Log(m_log, why);
-        Q_EMIT signInNeeded();
-        Q_EMIT connectionGone(why);
+        NoKey();
         return;
     }
     m_ctx.session.Replace(std::move(values));
@@ -129,15 +158,92 @@ void Reconnector::Attempt() {
     if (m_state != State::AwaitingLogin)
         return; // the new connection was lost already, or the program is ending
     if (!sent) {
-        Failed();
+        GameClosed(); // the zone server refuses connections: maintenance, or closed hours
         return;
     }
     m_loginTimeout.start(ScaledMs(kLoginReplyTimeoutMs));
 }
 
+// The web login answered without a key: the game is closed, or the web session is gone. The
+// login page tells which.
+void Reconnector::NoKey() {
+    // Without the login page nothing tells a closed game from a lost session: the player signs
+    // in, as before closed hours were known.
+    if (m_loginPage.empty()) {
+        SignInNeeded(QStringLiteral("网页登录已失效，请在登录窗口重新登录"));
+        return;
+    }
+    switch (CheckWebSession(m_loginPage, m_signedInPages)) {
+    case WebSessionState::SignedIn:
+        break;
+    case WebSessionState::SignedOut:
+        // Nobody may be there to click a message box, and one would hold the client (and its
+        // folder) until somebody did: the player signs in again instead.
+        SignInNeeded(QStringLiteral("网页登录已失效，请在登录窗口重新登录"));
+        return;
+    case WebSessionState::NoAnswer:
+        Failed(); // the network: try again later
+        return;
+    }
+    if (m_finished)
+        return;
+    GameClosed();
+}
+
+void Reconnector::GameClosed() {
+    if (!m_waitingForGame) {
+        m_waitingForGame = true;
+        m_closedAnswers = 0;
+        m_toldClosed = false;
+        m_closedSince.start();
+        Log(m_log,
+            QStringLiteral("当前时间星野还未开启或正在维护，等待开放后继续（最多等待 %1 分钟）")
+                .arg(m_options.maxWaitMinutes));
+    }
+    const qint64 closedMs = m_closedSince.elapsed();
+    if (closedMs >= ScaledMs(m_options.maxWaitMinutes * 60 * 1000)) {
+        SignInNeeded(QStringLiteral("等待游戏开放已超过 %1 分钟，请在登录窗口重新登录")
+                         .arg(m_options.maxWaitMinutes));
+        return;
+    }
+    if (!m_toldClosed && closedMs >= ScaledMs(kClosedNewsAfterMs)) {
+        m_toldClosed = true;
+        Tell(QStringLiteral("游戏未开放已超过 10 分钟，开放后自动继续挂机"));
+    }
+    // The game's own closing is no failure of the connection: max_attempts is not counted. The
+    // wait goes on growing from the one that came before (5 s, 10 s, 20 s …).
+    const double factor = std::clamp(m_jitter(), 1.0 - kJitter, 1.0 + kJitter);
+    WaitAndAttempt(static_cast<int>(BaseWaitMs(++m_closedAnswers) * factor));
+}
+
+void Reconnector::SignInNeeded(const QString& why) {
+    m_state = State::SigningIn;
+    m_waitingForGame = false;
+    m_waitTimer.stop();
+    m_loginTimeout.stop();
+    Log(m_log, why);
+    Q_EMIT signInNeeded();
+    Q_EMIT connectionGone(why);
+}
+
+void Reconnector::Tell(const QString& text) {
+    if (PlayerNewsSink* news = m_ctx.news.load())
+        news->Tell({QStringLiteral("waiting-for-game"), QString(), text});
+}
+
 void Reconnector::OnLoginReplied(LoginOutcome outcome) {
     switch (outcome) {
     case LoginOutcome::TooFrequent:
+        if (m_state == State::AwaitingLogin && !m_finished && m_options.enabled) {
+            // Waited out: at least 10 minutes before the next login, whatever the wait had
+            // grown to.
+            m_loginTimeout.stop();
+            const double factor = std::clamp(m_jitter(), 1.0 - kJitter, 1.0 + kJitter);
+            const int grown = static_cast<int>(BaseWaitMs(m_failures) * factor);
+            WaitAndAttempt(std::max(kTooFrequentWaitMs, grown));
+            return;
+        }
+        [[fallthrough]];
     case LoginOutcome::ServerMissing: {
         // The notice has ended the program; a reconnection would only repeat it.
         const bool wasReconnecting = m_state != State::Idle;
@@ -170,6 +276,11 @@ void Reconnector::OnLoginReplied(LoginOutcome outcome) {
 void Reconnector::Resume() {
     m_state = State::Idle;
     m_failures = 0;
+    if (std::exchange(m_waitingForGame, false)) {
+        Log(m_log, QStringLiteral("游戏已开放"));
+        if (m_toldClosed)
+            Tell(QStringLiteral("游戏已重新开放，继续挂机"));
+    }
     // The cut battle is over for the client: the next one starts with a clear flag.
     m_ctx.automation.battleOver.store(0);
     m_ctx.automation.connectionDown.store(0);
@@ -188,6 +299,7 @@ void Reconnector::Failed() {
 
 void Reconnector::GiveUp(const QString& why) {
     m_state = State::Idle;
+    m_waitingForGame = false;
     m_waitTimer.stop();
     m_loginTimeout.stop();
     Log(m_log, why);

@@ -4,9 +4,16 @@
 // zone login over the web call with the cookies it holds, connects and logs in as at the start,
 // travels back to the map it was on and lets the loops go on; a failed attempt doubles the wait
 // (up to 5 min, each wait ±20 %), and after max_attempts failures in a row it gives up. It never
-// reconnects once the program is ending or after the login notices that end the program. When the
-// web login yields no key the web session is gone: no message box waits for a click (nobody may be
-// there); the loops stop, and once the player has signed in again (SignedIn) it logs in anew.
+// reconnects once the program is ending or after the notice "server missing".
+//
+// A web login without a key, or a zone server that refuses the connection, is not yet a lost
+// sign-in: the game may be closed for the night or in maintenance. When the operator's login page
+// still lets the session through (it redirects to the landing page) the reconnector waits for the
+// game (WaitingForGame) with the same growing wait, for up to max_wait_minutes; only when the
+// login page asks for the password again, or that time runs out, is a sign-in needed: no message
+// box waits for a click (nobody may be there); the loops stop, and once the player has signed in
+// again (SignedIn) it logs in anew. The notice "too frequent" waits at least 10 minutes before the
+// next login.
 //
 //   Reconnector reconnector(zone, ctx, log, shell, webApiHost);   // on the window thread
 //   reconnector.SetOptions({.enabled = true, .maxAttempts = 20});
@@ -20,10 +27,12 @@
 #include "session/status_log.h"
 #include "session/zone_client.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace xy {
 
@@ -36,22 +45,35 @@ public:
     static constexpr int kLoginReplyTimeoutMs = 30000;
     // After the travel back, before the loops go on: the new scene's answer arrives meanwhile.
     static constexpr int kSettleMs = 1000;
+    // The least wait after the notice "too frequent".
+    static constexpr int kTooFrequentWaitMs = 10 * 60 * 1000;
+    // The game closed this long is news for a player away from the machine.
+    static constexpr int kClosedNewsAfterMs = 10 * 60 * 1000;
 
     // Everything given must outlive the reconnector.
     Reconnector(ZoneClient& zone, RunContext& ctx, StatusLog& log, ShellActions& shell,
                 Text webApiHost, QObject* parent = nullptr);
 
     void SetOptions(const ReconnectOptions& options);
+    // The operator's login page and the addresses its redirect goes to with a good session; without
+    // them a web login without a key always means a sign-in is needed.
+    void SetSignInPages(Text loginPage, std::vector<Text> signedInPages);
     // The factor each wait is multiplied with, from 0.8 to 1.2; random by default.
     void SetJitter(std::function<double()> factor);
     // The program is ending: nothing more is attempted.
     void ProgramEnding();
     // The player has signed in again after signInNeeded: the web login is tried at once.
     void SignedIn();
+    // A loop found the login key refused (credit farming's award call, whose renewal got no key):
+    // the connection is dropped and renewed as after a loss, closed hours waited out. False when
+    // reconnection is off or one is in progress already.
+    bool RenewLogin();
 
     // The wait before an attempt after this many failures in a row, before the jitter.
     static int BaseWaitMs(int failures);
     bool Reconnecting() const { return m_state != State::Idle; }
+    // Reconnecting, and the game answered as closed: its phase is waiting-for-game.
+    bool WaitingForGame() const { return m_state != State::Idle && m_waitingForGame; }
 
 Q_SIGNALS:
     // The connection is lost and is not coming back (reconnection off, given up, no key, or a
@@ -72,6 +94,14 @@ private:
     void ScheduleAttempt();
     void Attempt();
     void Failed();
+    // The game answered as closed (a web login without a key with a good session, a refused zone
+    // connection): wait for it, until max_wait_minutes.
+    void GameClosed();
+    void NoKey();
+    void SignInNeeded(const QString& why);
+    void WaitAndAttempt(int waitMs);
+    bool WaitOutTooFrequent();
+    void Tell(const QString& text);
     void Resume();
     void GiveUp(const QString& why);
 
@@ -80,12 +110,18 @@ private:
     StatusLog& m_log;
     ShellActions& m_shell;
     Text m_webApiHost;
+    Text m_loginPage;
+    std::vector<Text> m_signedInPages;
     ReconnectOptions m_options;
     std::function<double()> m_jitter;
     State m_state = State::Idle;
     bool m_finished = false; // never again
     int m_failures = 0;
-    Text m_mapNumber; // the map the player was on when the connection was lost
+    bool m_waitingForGame = false;
+    int m_closedAnswers = 0;     // in a row, for the growing wait
+    QElapsedTimer m_closedSince; // from the first closed answer
+    bool m_toldClosed = false;   // the player's news heard of the closed game
+    Text m_mapNumber;            // the map the player was on when the connection was lost
     QTimer m_waitTimer;
     QTimer m_loginTimeout;
 };

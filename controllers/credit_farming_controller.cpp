@@ -31,6 +31,8 @@ CreditFarmingController::CreditFarmingController(RunContext& ctx, CreditFarmingM
         QMetaObject::invokeMethod(
             this,
             [this] {
+                if (m_loginLostHandler && m_loginLostHandler())
+                    return;
                 m_shell.ShowMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), {});
                 m_shell.EndProgram(app::ExitNoConnection);
             },
@@ -88,11 +90,22 @@ void CreditFarmingController::StartOrStop() {
     }
     if (RefuseStartWhileDisconnected(m_ctx.automation, m_log))
         return;
-    TravelToMap(m_ctx, m_log, project->mapId);
+    window->SetRoundsPerCycle(kCreditRoundsPerCycle);
+    StartProject(*project, false);
+}
+
+void CreditFarmingController::ResumeLastRun() {
+    if (m_lastProject == nullptr || m_model.Loop().IsRunning())
+        return;
+    StartProject(*m_lastProject, true);
+}
+
+void CreditFarmingController::StartProject(const CreditProject& project, bool continueCounts) {
+    m_lastProject = &project;
+    TravelToMap(m_ctx, m_log, project.mapId);
     m_log.AppendLog(GBK("开始刷学分"));
     SetActivity(QStringLiteral("正在刷学分中...."));
-    window->SetRoundsPerCycle(kCreditRoundsPerCycle);
-    m_farm->Start(project->gameId);
+    m_farm->Start(project.gameId, continueCounts);
 }
 
 // Not the player's click: whichever slot is current, the project being farmed stops, and the

@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace xy {
 class ShellActions;
 }
@@ -36,6 +38,14 @@ public:
     // A stop that the player did not ask for (the connection is lost for good): stops farming
     // when it runs, whatever slot of the project list is current; returns whether it did.
     bool StopFarming();
+    // After a reconnection or a new sign-in: farming goes on with the project that ran, its stop
+    // conditions counting on. Nothing when none ran.
+    void ResumeLastRun();
+    // Asked when farming lost its login (the renewal got no key): true when someone else takes
+    // it over (unattended play renews it); otherwise the message and the end of the program.
+    void SetLoginLostHandler(std::function<bool()> handler) {
+        m_loginLostHandler = std::move(handler);
+    }
 
     const CreditFarm& Farm() const { return *m_farm; }
     // Whether the player has farming running (the stop caption shows).
@@ -48,12 +58,15 @@ private:
     // The start caption at once; the running cycle ends at its next look.
     void Stop();
     void SetActivity(const QString& text);
+    void StartProject(const CreditProject& project, bool continueCounts);
 
     RunContext& m_ctx;
     CreditFarmingModel& m_model;
     StatusLog& m_log;
     ui::WindowRegistry& m_windows;
     ShellActions& m_shell;
+    const CreditProject* m_lastProject = nullptr; // of the last start
+    std::function<bool()> m_loginLostHandler;
     // Last, so that it goes first: no cycle reaches this object once it is being destroyed.
     std::unique_ptr<CreditFarm> m_farm;
 };

@@ -62,12 +62,24 @@ void FastLevellingController::StartOrStop() {
     }
     if (RefuseStartWhileDisconnected(m_ctx.automation, m_log))
         return;
+    StartMethod(method, false);
+}
+
+void FastLevellingController::ResumeLastRun() {
+    if (FastMethodAt(m_lastMethod) == nullptr || m_model.Loop().IsRunning())
+        return;
+    StartMethod(m_lastMethod, true);
+}
+
+void FastLevellingController::StartMethod(int method, bool continueCounts) {
     SetActivity(QStringLiteral("急速刷级中.."));
+    m_lastMethod = method;
     // The method is taken now: choosing another item during a run changes nothing.
     m_runner.Start(
         {.run = [this, method](RunControl& run) { return RunFastMethod(run, m_log, method); },
          .betweenRuns = BetweenFastRuns,
-         .stopped = [this] { OnStopped(); }});
+         .stopped = [this] { OnStopped(); }},
+        continueCounts);
 }
 
 void FastLevellingController::OnFastHelpClicked() {

@@ -35,6 +35,9 @@ public:
 
     // The click on 按钮1: start the chosen method, or the stop request.
     void StartOrStop() override;
+    // After a reconnection or a new sign-in: the method that ran goes on (not the list's current
+    // one), its stop conditions counting on. Nothing when none ran.
+    void ResumeLastRun();
     // The click on 按钮2 "说明".
     void OnFastHelpClicked();
 
@@ -52,12 +55,14 @@ private:
     void OnStopped();
     void ShowPhase(LoopState::Phase phase);
     void SetActivity(const QString& text);
+    void StartMethod(int method, bool continueCounts);
 
     RunContext& m_ctx;
     FastLevellingModel& m_model;
     ui::WindowRegistry& m_windows;
     StatusLog& m_log;
-    LoopRunner m_runner; // last: its worker is ended before the rest goes
+    int m_lastMethod = -1; // the method of the last start
+    LoopRunner m_runner;   // last: its worker is ended before the rest goes
 };
 
 } // namespace xy::controllers

@@ -47,31 +47,46 @@ void UnattendedPlayController::Apply() {
         loop.runner->SetStopConditions(Options().stop, &m_log);
     if (m_reconnector)
         m_reconnector->SetOptions(Options().reconnect);
+    Q_EMIT optionsApplied();
 }
 
-void UnattendedPlayController::AddLoop(LoopRunner& runner, std::function<void()> restart,
+void UnattendedPlayController::AddLoop(LoopRunner& runner, std::function<void()> resume,
                                        QString selfStop) {
-    m_loops.push_back({&runner, std::move(restart), std::move(selfStop)});
+    m_loops.push_back({&runner, std::move(resume), std::move(selfStop)});
     runner.SetStopConditions(Options().stop, &m_log);
     connect(&runner, &LoopRunner::loopStopped, this, [this, &runner] { OnLoopStopped(runner); });
 }
 
-void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell,
-                                      const Text& webApiHost) {
+void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost,
+                                      const SignInPages* pages) {
     m_reconnector = std::make_unique<Reconnector>(zone, m_ctx, m_log, shell, webApiHost);
     m_reconnector->SetOptions(Options().reconnect);
+    if (pages != nullptr)
+        m_reconnector->SetSignInPages(
+            pages->loginPage.toStdString(),
+            {pages->landingPage.toStdString(), pages->siteLoginPage.toStdString()});
     connect(m_reconnector.get(), &Reconnector::connectionGone, this,
             &UnattendedPlayController::OnConnectionGone);
     // Before the loops are stopped: the ones running now go on after the sign-in.
     connect(m_reconnector.get(), &Reconnector::signInNeeded, this, [this] {
-        for (Loop& loop : m_loops)
-            loop.resume = loop.restart && loop.runner->Running();
+        bool anyRunning = false;
+        for (Loop& loop : m_loops) {
+            anyRunning = anyRunning || loop.runner->Running();
+            loop.resumeAfter = loop.resumeAfter || (loop.resume && loop.runner->Running());
+        }
+        // A stopped loop says why in its notification; with none running the sign-in is said
+        // on its own once the reason comes.
+        m_notifySignIn = !anyRunning;
         m_signingIn = true;
         Tell(QStringLiteral("sign-in-needed"), {},
              QStringLiteral("网页登录已失效，需要有人在登录窗口重新登录"));
         Q_EMIT signInNeeded();
     });
     connect(m_reconnector.get(), &Reconnector::reconnecting, this, [this] {
+        // The loops running when the connection goes are the ones that go on once the client
+        // is back, whether they waited meanwhile or a run cut by the loss ended them.
+        for (Loop& loop : m_loops)
+            loop.resumeAfter = loop.resumeAfter || (loop.resume && loop.runner->Running());
         if (ui::MainWindow* main = m_windows.Main()) {
             m_activityBeforeLoss = main->ActivityLabel()->text();
             main->ShowActivity(QStringLiteral("正在重新连接...."));
@@ -85,9 +100,16 @@ void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell,
             main->ShowActivity(m_activityBeforeLoss);
         m_activityBeforeLoss.clear();
         for (Loop& loop : m_loops)
-            if (std::exchange(loop.resume, false) && !loop.runner->Active())
-                loop.restart();
+            // A worker still finishing takes the resumed loop over.
+            if (std::exchange(loop.resumeAfter, false) && !loop.runner->Running())
+                loop.resume();
     });
+}
+
+void UnattendedPlayController::MarkForResume(LoopRunner& runner) {
+    for (Loop& loop : m_loops)
+        if (loop.runner == &runner && loop.resume)
+            loop.resumeAfter = true;
 }
 
 void UnattendedPlayController::AddMenuEntry(ui::MainWindow& main) {
@@ -162,17 +184,24 @@ void UnattendedPlayController::SignedInAgain() {
 }
 
 void UnattendedPlayController::OnConnectionGone(const QString& why) {
+    // Given up: nothing goes on by itself any more (a new sign-in marks them again).
+    if (m_reconnector == nullptr || !m_reconnector->Reconnecting())
+        for (Loop& loop : m_loops)
+            loop.resumeAfter = false;
     m_goneReason = Options().reconnect.enabled ? QStringLiteral("reconnect-gave-up")
                                                : QStringLiteral("connection-lost");
     // Nothing waits for the connection any more; the loops stopped below say so too.
     m_activityBeforeLoss.clear();
     if (ui::MainWindow* main = m_windows.Main())
         main->ShowActivity(QStringLiteral("等待用户操作...."));
-    for (const Loop& loop : m_loops)
-        loop.runner->StopFor(LoopStopCause::Connection, why);
+    // The loops of their own kind first: their stop tidies their windows as the player's does.
     for (const auto& stop : m_otherLoops)
         if (stop())
-            Notify(why, m_goneReason);
+            Notify(why, m_signingIn ? QString() : m_goneReason);
+    for (const Loop& loop : m_loops)
+        loop.runner->StopFor(LoopStopCause::Connection, why);
+    if (std::exchange(m_notifySignIn, false))
+        Notify(why, {}); // the sign-in's own news has been told
 }
 
 void UnattendedPlayController::OnLoopStopped(LoopRunner& runner) {

@@ -19,6 +19,7 @@
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "ui/options_window.h"
+#include "web/sign_in_pages.h"
 
 #include <QObject>
 #include <QPointer>
@@ -50,26 +51,33 @@ public:
                              ui::WindowRegistry& windows, QObject* parent = nullptr);
     ~UnattendedPlayController() override;
 
-    // A loop whose stops are watched and whose stop conditions are set; restart is its start
-    // click, for a loop that the lost web session stopped and that goes on once the player has
-    // signed in again (empty: it stays stopped). runner must outlive this controller. selfStop:
-    // the reason told when the loop's own run ended it after runs had been played (a wild
-    // battle's monster gone: monster-gone; anything else: error).
-    void AddLoop(LoopRunner& runner, std::function<void()> restart = {},
+    // A loop whose stops are watched and whose stop conditions are set; resume starts again what
+    // ran, for a loop that ran when the connection was lost and that no longer runs once the
+    // client is back (after a reconnection or a new sign-in); empty: it stays stopped. runner
+    // must outlive this controller. selfStop: the reason told when the loop's own run ended it
+    // after runs had been played (a wild battle's monster gone: monster-gone; anything else:
+    // error).
+    void AddLoop(LoopRunner& runner, std::function<void()> resume = {},
                  QString selfStop = QStringLiteral("error"));
     // The push messages: their settings shown and saved by the window; must outlive this.
     void SetPush(PushController* push) { m_push = push; }
     // A loop of its own kind (credit farming): stop is its stop click when it runs, returning
     // whether it did; called when the connection is lost for good.
     void AddOtherLoop(std::function<bool()> stop);
-    // Reconnection over this zone client, with the web zone login on webApiHost.
-    void Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost);
+    // Reconnection over this zone client, with the web zone login on webApiHost; the sign-in
+    // pages tell a closed game from an expired sign-in (none: every login without a key asks for
+    // a sign-in).
+    void Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost,
+                const SignInPages* pages = nullptr);
     // The entry "选项" (Ctrl+O) of the main window's tools menu.
     void AddMenuEntry(ui::MainWindow& main);
     // The program is ending: no reconnection any more.
     void ProgramEnding();
     // The player has signed in again after signInNeeded: log in, then the loops that ran go on.
     void SignedInAgain();
+    // This loop stopped for a lost login of its own (credit farming's award call): it goes on
+    // after the next reconnection.
+    void MarkForResume(LoopRunner& runner);
 
     const PlayOptions& Options() const { return m_file.Options(); }
     Reconnector* Reconnection() const { return m_reconnector.get(); }
@@ -84,13 +92,15 @@ public:
 Q_SIGNALS:
     // The web session is gone during unattended play: the sign-in window is wanted again.
     void signInNeeded();
+    // The options have been read (at the start, and after each save).
+    void optionsApplied();
 
 private:
     struct Loop {
         LoopRunner* runner;
-        std::function<void()> restart;
+        std::function<void()> resume;
         QString selfStop;
-        bool resume = false; // ran when the web session was lost: goes on after the sign-in
+        bool resumeAfter = false; // ran when the connection was lost: goes on once back
     };
 
     void Load();
@@ -110,6 +120,7 @@ private:
     std::vector<std::function<bool()>> m_otherLoops;
     std::unique_ptr<Reconnector> m_reconnector;
     QPointer<ui::OptionsWindow> m_window;
+    bool m_notifySignIn = false; // a sign-in is needed while no loop runs
     PushController* m_push = nullptr;
     QString m_goneReason;     // connection-lost or reconnect-gave-up, for the loops it stops
     bool m_signingIn = false; // the loops stop for a sign-in: its own news says so

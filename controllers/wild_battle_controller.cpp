@@ -84,10 +84,25 @@ void WildBattleController::StartOrStop() {
     if (RefuseStartWhileDisconnected(m_ctx.automation, m_log))
         return;
     m_ctx.automation.stepDelay.store(kWildStepDelay);
+    m_lastChoice = ReadChoice();
     SetActivity(QStringLiteral("正在刷野中...."));
     m_runner.Start(
         {.run = [this](RunControl& run) { return RunWildBattle(run, m_log, ReadChoice()); },
          .stopped = [this] { OnStopped(); }});
+}
+
+void WildBattleController::ResumeLastRun() {
+    if (!m_lastChoice || m_model.Loop().IsRunning())
+        return;
+    // The lists that come with the new login may move the window's choice: the battles go on
+    // against the monster, with the skill, that ran.
+    const WildChoice choice = *m_lastChoice;
+    m_ctx.automation.stepDelay.store(kWildStepDelay);
+    SetActivity(QStringLiteral("正在刷野中...."));
+    m_runner.Start(
+        {.run = [this, choice](RunControl& run) { return RunWildBattle(run, m_log, choice); },
+         .stopped = [this] { OnStopped(); }},
+        true);
 }
 
 WildChoice WildBattleController::ReadChoice() const {

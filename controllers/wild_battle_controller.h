@@ -22,6 +22,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace xy::ui {
 class ClientWindow;
 class WildBattleWindow;
@@ -41,6 +43,9 @@ public:
 
     // The click on 按钮1: start, or the stop request.
     void StartOrStop() override;
+    // After a reconnection or a new sign-in: the loop that ran goes on with the monster and the
+    // skill it fought with, its stop conditions counting on. Nothing when it never ran.
+    void ResumeLastRun();
     const LoopState& State() const override { return m_model.Loop(); }
     LoopRunner& Runner() override { return m_runner; }
     const LoopRunner& Runner() const { return m_runner; }
@@ -65,6 +70,7 @@ private:
     ui::WindowRegistry& m_windows;
     StatusLog& m_log;
     ui::WildBattleWindow* m_window = nullptr; // the window that shows the model, while it exists
+    std::optional<WildChoice> m_lastChoice;   // what the last start fought with
     LoopRunner m_runner;                      // last: its worker is ended before the rest goes
 };
 

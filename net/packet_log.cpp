@@ -54,8 +54,21 @@ void PacketLog::MaskSecrets(Text& packetText, PacketDirection direction) const {
         MaskAsciiOccurrences(packetText, values.loginKey); // the same text written out in a body
         MaskAsciiOccurrences(packetText, values.awardQueryTail);
     }
+    {
+        std::lock_guard lock(m_secretsMutex);
+        for (const Text& secret : m_secrets)
+            MaskAsciiOccurrences(packetText, secret);
+    }
     MaskZoneLoginFields(packetText, direction);
     MaskSecretValues(packetText);
+}
+
+void PacketLog::SetSecretTexts(std::vector<Text> secrets) {
+    // A value of a character or two would mask ordinary bytes all over the log, and guards
+    // nothing worth guarding.
+    std::erase_if(secrets, [](const Text& secret) { return secret.size() < 4; });
+    std::lock_guard lock(m_secretsMutex);
+    m_secrets = std::move(secrets);
 }
 
 void PacketLog::Add(PacketDirection direction, Text packetText) {

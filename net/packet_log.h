@@ -62,6 +62,9 @@ public:
     // The file's sink, or null; it must outlive its time here.
     void SetSink(PacketLineSink* sink);
     void SetClock(Clock clock);
+    // Further texts masked wherever they travel as ASCII or as their bytes: the values of the
+    // kept sign-in's cookies. Replaces the last list.
+    void SetSecretTexts(std::vector<Text> secrets);
 
     // The kept records logged after the given sequence number, oldest first.
     std::vector<PacketRecord> RecordsAfter(std::uint64_t sequence) const;
@@ -81,6 +84,8 @@ private:
     Clock m_clock;
     std::deque<PacketRecord> m_records;
     std::uint64_t m_lastSequence = 0;
+    mutable std::mutex m_secretsMutex; // guards m_secrets, taken alone
+    std::vector<Text> m_secrets;
 };
 
 // The one call of the inbound path: nothing without a log.

@@ -3,7 +3,14 @@
 # working folder of its own, signed in one after another and fighting wild battles for MINUTES.
 # Then a table of what they cost together and how late their pauses ended.
 #
-#   scripts/many-clients.sh N MINUTES [xvfb|offscreen]   (build first: ./run demo)
+#   scripts/many-clients.sh [--kept] [--at-once K] N MINUTES [xvfb|offscreen]
+#                                                        (build first: ./run demo)
+#
+# Sign-ins that need the browser run K at a time (--at-once, default 3, or XY_SIGN_INS_AT_ONCE);
+# the next client starts as soon as one of them has logged in. --kept signs every account in
+# once, ends the clients, and starts them all again over the same working folders with the
+# sign-ins they kept: no browser at all. Both rounds say how long it took from the first start
+# to all playing; the kept round also how long one client took from exec to logged in.
 #
 # xvfb (the default): one display server for all clients, as on a desktop; offscreen: no display
 # server, every client draws into its own memory.
@@ -24,10 +31,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-clients=${1:?usage: scripts/many-clients.sh N MINUTES [xvfb|offscreen]}
-minutes=${2:?usage: scripts/many-clients.sh N MINUTES [xvfb|offscreen]}
+usage="usage: scripts/many-clients.sh [--kept] [--at-once K] N MINUTES [xvfb|offscreen]"
+kept=0
+at_once=${XY_SIGN_INS_AT_ONCE:-3}
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --kept) kept=1; shift ;;
+    --at-once) at_once=${2:?$usage}; shift 2 ;;
+    --*) echo "$usage" >&2; exit 2 ;;
+    *) break ;;
+    esac
+done
+[[ "$at_once" =~ ^[1-9][0-9]*$ ]] || { echo "many-clients: --at-once is a number from 1" >&2; exit 2; }
+clients=${1:?$usage}
+minutes=${2:?$usage}
 screen=${3:-xvfb}
-for b in build/xingye build/xingye-sim build/xingye-signin; do
+for b in build/xingye build/xingye-sim build/xingye-signin build/xingye-ctl; do
     [ -x "$b" ] || { echo "many-clients: $b is missing; build first" >&2; exit 1; }
 done
 
@@ -78,29 +97,85 @@ sim_pid=$!
 for _ in $(seq 100); do [ -s "$run/config.ini" ] && break; sleep 0.1; done
 [ -s "$run/config.ini" ] || { echo "many-clients: the simulator did not start" >&2; exit 1; }
 
-# The sign-in helper is the client's child until the web sign-in is done.
-signin_helper_of() { pgrep -P "$1" -f xingye-signin 2>/dev/null || true; }
+# status_of DIR: the phase and the loop the folder's client reports (empty before it answers).
+status_of() { { build/xingye-ctl status "$1" 2>/dev/null || true; } | awk 'NR == 2 { print $3, $4 }'; }
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
-echo "Signing in $clients clients one after another ..."
-sign_in_start=$(date +%s)
-for i in $(seq 1 "$clients"); do
-    work="$run/client-$i"
+# start_client I: the client of working folder I, in the background.
+start_client() {
+    local work="$run/client-$1" client=build/xingye
     mkdir -p "$work"
-    client=build/xingye
-    [ -n "${XY_COMPARE:-}" ] && [ $((i % 2)) -eq 1 ] && client=$XY_COMPARE
+    [ -n "${XY_COMPARE:-}" ] && [ $(($1 % 2)) -eq 1 ] && client=$XY_COMPARE
     "$client" --workdir "$work" --config "$run/config.ini" --start wild \
-        >"$work/client.log" 2>&1 &
-    pid=$!
-    pids+=("$pid")
-    # Its helper comes, signs in and goes (60 s at most).
-    seen=0
-    for _ in $(seq 600); do
-        kill -0 "$pid" 2>/dev/null || break
-        if [ -n "$(signin_helper_of "$pid")" ]; then seen=1
-        elif [ $seen -eq 1 ]; then break; fi
-        sleep 0.1
+        >>"$work/client.log" 2>&1 &
+    pids[$(($1 - 1))]=$!
+}
+
+# start_round: every client, at most $at_once of them signing in at a time (a client with a kept
+# sign-in is past signing-in within a second); then waits until all play their wild loop.
+start_round() {
+    local round_start signing=() i folder still status
+    round_start=$(now)
+    for i in $(seq 1 "$clients"); do
+        while [ ${#signing[@]} -ge "$at_once" ]; do
+            still=()
+            for folder in "${signing[@]}"; do
+                status=$(status_of "$run/client-$folder")
+                case "$status" in
+                "" | signing-in* | no-answer* | not-running*)
+                    kill -0 "${pids[$((folder - 1))]}" 2>/dev/null && still+=("$folder") ;;
+                esac
+            done
+            signing=("${still[@]+"${still[@]}"}")
+            if [ ${#signing[@]} -ge "$at_once" ]; then sleep 0.1; fi
+        done
+        start_client "$i"
+        signing+=("$i")
     done
-done
+    echo "All $clients started after $(since "$round_start") s; waiting until all play ..."
+    local playing=0
+    for _ in $(seq 1200); do
+        playing=0
+        for i in $(seq 1 "$clients"); do
+            [ "$(status_of "$run/client-$i" | awk '{ print $2 }')" = wild ] && playing=$((playing + 1))
+        done
+        [ "$playing" -eq "$clients" ] && break
+        sleep 0.2
+    done
+    echo "$playing of $clients playing $(since "$round_start") s after the first start"
+}
+
+# end_clients: asks every client to end (as a closed main window: its sign-in is kept).
+end_clients() {
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    wait "${pids[@]}" 2>/dev/null || true
+    pids=()
+}
+
+sign_in_start=$(date +%s)
+if [ "$kept" -eq 1 ]; then
+    echo "Round 1: signing in $clients clients, $at_once at a time ..."
+    start_round
+    end_clients
+    echo "Round 2: the same folders with their kept sign-ins ..."
+    exec_start=$(now)
+    start_client 1
+    helper=no
+    for _ in $(seq 3000); do
+        [ -n "$(pgrep -P "${pids[0]}" -f xingye-signin 2>/dev/null || true)" ] && helper=yes
+        case "$(status_of "$run/client-1")" in
+        signing-in* | "" | no-answer* | not-running*) sleep 0.01 ;;
+        *) break ;;
+        esac
+    done
+    echo "one client with a kept sign-in: exec to logged in $(since "$exec_start") s" \
+        "(sign-in helper started: $helper)"
+    end_clients
+    sign_in_start=$(date +%s)
+fi
+echo "Signing in $clients clients, $at_once at a time ..."
+start_round
 echo "Signed in after $(($(date +%s) - sign_in_start)) s; the loops start ..."
 sleep 10
 

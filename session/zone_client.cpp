@@ -34,6 +34,7 @@ ZoneClient::ZoneClient(RunContext& ctx, ZoneSettings settings, StatusLog& log, S
                         this, [this, zone] { ConnectZone(zone); }, Qt::QueuedConnection);
                 },
             .startOnlineTimer = [this] { m_refreshTimer->start(ScaledMs(30000)); },
+            .waitOutTooFrequent = m_tooFrequentWaiter,
         };
         const LoginOutcome outcome = OnZoneLoginReply(target, packetText);
         Q_EMIT loginReplied(outcome);

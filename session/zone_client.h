@@ -36,6 +36,12 @@ public:
     // The same without ending the program when the server cannot be reached (a reconnection).
     bool TryConnectBuiltInZone();
 
+    // Asked when a login reply holds the notice "too frequent": true waits it out (the caller
+    // logs in again later), false or none ends the program as the notice does.
+    void SetTooFrequentWaiter(std::function<bool()> waiter) {
+        m_tooFrequentWaiter = std::move(waiter);
+    }
+
     // The handlers and window tests of the dispatcher; the login reply is already in place.
     InboundRoutes& Routes() { return m_dispatcher.Routes(); }
     PacketDispatcher& Dispatcher() { return m_dispatcher; }
@@ -56,6 +62,7 @@ private:
     ShellActions& m_shell;
     ZoneSession m_session;
     PacketDispatcher m_dispatcher;
+    std::function<bool()> m_tooFrequentWaiter;
 };
 
 } // namespace xy

@@ -69,6 +69,10 @@ LoginOutcome OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view pa
     const ZoneLoginReply reply = ParseZoneLoginReply(packetText);
     switch (reply.outcome) {
     case LoginOutcome::TooFrequent:
+        if (target.waitOutTooFrequent && target.waitOutTooFrequent()) {
+            target.log.AppendLog(GBK("登录次数太过频繁，稍后再登录"));
+            return reply.outcome;
+        }
         TellRefused(target.ctx,
                     QStringLiteral("游戏拒绝登录：操作失败(进入服务武器次数过多)，客户端已退出"));
         target.shell.HideMainWindow();

@@ -49,6 +49,9 @@ struct ZoneLoginTarget {
     std::function<void(const Text&)> connectZone;
     // Starts the 30-second online-time requests.
     std::function<void()> startOnlineTimer;
+    // Whether the notice "too frequent" is waited out (a reconnection of unattended play waits
+    // before it logs in again) instead of ending the program; empty: it ends the program.
+    std::function<bool()> waitOutTooFrequent = {};
 };
 
 // On the window thread, for the reply to the zone login and the packet carried in a long

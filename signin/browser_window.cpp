@@ -9,13 +9,35 @@
 
 namespace xy::signin {
 
-BrowserWindow::BrowserWindow(QObject* parent)
-    : QObject(parent), m_profile(new QWebEngineProfile(this)) {
+BrowserWindow::BrowserWindow(QObject* parent) : QObject(parent) {}
+
+void BrowserWindow::UseProfile(const QString& folder) {
+    if (m_profile != nullptr || folder.isEmpty())
+        return;
+    m_profile = new QWebEngineProfile(QStringLiteral("xingye-signin"), this);
+    // Everything the browser keeps stays in the one folder, which the client made user-only and
+    // deletes at 退出登录. Its cookies are not among it: the session lives in the client's kept
+    // sign-in alone, which the client checks before each use; a second copy here would let the
+    // login page through while the client, which never hears of cookies the browser only loaded
+    // from disk, holds no session for the zone login.
+    m_profile->setPersistentStoragePath(folder);
+    m_profile->setCachePath(folder + QStringLiteral("/cache"));
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    Profile();
+}
+
+QWebEngineProfile* BrowserWindow::Profile() {
     // A profile without a storage name is off the record: no cookie reaches the disk.
-    connect(m_profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
-            [this](const QNetworkCookie& cookie) {
-                Q_EMIT cookieSet(cookie, m_view ? m_view->url() : QUrl());
-            });
+    if (m_profile == nullptr)
+        m_profile = new QWebEngineProfile(this);
+    if (!m_watching) {
+        m_watching = true;
+        connect(m_profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
+                [this](const QNetworkCookie& cookie) {
+                    Q_EMIT cookieSet(cookie, m_view ? m_view->url() : QUrl());
+                });
+    }
+    return m_profile;
 }
 
 BrowserWindow::~BrowserWindow() {
@@ -28,7 +50,7 @@ void BrowserWindow::Create(const QString& caption) {
         return;
     m_window = new ui::SignInWindow(caption);
     auto* view = new QWebEngineView;
-    view->setPage(new QWebEnginePage(m_profile, view));
+    view->setPage(new QWebEnginePage(Profile(), view));
     m_window->PlaceBrowser(view);
     m_view = view;
     connect(view, &QWebEngineView::loadFinished, this,

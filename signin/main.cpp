@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
                                      window.HideBrowser();
                                  else if constexpr (std::is_same_v<T, CaptureWindow>)
                                      window.Capture(c.file);
+                                 else if constexpr (std::is_same_v<T, UseProfile>)
+                                     window.UseProfile(c.folder);
                                  else if constexpr (std::is_same_v<T, CloseWindow>) {
                                      window.Close();
                                      QCoreApplication::quit();

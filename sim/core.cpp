@@ -98,6 +98,13 @@ WebAnswer Core::HandleWeb(const WebRequest& request) {
 
 void Core::OnZoneConnection() {
     while (QTcpSocket* socket = m_zone->nextPendingConnection()) {
+        if (state.GameClosed()) {
+            // Closed hours: the zone refuses every connection.
+            Log(QStringLiteral("zone: connection refused, the game is closed"));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         const int id = m_nextConnection++;
         ZoneContext context;
         context.rules = &m_rules;

@@ -115,10 +115,25 @@ int main(int argc, char** argv) {
                        "十六进制日志里就没有包）。默认 on，但有 --pause-figures\n"
                        "而没有 --hex-log 时是 off"),
         QStringLiteral("on|off"), QStringLiteral("on"));
+    const QCommandLineOption sessionLifetime(
+        QStringLiteral("session-lifetime"),
+        QStringLiteral("网页会话在登录这么多秒后过期：login2 不再给出密钥，\n"
+                       "登录页重新显示表单"),
+        QStringLiteral("seconds"));
+    const QCommandLineOption closedFor(
+        QStringLiteral("closed-for"),
+        QStringLiteral("从启动起游戏关闭这么多秒：login2 不给密钥，拒绝区服连接，\n"
+                       "网页会话保留"),
+        QStringLiteral("seconds"));
+    const QCommandLineOption closedBetween(
+        QStringLiteral("closed-between"),
+        QStringLiteral("每天在这两个时间之间（本地时间）游戏关闭，例如 02:00-06:00"),
+        QStringLiteral("HH:MM-HH:MM"));
     const QList<QCommandLineOption> all = {
-        webPort,   zonePort,        autoSignIn, version,      writeConfig, world,   notice,
-        overuse,   skillActions,    warehouse,  vip,          hexLog,      startup, verbose,
-        dropAfter, battlesPerLevel, accounts,   pauseFigures, record,      help,    versionOption};
+        webPort, zonePort, autoSignIn,    version,         writeConfig, world,
+        notice,  overuse,  skillActions,  warehouse,       vip,         hexLog,
+        startup, verbose,  dropAfter,     battlesPerLevel, accounts,    pauseFigures,
+        record,  help,     versionOption, sessionLifetime, closedFor,   closedBetween};
     parser.addOptions(all);
     const QStringList arguments = app.arguments();
     xy::CommandHelp helpText{
@@ -174,6 +189,31 @@ int main(int argc, char** argv) {
             std::fputs("xingye-sim: --accounts is a number from 1 to 100000\n", stderr);
             return 2;
         }
+    }
+    const auto seconds = [&parser](const QCommandLineOption& option, int* value) {
+        if (!parser.isSet(option))
+            return true;
+        bool ok = false;
+        *value = parser.value(option).toInt(&ok);
+        return ok && *value >= 0;
+    };
+    if (!seconds(sessionLifetime, &options.sessionLifetimeSeconds) ||
+        !seconds(closedFor, &options.closedForSeconds)) {
+        std::fputs("xingye-sim: --session-lifetime and --closed-for are seconds, 0 or more\n",
+                   stderr);
+        return 2;
+    }
+    if (parser.isSet(closedBetween)) {
+        const QStringList parts = parser.value(closedBetween).split(QLatin1Char('-'));
+        const QTime from =
+            parts.size() == 2 ? QTime::fromString(parts[0], QStringLiteral("H:mm")) : QTime();
+        const QTime to =
+            parts.size() == 2 ? QTime::fromString(parts[1], QStringLiteral("H:mm")) : QTime();
+        if (!from.isValid() || !to.isValid() || from == to) {
+            std::fputs("xingye-sim: --closed-between is HH:MM-HH:MM, e.g. 02:00-06:00\n", stderr);
+            return 2;
+        }
+        options.closedBetween = std::make_pair(from, to);
     }
     if (parser.value(record) != QLatin1String("on") &&
         parser.value(record) != QLatin1String("off")) {

@@ -9,11 +9,13 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTime>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace xy::sim {
 
@@ -36,8 +38,17 @@ struct SimulatorOptions {
     // its own (a copy of the starting one), its own login key and its own battle counters.
     int accounts = 0;
     QString password = QStringLiteral("xingye");
-    bool autoSignIn = false; // the login page signs in by itself (demo without a person)
+    bool autoSignIn = false; // the login page signs in by itself (demo without a person), with
+                             // "记住我" ticked
     int autoSignInDelayMs = 1500;
+    // > 0: a web session expires this many seconds after its sign-in (login2 then answers
+    // without a key and the login page shows its form again); 0: never.
+    int sessionLifetimeSeconds = 0;
+    // The game is closed (login2 answers without a key, zone connections are refused, the web
+    // sessions are kept) for this many seconds from the simulator's start, and/or every day
+    // between these two times of day (local time; the end may lie after midnight).
+    int closedForSeconds = 0;
+    std::optional<std::pair<QTime, QTime>> closedBetween = std::nullopt;
 
     // Unset: the world file's value.
     std::optional<QString> nickname = std::nullopt;

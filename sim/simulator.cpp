@@ -191,6 +191,10 @@ QByteArray Simulator::SessionCookieValue() const {
     return m_core ? m_core->state.LastSession() : QByteArray();
 }
 
+QList<QByteArray> Simulator::CookieValuesSet() const {
+    return m_core ? m_core->state.CookieValuesSet() : QList<QByteArray>{};
+}
+
 std::vector<ZoneFrame> Simulator::Frames() const {
     return m_core ? m_core->record.Frames() : std::vector<ZoneFrame>{};
 }
@@ -353,6 +357,11 @@ void Simulator::ExpireWebSession() {
 void Simulator::SetLoginNotice(LoginNotice notice) {
     if (m_core)
         m_core->state.SetLoginNotice(notice);
+}
+
+void Simulator::SetGameClosed(std::optional<bool> closed) {
+    if (m_core)
+        m_core->state.SetGameClosed(closed);
 }
 
 } // namespace xy::sim

@@ -72,6 +72,8 @@ public:
     QByteArray LastLoginKey() const;
     QByteArray LastLoginKey(const QString& account) const;
     QByteArray SessionCookieValue() const; // of the last sign-in; empty before one
+    // Every cookie value the web side has set so far (never print): what no log may show.
+    QList<QByteArray> CookieValuesSet() const;
 
     // --- record -------------------------------------------------------------------------------
     std::vector<ZoneFrame> Frames() const;
@@ -127,6 +129,9 @@ public:
     void ExpireWebSession();
     // What later zone logins are answered with (the option's value until then).
     void SetLoginNotice(LoginNotice notice);
+    // The game closed (true) or open (false) from now on, whatever the options say; nullopt
+    // gives the options' closed times back.
+    void SetGameClosed(std::optional<bool> closed);
 
 Q_SIGNALS:
     // Emitted on the thread that owns this Simulator for every received frame.

@@ -74,7 +74,7 @@ void State::SetWorld(const World& world) {
 QByteArray State::SignIn(std::uint32_t account) {
     std::lock_guard lock(m_mutex);
     m_lastSession = RandomToken(32);
-    m_sessions.insert(m_lastSession, account);
+    m_sessions.insert(m_lastSession, Session{account, Clock::now()});
     Find(account).signedIn = true;
     return m_lastSession;
 }
@@ -85,7 +85,43 @@ std::optional<std::uint32_t> State::SessionAccount(const QByteArray& cookieValue
     if (cookieValue.isEmpty() || it == m_sessions.constEnd()) {
         return std::nullopt;
     }
-    return it.value();
+    if (m_options.sessionLifetimeSeconds > 0 &&
+        Clock::now() - it->signedIn >= std::chrono::seconds(m_options.sessionLifetimeSeconds)) {
+        return std::nullopt;
+    }
+    return it->account;
+}
+
+QList<QByteArray> State::CookieValuesSet() const {
+    std::lock_guard lock(m_mutex);
+    return m_cookiesSet;
+}
+
+void State::NoteCookieSet(const QByteArray& value) {
+    std::lock_guard lock(m_mutex);
+    m_cookiesSet.append(value);
+}
+
+bool State::GameClosed() const {
+    std::lock_guard lock(m_mutex);
+    if (m_closedByTest) {
+        return *m_closedByTest;
+    }
+    if (m_options.closedForSeconds > 0 &&
+        Clock::now() - m_started < std::chrono::seconds(m_options.closedForSeconds)) {
+        return true;
+    }
+    if (m_options.closedBetween) {
+        const QTime now = QTime::currentTime();
+        const auto [from, to] = *m_options.closedBetween;
+        return from <= to ? (now >= from && now < to) : (now >= from || now < to);
+    }
+    return false;
+}
+
+void State::SetGameClosed(std::optional<bool> closed) {
+    std::lock_guard lock(m_mutex);
+    m_closedByTest = closed;
 }
 
 QByteArray State::LastSession() const {

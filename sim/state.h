@@ -46,6 +46,13 @@ public:
 
     // Web sign-in of an account: a new session cookie value.
     QByteArray SignIn(std::uint32_t account);
+    // Every cookie value the web side has set, in order (the secrets a test looks for in logs).
+    QList<QByteArray> CookieValuesSet() const;
+    void NoteCookieSet(const QByteArray& value);
+    // Whether the game is closed now: the options' closed time or the test's own.
+    bool GameClosed() const;
+    // A test's closed game: true or false overrides the options; nullopt gives them back.
+    void SetGameClosed(std::optional<bool> closed);
     // The account a session cookie belongs to, nothing when it is no session.
     std::optional<std::uint32_t> SessionAccount(const QByteArray& cookieValue) const;
     QByteArray LastSession() const;
@@ -96,7 +103,14 @@ private:
     std::vector<std::uint32_t> m_order;
     mutable std::mutex m_mutex;
     std::map<std::uint32_t, AccountData> m_accounts;
-    QHash<QByteArray, std::uint32_t> m_sessions;
+    struct Session {
+        std::uint32_t account = 0;
+        Clock::time_point signedIn;
+    };
+    QHash<QByteArray, Session> m_sessions;
+    QList<QByteArray> m_cookiesSet;
+    Clock::time_point m_started = Clock::now();
+    std::optional<bool> m_closedByTest;
     QByteArray m_lastSession;
     std::size_t m_autoCursor = 0;
     struct Credit {

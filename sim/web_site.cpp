@@ -152,6 +152,13 @@ WebAnswer WebSite::LoginPage(const WebRequest& request) {
     if (!landing.startsWith(QLatin1String("http://"))) {
         landing = m_webBase() + QStringLiteral("/iframe.html");
     }
+    // A browser that still holds a valid session goes straight on, as the operator's page does.
+    if (m_state.SessionAccount(CookieValue(request, kSessionCookie))) {
+        WebAnswer answer =
+            HtmlAnswer(Page(QStringLiteral("星野王国"), QStringLiteral("<p>正在进入……</p>")), 302);
+        answer.headers.append(QPair<QByteArray, QByteArray>("Location", landing.toUtf8()));
+        return answer;
+    }
     // The automatic sign-in hands out one account per page load; the hint names it.
     const QString account = options.autoSignIn && options.accounts > 0
                                 ? QString::number(m_state.NextAutoSignInAccount())
@@ -159,13 +166,14 @@ WebAnswer WebSite::LoginPage(const WebRequest& request) {
                                                    : options.account;
     QString script;
     if (options.autoSignIn) {
-        script =
-            QStringLiteral("<script>setTimeout(function(){document.getElementById('u').value='%1';"
-                           "document.getElementById('p').value='%2';document.getElementById('login'"
-                           ").submit();},%3);"
-                           "</script>")
-                .arg(account.toHtmlEscaped(), options.password.toHtmlEscaped())
-                .arg(options.autoSignInDelayMs);
+        script = QStringLiteral(
+                     "<script>setTimeout(function(){document.getElementById('u').value='%1';"
+                     "document.getElementById('p').value='%2';"
+                     "document.getElementById('r').checked=true;document.getElementById('login'"
+                     ").submit();},%3);"
+                     "</script>")
+                     .arg(account.toHtmlEscaped(), options.password.toHtmlEscaped())
+                     .arg(options.autoSignInDelayMs);
     }
     const QString body =
         QStringLiteral("<div class=\"box\"><h1>星野王国 帐号登录</h1>"
@@ -174,6 +182,8 @@ WebAnswer WebSite::LoginPage(const WebRequest& request) {
                        "<label>帐号 <input id=\"u\" name=\"u\" autocomplete=\"username\"></label>"
                        "<label>密码 <input id=\"p\" name=\"p\" type=\"password\" "
                        "autocomplete=\"current-password\"></label>"
+                       "<label><input id=\"r\" name=\"remember\" type=\"checkbox\" value=\"1\" "
+                       "style=\"width:auto\"> 记住我</label>"
                        "<button id=\"go\" type=\"submit\">登录</button></form>"
                        "<p class=\"hint\">模拟服务器 · 演示帐号 %2 · 密码 %3</p></div>%4")
             .arg(landing.toHtmlEscaped(), account.toHtmlEscaped(), options.password.toHtmlEscaped(),
@@ -203,13 +213,24 @@ WebAnswer WebSite::SignIn(const WebRequest& request) {
         landing = m_webBase() + QStringLiteral("/iframe.html");
     }
     const QByteArray session = m_state.SignIn(*known);
+    // "记住我" ticked: the session outlives the browser, for as long as it is valid (a month when
+    // sessions do not expire); otherwise it is a cookie of this browser session only.
+    QByteArray lasting;
+    if (FormValue(request.body, "remember") == "1") {
+        const int seconds =
+            options.sessionLifetimeSeconds > 0 ? options.sessionLifetimeSeconds : 30 * 24 * 3600;
+        lasting = "; Max-Age=" + QByteArray::number(seconds);
+    }
     WebAnswer answer =
         HtmlAnswer(Page(QStringLiteral("星野王国"), QStringLiteral("<p>正在进入……</p>")), 302);
     answer.headers.append(QPair<QByteArray, QByteArray>("Location", landing.toUtf8()));
     answer.headers.append(QPair<QByteArray, QByteArray>(
-        "Set-Cookie", QByteArray(kSessionCookie) + '=' + session + "; Path=/; HttpOnly"));
+        "Set-Cookie", QByteArray(kSessionCookie) + '=' + session + "; Path=/; HttpOnly" + lasting));
+    const QByteArray uin = "o" + account.toUtf8();
     answer.headers.append(
-        QPair<QByteArray, QByteArray>("Set-Cookie", "xy_uin=o" + account.toUtf8() + "; Path=/"));
+        QPair<QByteArray, QByteArray>("Set-Cookie", "xy_uin=" + uin + "; Path=/" + lasting));
+    m_state.NoteCookieSet(session);
+    m_state.NoteCookieSet(uin);
     return answer;
 }
 
@@ -219,8 +240,8 @@ WebAnswer WebSite::ZoneLogin(const WebRequest& request) {
         QPair<QByteArray, QByteArray>("Content-Type", "text/plain; charset=utf-8"));
     const std::optional<std::uint32_t> account =
         m_state.SessionAccount(CookieValue(request, kSessionCookie));
-    if (!account) {
-        return answer; // no session: an empty body
+    if (!account || m_state.GameClosed()) {
+        return answer; // no session, or the game is closed: an empty body
     }
     const QByteArray key = m_state.IssueKey(*account);
     const QByteArray uin = m_state.Options().accounts > 0 ? QByteArray::number(*account)

@@ -38,6 +38,9 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     auto* reconnectForm = new QFormLayout(reconnect);
     reconnectForm->addRow(m_reconnect);
     reconnectForm->addRow(QStringLiteral("最多尝试次数"), m_maxAttempts);
+    m_maxWait = CountBox(1, 366 * 24 * 60, {});
+    m_maxWait->setSuffix(QStringLiteral(" 分钟"));
+    reconnectForm->addRow(QStringLiteral("等待游戏开放最长"), m_maxWait);
 
     const QString never = QStringLiteral("不限");
     m_level = CountBox(0, 200, never);
@@ -61,6 +64,9 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     stopForm->addRow(QStringLiteral("停止时间"), m_at);
 
     m_notify = new QCheckBox(QStringLiteral("挂机自行停止时在通知区域提示"));
+    m_rememberSignIn = new QCheckBox(QStringLiteral("记住登录"));
+    m_rememberSignIn->setToolTip(
+        QStringLiteral("在工作文件夹中保存登录，下次启动时不必再输入密码"));
 
     auto* buttons = new QDialogButtonBox;
     m_save = buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole);
@@ -76,6 +82,7 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     playLayout->addWidget(reconnect);
     playLayout->addWidget(stop);
     playLayout->addWidget(m_notify);
+    playLayout->addWidget(m_rememberSignIn);
     playLayout->addStretch();
     m_notifyPage = new NotifyPage;
     m_pages = new QTabWidget;
@@ -91,6 +98,8 @@ void OptionsWindow::SetOptions(const PlayOptions& options) {
     m_shown = options;
     m_reconnect->setChecked(options.reconnect.enabled);
     m_maxAttempts->setValue(options.reconnect.maxAttempts);
+    m_maxWait->setValue(options.reconnect.maxWaitMinutes);
+    m_rememberSignIn->setChecked(options.rememberSignIn);
     m_level->setValue(options.stop.level);
     m_runs->setValue(options.stop.runs);
     m_hours->setValue(options.stop.hours);
@@ -102,6 +111,8 @@ PlayOptions OptionsWindow::Options() const {
     PlayOptions options = m_shown;
     options.reconnect.enabled = m_reconnect->isChecked();
     options.reconnect.maxAttempts = m_maxAttempts->value();
+    options.reconnect.maxWaitMinutes = m_maxWait->value();
+    options.rememberSignIn = m_rememberSignIn->isChecked();
     options.stop.level = m_level->value();
     options.stop.runs = m_runs->value();
     options.stop.hours = m_hours->value();

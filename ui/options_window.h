@@ -1,8 +1,8 @@
 #pragma once
 
 // The window 选项: the options of unattended play (reconnection, stop conditions, the bubble in
-// the notification area) on its first page, the push messages on the page 通知. 保存 hands them
-// over with saved() and closes the window; 取消 closes it.
+// the notification area, the kept sign-in) on its first page, the push messages on the page 通知.
+// 保存 hands them over with saved() and closes the window; 取消 closes it.
 
 #include "auto/play_options.h"
 
@@ -30,6 +30,8 @@ public:
 
     QCheckBox* ReconnectBox() const { return m_reconnect; }
     QSpinBox* MaxAttemptsBox() const { return m_maxAttempts; }
+    QSpinBox* MaxWaitBox() const { return m_maxWait; }
+    QCheckBox* RememberSignInBox() const { return m_rememberSignIn; }
     QSpinBox* LevelBox() const { return m_level; }
     QSpinBox* RunsBox() const { return m_runs; }
     QDoubleSpinBox* HoursBox() const { return m_hours; }
@@ -45,6 +47,8 @@ Q_SIGNALS:
 private:
     QCheckBox* m_reconnect = nullptr;
     QSpinBox* m_maxAttempts = nullptr;
+    QSpinBox* m_maxWait = nullptr;
+    QCheckBox* m_rememberSignIn = nullptr;
     QSpinBox* m_level = nullptr;
     QSpinBox* m_runs = nullptr;
     QDoubleSpinBox* m_hours = nullptr;

@@ -64,4 +64,34 @@ void CookieStore::Clear() {
     ApplyToJar("ALL");
 }
 
+std::vector<QByteArray> CookieStore::Lines() const {
+    std::vector<QByteArray> lines;
+    const detail::EasyHandle handle = detail::NewEasyHandle();
+    if (!handle)
+        return lines;
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(handle.get(), CURLINFO_COOKIELIST, &list) != CURLE_OK)
+        return lines;
+    for (curl_slist* item = list; item != nullptr; item = item->next)
+        lines.emplace_back(item->data);
+    curl_slist_free_all(list);
+    return lines;
+}
+
+bool CookieStore::AddLine(const QByteArray& line) {
+    QByteArray fields = line;
+    if (fields.startsWith("#HttpOnly_"))
+        fields.remove(0, 10);
+    const QList<QByteArray> parts = fields.split('\t');
+    if (parts.size() != 7 || parts[0].isEmpty() || parts[0].startsWith('#') || parts[5].isEmpty() ||
+        line.contains('\r') || line.contains('\n') || line.contains('\0'))
+        return false;
+    bool number = false;
+    parts[4].toLongLong(&number);
+    if (!number)
+        return false;
+    ApplyToJar(line);
+    return true;
+}
+
 } // namespace xy

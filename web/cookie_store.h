@@ -2,11 +2,14 @@
 
 // The process-wide cookie jar. Every HTTP request and plain download sends the cookies of it that
 // match its address and stores every cookie that its response sets; the sign-in browser feeds it
-// the session cookies that the login page leaves. Cookies are secrets: this class offers no way
-// to read them back, and they are never written to a file or a log.
+// the session cookies that the login page leaves. Cookies are secrets: only the kept sign-in
+// (web/kept_sign_in.h) reads them back, into a file that is the user's alone; they never reach a
+// log.
 
 #include <QNetworkCookie>
 #include <QUrl>
+
+#include <vector>
 
 namespace xy {
 
@@ -22,6 +25,12 @@ public:
 
     // Forgets every cookie.
     void Clear();
+
+    // Every cookie of the jar, one line of the Netscape cookie file format each (HttpOnly ones
+    // with their "#HttpOnly_" mark), for the kept sign-in only.
+    std::vector<QByteArray> Lines() const;
+    // Adds one such line; false for a line that is not one.
+    bool AddLine(const QByteArray& line);
 
 private:
     CookieStore() = default;

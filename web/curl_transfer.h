@@ -23,6 +23,7 @@ struct TransferRequest {
     Text user;
     Text password;
     const char* protocols = "http";
+    bool followRedirects = true; // false: a redirect is the answer, its Location in the headers
 };
 
 struct TransferResult {

@@ -109,6 +109,9 @@ QByteArray EncodeCommand(const Command& command) {
             return Line("capture", {TextField(c.file)});
         }
         QByteArray operator()(const CloseWindow&) const { return Line("close", {}); }
+        QByteArray operator()(const UseProfile& c) const {
+            return Line("profile", {TextField(c.folder)});
+        }
     };
     return std::visit(Encoder{}, command);
 }
@@ -162,6 +165,8 @@ std::optional<Command> DecodeCommand(QByteArrayView line) {
         return CaptureWindow{Text(f[0])};
     if (verb == "close" && f.isEmpty())
         return CloseWindow{};
+    if (verb == "profile" && f.size() == 1 && !f[0].isEmpty())
+        return UseProfile{Text(f[0])};
     return std::nullopt;
 }
 

@@ -37,7 +37,13 @@ struct CaptureWindow {
     QString file; // a PNG picture of the window is saved there
 };
 struct CloseWindow {};
-using Command = std::variant<ShowWindow, OpenAddress, HideBrowser, CaptureWindow, CloseWindow>;
+// The folder in which the browser keeps its profile (cookies, storage, cache) between runs, sent
+// before the window is shown; without it the browser keeps nothing.
+struct UseProfile {
+    QString folder;
+};
+using Command =
+    std::variant<ShowWindow, OpenAddress, HideBrowser, CaptureWindow, CloseWindow, UseProfile>;
 
 // Helper -> client.
 struct Navigated {

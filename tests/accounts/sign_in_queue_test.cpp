@@ -18,10 +18,11 @@ using namespace Qt::StringLiterals;
 
 class SignInQueueTest : public AccountsFixture {
 protected:
-    void OpenWithStandIn(const QStringList& folders, int signInLimitMs) {
+    void OpenWithStandIn(const QStringList& folders, int signInLimitMs, int atOnce = 1) {
         Open(folders);
         Launcher()->SetProgram(QStringLiteral(XY_FAKE_CLIENT));
         Launcher()->SetSignInLimit(signInLimitMs);
+        Launcher()->SetSignInsAtOnce(atOnce);
         // Only a folder known to have no client may be started.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -78,6 +79,25 @@ TEST_F(SignInQueueTest, StartsTheNextOnlyOnceTheOneBeforeHasSignedInOrEnded) {
     EXPECT_EQ(RowOf(second).launch.exitCode, 3);
     ASSERT_TRUE(WaitForState(third, u"登录中"_s));
     EXPECT_TRUE(accounts::ActionsFor(RowOf(second)).launch) << "it may be started again";
+}
+
+// By default three sign-ins run at once; the fourth client starts as soon as one of them is
+// done.
+TEST_F(SignInQueueTest, ThreeSignInsRunAtOnceByDefault) {
+    QStringList folders;
+    for (const QString& name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s})
+        folders << Folder(name);
+    OpenWithStandIn(folders, accounts::ClientLauncher::kSignInLimitMs,
+                    accounts::ClientLauncher::kSignInsAtOnce);
+    EXPECT_EQ(accounts::ClientLauncher::kSignInsAtOnce, 3);
+    ASSERT_EQ(Controller()->LaunchAll(false), 4);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(WaitForState(folders[i], u"登录中"_s)) << i;
+    EXPECT_EQ(Shown(folders[3], Column::StateColumn), u"排队中"_s);
+    EXPECT_FALSE(Started(folders[3]));
+    WriteFile(QDir(folders[1]).filePath(u"phase"_s), "logged-in");
+    ASSERT_TRUE(WaitForState(folders[3], u"登录中"_s));
+    EXPECT_EQ(Shown(folders[0], Column::StateColumn), u"登录中"_s);
 }
 
 TEST_F(SignInQueueTest, GivesUpWaitingForASignInAfterItsTimeLimit) {

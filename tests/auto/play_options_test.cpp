@@ -20,6 +20,7 @@ const QString kWritten = QStringLiteral("; 挂机选项\n"
                                         "[reconnect]\n"
                                         "enabled = true        ; 断线重连\n"
                                         "max_attempts = 7\n"
+                                        "max_wait_minutes = 90\n"
                                         "delay_hint = fast\n"
                                         "[stop]\n"
                                         "level = 40\n"
@@ -28,6 +29,8 @@ const QString kWritten = QStringLiteral("; 挂机选项\n"
                                         "at = 06:30\n"
                                         "[notify]\n"
                                         "enabled = false\n"
+                                        "[sign_in]\n"
+                                        "remember = false\n"
                                         "[window]\n"
                                         "x = 12\n");
 
@@ -38,6 +41,8 @@ TEST(PlayOptions, NoFileGivesTheDefaults) {
         PlayOptionsFile::Load(dir.filePath(PlayOptionsFile::FileName()), &problems).Options();
     EXPECT_FALSE(options.reconnect.enabled);
     EXPECT_EQ(options.reconnect.maxAttempts, 20);
+    EXPECT_EQ(options.reconnect.maxWaitMinutes, 180);
+    EXPECT_TRUE(options.rememberSignIn);
     EXPECT_EQ(options.stop, StopConditions{});
     EXPECT_TRUE(options.notify);
     EXPECT_TRUE(problems.isEmpty());
@@ -49,6 +54,8 @@ TEST(PlayOptions, ReadsEveryKey) {
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(options.reconnect.enabled);
     EXPECT_EQ(options.reconnect.maxAttempts, 7);
+    EXPECT_EQ(options.reconnect.maxWaitMinutes, 90);
+    EXPECT_FALSE(options.rememberSignIn);
     EXPECT_EQ(options.stop.level, 40);
     EXPECT_EQ(options.stop.runs, 300);
     EXPECT_DOUBLE_EQ(options.stop.hours, 7.5);
@@ -79,6 +86,7 @@ TEST(PlayOptions, SavingKeepsUnknownKeysAndCommentsAndAddsMissingKeys) {
                                             "enabled = true        ; 断线重连\r\n"
                                             "delay_hint = fast\r\n"
                                             "max_attempts = 20\r\n"
+                                            "max_wait_minutes = 180\r\n"
                                             "[window]\r\n"
                                             "x = 12\r\n"
                                             "[stop]\r\n"
@@ -87,7 +95,9 @@ TEST(PlayOptions, SavingKeepsUnknownKeysAndCommentsAndAddsMissingKeys) {
                                             "hours = 0\r\n"
                                             "at = 23:05\r\n"
                                             "[notify]\r\n"
-                                            "enabled = true\r\n"));
+                                            "enabled = true\r\n"
+                                            "[sign_in]\r\n"
+                                            "remember = true\r\n"));
     EXPECT_TRUE(loaded.Options().reconnect.enabled);
     EXPECT_EQ(loaded.Options().stop.at, QTime(23, 5));
 
@@ -161,6 +171,11 @@ TEST(PlayOptions, EachBadValueFallsBackToItsDefaultWithOneLine) {
         {"at = 25:00", "stop", [](const PlayOptions& o) { return !o.stop.at; }},
         {"at = 7", "stop", [](const PlayOptions& o) { return !o.stop.at; }},
         {"enabled = 2", "notify", [](const PlayOptions& o) { return o.notify; }},
+        {"max_wait_minutes = 0", "reconnect",
+         [](const PlayOptions& o) { return o.reconnect.maxWaitMinutes == 180; }},
+        {"max_wait_minutes = 9999999", "reconnect",
+         [](const PlayOptions& o) { return o.reconnect.maxWaitMinutes == 180; }},
+        {"remember = perhaps", "sign_in", [](const PlayOptions& o) { return o.rememberSignIn; }},
     };
     for (const Case& c : cases) {
         QStringList problems;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 using namespace xy;
 using namespace xy::test;
 
@@ -51,6 +53,8 @@ protected:
         reconnector = std::make_unique<Reconnector>(*client, ctx, log, shell,
                                                     simulator->WebHostPort().toStdString());
         reconnector->SetOptions(reconnect);
+        reconnector->SetSignInPages(simulator->LoginPageUrl().toStdString(),
+                                    {simulator->LandingPageUrl().toStdString()});
         reconnector->SetJitter([this] { return jitter; });
         QObject::connect(&client->Session(), &ZoneSession::connectionLost,
                          [this] { lost.push_back(std::chrono::steady_clock::now()); });
@@ -93,6 +97,14 @@ protected:
     double jitter = 1.0;
     std::unique_ptr<Reconnector> reconnector;
     std::unique_ptr<LoopRunner> runner;
+    std::vector<sim::WebRequest> Requests(const QByteArray& path) const {
+        std::vector<sim::WebRequest> found;
+        for (const auto& request : simulator->WebRequests())
+            if (request.path == path)
+                found.push_back(request);
+        return found;
+    }
+
     std::vector<std::chrono::steady_clock::time_point> lost;
     QStringList gone;
     QByteArray keyBefore;
@@ -210,12 +222,6 @@ TEST_P(NoReconnection, TheLoopStopsAndNothingMoreIsTried) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoReconnection,
     testing::Values(NoReconnectionCase{"Disabled", false, [](sim::Simulator&) {}, 0, {}},
-                    NoReconnectionCase{
-                        "TooFrequent",
-                        true,
-                        [](sim::Simulator& s) { s.SetLoginNotice(sim::LoginNotice::TooFrequent); },
-                        1,
-                        {"hide", "message 操作失败(进入服务武器次数过多) | 信息：", "end 4"}},
                     NoReconnectionCase{"ServerMissing",
                                        true,
                                        [](sim::Simulator& s) {
@@ -260,6 +266,117 @@ TEST_F(Reconnection, AnExpiredWebSessionWaitsForTheSignInNotForAClickThenLogsInA
     EXPECT_TRUE(Logged("重新连接成功"));
     for (const std::string& call : shell.calls) // the title of the new login, nothing modal
         EXPECT_TRUE(call.rfind("message", 0) != 0 && call.rfind("end", 0) != 0) << call;
+}
+
+// What a player away from the machine is told.
+class NewsRecorder : public PlayerNewsSink {
+public:
+    void Tell(const PlayerNews& news) override {
+        std::lock_guard lock(m_mutex);
+        m_told.push_back(news);
+    }
+    std::vector<PlayerNews> Told() const {
+        std::lock_guard lock(m_mutex);
+        return m_told;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<PlayerNews> m_told;
+};
+
+// The game closes during play: the zone login answers without a key while the login page still
+// lets the session through. The wait grows as after a loss, one web login each, the loop is not
+// stopped and no sign-in is asked for; once the game opens the battles go on.
+TEST_F(Reconnection, ClosedHoursAreWaitedOutWithTheGrowingWaitThenTheLoopGoesOn) {
+    // Fewer failures than waits: the game's closing is not counted as one.
+    Start({.enabled = true, .maxAttempts = 2, .maxWaitMinutes = 180});
+    int signInsNeeded = 0;
+    QObject::connect(reconnector.get(), &Reconnector::signInNeeded, [&] { ++signInsNeeded; });
+    simulator->SetGameClosed(true);
+    DropDuringSecondBattle();
+    ASSERT_TRUE(WaitFor([&] { return ZoneLogins().size() == 4; }, 30000));
+    EXPECT_TRUE(reconnector->WaitingForGame());
+    EXPECT_TRUE(Logged("当前时间星野还未开启或正在维护，等待开放后继续（最多等待 180 分钟）"));
+    simulator->SetGameClosed(false);
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 3, 60000));
+
+    // 5 s after the loss, then 10, 20 and 40 s from each closed answer to the next login; the
+    // login page asked once a closed answer, and no zone connection while closed.
+    const auto logins = ZoneLogins();
+    ASSERT_EQ(logins.size(), 5u);
+    EXPECT_PAUSE(logins[0].received - lost[0], 5000);
+    const int waits[] = {10000, 20000, 40000, 80000};
+    for (std::size_t i = 0; i + 1 < logins.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_PAUSE(logins[i + 1].received - logins[i].received, waits[i]);
+    }
+    const auto pages = Requests("/cgi-bin/login");
+    ASSERT_EQ(pages.size(), 4u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].status, 302);
+        EXPECT_GT(pages[i].received, logins[i].received);
+        EXPECT_LT(pages[i].received, logins[i + 1].received);
+    }
+    EXPECT_EQ(simulator->Connections().size(), 2u);
+    EXPECT_TRUE(Logged("游戏已开放"));
+    EXPECT_TRUE(Logged("重新连接成功"));
+    EXPECT_FALSE(reconnector->Reconnecting());
+    EXPECT_TRUE(gone.isEmpty());
+    EXPECT_EQ(signInsNeeded, 0);
+    EXPECT_EQ(stopped, 0);
+    EXPECT_TRUE(shell.calls.empty() || shell.calls.back().rfind("end", 0) != 0);
+}
+
+// Closed for longer than max_wait_minutes: the player hears of it once after ten minutes, and
+// only when the time has run out is a sign-in asked for.
+TEST_F(Reconnection, WhenTheLongestWaitRunsOutASignInIsNeeded) {
+    SetTimeScale(0.002); // 12 minutes in 1.4 s
+    NewsRecorder news;
+    ctx.news.store(&news);
+    Start({.enabled = true, .maxAttempts = 2, .maxWaitMinutes = 12});
+    std::vector<std::chrono::steady_clock::time_point> asked;
+    QObject::connect(reconnector.get(), &Reconnector::signInNeeded,
+                     [&] { asked.push_back(std::chrono::steady_clock::now()); });
+    simulator->SetGameClosed(true);
+    DropDuringSecondBattle();
+    ASSERT_TRUE(WaitFor([&] { return !asked.empty(); }, 30000));
+    ctx.news.store(nullptr);
+
+    const auto logins = ZoneLogins();
+    ASSERT_FALSE(logins.empty());
+    // From the first closed answer to the sign-in: at least the 12 minutes.
+    EXPECT_GE(asked[0] - logins[0].received, ScaledDuration(12 * 60 * 1000));
+    const QString why = QStringLiteral("等待游戏开放已超过 12 分钟，请在登录窗口重新登录");
+    EXPECT_EQ(gone, QStringList{why});
+    EXPECT_EQ(runner->LastStopCause(), LoopStopCause::Connection);
+    const auto told = news.Told();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].event, QStringLiteral("waiting-for-game"));
+    Pump(ScaledMs(10 * 60 * 1000));
+    EXPECT_EQ(ZoneLogins().size(), logins.size()); // nothing more until the player signs in
+}
+
+// The login notice "too frequent" during a reconnection ends nothing: the next login waits ten
+// minutes, then the client logs in and plays on.
+TEST_F(Reconnection, TooFrequentWaitsTenMinutesBeforeTheNextLogin) {
+    SetTimeScale(0.01); // ten minutes in 6 s
+    Start({.enabled = true, .maxAttempts = 3});
+    shell.calls.clear();
+    simulator->SetLoginNotice(sim::LoginNotice::TooFrequent);
+    DropDuringSecondBattle();
+    ASSERT_TRUE(WaitFor([&] { return Logged("登录次数太过频繁，稍后再登录"); }, 30000));
+    simulator->SetLoginNotice(sim::LoginNotice::None);
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 3, 60000));
+
+    const auto logins = ZoneLogins();
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_GE(logins[1].received - logins[0].received, ScaledDuration(10 * 60 * 1000));
+    EXPECT_PAUSE(logins[1].received - logins[0].received, 10 * 60 * 1000);
+    for (const std::string& call : shell.calls)
+        EXPECT_TRUE(call.rfind("message", 0) != 0 && call.rfind("end", 0) != 0) << call;
+    EXPECT_TRUE(Logged("重新连接成功"));
+    EXPECT_TRUE(gone.isEmpty());
 }
 
 TEST(ReconnectWaits, DoubleFromFiveSecondsUpToFiveMinutes) {

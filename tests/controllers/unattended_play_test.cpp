@@ -52,9 +52,10 @@ protected:
                          [this] { ++stopped; });
         play = std::make_unique<controllers::UnattendedPlayController>(folder.path(), ctx, log,
                                                                        *windows);
-        // As the application does: the start click goes on after a new sign-in.
-        play->AddLoop(controller->Runner(), [this] { controller->StartOrStop(); });
-        play->Attach(*client, shell, simulator->WebHostPort().toStdString());
+        // As the application does: what ran goes on after a reconnection or a new sign-in.
+        play->AddLoop(controller->Runner(), [this] { controller->ResumeLastRun(); });
+        pages = MakeSignInPages(simulator->WebHostPort(), simulator->WebHostPort());
+        play->Attach(*client, shell, simulator->WebHostPort().toStdString(), &pages);
         ui::SetNotificationHook(
             [this](const ui::NotificationRequest& request) { notes.push_back(request.text); });
     }
@@ -89,6 +90,7 @@ protected:
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<controllers::WildBattleController> controller;
     std::unique_ptr<controllers::UnattendedPlayController> play;
+    SignInPages pages;
     QStringList notes;
     int stopped = 0;
 };
@@ -170,6 +172,18 @@ TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGo
     EXPECT_EQ(activity(), u"正在刷野中...."_s);
     EXPECT_EQ(simulator->Connections().size(), 2u);
     EXPECT_EQ(stopped, 1);
+}
+
+// With no loop running, a sign-in that is needed is still said in the notification area.
+TEST_F(UnattendedWildLoop, ASignInNeededWithoutARunningLoopIsNotified) {
+    Start(u"[reconnect]\nenabled = true\n"_s);
+    int signInsNeeded = 0;
+    QObject::connect(play.get(), &controllers::UnattendedPlayController::signInNeeded,
+                     [&] { ++signInsNeeded; });
+    simulator->ExpireWebSession();
+    simulator->CloseZoneConnection();
+    ASSERT_TRUE(WaitFor([&] { return signInsNeeded == 1; }, 30000));
+    EXPECT_EQ(notes, QStringList{u"网页登录已失效，请在登录窗口重新登录"_s});
 }
 
 TEST_F(UnattendedWildLoop, TheCurrentStateSaysAReconnectionIsUnderWayAndThenTheBattlesAgain) {

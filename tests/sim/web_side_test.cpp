@@ -274,3 +274,99 @@ TEST(WebSide, RequestSplitAcrossWritesIsRead) {
 }
 
 } // namespace
+
+namespace {
+
+HttpResult PostSignIn(Simulator& sim, bool remember) {
+    const QByteArray body = "s_url=" + QUrl::toPercentEncoding(sim.LandingPageUrl()) +
+                            "&u=123456&p=xingye" + (remember ? "&remember=1" : "");
+    return Http(sim.WebPort(), "POST", "/cgi-bin/ptlogin",
+                {"Content-Type: application/x-www-form-urlencoded"}, body);
+}
+
+QByteArray CookieHeader(const HttpResult& signIn) {
+    QByteArray cookie = "Cookie: ";
+    for (const QByteArray& setCookie : signIn.Headers("Set-Cookie"))
+        cookie += setCookie.left(setCookie.indexOf(';')) + "; ";
+    return cookie;
+}
+
+QByteArray LoginTarget(const Simulator& sim) {
+    return sim.LoginPageUrl().mid(sim.WebBase().size()).toUtf8();
+}
+
+} // namespace
+
+// "记住我" ticked: the session cookie has a lifetime and outlives the browser; unticked it is a
+// cookie of the browser session. The automatic sign-in ticks it. Every value set is on record.
+TEST(WebSide, RememberMeGivesTheSessionCookieAMaxAge) {
+    Simulator sim({.sessionLifetimeSeconds = 3600});
+    ASSERT_TRUE(sim.Start());
+    const HttpResult plain = PostSignIn(sim, false);
+    ASSERT_EQ(plain.Headers("Set-Cookie").size(), 2);
+    EXPECT_FALSE(plain.Headers("Set-Cookie")[0].contains("Max-Age"));
+    const HttpResult kept = PostSignIn(sim, true);
+    ASSERT_EQ(kept.Headers("Set-Cookie").size(), 2);
+    EXPECT_TRUE(kept.Headers("Set-Cookie")[0].contains("; Max-Age=3600"));
+    EXPECT_TRUE(sim.CookieValuesSet().contains(sim.SessionCookieValue()));
+    EXPECT_EQ(sim.CookieValuesSet().size(), 4);
+
+    Simulator automatic({.autoSignIn = true});
+    ASSERT_TRUE(automatic.Start());
+    const HttpResult page = Get(automatic.WebPort(), LoginTarget(automatic));
+    EXPECT_TRUE(page.body.contains("name=\"remember\""));
+    EXPECT_TRUE(page.body.contains("getElementById('r').checked=true"));
+}
+
+// A login page asked with a valid session goes straight to the landing page; an expired one
+// shows the form again and login2 answers without a key.
+TEST(WebSide, AValidSessionPassesTheLoginPageUntilItExpires) {
+    Simulator sim({.sessionLifetimeSeconds = 1});
+    ASSERT_TRUE(sim.Start());
+    const QByteArray cookie = CookieHeader(PostSignIn(sim, true));
+    const HttpResult passed = Get(sim.WebPort(), LoginTarget(sim), {cookie});
+    EXPECT_EQ(passed.status, 302);
+    EXPECT_EQ(passed.Header("Location"), sim.LandingPageUrl().toUtf8());
+    EXPECT_FALSE(ZoneLoginKey(sim, cookie).isEmpty());
+
+    QTest::qWait(1100);
+    const HttpResult expired = Get(sim.WebPort(), LoginTarget(sim), {cookie});
+    EXPECT_EQ(expired.status, 200);
+    EXPECT_TRUE(expired.body.contains("type=\"password\""));
+    EXPECT_TRUE(ZoneLoginKey(sim, cookie).isEmpty());
+}
+
+// Closed: login2 answers without a key and the zone refuses connections, while the session stays
+// good; open again, both work.
+TEST(WebSide, AClosedGameKeepsTheSessionButGivesNoKeyAndNoZone) {
+    struct Case {
+        const char* name;
+        SimulatorOptions options;
+        bool scripted;
+    };
+    const QTime now = QTime::currentTime();
+    const Case cases[] = {
+        {"closed-for", {.closedForSeconds = 3600}, false},
+        {"closed-between",
+         {.closedBetween = std::make_pair(now.addSecs(-600), now.addSecs(600))},
+         false},
+        {"by the test", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulator sim(c.options);
+        ASSERT_TRUE(sim.Start());
+        if (c.scripted)
+            sim.SetGameClosed(true);
+        const QByteArray cookie = CookieHeader(PostSignIn(sim, true));
+        EXPECT_TRUE(ZoneLoginKey(sim, cookie).isEmpty());
+        EXPECT_EQ(Get(sim.WebPort(), LoginTarget(sim), {cookie}).status, 302);
+        QTcpSocket zone;
+        zone.connectToHost(QHostAddress::LocalHost, sim.ZonePort());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return zone.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        EXPECT_TRUE(sim.Connections().empty());
+        sim.SetGameClosed(false);
+        EXPECT_FALSE(ZoneLoginKey(sim, cookie).isEmpty());
+    }
+}
