@@ -64,7 +64,7 @@ QString HelpText(const CommandHelp& help) {
 }
 
 QString UsageErrorText(const CommandHelp& help, const QString& problem) {
-    return u"%1: %2\n%3\n详细说明：%1 --help\n"_s.arg(help.program, problem, UsageLine(help));
+    return help.program + u": "_s + problem + u'\n' + UsageHint(help);
 }
 
 QString UsageHint(const CommandHelp& help) {
