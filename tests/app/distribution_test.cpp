@@ -1,8 +1,8 @@
 // What ships beside the programs: the example config.ini a player copies, the service unit a
 // service manager reads, and the demo script that a second run must not spoil.
 
-#include "app/exit_codes.h"
 #include "app/service_settings.h"
+#include "util/exit_codes.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,7 @@ TEST(ServiceUnit, SystemdAcceptsItAndItStopsRestartingForWhatARestartCannotMend)
                                       QRegularExpression::MultilineOption);
         return line.match(text).captured(1).trimmed();
     };
-    using namespace xy::app;
+    using namespace xy;
     EXPECT_EQ(value(u"RestartPreventExitStatus"_s).split(u' '),
               (QStringList{QString::number(ExitUsage), QString::number(ExitLoginRefused),
                            QString::number(ExitSignInNeeded), QString::number(ExitUpdateNeeded)}));
