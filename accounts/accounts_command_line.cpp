@@ -81,8 +81,8 @@ QString AccountsHelp() {
     return HelpText(Help());
 }
 
-QString AccountsUsageHint() {
-    return UsageHint(Help());
+QString AccountsUsageError(const QString& problem) {
+    return UsageErrorText(Help(), problem);
 }
 
 QString AccountsVersion() {

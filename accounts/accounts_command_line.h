@@ -24,7 +24,8 @@ struct AccountsCommandLine {
 // arguments[0] is the program.
 AccountsCommandLine ParseAccountsCommandLine(const QStringList& arguments);
 QString AccountsHelp();
-QString AccountsUsageHint();
+// What a wrong command line prints: the problem, the usage line and where the help is.
+QString AccountsUsageError(const QString& problem);
 QString AccountsVersion();
 
 } // namespace xy::accounts

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace xy::accounts {
@@ -27,6 +29,22 @@ struct AccountsModel::Entry {
 namespace {
 
 const QString kNone = u"—"_s;
+
+// The row's reach when nobody could be asked in the folder; nothing when a client was asked.
+std::optional<AccountRow::Reach> UnaskedReach(control::Reply::Outcome outcome) {
+    switch (outcome) {
+    case control::Reply::Outcome::NoClient:
+        return AccountRow::Reach::NoClient;
+    case control::Reply::Outcome::NotAFolder:
+        return AccountRow::Reach::NotAFolder;
+    case control::Reply::Outcome::Forbidden:
+        return AccountRow::Reach::Forbidden;
+    case control::Reply::Outcome::Answered:
+    case control::Reply::Outcome::Failed:
+        break;
+    }
+    return std::nullopt;
+}
 
 // The figures of an answer, the last one kept while the client does not answer.
 bool HasStatus(const AccountRow& row) {
@@ -266,13 +284,8 @@ void AccountsModel::OnReply(const QString& folder, const control::Reply& reply) 
         // The plot starts at the first answer rather than a minute later.
         if (firstAnswer)
             Sample(*entry, now);
-    } else if (reply.outcome == control::Reply::Outcome::NoClient ||
-               reply.outcome == control::Reply::Outcome::NotAFolder ||
-               reply.outcome == control::Reply::Outcome::Forbidden) {
-        row.reach = reply.outcome == control::Reply::Outcome::NoClient ? AccountRow::Reach::NoClient
-                    : reply.outcome == control::Reply::Outcome::NotAFolder
-                        ? AccountRow::Reach::NotAFolder
-                        : AccountRow::Reach::Forbidden;
+    } else if (const std::optional<AccountRow::Reach> unasked = UnaskedReach(reply.outcome)) {
+        row.reach = *unasked;
         row.owner = reply.owner;
         row.status = {};
         row.statusKnown = false;

@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!commandLine.error.isEmpty()) {
-        std::fprintf(stderr, "xingye-accounts: %s\n%s", commandLine.error.toUtf8().constData(),
-                     xy::accounts::AccountsUsageHint().toUtf8().constData());
+        std::fputs(xy::accounts::AccountsUsageError(commandLine.error).toUtf8().constData(),
+                   stderr);
         return 2;
     }
 

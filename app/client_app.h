@@ -122,7 +122,7 @@ public:
         m_endAsked = true;
     }
 
-    // Says why the program ends and ends it with the exit code (app/exit_codes.h): in a box that
+    // Says why the program ends and ends it with the exit code (util/exit_codes.h): in a box that
     // waits for OK when someone can click, else in the status log; on stderr either way.
     void EndWithMessage(const QString& text, int exitCode, const QString& title = {});
 

@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "app/exit_codes.h"
+#include "util/exit_codes.h"
 
 #include <QCommandLineParser>
 

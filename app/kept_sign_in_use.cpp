@@ -6,7 +6,6 @@
 #include "client_app.h"
 
 #include "app/end_program.h"
-#include "app/exit_codes.h"
 #include "app/sign_in_browser.h"
 #include "controllers/unattended_play_controller.h"
 #include "game/reference_data.h"
@@ -14,6 +13,7 @@
 #include "ui/message_box.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
+#include "util/exit_codes.h"
 #include "util/gbk.h"
 #include "web/kept_sign_in.h"
 #include "web/zone_login.h"

@@ -7,7 +7,6 @@
 #include "app/client_app.h"
 #include "app/control_bridge.h"
 #include "app/end_signals.h"
-#include "app/exit_codes.h"
 #include "app/push_test_command.h"
 #include "app/service_settings.h"
 #include "app/settings_files.h"
@@ -25,6 +24,7 @@
 #include "ui/translations.h"
 #include "ui/window_registry.h"
 #include "util/command_help.h"
+#include "util/exit_codes.h"
 #include "util/gbk.h"
 #include "web/kept_sign_in.h"
 
@@ -45,6 +45,7 @@ void Print(std::FILE* stream, const QString& text) {
 
 // xingye --forget-sign-in [--workdir DIR]: no window, so no display either.
 int ForgetSignIn(const xy::app::WorkingFolder& folder) {
+    using namespace xy;
     using namespace xy::app;
     const QString shown = QDir::toNativeSeparators(folder.root);
     const QFileInfo root(folder.root);
@@ -73,6 +74,7 @@ int ForgetSignIn(const xy::app::WorkingFolder& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace xy;
     using namespace xy::app;
 
     // Read before anything needs a display: the help, the version and a wrong command line are

@@ -5,7 +5,6 @@
 #include "client_app.h"
 #include "controllers/warehouse_controller.h"
 
-#include "app/exit_codes.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "controllers/packet_log_controller.h"
@@ -20,6 +19,7 @@
 #include "session/zone_client.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
+#include "util/exit_codes.h"
 #include "util/gbk.h"
 #include "web/cookie_store.h"
 #include "web/kept_sign_in.h"

@@ -2,11 +2,11 @@
 
 #include "client_app.h"
 
-#include "app/exit_codes.h"
 #include "app/update_check.h"
 #include "ui/message_box.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
+#include "util/exit_codes.h"
 #include "util/gbk.h"
 #include "web/plain_download.h"
 

@@ -22,6 +22,8 @@ struct FastMethod {
     const char* itemText;    // UTF-8
     const char* logPrefix;   // UTF-8: "刷英雄神殿 " or "刷万神殿 "
     const char* description; // UTF-8, lines separated by "\n"
+    int pets;                // the line-up it fights with: the bag's first pets
+    int levelledPet;         // the bag position of the pet it levels
 };
 // The method at a list index, or null for the blank fifth slot (and any other index).
 const FastMethod* FastMethodAt(int index);

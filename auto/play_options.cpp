@@ -25,15 +25,6 @@ struct Problem {
     }
 };
 
-std::optional<bool> ParseBool(const QString& text) {
-    const QString value = text.toLower();
-    if (value == u"true" || value == u"1" || value == u"yes" || value == u"on")
-        return true;
-    if (value == u"false" || value == u"0" || value == u"no" || value == u"off")
-        return false;
-    return std::nullopt;
-}
-
 std::optional<int> ParseCount(const QString& text, int minimum) {
     bool ok = false;
     const int value = text.toInt(&ok);
@@ -83,6 +74,15 @@ qsizetype ValueEnd(const QByteArray& raw, qsizetype start) {
 }
 
 } // namespace
+
+std::optional<bool> ParseBool(const QString& text) {
+    const QString value = text.toLower();
+    if (value == u"true" || value == u"1" || value == u"yes" || value == u"on")
+        return true;
+    if (value == u"false" || value == u"0" || value == u"no" || value == u"off")
+        return false;
+    return std::nullopt;
+}
 
 QString TimeOfDayText(const std::optional<QTime>& time) {
     return time ? time->toString(QStringLiteral("HH:mm")) : QString();

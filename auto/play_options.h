@@ -111,5 +111,7 @@ private:
 
 // "HH:MM", or empty for none.
 QString TimeOfDayText(const std::optional<QTime>& time);
+// An option's yes or no: true/1/yes/on or false/0/no/off, in any case; nothing for other text.
+std::optional<bool> ParseBool(const QString& text);
 
 } // namespace xy

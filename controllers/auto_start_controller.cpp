@@ -12,9 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace xy::controllers {
 
-namespace {
-
-// The last slot of each list is the blank "no choice".
 QStringList ChoosableSlots(QStringList slotTexts) {
     if (!slotTexts.isEmpty())
         slotTexts.removeLast();
@@ -24,8 +21,6 @@ QStringList ChoosableSlots(QStringList slotTexts) {
 bool HasItems(const QStringList& texts) {
     return std::any_of(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); });
 }
-
-} // namespace
 
 int ChooseSlot(const QStringList& slotTexts, const QString& which) {
     const QString wanted = which.trimmed();

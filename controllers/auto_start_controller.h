@@ -26,6 +26,10 @@ class WildBattleController;
 // number its position (1 is the first slot), anything else the filled slot with exactly that text,
 // else the first that contains it. -1 when none does.
 int ChooseSlot(const QStringList& slotTexts, const QString& which);
+// A list's slot texts without the blank "no choice" slot that ends it.
+QStringList ChoosableSlots(QStringList slotTexts);
+// Whether any of the slot texts is filled.
+bool HasItems(const QStringList& texts);
 
 class AutoStartController : public QObject {
     Q_OBJECT

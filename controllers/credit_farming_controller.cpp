@@ -1,6 +1,6 @@
 #include "credit_farming_controller.h"
 
-#include "app/exit_codes.h"
+#include "util/exit_codes.h"
 
 #include "auto/start_refusal.h"
 #include "session/map_travel.h"
@@ -34,7 +34,7 @@ CreditFarmingController::CreditFarmingController(RunContext& ctx, CreditFarmingM
                 if (m_loginLostHandler && m_loginLostHandler())
                     return;
                 m_shell.ShowMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), {});
-                m_shell.EndProgram(app::ExitNoConnection);
+                m_shell.EndProgram(ExitNoConnection);
             },
             Qt::QueuedConnection);
     };

@@ -16,7 +16,6 @@
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
-#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -24,26 +23,6 @@ using namespace Qt::StringLiterals;
 namespace xy::controllers {
 
 namespace {
-
-// The last slot of each list is the blank "no choice".
-QStringList ChoosableSlots(QStringList slotTexts) {
-    if (!slotTexts.isEmpty())
-        slotTexts.removeLast();
-    return slotTexts;
-}
-
-bool HasItems(const QStringList& texts) {
-    return std::any_of(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); });
-}
-
-// The methods 0 and 1 fight with the pets at 1 and 2 and level the first; 2 and 3 fight with four
-// and level the second.
-int PetsOfMethod(int method) {
-    return method <= 1 ? 2 : 4;
-}
-int LevelledPetOfMethod(int method) {
-    return method <= 1 ? 1 : 2;
-}
 
 ui::WindowKind WindowOf(plan::TaskKind kind) {
     switch (kind) {
@@ -216,18 +195,19 @@ void LoopStarter::StartWild() {
 
 void LoopStarter::StartTemple() {
     const int method = m_task.method;
-    if (FastMethodAt(method) == nullptr) {
+    const FastMethod* fast = FastMethodAt(method);
+    if (fast == nullptr) {
         Fail(u"没有这个代刷方式"_s);
         return;
     }
     const PetBag bag = m_ctx.petBag.Get();
-    const int needed = PetsOfMethod(method);
+    const int needed = fast->pets;
     if (bag.count < needed) {
         Fail(u"背包里只有 %1 只宠物，这个方式要 %2 只"_s.arg(bag.count).arg(needed));
         return;
     }
     if (!m_task.pet.trimmed().isEmpty()) {
-        const int position = LevelledPetOfMethod(method);
+        const int position = fast->levelledPet;
         const PetRecord pet = bag.Slot(position);
         const QString wanted = m_task.pet.trimmed();
         if (QStringFromGbk(pet.name) != wanted && QStringFromGbk(pet.number) != wanted) {

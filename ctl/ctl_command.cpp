@@ -90,6 +90,19 @@ const CommandHelp& Help() {
     return help;
 }
 
+// The field of the request that an option with a value fills; null for the other options.
+QString* OptionField(control::Request& request, const QString& name) {
+    if (name == u"--monster"_s)
+        return &request.monster;
+    if (name == u"--skill"_s)
+        return &request.skill;
+    if (name == u"--temple"_s)
+        return &request.temple;
+    if (name == u"--credit"_s)
+        return &request.credit;
+    return nullptr;
+}
+
 QString Hex(char16_t u, int digits) {
     return QString::number(u, 16).toUpper().rightJustified(digits, u'0');
 }
@@ -100,8 +113,8 @@ QString Usage() {
     return HelpText(Help());
 }
 
-QString UsageHint() {
-    return xy::UsageHint(Help());
+QString UsageErrorText(const QString& problem) {
+    return xy::UsageErrorText(Help(), problem);
 }
 
 QString Version() {
@@ -195,28 +208,14 @@ Command ParseCommand(const QStringList& arguments) {
             optionsEnd = true;
         } else if (name == u"--json"_s && equals < 0) {
             jsonGiven = true;
-        } else if (name == u"--monster"_s || name == u"--skill"_s) {
-            QString value;
-            if (equals > 0) {
-                value = arg.mid(equals + 1);
-            } else {
-                if (i + 1 >= args.size())
-                    return UsageError(name + u" needs a value"_s);
-                value = args[++i];
-            }
-            (name == u"--monster"_s ? command.request.monster : command.request.skill) = value;
-            choiceGiven = true;
-        } else if (name == u"--temple"_s || name == u"--credit"_s) {
-            QString value;
-            if (equals > 0) {
-                value = arg.mid(equals + 1);
-            } else {
-                if (i + 1 >= args.size())
-                    return UsageError(name + u" needs a value"_s);
-                value = args[++i];
-            }
-            (name == u"--temple"_s ? command.request.temple : command.request.credit) = value;
-            otherLoopGiven = true;
+        } else if (QString* field = OptionField(command.request, name)) {
+            if (equals > 0)
+                *field = arg.mid(equals + 1);
+            else if (i + 1 < args.size())
+                *field = args[++i];
+            else
+                return UsageError(name + u" needs a value"_s);
+            (name == u"--monster"_s || name == u"--skill"_s ? choiceGiven : otherLoopGiven) = true;
         } else {
             // A folder whose name starts with "-" comes after "--" (or as ./-name).
             return UsageError(u"unknown option "_s + VisibleText(arg));
@@ -235,8 +234,6 @@ Command ParseCommand(const QStringList& arguments) {
             (command.request.credit.isEmpty() ? 0 : 1) >
         1)
         return UsageError(u"--temple, --credit and --monster/--skill exclude each other"_s);
-    if (command.plan && jsonGiven)
-        return UsageError(u"--json goes with status"_s);
     if (command.plan && command.folders.size() > 1)
         return UsageError(u"plan takes one working folder, then start or stop"_s);
     command.json = jsonGiven;

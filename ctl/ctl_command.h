@@ -34,9 +34,9 @@ struct Command {
 
 // arguments[0] is the program.
 Command ParseCommand(const QStringList& arguments);
-// The whole help; the usage line and a pointer to --help, for a usage error; the version line.
+// The whole help; a usage error with the usage line and a pointer to --help; the version line.
 QString Usage();
-QString UsageHint();
+QString UsageErrorText(const QString& problem);
 QString Version();
 
 // The text with control characters (and invisible formatting ones) as visible escapes: \n, \r,

@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
         return xy::ctl::kAllAnswered;
     }
     if (!command.error.isEmpty()) {
-        std::fprintf(stderr, "xingye-ctl: %s\n%s", command.error.toUtf8().constData(),
-                     xy::ctl::UsageHint().toUtf8().constData());
+        std::fputs(xy::ctl::UsageErrorText(command.error).toUtf8().constData(), stderr);
         return xy::ctl::kUsage;
     }
     xy::ctl::Output output;

@@ -3,9 +3,9 @@
 // One run of the client: everything a session with the game knows and shares between the window
 // thread and the workers. A test builds a fresh one; nothing mutable hides in a global.
 
+#include "game/player_news.h"
 #include "game/records.h"
 #include "game/reference_data.h"
-#include "game/player_news.h"
 #include "game/run_events.h"
 #include "net/packet_log.h"
 #include "net/packet_sender.h"

@@ -221,11 +221,10 @@ private:
             }
             if (m_flushing && m_queue.empty())
                 break;
-            const qint64 waitMs = NextWake(now) - now;
-            const auto real = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::duration<double, std::milli>(static_cast<double>(waitMs) *
-                                                          std::max(TimeScale(), 1e-6)));
-            m_wake.wait_for(lock, std::min<std::chrono::nanoseconds>(real, std::chrono::hours(1)));
+            // At most a minute of the game's clock (NextWake), in real time.
+            const int waitMs = static_cast<int>(NextWake(now) - now);
+            m_wake.wait_for(lock, std::min<std::chrono::nanoseconds>(ScaledDuration(waitMs),
+                                                                     std::chrono::hours(1)));
         }
     }
 

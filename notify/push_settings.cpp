@@ -24,10 +24,6 @@ std::optional<QTime> ParseTime(const QString& text) {
     return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
 }
 
-QString TimeText(const std::optional<QTime>& time) {
-    return time ? time->toString(QStringLiteral("HH:mm")) : QString();
-}
-
 } // namespace
 
 OutboxRules PushSettings::Rules() const {
@@ -55,7 +51,7 @@ QString PushSettings::NewChannelId(ServiceKind kind) const {
 QString QuietHoursText(const QuietHours& quiet) {
     if (!quiet.from || !quiet.to)
         return {};
-    return TimeText(quiet.from) + u'-' + TimeText(quiet.to);
+    return TimeOfDayText(quiet.from) + u'-' + TimeOfDayText(quiet.to);
 }
 
 std::optional<QuietHours> ParseQuietHours(const QString& text) {
@@ -125,10 +121,9 @@ PushSettings ReadPushSettings(const PlayOptionsFile& options, const QMap<QString
     }
 
     const QString levelUp = value(kPush, QStringLiteral("level_up")).toLower();
-    if (levelUp == u"true" || levelUp == u"1" || levelUp == u"yes" || levelUp == u"on")
-        settings.levelUp = true;
-    else if (!levelUp.isEmpty() && levelUp != u"false" && levelUp != u"0" && levelUp != u"no" &&
-             levelUp != u"off")
+    if (const std::optional<bool> on = ParseBool(levelUp))
+        settings.levelUp = *on;
+    else if (!levelUp.isEmpty())
         Problem(problems, QStringLiteral("level_up"), levelUp);
 
     const QString quiet = value(kPush, QStringLiteral("quiet"));
@@ -176,7 +171,7 @@ void WritePushSettings(PlayOptionsFile& options, const PushSettings& settings) {
     options.SetValue(kPush, QStringLiteral("level_up"),
                      settings.levelUp ? QStringLiteral("true") : QStringLiteral("false"));
     options.SetValue(kPush, QStringLiteral("quiet"), QuietHoursText(settings.quiet));
-    options.SetValue(kPush, QStringLiteral("digest_at"), TimeText(settings.digestAt));
+    options.SetValue(kPush, QStringLiteral("digest_at"), TimeOfDayText(settings.digestAt));
     options.SetValue(kPush, QStringLiteral("proxy"), settings.proxy.trimmed());
     options.SetValue(kPush, QStringLiteral("ca_file"), settings.caFile.trimmed());
 }

@@ -1,8 +1,8 @@
 #include "zone_login_reply.h"
 
-#include "app/exit_codes.h"
 #include "net/command_codes.h"
 #include "net/packet_codec.h"
+#include "util/exit_codes.h"
 #include "util/gbk.h"
 
 namespace xy {
@@ -78,7 +78,7 @@ LoginOutcome OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view pa
         target.shell.HideMainWindow();
         target.shell.ShowMessage(QStringLiteral("操作失败(进入服务武器次数过多)"),
                                  kDefaultMessageTitle);
-        target.shell.EndProgram(app::ExitLoginRefused);
+        target.shell.EndProgram(ExitLoginRefused);
         return reply.outcome;
     case LoginOutcome::RoomFull:
         target.log.AppendLog(GBK("房间已满，正在重新尝试"));
@@ -90,7 +90,7 @@ LoginOutcome OnZoneLoginReply(const ZoneLoginTarget& target, std::string_view pa
         TellRefused(target.ctx, QStringLiteral("游戏拒绝登录：操作失败(服务器出错)，客户端已退出"));
         target.shell.HideMainWindow();
         target.shell.ShowMessage(QStringLiteral("操作失败(服务器出错)"), kDefaultMessageTitle);
-        target.shell.EndProgram(app::ExitLoginRefused);
+        target.shell.EndProgram(ExitLoginRefused);
         return reply.outcome;
     case LoginOutcome::Success:
         break;

@@ -1,7 +1,7 @@
 #include "zone_session.h"
 
-#include "app/exit_codes.h"
 #include "util/delay.h"
+#include "util/exit_codes.h"
 #include "util/gbk.h"
 
 #include <QEventLoop>
@@ -23,7 +23,7 @@ ZoneSession::ZoneSession(ZoneLink& link, PacketSender& sender, const SessionValu
 bool ZoneSession::ConnectZone(const Text& zoneConnectionText) {
     if (!TryConnectZone(zoneConnectionText)) {
         m_shell.ShowMessage(ConnectFailedMessage(zoneConnectionText), QStringLiteral("提示"));
-        m_shell.EndProgram(app::ExitNoConnection);
+        m_shell.EndProgram(ExitNoConnection);
         return false;
     }
     return true;

@@ -117,8 +117,7 @@ NotifyPage::NotifyPage(QWidget* parent) : QWidget(parent) {
 void NotifyPage::SetSettings(const notify::PushSettings& settings) {
     m_settings = settings;
     m_quiet->setText(notify::QuietHoursText(settings.quiet));
-    m_digest->setText(settings.digestAt ? settings.digestAt->toString(QStringLiteral("HH:mm"))
-                                        : QString());
+    m_digest->setText(TimeOfDayText(settings.digestAt));
     m_levelUp->setChecked(settings.levelUp);
     m_proxy->setText(settings.proxy);
     m_currentId.clear();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -21,8 +22,14 @@ namespace {
 
 using EndKind = plan::TaskEnd::Kind;
 
+// In the order of the 直到 list.
 constexpr EndKind kEnds[] = {EndKind::None, EndKind::Battles, EndKind::Minutes, EndKind::Level,
                              EndKind::At};
+constexpr int kEndCount = static_cast<int>(std::size(kEnds));
+
+EndKind EndAt(int index) {
+    return kEnds[std::clamp(index, 0, kEndCount - 1)];
+}
 
 QComboBox* EditableBox(const QStringList& items) {
     auto* box = new QComboBox;
@@ -135,7 +142,7 @@ void PlanTaskDialog::ShowKind(int index) {
 }
 
 void PlanTaskDialog::ShowEnd(int index) {
-    const EndKind kind = kEnds[std::clamp(index, 0, 4)];
+    const EndKind kind = EndAt(index);
     m_untilCount->setEnabled(kind == EndKind::Battles || kind == EndKind::Minutes ||
                              kind == EndKind::Level);
     m_untilAt->setEnabled(kind == EndKind::At);
@@ -154,7 +161,7 @@ void PlanTaskDialog::SetTask(const plan::PlanTask& task) {
     m_method->setCurrentIndex(std::clamp(task.method, 0, plan::kTempleMethods - 1));
     m_pet->setEditText(task.pet);
     m_project->setCurrentIndex(std::clamp(task.project, 0, plan::kCreditProjects - 1));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kEndCount; ++i)
         if (kEnds[i] == task.until.kind)
             m_until->setCurrentIndex(i);
     ShowEnd(m_until->currentIndex());
@@ -191,7 +198,7 @@ plan::PlanTask PlanTaskDialog::Task() const {
         task.project = m_project->currentIndex();
         break;
     }
-    task.until.kind = kEnds[std::clamp(m_until->currentIndex(), 0, 4)];
+    task.until.kind = EndAt(m_until->currentIndex());
     if (task.until.kind == EndKind::At)
         task.until.at = QTime(m_untilAt->time().hour(), m_untilAt->time().minute());
     else if (task.until.kind != EndKind::None)

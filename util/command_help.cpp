@@ -49,8 +49,8 @@ QString HelpText(const CommandHelp& help) {
         text += u"\n选项：\n"_s;
         for (const auto& option : help.options) {
             const QStringList lines = option.text.split(u'\n');
-            text += QString(kIndent, u' ') + Padded(option.names, width + kGap) +
-                    lines.first() + u'\n';
+            text +=
+                QString(kIndent, u' ') + Padded(option.names, width + kGap) + lines.first() + u'\n';
             for (qsizetype i = 1; i < lines.size(); ++i)
                 text += under + lines[i] + u'\n';
         }
@@ -64,7 +64,7 @@ QString HelpText(const CommandHelp& help) {
 }
 
 QString UsageErrorText(const CommandHelp& help, const QString& problem) {
-    return u"%1: %2\n%3\n详细说明：%1 --help\n"_s.arg(help.program, problem, UsageLine(help));
+    return help.program + u": "_s + problem + u'\n' + UsageHint(help);
 }
 
 QString UsageHint(const CommandHelp& help) {

@@ -2,7 +2,7 @@
 // each, on a clock axis whose span the title names.
 
 #include "accounts/accounts_chart_api.h"
-#include "util/plot_ticks.h"
+#include "ui/stats_charts/count_axis.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -50,8 +50,7 @@ void Show(QChart* chart, const std::vector<xy::accounts::ExpSeries>& accounts, q
         chart->removeAxis(axis);
 
     qint64 earliest = nowMs;
-    // Accounts that have not earned yet still get an axis with numbers worth reading.
-    double top = 100;
+    double top = 0;
     for (const xy::accounts::ExpSeries& account : accounts) {
         for (const xy::accounts::ExpPoint& point : account.points) {
             earliest = std::min(earliest, point.atMs);
@@ -68,14 +67,7 @@ void Show(QChart* chart, const std::vector<xy::accounts::ExpSeries>& accounts, q
     x->setRange(QDateTime::fromMSecsSinceEpoch(end - span.ms), QDateTime::fromMSecsSinceEpoch(end));
     x->setTickCount(static_cast<int>(span.ms / span.stepMs) + 1);
 
-    const xy::RoundTicks ticks = xy::RoundTicksFor(top);
-    auto* y = new QCategoryAxis;
-    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    y->setStartValue(0);
-    for (int i = 0; i <= ticks.steps; ++i)
-        y->append(xy::CountText(i * ticks.step), i * ticks.step);
-    y->setRange(0, ticks.Top());
-    y->setTitleText(QStringLiteral("每小时经验"));
+    QCategoryAxis* y = xy::ui::NewCountAxis(top, QStringLiteral("每小时经验"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
 

@@ -2,8 +2,8 @@
 // service manager reads, the demo script that a second run must not spoil, and the player's guide
 // with its pictures.
 
-#include "app/exit_codes.h"
 #include "app/service_settings.h"
+#include "util/exit_codes.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +76,7 @@ TEST(ServiceUnit, SystemdAcceptsItAndItStopsRestartingForWhatARestartCannotMend)
                                       QRegularExpression::MultilineOption);
         return line.match(text).captured(1).trimmed();
     };
-    using namespace xy::app;
+    using namespace xy;
     EXPECT_EQ(value(u"RestartPreventExitStatus"_s).split(u' '),
               (QStringList{QString::number(ExitUsage), QString::number(ExitLoginRefused),
                            QString::number(ExitSignInNeeded), QString::number(ExitUpdateNeeded)}));

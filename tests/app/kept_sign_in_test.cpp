@@ -7,13 +7,13 @@
 #include "app/client_app.h"
 #include "app/control_bridge.h"
 #include "app/end_program.h"
-#include "app/exit_codes.h"
 #include "app/settings_files.h"
 #include "app/sign_in_browser.h"
 #include "sim/simulator.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/window_registry.h"
+#include "util/exit_codes.h"
 #include "web/cookie_store.h"
 #include "web/kept_sign_in.h"
 
@@ -273,7 +273,7 @@ TEST_F(KeptSignInRun, AnUnattendedClientThatNeedsASignInEndsWithItsExitCode) {
     simulator->ExpireWebSession();
     simulator->CloseZoneConnection();
     ASSERT_TRUE(QTest::qWaitFor([&] { return endCode.has_value(); }, 30000));
-    EXPECT_EQ(endCode, app::ExitSignInNeeded);
+    EXPECT_EQ(endCode, ExitSignInNeeded);
     EXPECT_EQ(client->Windows().SignIn(), nullptr);
     EXPECT_TRUE(news.Events().contains(QStringLiteral("sign-in-needed")));
     EXPECT_TRUE(messages.isEmpty());

@@ -4,7 +4,6 @@
 
 #include "app/client_app.h"
 #include "app/end_program.h"
-#include "app/exit_codes.h"
 #include "app/settings_files.h"
 #include "app/sign_in_browser.h"
 #include "demo/process_usage.h"
@@ -13,6 +12,7 @@
 #include "ui/message_box.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
+#include "util/exit_codes.h"
 #include "util/gbk.h"
 #include "web/cookie_store.h"
 
@@ -215,7 +215,7 @@ TEST_F(SignInTest, ANewVersionEndsTheProgramWhenThePlayerSaysNo) {
     EXPECT_EQ(messages[0].kind, ui::MessageKind::YesNo);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("最新版本：V1.1")));
     EXPECT_EQ(messages[0].title, QStringLiteral("最新版本:1.1当前版本:V1.0   "));
-    EXPECT_EQ(endCode, app::ExitUpdateNeeded);
+    EXPECT_EQ(endCode, ExitUpdateNeeded);
     EXPECT_TRUE(urls.opened.isEmpty());
     // It ends before the working folders are made and before the login page is asked for.
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("work"))).exists());
@@ -229,7 +229,7 @@ TEST_F(SignInTest, ANewVersionOpensThePackageWhenThePlayerSaysYesAndStillEnds) {
     answerYes = true;
     StartAgainst(options);
 
-    EXPECT_EQ(endCode, app::ExitUpdateNeeded);
+    EXPECT_EQ(endCode, ExitUpdateNeeded);
     ASSERT_EQ(urls.opened.size(), 1);
     EXPECT_TRUE(urls.opened[0].endsWith(QStringLiteral("/xywg.zip")));
     EXPECT_EQ(client->Windows().SignIn(), nullptr);
@@ -289,7 +289,7 @@ TEST_F(SignInTest, AnUpdateFileThatCannotBeReadIsSaidAsSuchAndEndsTheProgram) {
         EXPECT_TRUE(messages[0].text.contains(c.why)) << messages[0].text.toStdString();
         EXPECT_TRUE(messages[0].text.contains(QStringLiteral("update_file_url")));
         EXPECT_FALSE(messages[0].text.contains(QStringLiteral("新版本")));
-        EXPECT_EQ(endCode, app::ExitNoConnection);
+        EXPECT_EQ(endCode, ExitNoConnection);
         EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("work"))).exists());
         client.reset();
         simulator.reset();
@@ -305,7 +305,7 @@ TEST_F(SignInTest, WithNobodyToClickNoBoxWaitsAndEachEndHasItsCode) {
         options.versionText = QStringLiteral("1.1");
         StartAgainst(options);
         EXPECT_TRUE(messages.isEmpty());
-        EXPECT_EQ(endCode, app::ExitUpdateNeeded);
+        EXPECT_EQ(endCode, ExitUpdateNeeded);
         EXPECT_TRUE(
             RunLog().contains(QStringLiteral("有新版本 V1.1（当前版本 V1.0），请先更新再启动")))
             << RunLog().toStdString();
@@ -325,7 +325,7 @@ TEST_F(SignInTest, WithNobodyToClickNoBoxWaitsAndEachEndHasItsCode) {
         ini.replace(QByteArray("zone_port="), "zone_port=" + closedPort + "\n; was=");
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return endCode.has_value(); }, 60000));
-    EXPECT_EQ(endCode, app::ExitNoConnection);
+    EXPECT_EQ(endCode, ExitNoConnection);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(RunLog().contains(QStringLiteral("与服务器连接失败 连接 127.0.0.1:") +
                                   QString::fromLatin1(closedPort)))

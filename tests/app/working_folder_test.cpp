@@ -96,8 +96,8 @@ TEST(CommandLine, WithoutOptionsUsesTheDefaultFolder) {
 
 TEST(CommandLine, RefusesANameThatWasNotUtf8) {
     // What the bytes ff fe of a name become on their way into the program.
-    const QString bad = u"/tmp/bad"_s + QChar(QChar::ReplacementCharacter) +
-                        QChar(QChar::ReplacementCharacter);
+    const QString bad =
+        u"/tmp/bad"_s + QChar(QChar::ReplacementCharacter) + QChar(QChar::ReplacementCharacter);
     EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--workdir"_s, bad}).error.contains(u"UTF-8"_s));
     EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--config"_s, bad}).error.contains(u"UTF-8"_s));
     EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--workdir"_s, u"/tmp/账号一"_s}).error.isEmpty());

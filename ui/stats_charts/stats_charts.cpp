@@ -1,6 +1,7 @@
 // The statistics plots: experience per hour over the session (a line) and experience per day over
 // the last 14 days (bars).
 
+#include "ui/stats_charts/count_axis.h"
 #include "ui/stats_charts_api.h"
 #include "util/plot_ticks.h"
 
@@ -31,19 +32,10 @@ QChartView* MakeView(const QString& objectName, const QString& title, QWidget* p
     return view;
 }
 
-// The series on the given x axis and a value axis from 0 to the first round value above the
-// highest, its ticks labelled as a player counts ("8,000", "12万").
+// The series on the given x axis and a count axis up to the highest value.
 void AttachAxes(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, double highest,
                 const QString& valueTitle) {
-    // An empty plot still gets numbers worth reading.
-    const xy::RoundTicks ticks = xy::RoundTicksFor(std::max(highest, 100.0));
-    auto* y = new QCategoryAxis;
-    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    y->setStartValue(0);
-    for (int i = 0; i <= ticks.steps; ++i)
-        y->append(xy::CountText(i * ticks.step), i * ticks.step);
-    y->setRange(0, ticks.Top());
-    y->setTitleText(valueTitle);
+    QCategoryAxis* y = xy::ui::NewCountAxis(highest, valueTitle);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);

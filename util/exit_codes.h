@@ -3,7 +3,7 @@
 // The client's exit codes, so that a service manager or a script can tell a refusal that a
 // restart cannot mend from a failure worth another try.
 
-namespace xy::app {
+namespace xy {
 
 enum ExitCode : int {
     ExitOk = 0,
@@ -16,4 +16,4 @@ enum ExitCode : int {
     ExitUpdateNeeded = 7, // the maker's update file names another version
 };
 
-} // namespace xy::app
+} // namespace xy
