@@ -73,7 +73,8 @@ void CapturePlan(controllers::PlanController& plan, RunContext& ctx, const WildB
             if (QWidget* focused = window->focusWidget())
                 focused->clearFocus();
             save(window, QStringLiteral("plan-window"));
-            window->StartButton()->click(); // stop: the battle in progress finishes
+            if (planned->Active())
+                window->StartButton()->click(); // stop: the battle in progress finishes
             WhenReady(
                 planned, [loop] { return loop->Loop().IsIdle(); },
                 [window, done] {
