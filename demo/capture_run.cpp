@@ -9,6 +9,7 @@
 #include "demo/capture_wait.h"
 #include "demo/options_capture.h"
 #include "demo/pet_bag_capture.h"
+#include "demo/plan_capture.h"
 #include "demo/reconnect_capture.h"
 #include "demo/statistics_capture.h"
 #include "demo/warehouse_capture.h"
@@ -80,8 +81,12 @@ void CaptureRun::Finish() {
                                             CaptureStatistics(
                                                 m_client.Statistics(), save, [this, save] {
                                                     CaptureOptions(
-                                                        m_client.Unattended(), save,
-                                                        [this] { m_client.EndProgram(0); });
+                                                        m_client.Unattended(), save, [this, save] {
+                                                            CapturePlan(
+                                                                m_client.Plan(), m_client.Context(),
+                                                                m_client.WildBattle(), save,
+                                                                [this] { m_client.EndProgram(0); });
+                                                        });
                                                 });
                                         });
                                 },

@@ -1,8 +1,10 @@
 #include "options_capture.h"
 
 #include "controllers/unattended_play_controller.h"
+#include "ui/notify_page.h"
 #include "ui/options_window.h"
 
+#include <QListWidget>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -14,6 +16,26 @@ namespace {
 // A moment for a page to be laid out and painted before it is grabbed.
 constexpr int kPageSettleMs = 300;
 
+// The page 通知 as a player fills it in: a webhook to their own server and a Bark channel whose
+// key was saved before (the page never shows it). Only shown: the window closes unsaved.
+void ShowDemoChannels(ui::NotifyPage& page) {
+    notify::PushSettings settings = page.Settings();
+    notify::PushChannel webhook;
+    webhook.kind = notify::ServiceKind::Webhook;
+    webhook.id = settings.NewChannelId(webhook.kind);
+    webhook.address = QStringLiteral("https://example.com/xingye-hook");
+    webhook.events = notify::EventChoice::Trouble;
+    settings.channels.push_back(webhook);
+    notify::PushChannel bark;
+    bark.kind = notify::ServiceKind::Bark;
+    bark.id = settings.NewChannelId(bark.kind);
+    bark.key = QStringLiteral("demo-device-key");
+    settings.channels.push_back(bark);
+    settings.quiet = *notify::ParseQuietHours(QStringLiteral("00:00-07:00"));
+    page.SetSettings(settings);
+    page.ChannelList()->setCurrentRow(static_cast<int>(settings.channels.size()) - 1);
+}
+
 void SavePage(QPointer<ui::OptionsWindow> window, QPointer<QTabWidget> pages, int page,
               std::function<void(QWidget*, const QString&)> save, std::function<void()> done) {
     if (window == nullptr || pages == nullptr || page >= pages->count()) {
@@ -22,10 +44,16 @@ void SavePage(QPointer<ui::OptionsWindow> window, QPointer<QTabWidget> pages, in
         done();
         return;
     }
+    if (auto* notify = qobject_cast<ui::NotifyPage*>(pages->widget(page)))
+        ShowDemoChannels(*notify);
     pages->setCurrentIndex(page);
     QTimer::singleShot(kPageSettleMs, window, [=] {
-        if (window != nullptr)
+        if (window != nullptr) {
+            // No focus frame on the tab in the picture.
+            if (QWidget* focused = window->focusWidget())
+                focused->clearFocus();
             save(window, QStringLiteral("options-window-%1").arg(page + 1));
+        }
         SavePage(window, pages, page + 1, save, done);
     });
 }

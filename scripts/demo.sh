@@ -119,6 +119,19 @@ else
         echo "demo: the accounts' simulator did not start; see $logs/accounts-simulator.log" >&2
         exit 1
     fi
+    # The first account has a plan of the day, which its row shows in the column 计划.
+    cat >"$accounts/account-1/plan.ini" <<'PLAN'
+[plan]
+version = 1
+repeat = daily
+[task1]
+kind = wild
+until = minutes:60
+[task2]
+kind = credit
+project = 2
+until = at:23:00
+PLAN
     printf '[folders]\nsize=2\n1\\path=%s\n2\\path=%s\n' \
         "$PWD/$accounts/account-1" "$PWD/$accounts/account-2" >"$accounts/accounts.ini"
     echo "The accounts window: two accounts signing in one after another, then fighting ..."

@@ -1,11 +1,13 @@
 // What ships beside the programs: the example config.ini a player copies, the service unit a
-// service manager reads, and the demo script that a second run must not spoil.
+// service manager reads, the demo script that a second run must not spoil, and the player's guide
+// with its pictures.
 
 #include "app/service_settings.h"
 #include "util/exit_codes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -140,6 +142,27 @@ TEST(Demo, ASecondRunIsRefusedAtOnceAndTouchesNothing) {
     EXPECT_EQ(ReadFile(config.fileName()), QByteArray("the first demo's settings"));
     EXPECT_EQ(QDir(demo.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               (QStringList{u"config.ini"_s, u"demo.lock"_s}));
+}
+
+// The guide shows every picture kept for it, each one it shows is there, and each stays small
+// enough for a quick page (a palette PNG of a few dozen kilobytes).
+TEST(Guide, ShowsEveryKeptPictureAndEachPictureItShowsExists) {
+    const QString guide = QString::fromUtf8(ReadFile(kSource + u"/docs/使用说明.md"_s));
+    ASSERT_FALSE(guide.isEmpty());
+    QStringList shown;
+    static const QRegularExpression picture(u"!\\[[^\\]]*\\]\\(images/([^)\\s]+)\\)"_s);
+    for (const QRegularExpressionMatch& match : picture.globalMatch(guide))
+        shown.append(match.captured(1));
+    shown.removeDuplicates();
+    shown.sort();
+    const QDir images(kSource + u"/docs/images"_s);
+    EXPECT_EQ(shown.join(u' ').toStdString(),
+              images.entryList({u"*.png"_s}, QDir::Files, QDir::Name).join(u' ').toStdString());
+    for (const QString& name : shown) {
+        const QFileInfo file(images.filePath(name));
+        EXPECT_TRUE(file.exists()) << name.toStdString();
+        EXPECT_LT(file.size(), 40 * 1024) << name.toStdString();
+    }
 }
 
 } // namespace
