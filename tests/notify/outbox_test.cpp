@@ -191,5 +191,33 @@ TEST_F(OutboxTest, WhatIsQueuedAtTheEndStillGoesOut) {
     EXPECT_EQ(receiver.Requests().size(), 1);
 }
 
+TEST_F(OutboxTest, RepeatsAndHeldMessagesStillGoOutAtTheEnd) {
+    SetTimeScale(1.0);
+    notify::OutboxRules rules;
+    rules.quiet = {QTime(0, 0), QTime(7, 0)};
+    // Several channels, so that the end finds some of them still asleep in their waits.
+    constexpr int kChannels = 8;
+    PushReceiver receiver;
+    std::vector<notify::PushChannel> channels;
+    for (int i = 0; i < kChannels; ++i) {
+        notify::PushChannel channel = ChannelAt(receiver, ServiceKind::Webhook, "/hook");
+        channel.id = QStringLiteral("hook%1").arg(i);
+        channels.push_back(channel);
+    }
+    auto outbox = MakeOutbox(QDateTime(QDate(2027, 1, 3), QTime(6, 0)), channels, rules);
+    outbox->Post(SampleMessage(u"sign-in-needed"_qs, {})); // not held, so the repeat is folded
+    outbox->Post(SampleMessage(u"sign-in-needed"_qs, {}));
+    outbox->Post(SampleMessage(u"login-refused"_qs, {})); // held for the morning
+    ASSERT_TRUE(receiver.WaitForRequests(kChannels, 2s));
+    std::this_thread::sleep_for(50ms); // every channel back in its wait
+    outbox.reset(); // the client ends long before the ten minutes and the quiet hours are over
+    const QList<ReceivedRequest> requests = receiver.Requests();
+    EXPECT_EQ(requests.size(), 3 * kChannels);
+    int folded = 0;
+    for (const ReceivedRequest& request : requests)
+        folded += JsonOf(request.body)["title"].toString().endsWith(u" ×2") ? 1 : 0;
+    EXPECT_EQ(folded, kChannels);
+}
+
 } // namespace
 } // namespace xy::test
