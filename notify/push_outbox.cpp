@@ -97,9 +97,10 @@ public:
         m_wake.notify_all();
     }
 
-    bool Idle() {
-        std::lock_guard lock(m_mutex);
-        return m_queue.empty() && !m_sending;
+    // Until the run has ended (after a flush: all sent or given up), or deadline (real time).
+    void WaitUntilDone(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(m_mutex);
+        m_doneChanged.wait_until(lock, deadline, [this] { return m_done; });
     }
 
     void Stop() {
@@ -200,6 +201,12 @@ private:
 
     void Run() {
         std::unique_lock lock(m_mutex);
+        RunUntilEnd(lock);
+        m_done = true;
+        m_doneChanged.notify_all();
+    }
+
+    void RunUntilEnd(std::unique_lock<std::mutex>& lock) {
         while (!m_stop) {
             const qint64 now = Now();
             Release(now);
@@ -254,12 +261,14 @@ private:
     Options m_options;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_doneChanged;
     std::deque<Pending> m_queue;
     std::vector<PushMessage> m_held;
     std::map<QString, Fold> m_folds;
     bool m_stop = false;
     bool m_sending = false;
     bool m_flushing = false;
+    bool m_done = false; // the run is over: nothing more goes out
     std::chrono::steady_clock::time_point m_flushDeadline;
     std::atomic<bool> m_abandoned{false};
     std::thread m_thread;
@@ -275,10 +284,10 @@ PushOutbox::~PushOutbox() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFlushMs);
     for (const auto& worker : m_workers)
         worker->Flush(deadline);
-    for (const auto& worker : m_workers) {
-        while (!worker->Idle() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Not "nothing queued": a worker still asleep has not yet moved its folded repeats and held
+    // messages into its queue. Each run ends by itself once its flush is through.
+    for (const auto& worker : m_workers)
+        worker->WaitUntilDone(deadline);
     m_workers.clear();
 }
 

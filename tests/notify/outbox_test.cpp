@@ -191,6 +191,24 @@ TEST_F(OutboxTest, WhatIsQueuedAtTheEndStillGoesOut) {
     EXPECT_EQ(receiver.Requests().size(), 1);
 }
 
+TEST_F(OutboxTest, AFoldedRepeatOfTheOnlyChannelStillGoesOutAtTheEnd) {
+    SetTimeScale(1.0);
+    // One channel, as most players have: the end must not find it idle before it has woken up
+    // and moved its folded repeat into the queue. Several rounds, since that is a race.
+    for (int round = 0; round < 10; ++round) {
+        PushReceiver receiver;
+        auto outbox = MakeOutbox(kNoon, {ChannelAt(receiver, ServiceKind::Webhook, "/hook")});
+        outbox->Post(SampleMessage());
+        outbox->Post(SampleMessage());
+        ASSERT_TRUE(receiver.WaitForRequests(1, 2s));
+        std::this_thread::sleep_for(20ms); // the channel back in its wait
+        outbox.reset();
+        const QList<ReceivedRequest> requests = receiver.Requests();
+        ASSERT_EQ(requests.size(), 2) << "round " << round;
+        EXPECT_TRUE(JsonOf(requests[1].body)["title"].toString().endsWith(u" ×2"));
+    }
+}
+
 TEST_F(OutboxTest, RepeatsAndHeldMessagesStillGoOutAtTheEnd) {
     SetTimeScale(1.0);
     notify::OutboxRules rules;
