@@ -214,13 +214,11 @@ private:
                 break;
             if (!m_queue.empty() && (m_queue.front().nextTryMs <= now || m_flushing)) {
                 const PushMessage message = m_queue.front().message;
-                m_sending = true;
                 lock.unlock();
                 const DeliveryResult result =
                     Deliver(m_channel, message, m_rules.network, m_abandoned,
                             QDateTime::currentMSecsSinceEpoch());
                 lock.lock();
-                m_sending = false;
                 if (m_stop)
                     break; // abandoned: a worker that takes over sends it again
                 Settle(result, Now());
@@ -266,7 +264,6 @@ private:
     std::vector<PushMessage> m_held;
     std::map<QString, Fold> m_folds;
     bool m_stop = false;
-    bool m_sending = false;
     bool m_flushing = false;
     bool m_done = false; // the run is over: nothing more goes out
     std::chrono::steady_clock::time_point m_flushDeadline;
