@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/support/file_mode.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -34,6 +36,8 @@
 #include <sys/stat.h>
 
 using namespace xy;
+
+using test::ModeOf;
 
 namespace {
 
@@ -52,13 +56,6 @@ private:
     mutable std::mutex m_mutex;
     QStringList m_events;
 };
-
-unsigned ModeOf(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0;
-    return info.st_mode & 0777;
-}
 
 QByteArray Read(const QString& path) {
     QFile file(path);

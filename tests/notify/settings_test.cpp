@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/file_mode.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,12 +17,6 @@ namespace xy::test {
 namespace {
 
 using notify::ServiceKind;
-
-int ModeOf(const QString& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
-    return static_cast<int>(info.st_mode & 0777);
-}
 
 TEST(PushSettings, TheSimplestFormIsOneWebhookForEveryEvent) {
     const PlayOptionsFile file =
@@ -88,7 +84,7 @@ TEST(SecretFile, IsTheUsersAloneFromItsFirstByte) {
     const bool written = notify::WriteSecretFile(path, {{u"ding.key"_qs, u"a=b\nc"_qs}});
     ::umask(old);
     ASSERT_TRUE(written);
-    EXPECT_EQ(ModeOf(path), 0600);
+    EXPECT_EQ(ModeOf(path), 0600u);
     const notify::SecretFileContent read = notify::ReadSecretFile(path);
     EXPECT_TRUE(read.problem.isEmpty());
     EXPECT_EQ(read.values.value(u"ding.key"_qs), u"a=b\nc");
@@ -105,7 +101,7 @@ TEST(SecretFile, AFileOthersCanReadIsNotUsed) {
     EXPECT_FALSE(read.problem.contains(u'k'));
     // Writing again makes it the user's alone.
     ASSERT_TRUE(notify::WriteSecretFile(path, {{u"ding.key"_qs, u"k2"_qs}}));
-    EXPECT_EQ(ModeOf(path), 0600);
+    EXPECT_EQ(ModeOf(path), 0600u);
 }
 
 } // namespace

@@ -13,12 +13,16 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "tests/support/file_mode.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace xy;
+
+using test::ModeOf;
 
 namespace {
 
@@ -32,13 +36,6 @@ QNetworkCookie Lasting(const QByteArray& name, const QByteArray& value,
     if (!domain.isEmpty())
         cookie.setDomain(domain);
     return cookie;
-}
-
-unsigned ModeOf(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0;
-    return info.st_mode & 0777;
 }
 
 QByteArray Read(const QString& path) {
