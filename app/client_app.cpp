@@ -3,6 +3,7 @@
 #include "app/end_program.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
+#include "bind/activity_binding.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/map_controller.h"
@@ -63,6 +64,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
         return ui::PlayerIdentity{QStringFromGbk(m_ctx.profile.Get().nickname),
                                   QStringFromGbk(m_ctx.session.Values().accountNumber)};
     });
+    bind::ShowActivityInMainWindow(m_log, *m_windows);
     connect(m_windows.get(), &ui::WindowRegistry::windowCreated, this, &ClientApp::OnWindowCreated);
     connect(m_windows.get(), &ui::WindowRegistry::endRequested, this, [this](int exitCode) {
         m_ending = true;

@@ -56,6 +56,11 @@ CreditFarmingController::CreditFarmingController(RunContext& ctx, CreditFarmingM
         if (ui::CreditWindow* window = m_windows.Credit())
             window->ShowRound(round);
     });
+    // The list shows the model's project, whoever chose it.
+    connect(&m_model, &CreditFarmingModel::projectChosen, this, [this](int slot) {
+        if (ui::CreditWindow* window = m_windows.Credit())
+            window->ShowProject(slot);
+    });
     connect(&m_model, &CreditFarmingModel::totalsChanged, this, [this] {
         if (ui::CreditWindow* window = m_windows.Credit())
             window->ShowTotals(m_model.Totals());
@@ -123,8 +128,7 @@ void CreditFarmingController::Stop() {
 }
 
 void CreditFarmingController::SetActivity(const QString& text) {
-    if (ui::MainWindow* main = m_windows.Main())
-        main->ShowActivity(text);
+    m_log.ShowActivity(text);
 }
 
 } // namespace xy::controllers

@@ -24,6 +24,11 @@ FastLevellingController::FastLevellingController(RunContext& ctx, FastLevellingM
                     m_model.SetViewOpen(false, -1);
             });
     connect(&m_model.Loop(), &LoopState::changed, this, &FastLevellingController::ShowPhase);
+    // The list shows the model's method, whoever chose it.
+    connect(&m_model, &FastLevellingModel::methodChosen, this, [this](int index) {
+        if (ui::FastLevellingWindow* window = m_windows.FastLevelling())
+            window->ShowMethod(index);
+    });
     if (ui::FastLevellingWindow* window = m_windows.FastLevelling())
         OnWindowCreated(ui::WindowKind::FastLevelling, window);
 }
@@ -104,8 +109,7 @@ void FastLevellingController::OnStopped() {
 }
 
 void FastLevellingController::SetActivity(const QString& text) {
-    if (ui::MainWindow* main = m_windows.Main())
-        main->ShowActivity(text);
+    m_log.ShowActivity(text);
 }
 
 } // namespace xy::controllers

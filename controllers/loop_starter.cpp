@@ -9,10 +9,6 @@
 #include "game/pet_request_packets.h"
 #include "game/profile_packets.h"
 #include "session/map_travel.h"
-#include "ui/controls/item_list.h"
-#include "ui/credit_window.h"
-#include "ui/fast_levelling_window.h"
-#include "ui/wild_battle_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
 
@@ -215,18 +211,17 @@ void LoopStarter::StartTemple() {
             return;
         }
     }
-    ui::FastLevellingWindow* window = m_windows.FastLevelling();
-    window->MethodList()->SetCurrentSlot(method);
+    // As the player's choice: the window shows the model's method.
+    m_loops.fast->Model().ChooseMethod(method);
     Click(*m_loops.fast);
 }
 
 void LoopStarter::StartCredit() {
-    ui::CreditWindow* window = m_windows.Credit();
     if (m_task.project < 0 || m_task.project >= plan::kCreditProjects) {
         Fail(u"没有这个学分项目"_s);
         return;
     }
-    window->ProjectList()->SetCurrentSlot(m_task.project);
+    m_loops.credit->Model().ChooseProject(m_task.project);
     Click(*m_loops.credit);
 }
 

@@ -417,8 +417,7 @@ QString PlanController::TaskLabel() const {
 }
 
 void PlanController::ShowActivity(const QString& text) {
-    if (ui::MainWindow* main = m_windows.Main())
-        main->ShowActivity(text);
+    m_log.ShowActivity(text);
 }
 
 void PlanController::Tell(const QString& event, const QString& reason, const QString& text) {

@@ -6,7 +6,6 @@
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/notification.h"
-#include "ui/notify_page.h"
 #include "ui/options_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
@@ -14,7 +13,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLabel>
 
 #include <utility>
 
@@ -87,17 +85,14 @@ void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell, con
         // is back, whether they waited meanwhile or a run cut by the loss ended them.
         for (Loop& loop : m_loops)
             loop.resumeAfter = loop.resumeAfter || (loop.resume && loop.runner->Running());
-        if (ui::MainWindow* main = m_windows.Main()) {
-            m_activityBeforeLoss = main->ActivityLabel()->text();
-            main->ShowActivity(QStringLiteral("正在重新连接...."));
-        }
+        m_activityBeforeLoss = m_log.Activity();
+        m_log.ShowActivity(QStringLiteral("正在重新连接...."));
     });
     connect(m_reconnector.get(), &Reconnector::reconnected, this, [this] {
         m_signingIn = false;
         // The loops that waited go on: 当前状态 says so again.
-        if (ui::MainWindow* main = m_windows.Main();
-            main != nullptr && !m_activityBeforeLoss.isEmpty())
-            main->ShowActivity(m_activityBeforeLoss);
+        if (!m_activityBeforeLoss.isEmpty())
+            m_log.ShowActivity(m_activityBeforeLoss);
         m_activityBeforeLoss.clear();
         for (Loop& loop : m_loops)
             // A worker still finishing takes the resumed loop over.
@@ -131,26 +126,27 @@ void UnattendedPlayController::OpenWindow() {
     if (!m_window) {
         m_window = new ui::OptionsWindow(m_windows.Main());
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_window, &ui::OptionsWindow::saved, this, [this](const PlayOptions& options) {
-            if (m_push)
-                Save(options, m_window->Notify()->Settings());
-            else
-                Save(options);
-        });
-        connect(m_window->Notify(), &ui::NotifyPage::testRequested, this,
+        connect(m_window, &ui::OptionsWindow::saved, this,
+                [this](const PlayOptions& options, const notify::PushSettings& push) {
+                    if (m_push)
+                        Save(options, push);
+                    else
+                        Save(options);
+                });
+        connect(m_window, &ui::OptionsWindow::testRequested, this,
                 [this](const notify::PushChannel& channel) {
                     if (!m_push)
                         return;
                     QPointer<ui::OptionsWindow> window = m_window;
                     m_push->Test(channel, [window, id = channel.id](const QString& answer) {
                         if (window)
-                            window->Notify()->ShowTestAnswer(id, answer);
+                            window->ShowTestAnswer(id, answer);
                     });
                 });
     }
     m_window->SetOptions(Options());
     if (m_push)
-        m_window->Notify()->SetSettings(m_push->Settings());
+        m_window->SetPushSettings(m_push->Settings());
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -192,8 +188,7 @@ void UnattendedPlayController::OnConnectionGone(const QString& why) {
                                                : QStringLiteral("connection-lost");
     // Nothing waits for the connection any more; the loops stopped below say so too.
     m_activityBeforeLoss.clear();
-    if (ui::MainWindow* main = m_windows.Main())
-        main->ShowActivity(QStringLiteral("等待用户操作...."));
+    m_log.ShowActivity(QStringLiteral("等待用户操作...."));
     // The loops of their own kind first: their stop tidies their windows as the player's does.
     for (const auto& stop : m_otherLoops)
         if (stop())

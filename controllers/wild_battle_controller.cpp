@@ -120,8 +120,7 @@ void WildBattleController::OnStopped() {
 // The main window's 当前状态 follows the loop, as it does for the other loops; a loop started
 // again after a reconnection says so again.
 void WildBattleController::SetActivity(const QString& text) {
-    if (ui::MainWindow* main = m_windows.Main())
-        main->ShowActivity(text);
+    m_log.ShowActivity(text);
 }
 
 } // namespace xy::controllers

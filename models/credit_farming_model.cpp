@@ -1,11 +1,14 @@
 #include "credit_farming_model.h"
 
+#include <utility>
+
 namespace xy {
 
 CreditFarmingModel::CreditFarmingModel(QObject* parent) : QObject(parent) {}
 
 void CreditFarmingModel::ChooseProject(int slot) {
-    m_project = slot;
+    if (std::exchange(m_project, slot) != slot)
+        Q_EMIT projectChosen(slot);
 }
 
 void CreditFarmingModel::SetRound(int round) {

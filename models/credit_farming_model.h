@@ -21,7 +21,8 @@ class CreditFarmingModel : public QObject {
 public:
     explicit CreditFarmingModel(QObject* parent = nullptr);
 
-    // Window thread. The slot of the project list; the blank slot and -1 choose none.
+    // Window thread. The slot of the project list; the blank slot and -1 choose none. Emits
+    // projectChosen() on a change.
     void ChooseProject(int slot);
     int Project() const { return m_project; }
 
@@ -36,6 +37,7 @@ public:
     const LoopState& Loop() const { return m_loop; }
 
 Q_SIGNALS:
+    void projectChosen(int slot);
     void roundChanged(int round);
     void totalsChanged();
 

@@ -45,6 +45,13 @@ void StatusLog::AppendLog(std::string_view text) {
         this, [this, line = Text(text)] { Write(line); }, Qt::QueuedConnection);
 }
 
+void StatusLog::ShowActivity(const QString& text) {
+    if (m_activity == text)
+        return;
+    m_activity = text;
+    Q_EMIT activityChanged(text);
+}
+
 void StatusLog::AppendSeparator() {
     AppendLog(SeparatorLine());
 }

@@ -2,7 +2,8 @@
 
 // The status log: the running report of everything the client does, shown in the main window's
 // box 状态. Lines are "·" + text + "\r\n\r\n" in GBK; the log never holds more than 2000 bytes
-// after a write.
+// after a write. Beside it, the one line of what the client does now (当前状态), which whoever
+// changes it writes here and whoever needs it reads here, never from a window's caption.
 
 #include "util/text.h"
 
@@ -47,11 +48,20 @@ public:
     // The whole log in GBK. Window thread only.
     Text Content() const { return m_content; }
 
+    // What the client does now ("等待用户操作....", "急速刷级中.." …). Window thread only;
+    // emits activityChanged() on a change.
+    void ShowActivity(const QString& text);
+    const QString& Activity() const { return m_activity; }
+
+Q_SIGNALS:
+    void activityChanged(const QString& text);
+
 private:
     void Write(const Text& text);
 
     LogSink* m_sink = nullptr;
     Text m_content;
+    QString m_activity = QStringLiteral("等待用户操作....");
 };
 
 } // namespace xy

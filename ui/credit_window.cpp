@@ -52,6 +52,11 @@ int CreditWindow::BlankProject() const {
     return m_projects->SlotCount() - 1;
 }
 
+void CreditWindow::ShowProject(int slot) {
+    if (slot >= 0 && slot != m_projects->CurrentSlot())
+        m_projects->SetCurrentSlot(slot);
+}
+
 void CreditWindow::SetRoundsPerCycle(int rounds) {
     m_progress->setMaximum(rounds);
 }

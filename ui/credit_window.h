@@ -26,6 +26,8 @@ public:
 
     // The blank last slot, current when the window opens.
     int BlankProject() const;
+    // The model's project shown as the chosen slot (after a click, or a start made without one).
+    void ShowProject(int slot);
     // Farming: the stop caption, and a close request hides the window; else the start caption.
     void SetRunning(bool running);
     // The progress bar counts the rounds of a cycle.

@@ -32,6 +32,11 @@ int FastLevellingWindow::BlankMethod() const {
     return m_methods->SlotCount() - 1;
 }
 
+void FastLevellingWindow::ShowMethod(int index) {
+    if (index >= 0 && index != m_methods->CurrentSlot())
+        m_methods->SetCurrentSlot(index);
+}
+
 void FastLevellingWindow::SetRunning(bool running) {
     if (m_running == running)
         return;

@@ -24,6 +24,8 @@ public:
 
     // The blank last item, chosen when the window opens.
     int BlankMethod() const;
+    // The model's method shown as the chosen item (after a click, or a start made without one).
+    void ShowMethod(int index);
     // Running: the stop caption, and a close request hides the window; else the start caption.
     // The designed caption stays until the first run.
     void SetRunning(bool running);

@@ -72,7 +72,7 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     m_save = buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        Q_EMIT saved(Options());
+        Q_EMIT saved(Options(), m_notifyPage->Settings());
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -85,6 +85,7 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     playLayout->addWidget(m_rememberSignIn);
     playLayout->addStretch();
     m_notifyPage = new NotifyPage;
+    connect(m_notifyPage, &NotifyPage::testRequested, this, &OptionsWindow::testRequested);
     m_pages = new QTabWidget;
     m_pages->addTab(play, QStringLiteral("挂机"));
     m_pages->addTab(m_notifyPage, QStringLiteral("通知"));
@@ -105,6 +106,14 @@ void OptionsWindow::SetOptions(const PlayOptions& options) {
     m_hours->setValue(options.stop.hours);
     m_at->setText(TimeOfDayText(options.stop.at));
     m_notify->setChecked(options.notify);
+}
+
+void OptionsWindow::SetPushSettings(const notify::PushSettings& settings) {
+    m_notifyPage->SetSettings(settings);
+}
+
+void OptionsWindow::ShowTestAnswer(const QString& channelId, const QString& answer) {
+    m_notifyPage->ShowTestAnswer(channelId, answer);
 }
 
 PlayOptions OptionsWindow::Options() const {

@@ -2,9 +2,11 @@
 
 // The window 选项: the options of unattended play (reconnection, stop conditions, the bubble in
 // the notification area, the kept sign-in) on its first page, the push messages on the page 通知.
-// 保存 hands them over with saved() and closes the window; 取消 closes it.
+// 保存 hands them over with saved() and closes the window; 取消 closes it. 测试 is reported with
+// testRequested(), and the answer comes back through ShowTestAnswer().
 
 #include "auto/play_options.h"
+#include "notify/push_settings.h"
 
 #include <QDialog>
 
@@ -25,6 +27,10 @@ public:
     explicit OptionsWindow(QWidget* parent = nullptr);
 
     void SetOptions(const PlayOptions& options);
+    // The push messages' settings on the page 通知.
+    void SetPushSettings(const notify::PushSettings& settings);
+    // The answer to a test of the channel with this id.
+    void ShowTestAnswer(const QString& channelId, const QString& answer);
     // What the controls show; a time of day that is no HH:MM counts as none.
     PlayOptions Options() const;
 
@@ -42,7 +48,10 @@ public:
     NotifyPage* Notify() const { return m_notifyPage; }
 
 Q_SIGNALS:
-    void saved(const xy::PlayOptions& options);
+    // 保存: the options and the push settings as the pages show them.
+    void saved(const xy::PlayOptions& options, const xy::notify::PushSettings& push);
+    // 测试 on the page 通知: a test message to this channel as the page shows it.
+    void testRequested(const xy::notify::PushChannel& channel);
 
 private:
     QCheckBox* m_reconnect = nullptr;

@@ -2,6 +2,7 @@
 // the button's captions, the travel to the project's map, the cycles on the wire, and what the
 // progress bar, the totals and the main window's label 标签3 show.
 
+#include "bind/activity_binding.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/unattended_play_controller.h"
 #include "tests/auto/battle_fixture.h"
@@ -45,6 +46,7 @@ protected:
         ctx.session.Replace(std::move(values));
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
+        bind::ShowActivityInMainWindow(log, *windows);
         controller = std::make_unique<controllers::CreditFarmingController>(
             ctx, model, log, *windows, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
@@ -80,6 +82,14 @@ TEST_F(CreditWindowTest, TheBlankSlotAsksForAProjectAndChangesNothing) {
     test::Pump(50);
     EXPECT_TRUE(simulator->FramesWithCommand(kChangeScene).empty());
     EXPECT_TRUE(simulator->FramesWithCommand(kCycleStart).empty());
+}
+
+// A project chosen without a click (a plan's task, the control channel) is the one the list shows.
+TEST_F(CreditWindowTest, TheListShowsTheModelsProjectWhoeverChoseIt) {
+    for (const int project : {2, 0, 3}) {
+        model.ChooseProject(project);
+        EXPECT_EQ(window->ProjectList()->CurrentSlot(), project);
+    }
 }
 
 TEST_F(CreditWindowTest, StaminaTravelsToTheThemeParkFarmsAndShowsTheTotals) {

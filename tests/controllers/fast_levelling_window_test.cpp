@@ -1,6 +1,7 @@
 // The fast levelling window driven by the player's clicks against the game simulator: captions,
 // the messages, the main window's label 标签3, and the method that runs until the stop.
 
+#include "bind/activity_binding.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/unattended_play_controller.h"
 #include "tests/auto/battle_fixture.h"
@@ -33,6 +34,7 @@ protected:
         StartLoggedIn(options);
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
+        bind::ShowActivityInMainWindow(log, *windows);
         controller =
             std::make_unique<controllers::FastLevellingController>(ctx, model, *windows, log);
         QObject::connect(controller.get(), &controllers::FastLevellingController::loopStopped,
@@ -69,6 +71,21 @@ TEST_F(FastLevellingWindowTest, TheBlankItemAsksWhatToLevel) {
     EXPECT_EQ(Caption(), QStringLiteral("开    始"));
     EXPECT_EQ(Activity(), QStringLiteral("等待用户操作...."));
     EXPECT_FALSE(controller->Runner().Active());
+}
+
+// A method chosen without a click (a plan's task, the control channel) is the one the list shows
+// and the one the start takes.
+TEST_F(FastLevellingWindowTest, TheListShowsTheModelsMethodWhoeverChoseIt) {
+    for (const int method : {2, 0, 4}) {
+        model.ChooseMethod(method);
+        EXPECT_EQ(window->MethodList()->CurrentSlot(), method);
+    }
+    model.ChooseMethod(1);
+    Start();
+    ASSERT_TRUE(WaitForFrames(test::kBattleRequest, 1));
+    EXPECT_EQ(Caption(), QStringLiteral("停   止"));
+    Start();
+    ASSERT_TRUE(test::WaitFor([&] { return stopped == 1; }, 60000));
 }
 
 TEST_F(FastLevellingWindowTest, AMethodRunsUntilTheStopAndKeepsItsMethod) {

@@ -3,6 +3,7 @@
 // minute) and the next day's start, a task that cannot start skipped with its reason, a hand stop
 // that pauses the plan, and a lost connection in the middle of a task that resumes it.
 
+#include "bind/activity_binding.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/pet_bag_controller.h"
@@ -135,6 +136,7 @@ protected:
             QUrl(simulator->WebBase())));
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
+        bind::ShowActivityInMainWindow(log, *windows);
         ui::MainWindow* main = windows->OpenMainWindow();
         client = std::make_unique<ZoneClient>(ctx, *login, log, shell, main->RefreshTimer());
         wild = std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);

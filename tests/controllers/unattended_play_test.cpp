@@ -2,6 +2,7 @@
 // one log line), a stop condition that returns the "刷野" window to idle with a notification,
 // a lost connection without reconnection, and the window 选项 that saves the file.
 
+#include "bind/activity_binding.h"
 #include "controllers/unattended_play_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "sim/web_site.h"
@@ -47,6 +48,7 @@ protected:
         StartLoggedIn();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
+        bind::ShowActivityInMainWindow(log, *windows);
         controller = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
         QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped,
                          [this] { ++stopped; });

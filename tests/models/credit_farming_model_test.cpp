@@ -19,6 +19,17 @@ TEST(CreditFarmingModel, StartsWithNoProjectIdleAndNothingEarned) {
     EXPECT_EQ(model.Totals(), AwardAmounts{});
 }
 
+TEST(CreditFarmingModel, AChangedProjectTellsItsViewsOnce) {
+    CreditFarmingModel model;
+    QSignalSpy chosen(&model, &CreditFarmingModel::projectChosen);
+    model.ChooseProject(2);
+    model.ChooseProject(2);
+    model.ChooseProject(3);
+    ASSERT_EQ(chosen.count(), 2);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(chosen.at(1).at(0).toInt(), 3);
+}
+
 TEST(CreditFarmingModel, EveryRoundAndEveryTotalIsTold) {
     CreditFarmingModel model;
     QSignalSpy rounds(&model, &CreditFarmingModel::roundChanged);

@@ -2,6 +2,7 @@
 #include "session/status_log.h"
 #include "util/gbk.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,19 @@ TEST(StatusLog, LinesFromWorkersAreWrittenOnTheWindowThreadInOrder) {
     EXPECT_LT(content.find("w10\r\n"), content.find("w11\r\n"));
     for (QThread* thread : sink.threads)
         EXPECT_EQ(thread, QThread::currentThread());
+}
+
+// 当前状态 is kept here, so that whoever must show it again later reads it from here.
+TEST(StatusLog, TheActivityIsKeptAndEachChangeIsTold) {
+    StatusLog log;
+    QSignalSpy changed(&log, &StatusLog::activityChanged);
+    EXPECT_EQ(log.Activity(), QStringLiteral("等待用户操作...."));
+    log.ShowActivity(QStringLiteral("急速刷级中.."));
+    log.ShowActivity(QStringLiteral("急速刷级中.."));
+    log.ShowActivity(QStringLiteral("正在重新连接...."));
+    EXPECT_EQ(log.Activity(), QStringLiteral("正在重新连接...."));
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("急速刷级中.."));
 }
 
 } // namespace
