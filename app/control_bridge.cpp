@@ -5,7 +5,7 @@
 #include "controllers/auto_start_controller.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
-#include "controllers/loop_starter.h"
+#include "play/loop_starter.h"
 #include "controllers/plan_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/wild_battle_controller.h"

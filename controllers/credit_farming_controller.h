@@ -5,7 +5,7 @@
 // the five totals show, and the main window's label 标签3 tells what the client is doing.
 
 #include "auto/credit_farm.h"
-#include "controllers/loop_controller.h"
+#include "play/loop_controller.h"
 #include "models/credit_farming_model.h"
 
 #include <QObject>

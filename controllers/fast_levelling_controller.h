@@ -10,7 +10,7 @@
 // follow the phase.
 
 #include "auto/loop_runner.h"
-#include "controllers/loop_controller.h"
+#include "play/loop_controller.h"
 #include "game/run_context.h"
 #include "models/fast_levelling_model.h"
 #include "session/status_log.h"

@@ -15,8 +15,8 @@
 // after an hour at the most, and sends nothing. A plan.ini changed from outside is read again
 // once the plan does not run.
 
-#include "controllers/loop_controller.h"
-#include "controllers/loop_starter.h"
+#include "play/loop_controller.h"
+#include "play/loop_starter.h"
 #include "plan/plan_model.h"
 #include "ui/plan_window.h"
 

@@ -15,7 +15,7 @@
 
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
-#include "controllers/loop_controller.h"
+#include "play/loop_controller.h"
 #include "game/run_context.h"
 #include "models/wild_battle_model.h"
 #include "session/status_log.h"

@@ -1,4 +1,4 @@
-#include "loop_starter.h"
+#include "play/loop_starter.h"
 
 #include "auto/fast_levelling.h"
 #include "controllers/auto_start_controller.h"
