@@ -4,6 +4,7 @@
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
+#include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/map_controller.h"
@@ -17,6 +18,7 @@
 #include "controllers/warehouse_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
+#include "play/loop_starter.h"
 #include "session/zone_client.h"
 #include "ui/message_box.h"
 #include "ui/window_registry.h"
@@ -102,9 +104,13 @@ ClientApp::ClientApp(Options options, QObject* parent)
         m_unattended->MarkForResume(m_credit->Runner());
         return true;
     });
-    m_plan = std::make_unique<controllers::PlanController>(
-        m_options.folder.root, m_ctx, m_log, *m_windows,
-        controllers::LoopStarter::Loops{m_wildBattle.get(), m_fast.get(), m_credit.get()});
+    m_loopViews = std::make_unique<bind::WindowLoopViews>(*m_windows);
+    m_starter = std::make_unique<play::LoopStarter>(
+        *m_loopViews, m_ctx, m_log,
+        play::LoopStarter::Loops{m_wildBattle.get(), &m_wildBattleModel, m_fast.get(),
+                                 &m_fastLevellingModel, m_credit.get(), &m_creditFarmingModel});
+    m_plan = std::make_unique<controllers::PlanController>(m_options.folder.root, m_ctx, m_log,
+                                                           *m_windows, *m_starter);
     m_keptSignIn = std::make_unique<KeptSignIn>(m_options.folder.root,
                                                 QStringList{m_options.services.loginHost,
                                                             m_options.services.gameSite,
@@ -116,8 +122,9 @@ ClientApp::ClientApp(Options options, QObject* parent)
 ClientApp::~ClientApp() {
     // What the last web answers changed is kept for the next start.
     RenewKeptSignIn();
-    // It drives the loops.
+    // They drive the loops.
     m_plan.reset();
+    m_starter.reset();
     // It watches the loops and reconnects through the zone client.
     m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.

@@ -48,6 +48,14 @@ class WarehouseController;
 class WildBattleController;
 } // namespace xy::controllers
 
+namespace xy::play {
+class LoopStarter;
+}
+
+namespace xy::bind {
+class WindowLoopViews;
+}
+
 namespace xy::ui {
 class ClientWindow;
 class MainWindow;
@@ -99,6 +107,8 @@ public:
     controllers::PacketLogController& PacketLogView() { return *m_packetLogView; }
     controllers::UnattendedPlayController& Unattended() { return *m_unattended; }
     controllers::PlanController& Plan() { return *m_plan; }
+    // The one way a loop starts without a click: --start wild, the control channel, the plan.
+    play::LoopStarter& Starter() { return *m_starter; }
     // From the zone login on; null before.
     controllers::PetBagController* PetBagView() const { return m_petBag.get(); }
     controllers::PushController& Push() { return *m_push; }
@@ -197,7 +207,9 @@ private:
     std::unique_ptr<PacketLogFile> m_packetLogFile;
     std::unique_ptr<controllers::PacketLogController> m_packetLogView;
     std::unique_ptr<controllers::UnattendedPlayController>
-        m_unattended;                                                // after the loops it watches
+        m_unattended; // after the loops it watches
+    std::unique_ptr<bind::WindowLoopViews> m_loopViews;
+    std::unique_ptr<play::LoopStarter> m_starter;                    // after the loops it starts
     std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
     std::unique_ptr<KeptSignIn> m_keptSignIn;

@@ -2,13 +2,12 @@
 
 #include "app/client_app.h"
 #include "control/control_server.h"
-#include "controllers/auto_start_controller.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
-#include "play/loop_starter.h"
 #include "controllers/plan_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/wild_battle_controller.h"
+#include "play/loop_starter.h"
 #include "ui/main_window.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
@@ -65,12 +64,7 @@ QString LastStatusLine(const QString& log) {
 ControlBridge::ControlBridge(ClientApp& client, const QString& workingFolder, QObject* parent)
     : QObject(parent), m_client(client),
       m_server(std::make_unique<control::ControlServer>(
-          workingFolder, [this](const control::Request& request) { return Answer(request); })) {
-    for (const LoopState* state :
-         {&m_client.WildBattleLoop().State(), &m_client.FastLevellingLoop().State(),
-          &m_client.CreditFarmingLoop().State()})
-        connect(state, &LoopState::changed, this, &ControlBridge::OnLoopPhaseChanged);
-}
+          workingFolder, [this](const control::Request& request) { return Answer(request); })) {}
 
 ControlBridge::~ControlBridge() = default;
 
@@ -94,23 +88,6 @@ QString ControlBridge::RunningLoop() {
     if (!m_client.CreditFarmingLoop().State().IsIdle())
         return u"credit"_s;
     return u"none"_s;
-}
-
-bool ControlBridge::AllLoopsIdle() {
-    return m_client.WildBattleLoop().State().IsIdle() &&
-           m_client.FastLevellingLoop().State().IsIdle() &&
-           m_client.CreditFarmingLoop().State().IsIdle();
-}
-
-void ControlBridge::OnLoopPhaseChanged() {
-    if (!m_startWaits || !AllLoopsIdle())
-        return;
-    m_startWaits = false;
-    // After the stopped loop's own tidying up, which follows the change to idle.
-    QTimer::singleShot(0, this, [this] {
-        if (m_autoStart && AllLoopsIdle())
-            m_autoStart->Begin();
-    });
 }
 
 control::Status ControlBridge::CurrentStatus() {
@@ -162,59 +139,42 @@ QJsonObject ControlBridge::Start(const control::Request& request) {
     const ClientApp::Phase phase = m_client.CurrentPhase();
     if (phase != ClientApp::Phase::LoggedIn)
         return control::ErrorAnswer(u"not logged in ("_s + PhaseName(phase) + u')');
-    if (!request.temple.isEmpty() || !request.credit.isEmpty())
-        return StartOther(request);
-    const QString loop = RunningLoop();
-    if (m_client.WildBattleLoop().State().IsRunning())
-        return control::OkAnswer();
-    if (m_client.FastLevellingLoop().State().IsRunning() ||
-        m_client.CreditFarmingLoop().State().IsRunning())
-        return control::ErrorAnswer(u"another loop runs ("_s + loop + u')');
-    // As --start wild does: the window opens, and once its lists have come the chosen monster and
-    // skill are taken and the loop starts (a failure is said in the status log). A loop that has
-    // been stopped and still finishes its last run is let finish first: the fresh run begins once
-    // it is idle.
-    m_autoStart = std::make_unique<controllers::AutoStartController>(
-        m_client.Windows(), m_client.WildBattleLoop(), m_client.Log(),
-        controllers::AutoStartController::Choice{request.monster, request.skill});
-    m_startWaits = !AllLoopsIdle();
-    if (!m_startWaits)
-        m_autoStart->Begin();
-    return control::OkAnswer();
-}
-
-QJsonObject ControlBridge::StartOther(const control::Request& request) {
+    // The wild loop with the chosen monster and skill, as --start wild; a temple method or a
+    // credit project as the plan starts a task, now and without an end.
     plan::PlanTask task;
+    QString wanted = u"wild"_s;
+    task.monster = request.monster;
+    task.skill = request.skill;
     if (!request.temple.isEmpty()) {
         task.kind = plan::TaskKind::Temple;
         task.method = plan::TempleMethodFrom(request.temple);
         if (task.method < 0)
             return control::ErrorAnswer(u"no temple method "_s + request.temple);
-    } else {
+        wanted = u"temple-"_s + QString::number(task.method);
+    } else if (!request.credit.isEmpty()) {
         task.kind = plan::TaskKind::Credit;
         task.project = plan::CreditProjectFrom(request.credit);
         if (task.project < 0)
             return control::ErrorAnswer(u"no credit project "_s + request.credit);
+        wanted = u"credit"_s;
     }
-    const QString wanted = task.kind == plan::TaskKind::Temple
-                               ? u"temple-"_s + QString::number(task.method)
-                               : u"credit"_s;
+    play::LoopStarter& starter = m_client.Starter();
     const QString loop = RunningLoop();
-    if (loop == wanted)
+    // Asked again for what already runs: nothing new starts.
+    if (loop == wanted && starter.LoopOf(task.kind).State().IsRunning())
         return control::OkAnswer();
-    if (loop != u"none"_s)
-        return control::ErrorAnswer(u"another loop runs ("_s + loop + u')');
-    m_otherStart = std::make_unique<controllers::LoopStarter>(
-        m_client.Windows(), m_client.Context(), m_client.Log(),
-        controllers::LoopStarter::Loops{&m_client.WildBattleLoop(), &m_client.FastLevellingLoop(),
-                                        &m_client.CreditFarmingLoop()});
-    // A start that cannot be made is said where the player looks, as --start wild does.
-    connect(m_otherStart.get(), &controllers::LoopStarter::failed, this,
-            [this](const QString& reason) {
-                m_client.Log().AppendLog(GbkFromQString(u"自动开始挂机失败："_s + reason));
-            });
-    m_otherStart->WatchPetBag(m_client.PetBagView());
-    m_otherStart->Begin(task);
+    // One loop at a time, whoever started it, and one start at a time.
+    if (starter.Preparing())
+        return control::ErrorAnswer(u"another start is under way ("_s +
+                                    plan::KindKey(starter.PreparedKind()) + u')');
+    for (const plan::TaskKind kind :
+         {plan::TaskKind::Wild, plan::TaskKind::Temple, plan::TaskKind::Credit})
+        if (starter.LoopOf(kind).State().IsRunning())
+            return control::ErrorAnswer(u"another loop runs ("_s + loop + u')');
+    // The window opens, and once its lists have come the choice is taken and the loop starts (a
+    // failure is said in the status log). A loop that has been stopped and still finishes its
+    // last run is let finish first.
+    starter.Begin(task, {}, play::StartFor::Channel);
     return control::OkAnswer();
 }
 
@@ -235,10 +195,7 @@ QJsonObject ControlBridge::PlanStop() {
 
 QJsonObject ControlBridge::Stop() {
     // As the running loop's stop button; a loop already stopping plays its run to the end.
-    m_autoStart.reset();
-    if (m_otherStart)
-        m_otherStart->Cancel();
-    m_startWaits = false;
+    m_client.Starter().Cancel(play::StartFor::Channel);
     if (m_client.WildBattleLoop().State().IsRunning())
         m_client.WildBattleLoop().StartOrStop();
     else if (m_client.FastLevellingLoop().State().IsRunning())

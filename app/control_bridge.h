@@ -19,11 +19,6 @@ namespace xy::control {
 class ControlServer;
 }
 
-namespace xy::controllers {
-class AutoStartController;
-class LoopStarter;
-} // namespace xy::controllers
-
 namespace xy::app {
 
 class ClientApp;
@@ -48,20 +43,10 @@ private:
     QJsonObject Quit();
     QJsonObject PlanStart();
     QJsonObject PlanStop();
-    // start with --temple or --credit: as the plan starts a task, now and without an end.
-    QJsonObject StartOther(const control::Request& request);
     QString RunningLoop();
-    // Whether every loop is idle: none runs or finishes its last run.
-    bool AllLoopsIdle();
-    // A start that waited for a stopped loop to finish its run begins once every loop is idle.
-    void OnLoopPhaseChanged();
 
     ClientApp& m_client;
     std::unique_ptr<control::ControlServer> m_server;
-    std::unique_ptr<controllers::AutoStartController> m_autoStart;
-    std::unique_ptr<controllers::LoopStarter> m_otherStart;
-    // m_autoStart has not begun yet: it waits for a stopped loop to finish its last run.
-    bool m_startWaits = false;
 };
 
 // The text of the status log's last line, without its mark; empty for an empty log.

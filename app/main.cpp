@@ -14,9 +14,9 @@
 #include "app/update_check.h"
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
-#include "controllers/auto_start_controller.h"
 #include "controllers/plan_controller.h"
 #include "demo/capture_run.h"
+#include "play/loop_starter.h"
 #include "ui/client_look.h"
 #include "ui/drawing_threads.h"
 #include "ui/message_box.h"
@@ -186,17 +186,20 @@ int main(int argc, char** argv) {
     std::unique_ptr<CaptureRun> capture;
     if (!commandLine.captureDir.isEmpty())
         capture = std::make_unique<CaptureRun>(*client, commandLine.captureDir);
-    // Started from a scheduler: the wild battle loop starts once logged in.
-    std::unique_ptr<xy::controllers::AutoStartController> autoStart;
+    // Started from a scheduler: the wild battle loop starts once logged in, through the one
+    // starter (a failure is said in the status log, and here).
     if (commandLine.startLoop == u"wild"_s) {
-        autoStart = std::make_unique<xy::controllers::AutoStartController>(
-            client->Windows(), client->WildBattleLoop(), client->Log(),
-            xy::controllers::AutoStartController::Choice{commandLine.monster, commandLine.skill});
-        QObject::connect(client.get(), &ClientApp::loggedIn, autoStart.get(),
-                         &xy::controllers::AutoStartController::Begin);
-        QObject::connect(autoStart.get(), &xy::controllers::AutoStartController::failed,
-                         [](const QString& reason) {
-                             std::fprintf(stderr, "xingye: --start wild: %s\n", qPrintable(reason));
+        xy::plan::PlanTask wild;
+        wild.monster = commandLine.monster;
+        wild.skill = commandLine.skill;
+        QObject::connect(client.get(), &ClientApp::loggedIn, client.get(), [&client, wild] {
+            client->Starter().Begin(wild, {}, xy::play::StartFor::CommandLine);
+        });
+        QObject::connect(&client->Starter(), &xy::play::LoopStarter::failed,
+                         [](const QString& reason, xy::play::StartFor by) {
+                             if (by == xy::play::StartFor::CommandLine)
+                                 std::fprintf(stderr, "xingye: --start wild: %s\n",
+                                              qPrintable(reason));
                          });
     }
     // Started from a scheduler: the day's plan starts once logged in.
@@ -212,7 +215,6 @@ int main(int argc, char** argv) {
     client->Start();
     const int exitCode = app.exec();
     // The windows and the channel go before the application.
-    autoStart.reset();
     capture.reset();
     return exitCode;
 }

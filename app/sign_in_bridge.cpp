@@ -16,6 +16,7 @@
 #include "controllers/unattended_play_controller.h"
 #include "game/reference_data.h"
 #include "net/zone_connection.h"
+#include "play/loop_starter.h"
 #include "session/zone_client.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
@@ -151,7 +152,10 @@ void ClientApp::OnMainWindowCreated() {
     if (Reconnector* reconnector = m_unattended->Reconnection())
         connect(reconnector, &Reconnector::reconnected, this, &ClientApp::RenewKeptSignIn);
     m_plan->AddMenuEntry(*main);
-    m_plan->WatchPetBag(m_petBag.get());
+    // Temple starts check the line-up on a fresh pet bag list.
+    m_starter->WatchPetBag(true);
+    connect(m_petBag.get(), &controllers::PetBagController::petBagListed, m_starter.get(),
+            &play::LoopStarter::PetBagListed);
     // After the loops that ran have been started again: the plan's task goes on.
     connect(m_unattended->Reconnection(), &Reconnector::reconnected, m_plan.get(),
             &controllers::PlanController::OnReconnected, Qt::QueuedConnection);

@@ -5,8 +5,8 @@
 // the five totals show, and the main window's label 标签3 tells what the client is doing.
 
 #include "auto/credit_farm.h"
-#include "play/loop_controller.h"
 #include "models/credit_farming_model.h"
+#include "play/loop_controller.h"
 
 #include <QObject>
 
@@ -24,7 +24,7 @@ enum class WindowKind;
 
 namespace xy::controllers {
 
-class CreditFarmingController : public QObject, public LoopController {
+class CreditFarmingController : public QObject, public play::LoopController {
     Q_OBJECT
 public:
     // Lives on the window thread; everything given must outlive it.

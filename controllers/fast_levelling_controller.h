@@ -10,9 +10,9 @@
 // follow the phase.
 
 #include "auto/loop_runner.h"
-#include "play/loop_controller.h"
 #include "game/run_context.h"
 #include "models/fast_levelling_model.h"
+#include "play/loop_controller.h"
 #include "session/status_log.h"
 
 #include <QObject>
@@ -25,7 +25,7 @@ enum class WindowKind;
 
 namespace xy::controllers {
 
-class FastLevellingController : public QObject, public LoopController {
+class FastLevellingController : public QObject, public play::LoopController {
     Q_OBJECT
 public:
     // Everything given must outlive this controller; it lives on the window thread.

@@ -50,17 +50,23 @@ QString StateKey(TaskState state) {
 } // namespace
 
 PlanController::PlanController(const QString& folder, RunContext& ctx, StatusLog& log,
-                               ui::WindowRegistry& windows, LoopStarter::Loops loops,
-                               QObject* parent)
+                               ui::WindowRegistry& windows, LoopStarter& starter, QObject* parent)
     : QObject(parent), m_path(QDir(folder).filePath(plan::PlanFileName())), m_ctx(ctx), m_log(log),
-      m_windows(windows), m_starter(windows, ctx, log, loops) {
+      m_windows(windows), m_starter(starter) {
     m_wake.setSingleShot(true);
     connect(&m_wake, &QTimer::timeout, this, &PlanController::OnWake);
-    connect(&m_starter, &LoopStarter::started, this, &PlanController::OnStarted);
-    connect(&m_starter, &LoopStarter::failed, this, &PlanController::FailTask);
-    for (LoopController* loop :
-         {static_cast<LoopController*>(loops.wild), static_cast<LoopController*>(loops.fast),
-          static_cast<LoopController*>(loops.credit)}) {
+    // The starter is the client's: only the plan's own starts are the plan's business.
+    connect(&m_starter, &LoopStarter::started, this, [this](plan::TaskKind, play::StartFor by) {
+        if (by == play::StartFor::Plan)
+            OnStarted();
+    });
+    connect(&m_starter, &LoopStarter::failed, this,
+            [this](const QString& reason, play::StartFor by) {
+                if (by == play::StartFor::Plan)
+                    FailTask(reason);
+            });
+    const LoopStarter::Loops& loops = m_starter.AllLoops();
+    for (LoopController* loop : {loops.wild, loops.fast, loops.credit}) {
         connect(&loop->State(), &LoopState::changed, this,
                 [this, loop](LoopState::Phase phase) { OnLoopPhase(*loop, phase); });
         connect(&loop->Runner(), &LoopRunner::loopStopped, this,
@@ -171,6 +177,8 @@ bool PlanController::Start(QString* reason) {
          {plan::TaskKind::Wild, plan::TaskKind::Temple, plan::TaskKind::Credit})
         if (!m_starter.LoopOf(kind).State().IsIdle())
             return refuse(u"有挂机正在运行，请先停止它"_s);
+    if (m_starter.Preparing())
+        return refuse(u"有挂机正在开始，请先停止它"_s);
     const QDateTime now = WallClockNow();
     m_holding = false;
     m_stopping = false;
@@ -192,7 +200,7 @@ bool PlanController::Start(QString* reason) {
 
 void PlanController::Stop() {
     m_wake.stop();
-    m_starter.Cancel();
+    m_starter.Cancel(play::StartFor::Plan);
     const bool wasActive = Active() || m_model.CurrentPhase() == Phase::Paused;
     if (m_running != nullptr && !m_running->State().IsIdle()) {
         m_stopping = true;
@@ -263,7 +271,7 @@ void PlanController::BeginTask() {
     SetTaskState(TaskState::Running);
     m_model.SetCurrent(index, Phase::Running);
     m_log.AppendLog(GbkFromQString(u"计划第 %1 项开始：%2"_s.arg(index + 1).arg(TaskLabel())));
-    m_starter.Begin(task, plan::ConditionsFor(task.until));
+    m_starter.Begin(task, plan::ConditionsFor(task.until), play::StartFor::Plan);
 }
 
 void PlanController::OnStarted() {
@@ -329,8 +337,8 @@ void PlanController::Pause(const QString& why) {
     if (!Active())
         return;
     m_wake.stop();
-    if (m_starter.Preparing()) {
-        m_starter.Cancel();
+    if (m_starter.PreparingFor(play::StartFor::Plan)) {
+        m_starter.Cancel(play::StartFor::Plan);
         SetTaskState(TaskState::Waiting);
     } else if (m_model.Status(m_model.Current()).state == TaskState::Waiting) {
         SetTaskState(TaskState::Waiting);
@@ -340,7 +348,7 @@ void PlanController::Pause(const QString& why) {
 }
 
 void PlanController::OnLoopPhase(LoopController& loop, LoopState::Phase phase) {
-    if (phase != LoopState::Phase::Running || m_starter.Clicking())
+    if (phase != LoopState::Phase::Running || m_starter.Clicking(play::StartFor::Plan))
         return;
     if (&loop == m_running && m_holding) {
         // Started again after the lost connection: the task goes on.
@@ -491,8 +499,7 @@ void PlanController::OpenWindow() {
                     seen.append(id);
                     choices.maps.append({id, QStringFromGbk(map.name)});
                 }
-            WildBattleModel& wild =
-                static_cast<WildBattleController&>(m_starter.LoopOf(plan::TaskKind::Wild)).Model();
+            const WildBattleModel& wild = *m_starter.AllLoops().wildModel;
             for (const QString& slot : wild.MonsterSlots())
                 if (!slot.isEmpty())
                     choices.monsters.append(slot);

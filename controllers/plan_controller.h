@@ -1,13 +1,14 @@
 #pragma once
 
 // The day's plan of the working folder (plan.ini) and its run: each task starts its loop when
-// its time has come, as the player would (LoopStarter, then the loop's controller), ends when its
+// its time has come, through the one starter, as the player would (play::LoopStarter, then the
+// loop's controller), ends when its
 // end is met (the run that meets it finishes first, as a stop condition does), and the next task
 // begins. A task that cannot start is marked failed with the reason, told, and the plan goes on.
 // A loop the player starts or stops by hand pauses the plan until it is started again; a loop
 // that the lost connection stopped keeps its task, which goes on once the client is back.
 //
-//   PlanController plan(folder, ctx, log, windows, {&wild, &fast, &credit});
+//   PlanController plan(folder, ctx, log, windows, starter);
 //   plan.AddMenuEntry(main);     // "计划" (Ctrl+J) in the tools menu and the tray's menu
 //   plan.Start();                // or the window's button, or the control channel's plan-start
 //
@@ -15,9 +16,9 @@
 // after an hour at the most, and sends nothing. A plan.ini changed from outside is read again
 // once the plan does not run.
 
+#include "plan/plan_model.h"
 #include "play/loop_controller.h"
 #include "play/loop_starter.h"
-#include "plan/plan_model.h"
 #include "ui/plan_window.h"
 
 #include <QFileSystemWatcher>
@@ -28,17 +29,21 @@
 
 namespace xy::ui {
 class MainWindow;
-}
+class WindowRegistry;
+} // namespace xy::ui
 
 namespace xy::controllers {
+
+using play::LoopController;
+using play::LoopStarter;
 
 class PlanController : public QObject {
     Q_OBJECT
 public:
     // folder: the working folder. Everything given must outlive this controller; window thread.
+    // Its tasks start through starter, the client's one.
     PlanController(const QString& folder, RunContext& ctx, StatusLog& log,
-                   ui::WindowRegistry& windows, LoopStarter::Loops loops,
-                   QObject* parent = nullptr);
+                   ui::WindowRegistry& windows, LoopStarter& starter, QObject* parent = nullptr);
     ~PlanController() override;
 
     // Reads plan.ini again (a plan that runs is stopped first).
@@ -59,8 +64,6 @@ public:
     // The clock may have jumped (the machine slept, the time was set): the wait for the next
     // start is measured again.
     void RecheckTime();
-    // Temple tasks check the line-up on a fresh pet bag list from this controller.
-    void WatchPetBag(PetBagController* bag) { m_starter.WatchPetBag(bag); }
     // The wait between two tasks (single shot).
     const QTimer& WakeTimer() const { return m_wake; }
 
@@ -109,7 +112,7 @@ private:
     StatusLog& m_log;
     ui::WindowRegistry& m_windows;
     plan::PlanModel m_model;
-    LoopStarter m_starter;
+    LoopStarter& m_starter;
     QTimer m_wake; // single shot: the next start, or an hour
     QDateTime m_wakeAt;
     QDateTime m_dayStart;

@@ -15,9 +15,9 @@
 
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
-#include "play/loop_controller.h"
 #include "game/run_context.h"
 #include "models/wild_battle_model.h"
+#include "play/loop_controller.h"
 #include "session/status_log.h"
 
 #include <QObject>
@@ -33,7 +33,7 @@ enum class WindowKind;
 
 namespace xy::controllers {
 
-class WildBattleController : public QObject, public LoopController {
+class WildBattleController : public QObject, public play::LoopController {
     Q_OBJECT
 public:
     // Everything given must outlive this controller; it lives on the window thread.

@@ -1,7 +1,7 @@
 #include "wild_battle_capture.h"
 
-#include "controllers/auto_start_controller.h"
 #include "demo/capture_wait.h"
+#include "play/slot_choice.h"
 
 #include "ui/controls/item_list.h"
 #include "ui/wild_battle_window.h"
@@ -60,9 +60,8 @@ void CaptureWildBattle(ui::WindowRegistry& windows, RunContext& ctx, const WildB
             }
             window->show();
             // The player's choice, as --start wild makes it: the first monster and skill listed.
-            window->MonsterList()->SetCurrentSlot(
-                controllers::ChooseSlot(loop->MonsterSlots(), {}));
-            window->SkillList()->SetCurrentSlot(controllers::ChooseSlot(loop->SkillSlots(), {}));
+            window->MonsterList()->SetCurrentSlot(play::ChooseSlot(loop->MonsterSlots(), {}));
+            window->SkillList()->SetCurrentSlot(play::ChooseSlot(loop->SkillSlots(), {}));
             const int before = ctx.automation.wildBattleCount.load();
             window->StartButton()->click();
             WhenReady(

@@ -9,7 +9,7 @@
 #include "auto/loop_runner.h"
 #include "models/loop_state.h"
 
-namespace xy::controllers {
+namespace xy::play {
 
 class LoopController {
 public:
@@ -22,4 +22,4 @@ public:
     virtual LoopRunner& Runner() = 0;
 };
 
-} // namespace xy::controllers
+} // namespace xy::play

@@ -1,42 +1,33 @@
 #include "play/loop_starter.h"
 
 #include "auto/fast_levelling.h"
-#include "controllers/auto_start_controller.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
-#include "controllers/pet_bag_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "game/pet_request_packets.h"
 #include "game/profile_packets.h"
+#include "models/credit_farming_model.h"
+#include "models/fast_levelling_model.h"
+#include "models/wild_battle_model.h"
+#include "play/loop_controller.h"
+#include "play/loop_views.h"
+#include "play/slot_choice.h"
 #include "session/map_travel.h"
-#include "ui/window_registry.h"
 #include "util/gbk.h"
 
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
-namespace xy::controllers {
+namespace xy::play {
 
 namespace {
 
-ui::WindowKind WindowOf(plan::TaskKind kind) {
-    switch (kind) {
-    case plan::TaskKind::Wild:
-        return ui::WindowKind::WildBattle;
-    case plan::TaskKind::Temple:
-        return ui::WindowKind::FastLevelling;
-    case plan::TaskKind::Credit:
-        return ui::WindowKind::Credit;
-    }
-    return ui::WindowKind::WildBattle;
-}
+constexpr plan::TaskKind kKinds[] = {plan::TaskKind::Wild, plan::TaskKind::Temple,
+                                     plan::TaskKind::Credit};
 
 } // namespace
 
-LoopStarter::LoopStarter(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log, Loops loops,
+LoopStarter::LoopStarter(LoopViews& views, RunContext& ctx, StatusLog& log, Loops loops,
                          QObject* parent)
-    : QObject(parent), m_windows(windows), m_ctx(ctx), m_log(log), m_loops(loops) {
+    : QObject(parent), m_views(views), m_ctx(ctx), m_log(log), m_loops(loops) {
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &LoopStarter::Poll);
 }
@@ -53,53 +44,72 @@ LoopController& LoopStarter::LoopOf(plan::TaskKind kind) const {
     return *m_loops.credit;
 }
 
-void LoopStarter::WatchPetBag(PetBagController* bag) {
-    if (m_bag != nullptr)
-        disconnect(m_bag, nullptr, this, nullptr);
-    m_bag = bag;
-    if (m_bag != nullptr)
-        connect(m_bag, &PetBagController::petBagListed, this, [this] { m_bagListed = true; });
+bool LoopStarter::AllIdle() const {
+    for (const plan::TaskKind kind : kKinds)
+        if (!LoopOf(kind).State().IsIdle())
+            return false;
+    return true;
 }
 
-void LoopStarter::Begin(const plan::PlanTask& task, const StopConditions& end) {
+QString LoopStarter::Refusal(plan::TaskKind kind) const {
+    if (Preparing())
+        return u"另一个挂机正在开始"_s;
+    for (const plan::TaskKind running : kKinds)
+        if (LoopOf(running).State().IsRunning())
+            return running == kind ? u"这个挂机正在运行"_s : u"另一个挂机正在运行"_s;
+    return {};
+}
+
+void LoopStarter::Begin(const plan::PlanTask& task, const StopConditions& end, StartFor by) {
+    // A start of its own still preparing is replaced; anyone else's is not.
+    if (PreparingFor(by))
+        m_poll.stop();
+    QString refusal = Refusal(task.kind);
+    if (refusal.isEmpty() && !m_views.MainShown())
+        refusal = u"主窗口还没有打开"_s;
+    if (!refusal.isEmpty()) {
+        Tell(refusal, task.kind, by);
+        Q_EMIT failed(refusal, by);
+        return;
+    }
     m_task = task;
     m_end = end;
+    m_by = by;
     m_waitedMs = 0;
+    m_opened = false;
     m_travelled = false;
-    if (m_windows.Main() == nullptr) {
-        Fail(u"主窗口还没有打开"_s);
-        return;
-    }
-    if (!LoopOf(task.kind).State().IsIdle()) {
-        Fail(u"这个挂机正在运行"_s);
-        return;
-    }
-    // The button as the player presses it: it asks for the pet bag too, whose first pet's skills
-    // fill the skill list, when it opens the window.
-    const bool existed = m_windows.Window(WindowOf(task.kind)) != nullptr;
-    m_bagListed = m_bag == nullptr;
-    m_refillMonsters = task.kind == plan::TaskKind::Wild && !existed;
-    ClientWindowPress(task.kind);
-    if (task.kind == plan::TaskKind::Temple && existed && m_bag != nullptr)
-        RequestPetBag(m_ctx.sender);
     m_poll.start();
+    // A loop stopped a moment ago plays its last run to the end first.
+    if (AllIdle())
+        Open();
     Poll();
 }
 
-void LoopStarter::ClientWindowPress(plan::TaskKind kind) {
-    const ui::WindowKind window = WindowOf(kind);
-    ui::ClientWindow* shown = m_windows.Window(window);
-    if (shown == nullptr || !shown->isVisible())
-        m_windows.PressToolButton(window);
+void LoopStarter::Open() {
+    m_opened = true;
+    // The button as the player presses it: it asks for the pet bag too, whose first pet's skills
+    // fill the skill list, when it opens the view.
+    const bool existed = m_views.LoopOpen(m_task.kind);
+    m_bagListed = !m_bagWatched;
+    m_refillMonsters = m_task.kind == plan::TaskKind::Wild && !existed;
+    m_views.OpenLoop(m_task.kind);
+    if (m_task.kind == plan::TaskKind::Temple && existed && m_bagWatched)
+        RequestPetBag(m_ctx.sender);
 }
 
-void LoopStarter::Cancel() {
-    m_poll.stop();
+void LoopStarter::Cancel(StartFor by) {
+    if (PreparingFor(by))
+        m_poll.stop();
 }
 
 void LoopStarter::Poll() {
     if (!m_poll.isActive())
         return;
+    if (!m_opened) {
+        if (!AllIdle())
+            return;
+        Open();
+    }
     QString missing;
     if (!Ready(missing)) {
         m_waitedMs += kPollMs;
@@ -126,7 +136,7 @@ bool LoopStarter::Ready(QString& missing) {
         missing = u"与服务器的连接"_s;
         return false;
     }
-    if (m_windows.Window(WindowOf(m_task.kind)) == nullptr) {
+    if (!m_views.LoopOpen(m_task.kind)) {
         missing = u"挂机窗口"_s;
         return false;
     }
@@ -141,7 +151,7 @@ bool LoopStarter::Ready(QString& missing) {
             missing = u"到达地图 "_s + m_task.map;
             return false;
         }
-        WildBattleModel& model = m_loops.wild->Model();
+        WildBattleModel& model = *m_loops.wildModel;
         // A window opened again after the player closed it starts empty: the scene's list as the
         // client last had it, as the profile shows it when it comes (not after a travel, when the
         // record still holds the old scene's list until the new one arrives).
@@ -172,7 +182,7 @@ bool LoopStarter::Ready(QString& missing) {
 }
 
 void LoopStarter::StartWild() {
-    WildBattleModel& model = m_loops.wild->Model();
+    WildBattleModel& model = *m_loops.wildModel;
     const int monster = ChooseSlot(ChoosableSlots(model.MonsterSlots()), m_task.monster);
     const int skill = ChooseSlot(ChoosableSlots(model.SkillSlots()), m_task.skill);
     if (monster < 0) {
@@ -183,7 +193,7 @@ void LoopStarter::StartWild() {
         Fail(u"技能列表中没有 "_s + m_task.skill);
         return;
     }
-    // As the player's choices: the window shows the model's choice.
+    // As the player's choices: the view shows the model's choice.
     model.ChooseMonster(monster);
     model.ChooseSkill(skill);
     Click(*m_loops.wild);
@@ -212,7 +222,7 @@ void LoopStarter::StartTemple() {
         }
     }
     // As the player's choice: the window shows the model's method.
-    m_loops.fast->Model().ChooseMethod(method);
+    m_loops.fastModel->ChooseMethod(method);
     Click(*m_loops.fast);
 }
 
@@ -221,7 +231,7 @@ void LoopStarter::StartCredit() {
         Fail(u"没有这个学分项目"_s);
         return;
     }
-    m_loops.credit->Model().ChooseProject(m_task.project);
+    m_loops.creditModel->ChooseProject(m_task.project);
     Click(*m_loops.credit);
 }
 
@@ -235,12 +245,22 @@ void LoopStarter::Click(LoopController& loop) {
         Fail(u"挂机没有开始"_s);
         return;
     }
-    Q_EMIT started(m_task.kind);
+    Q_EMIT started(m_task.kind, m_by);
 }
 
 void LoopStarter::Fail(const QString& reason) {
     m_poll.stop();
-    Q_EMIT failed(reason);
+    Tell(reason, m_task.kind, m_by);
+    Q_EMIT failed(reason, m_by);
 }
 
-} // namespace xy::controllers
+void LoopStarter::Tell(const QString& reason, plan::TaskKind kind, StartFor by) {
+    // The plan says it in its own words.
+    if (by == StartFor::Plan)
+        return;
+    m_log.AppendLog(GbkFromQString(
+        (kind == plan::TaskKind::Wild ? u"自动开始刷野失败："_s : u"自动开始挂机失败："_s) +
+        reason));
+}
+
+} // namespace xy::play

@@ -201,6 +201,46 @@ TEST_F(ControlLive, AStartWhileTheStoppedLoopFinishesStartsItAgainOnceIdle) {
     ASSERT_TRUE(clients.front()->waitForFinished(30000));
 }
 
+// Two starts one after the other, in either order, while the first is still being prepared (the
+// temple method waits for the pet bag, the wild loop for its lists): the second is refused, and
+// the wire shows one loop only.
+TEST_F(ControlLive, ASecondStartWhileTheFirstIsPreparedIsRefused) {
+    constexpr std::uint32_t kBattleRequest = 0x000B0001;
+    const QString folder = StartClient(1);
+    ASSERT_TRUE(WaitForStatus(
+        folder, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000))
+        << StatusOf(folder).lastLog.toStdString();
+    struct Case {
+        QStringList first, second;
+        QString loop;
+    };
+    const Case cases[] = {{{u"--temple"_s, u"2"_s}, {}, u"temple-2"_s},
+                          {{}, {u"--temple"_s, u"2"_s}, u"wild"_s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loop.toStdString());
+        simulator->ClearRecord();
+        const CtlResult first = Ctl(QStringList{u"start"_s, folder} + c.first);
+        ASSERT_EQ(first.code, 0) << first.err.toStdString();
+        const CtlResult second = Ctl(QStringList{u"start"_s, folder} + c.second);
+        EXPECT_EQ(second.code, 3) << second.out.toStdString();
+        EXPECT_TRUE(second.err.contains(u"another"_s)) << second.err.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return simulator->FramesWithCommand(kBattleRequest).size() >= 3; }, 120000))
+            << StatusOf(folder).lastLog.toStdString();
+        EXPECT_EQ(StatusOf(folder).loop, c.loop);
+        ASSERT_EQ(Ctl({u"stop"_s, folder}).code, 0);
+        ASSERT_TRUE(WaitForStatus(
+            folder, [](const auto& s) { return s.loop == u"none"_s; }, 120000));
+        // One loop's battles: every request names the same monster.
+        const auto battles = simulator->FramesWithCommand(kBattleRequest);
+        const QByteArray monster = battles.front().payload.mid(3, 2);
+        for (const auto& battle : battles)
+            EXPECT_EQ(battle.payload.mid(3, 2).toHex(), monster.toHex());
+    }
+    EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
+    ASSERT_TRUE(clients.front()->waitForFinished(30000));
+}
+
 // The plan of one client and the other loops of the other, from another process: xingye-ctl plan
 // says and starts the plan, start --credit farms on the other account, and neither touches the
 // other client.

@@ -1,11 +1,13 @@
-// Starting the wild battle loop from the command line: the options, the choice of slots by
-// position or name, and a client that starts fighting once its lists have come, with the
-// chosen monster and skill.
+// Starting the wild battle loop from the command line: the options, and a client that starts
+// fighting through the one starter once its lists have come, with the chosen monster and skill.
 
 #include "app/command_line.h"
-#include "controllers/auto_start_controller.h"
+#include "bind/window_loop_views.h"
+#include "controllers/credit_farming_controller.h"
+#include "controllers/fast_levelling_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "models/wild_battle_model.h"
+#include "play/loop_starter.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
 #include "ui/main_window.h"
@@ -56,22 +58,6 @@ TEST(StartOption, ParsesTheLoopAndTheChoices) {
     }
 }
 
-TEST(StartOption, ChoosesASlotByPositionOrName) {
-    const QStringList slots = {u""_s, u"013|火苗龙"_s, u"240|小火猴"_s, u""_s};
-    struct Case {
-        QString which;
-        int slot;
-    };
-    const Case cases[] = {
-        {u""_s, 1},        {u"2"_s, 1},     {u"3"_s, 2},          {u"1"_s, -1}, // empty slot
-        {u"5"_s, -1},      {u"0"_s, -1},    {u"013|火苗龙"_s, 1}, {u"小火猴"_s, 2},
-        {u"小火猴 "_s, 2}, {u"水灵"_s, -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(controllers::ChooseSlot(slots, c.which), c.slot) << c.which.toStdString();
-    EXPECT_EQ(controllers::ChooseSlot({u""_s, u""_s}, {}), -1);
-}
-
 class AutoStartOnSimulator : public BattleOnSimulator {
 protected:
     void SetUp() override {
@@ -79,9 +65,20 @@ protected:
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
         wild = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
+        fast =
+            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
+        credit = std::make_unique<controllers::CreditFarmingController>(
+            ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
+        views = std::make_unique<bind::WindowLoopViews>(*windows);
+        starter = std::make_unique<play::LoopStarter>(
+            *views, ctx, log,
+            play::LoopStarter::Loops{wild.get(), &model, fast.get(), &fastModel, credit.get(),
+                                     &creditModel});
     }
     void TearDown() override {
-        autoStart.reset();
+        starter.reset();
+        credit.reset();
+        fast.reset();
         wild.reset();
         windows.reset();
         BattleOnSimulator::TearDown();
@@ -98,19 +95,30 @@ protected:
         });
     }
 
+    // As --start wild asks for it.
+    void Begin(const QString& monster, const QString& skill) {
+        plan::PlanTask task;
+        task.monster = monster;
+        task.skill = skill;
+        starter->Begin(task, {}, play::StartFor::CommandLine);
+    }
+
     WildBattleModel model;
+    FastLevellingModel fastModel;
+    CreditFarmingModel creditModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<controllers::WildBattleController> wild;
-    std::unique_ptr<controllers::AutoStartController> autoStart;
+    std::unique_ptr<controllers::FastLevellingController> fast;
+    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<bind::WindowLoopViews> views;
+    std::unique_ptr<play::LoopStarter> starter;
 };
 
 TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheListsHaveCome) {
     StartLoggedIn();
     windows->OpenMainWindow();
-    autoStart = std::make_unique<controllers::AutoStartController>(
-        *windows, *wild, log, controllers::AutoStartController::Choice{u"小火猴"_s, u"2"_s});
-    QSignalSpy started(autoStart.get(), &controllers::AutoStartController::started);
-    autoStart->Begin();
+    QSignalSpy started(starter.get(), &play::LoopStarter::started);
+    Begin(u"小火猴"_s, u"2"_s);
     ASSERT_NE(windows->WildBattle(), nullptr);
     EXPECT_TRUE(windows->WildBattle()->isVisible());
     Pump(100);
@@ -131,10 +139,8 @@ TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheList
 TEST_F(AutoStartOnSimulator, ANameThatIsNotListedStartsNothingAndSaysWhy) {
     StartLoggedIn();
     windows->OpenMainWindow();
-    autoStart = std::make_unique<controllers::AutoStartController>(
-        *windows, *wild, log, controllers::AutoStartController::Choice{u"水灵"_s, {}});
-    QSignalSpy failed(autoStart.get(), &controllers::AutoStartController::failed);
-    autoStart->Begin();
+    QSignalSpy failed(starter.get(), &play::LoopStarter::failed);
+    Begin(u"水灵"_s, {});
     FillListsLater();
     ASSERT_TRUE(WaitFor([&] { return failed.count() == 1; }, 10000));
     EXPECT_NE(log.Content().find(GBK("自动开始刷野失败：野怪列表中没有 水灵")), std::string::npos);

@@ -4,6 +4,7 @@
 // that pauses the plan, and a lost connection in the middle of a task that resumes it.
 
 #include "bind/activity_binding.h"
+#include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/pet_bag_controller.h"
@@ -100,6 +101,7 @@ protected:
         }
         ctx.news.store(nullptr);
         plan.reset();
+        starter.reset();
         play.reset();
         credit.reset();
         fast.reset();
@@ -167,10 +169,16 @@ protected:
         values.awardQueryTail =
             ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
         ctx.session.Replace(std::move(values));
-        plan = std::make_unique<controllers::PlanController>(
-            folder.path(), ctx, log, *windows,
-            controllers::LoopStarter::Loops{wild.get(), fast.get(), credit.get()});
-        plan->WatchPetBag(petBag.get());
+        views = std::make_unique<bind::WindowLoopViews>(*windows);
+        starter = std::make_unique<play::LoopStarter>(
+            *views, ctx, log,
+            play::LoopStarter::Loops{wild.get(), &wildModel, fast.get(), &fastModel, credit.get(),
+                                     &creditModel});
+        starter->WatchPetBag(true);
+        QObject::connect(petBag.get(), &controllers::PetBagController::petBagListed, starter.get(),
+                         &play::LoopStarter::PetBagListed);
+        plan = std::make_unique<controllers::PlanController>(folder.path(), ctx, log, *windows,
+                                                             *starter);
         ctx.news.store(&news);
         ASSERT_TRUE(plan->Model().Problems().isEmpty());
     }
@@ -208,6 +216,8 @@ protected:
     std::unique_ptr<controllers::ProfileController> profile;
     std::unique_ptr<controllers::PetBagController> petBag;
     std::unique_ptr<controllers::UnattendedPlayController> play;
+    std::unique_ptr<bind::WindowLoopViews> views;
+    std::unique_ptr<play::LoopStarter> starter;
     std::unique_ptr<controllers::PlanController> plan;
     RecordingNews news;
     QStringList messages;

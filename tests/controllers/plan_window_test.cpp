@@ -2,6 +2,7 @@
 // kind added with the lists the client knows, one edited, moved and removed, the daily repeat
 // chosen, the plan started and stopped; plan.ini written at each change and read back.
 
+#include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/plan_controller.h"
@@ -48,6 +49,11 @@ protected:
             std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
         credit = std::make_unique<controllers::CreditFarmingController>(
             ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
+        views = std::make_unique<bind::WindowLoopViews>(*windows);
+        starter = std::make_unique<play::LoopStarter>(
+            *views, ctx, log,
+            play::LoopStarter::Loops{wild.get(), &wildModel, fast.get(), &fastModel, credit.get(),
+                                     &creditModel});
         plan = MakePlan();
         plan->AddMenuEntry(*main);
         // What the 刷野 window has listed.
@@ -59,6 +65,7 @@ protected:
     }
     void TearDown() override {
         plan.reset();
+        starter.reset();
         credit.reset();
         fast.reset();
         wild.reset();
@@ -66,9 +73,8 @@ protected:
         ui::SetMessageHook({});
     }
     std::unique_ptr<controllers::PlanController> MakePlan() {
-        return std::make_unique<controllers::PlanController>(
-            folder.path(), ctx, log, *windows,
-            controllers::LoopStarter::Loops{wild.get(), fast.get(), credit.get()});
+        return std::make_unique<controllers::PlanController>(folder.path(), ctx, log, *windows,
+                                                             *starter);
     }
 
     ui::PlanWindow* OpenFromMenu() {
@@ -110,6 +116,8 @@ protected:
     std::unique_ptr<controllers::WildBattleController> wild;
     std::unique_ptr<controllers::FastLevellingController> fast;
     std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<bind::WindowLoopViews> views;
+    std::unique_ptr<play::LoopStarter> starter;
     std::unique_ptr<controllers::PlanController> plan;
     ui::PlanWindow* window = nullptr;
     QStringList messages;
