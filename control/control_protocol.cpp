@@ -126,6 +126,11 @@ ParsedRequest ParseRequest(const QByteArray& line) {
                 return Error(u"temple and credit are texts or numbers"_s);
             if (!temple->isEmpty() && !credit->isEmpty())
                 return Error(u"temple and credit exclude each other"_s);
+            // Named but empty chooses nothing: it is no wild start in disguise.
+            if (object.contains("temple"_L1) && temple->trimmed().isEmpty())
+                return Error(u"temple names no method"_s);
+            if (object.contains("credit"_L1) && credit->trimmed().isEmpty())
+                return Error(u"credit names no project"_s);
             request.temple = *temple;
             request.credit = *credit;
         }

@@ -216,6 +216,9 @@ Command ParseCommand(const QStringList& arguments) {
             else
                 return UsageError(name + u" needs a value"_s);
             (name == u"--monster"_s || name == u"--skill"_s ? choiceGiven : otherLoopGiven) = true;
+            // An empty method or project chooses nothing: it is no wild start in disguise.
+            if ((name == u"--temple"_s || name == u"--credit"_s) && field->trimmed().isEmpty())
+                return UsageError(name + u" needs a value"_s);
         } else {
             // A folder whose name starts with "-" comes after "--" (or as ./-name).
             return UsageError(u"unknown option "_s + VisibleText(arg));

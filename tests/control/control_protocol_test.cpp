@@ -124,6 +124,9 @@ TEST(PlanRequests, AreReadAndStartsNameTheOtherLoops) {
     EXPECT_TRUE(credit.request->temple.isEmpty());
     EXPECT_FALSE(ParseRequest(R"({"request":"start","temple":"1","credit":"1"})").request);
     EXPECT_FALSE(ParseRequest(R"({"request":"start","credit":[1]})").request);
+    // Named but empty: no method, no project, and no wild start either.
+    EXPECT_FALSE(ParseRequest(R"({"request":"start","temple":""})").request);
+    EXPECT_FALSE(ParseRequest(R"({"request":"start","credit":" "})").request);
 }
 
 TEST(StatusAnswer, CarriesThePlanOrNull) {

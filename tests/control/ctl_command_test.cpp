@@ -309,7 +309,18 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"unknown_long_option", {u"--frob"_s}, 2, "", "unknown option --frob"},
         ProgramCase{"a_regular_file", {u"status"_s, u"{file}"_s}, 1, "FOLDER", ": not a folder\n"},
         ProgramCase{"stop_on_a_regular_file", {u"stop"_s, u"{file}"_s}, 1, "", ": not a folder"},
-        ProgramCase{"a_name_not_utf8", {u"status"_s, u"{bad}"_s}, 2, "", "is not valid UTF-8"}),
+        ProgramCase{"a_name_not_utf8", {u"status"_s, u"{bad}"_s}, 2, "", "is not valid UTF-8"},
+        // An empty choice is no wild start in disguise.
+        ProgramCase{"an_empty_temple_method",
+                    {u"start"_s, u"{file}"_s, u"--temple"_s, u""_s},
+                    2,
+                    "",
+                    "--temple"},
+        ProgramCase{"an_empty_credit_project",
+                    {u"start"_s, u"{file}"_s, u"--credit= "_s},
+                    2,
+                    "",
+                    "--credit"}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 TEST(CtlProgram, ShowsAClientsControlCharactersAsEscapes) {
