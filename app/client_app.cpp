@@ -12,7 +12,7 @@
 #include "controllers/pet_bag_controller.h"
 #include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
-#include "controllers/push_controller.h"
+#include "play/push_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/unattended_play_controller.h"
 #include "controllers/warehouse_controller.h"

@@ -1,7 +1,7 @@
 #include "unattended_play_controller.h"
 
 #include "auto/reconnector.h"
-#include "controllers/push_controller.h"
+#include "play/push_controller.h"
 #include "session/zone_client.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"

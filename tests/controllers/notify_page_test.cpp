@@ -2,7 +2,7 @@
 // service's answer shown), a signing robot added with its secrets and saved, the secrets in a
 // file of the user's alone and never shown again.
 
-#include "controllers/push_controller.h"
+#include "play/push_controller.h"
 #include "controllers/unattended_play_controller.h"
 #include "notify/push_settings.h"
 #include "tests/auto/battle_fixture.h"

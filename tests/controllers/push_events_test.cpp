@@ -2,7 +2,7 @@
 // why, a sign-in needed says so once, the digest comes at its time with the figures of the
 // statistics database, and a service that stalls or fails never moves a battle message.
 
-#include "controllers/push_controller.h"
+#include "play/push_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/unattended_play_controller.h"
 #include "controllers/wild_battle_controller.h"

@@ -1,4 +1,4 @@
-#include "push_controller.h"
+#include "play/push_controller.h"
 
 #include "controllers/pet_bag_controller.h"
 #include "notify/push_test_run.h"
