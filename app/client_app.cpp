@@ -72,7 +72,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
         m_ending = true;
         app::EndProgram(exitCode);
     });
-    m_push = std::make_unique<controllers::PushController>(m_options.folder.root, m_ctx, m_log);
+    m_push = std::make_unique<play::PushController>(m_options.folder.root, m_ctx, m_log);
     m_credit = std::make_unique<controllers::CreditFarmingController>(
         m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),

@@ -111,7 +111,7 @@ public:
     play::LoopStarter& Starter() { return *m_starter; }
     // From the zone login on; null before.
     controllers::PetBagController* PetBagView() const { return m_petBag.get(); }
-    controllers::PushController& Push() { return *m_push; }
+    play::PushController& Push() { return *m_push; }
     // From the zone login on; null before.
     controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
     // Whether the web sign-in has reached the signed-in page (or the kept sign-in stood in for it).
@@ -219,7 +219,7 @@ private:
     bool m_keptSignInFailed = false; // the last renewal could not write the file
     bool m_signInForgotten = false; // 退出登录 in this run: nothing is kept until a new sign-in
     // The push messages: told news by the loops, so it is made before them and ends after them.
-    std::unique_ptr<controllers::PushController> m_push;
+    std::unique_ptr<play::PushController> m_push;
     bool m_signInDone = false;
     bool m_signingInAgain = false; // the sign-in window is open again for a lost web session
     bool m_loggedIn = false;       // the first title comes with the zone login reply

@@ -163,7 +163,9 @@ void ClientApp::OnMainWindowCreated() {
     const QString database = stats::StatsDatabasePath(m_options.folder.root, account);
     m_statistics = std::make_unique<controllers::StatisticsController>(m_ctx, m_log, database);
     m_push->LoggedIn(account, database);
-    m_push->AttachPetBag(*m_petBag);
+    // The first pet's level, watched in every bag list for level-up.
+    connect(m_petBag.get(), &controllers::PetBagController::petBagListed, m_push.get(),
+            &play::PushController::PetBagListed);
     m_statistics->AttachZone(m_zone->Session());
     m_statistics->AttachPetBag(*m_petBag);
     m_statistics->AttachMainWindow(main);

@@ -1,6 +1,5 @@
 #include "play/push_controller.h"
 
-#include "controllers/pet_bag_controller.h"
 #include "notify/push_test_run.h"
 #include "stats/game_clock.h"
 #include "util/gbk.h"
@@ -8,7 +7,7 @@
 
 #include <QDateTime>
 
-namespace xy::controllers {
+namespace xy::play {
 
 PushController::PushController(const QString& folder, RunContext& ctx, StatusLog& log,
                                QObject* parent)
@@ -60,10 +59,6 @@ void PushController::LoggedIn(const QString& account, const QString& statisticsD
     m_digest->SetDatabase(statisticsDatabase);
 }
 
-void PushController::AttachPetBag(PetBagController& petBag) {
-    connect(&petBag, &PetBagController::petBagListed, this, &PushController::PetBagListed);
-}
-
 void PushController::PetBagListed(const PetBag& bag) {
     const PetRecord first = bag.Slot(1);
     bool ok = false;
@@ -99,4 +94,4 @@ void PushController::Test(const notify::PushChannel& channel, std::function<void
         done(QStringLiteral("无法开始发送"));
 }
 
-} // namespace xy::controllers
+} // namespace xy::play

@@ -19,9 +19,7 @@
 #include <functional>
 #include <memory>
 
-namespace xy::controllers {
-
-class PetBagController;
+namespace xy::play {
 
 class PushController : public QObject {
     Q_OBJECT
@@ -43,9 +41,8 @@ public:
     // The account as the player knows it, and its statistics database for the digest.
     void LoggedIn(const QString& account, const QString& statisticsDatabase);
 
-    // The first pet's level, watched in every bag list for level-up.
-    void AttachPetBag(PetBagController& petBag);
-    // One bag list: a level-up when the same first pet stands higher than in the list before.
+    // One bag list (the pet bag's, after each list): a level-up when the same first pet stands
+    // higher than in the list before.
     void PetBagListed(const PetBag& bag);
 
     // Sends test to the channel off the window thread; done(answer) on the window thread.
@@ -67,4 +64,4 @@ private:
     int m_firstLevel = 0;
 };
 
-} // namespace xy::controllers
+} // namespace xy::play

@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        push = std::make_unique<controllers::PushController>(folder.path(), ctx, log);
+        push = std::make_unique<play::PushController>(folder.path(), ctx, log);
         play = std::make_unique<controllers::UnattendedPlayController>(folder.path(), ctx, log,
                                                                        *windows);
         play->SetPush(push.get());
@@ -68,7 +68,7 @@ protected:
     RunContext ctx;
     StatusLog log;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<controllers::PushController> push;
+    std::unique_ptr<play::PushController> push;
     std::unique_ptr<controllers::UnattendedPlayController> play;
     PushReceiver receiver;
 };
@@ -154,7 +154,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write((u"[push]\nwebhook_url = %1/hook\n"_s.arg(receiver.Base()) + push).toUtf8());
         file.close();
-        controller = std::make_unique<controllers::PushController>(folder.path(), ctx, log);
+        controller = std::make_unique<play::PushController>(folder.path(), ctx, log);
     }
     // The bag lists as the bag list handler hands them on.
     void Lists(std::initializer_list<PetBag> bags) {
@@ -173,7 +173,7 @@ protected:
     QTemporaryDir folder;
     RunContext ctx;
     StatusLog log;
-    std::unique_ptr<controllers::PushController> controller;
+    std::unique_ptr<play::PushController> controller;
 };
 
 TEST_F(LevelUpNews, TheFirstPetsNewLevelIsToldWhenAskedFor) {

@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(CookieStore::Instance().Add(
             QNetworkCookie(sim::detail::kSessionCookie, simulator->SessionCookieValue()),
             QUrl(simulator->WebBase())));
-        push = std::make_unique<controllers::PushController>(folder.path(), ctx, log);
+        push = std::make_unique<play::PushController>(folder.path(), ctx, log);
         push->LoggedIn(u"喵喵（123456）"_s, Database());
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
@@ -103,7 +103,7 @@ protected:
     PushReceiver receiver;
     QTemporaryDir folder;
     WildBattleModel model;
-    std::unique_ptr<controllers::PushController> push;
+    std::unique_ptr<play::PushController> push;
     std::unique_ptr<controllers::StatisticsController> statistics;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<controllers::WildBattleController> controller;
