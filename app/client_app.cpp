@@ -14,7 +14,7 @@
 #include "controllers/profile_controller.h"
 #include "play/push_controller.h"
 #include "controllers/statistics_controller.h"
-#include "controllers/unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 #include "controllers/warehouse_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"

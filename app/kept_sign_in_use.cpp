@@ -7,7 +7,7 @@
 
 #include "app/end_program.h"
 #include "app/sign_in_browser.h"
-#include "controllers/unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 #include "game/reference_data.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"

@@ -13,7 +13,7 @@
 #include "controllers/profile_controller.h"
 #include "play/push_controller.h"
 #include "controllers/statistics_controller.h"
-#include "controllers/unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 #include "game/reference_data.h"
 #include "net/zone_connection.h"
 #include "play/loop_starter.h"

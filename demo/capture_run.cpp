@@ -4,7 +4,7 @@
 #include "app/sign_in_browser.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/statistics_controller.h"
-#include "controllers/unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 #include "demo/automation_capture.h"
 #include "demo/capture_wait.h"
 #include "demo/options_capture.h"

@@ -1,6 +1,6 @@
 #include "options_capture.h"
 
-#include "controllers/unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 #include "ui/notify_page.h"
 #include "ui/options_window.h"
 

@@ -4,7 +4,7 @@
 
 #include "bind/activity_binding.h"
 #include "controllers/credit_farming_controller.h"
-#include "controllers/unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
 #include "ui/credit_window.h"

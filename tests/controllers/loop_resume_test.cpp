@@ -4,7 +4,7 @@
 
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
-#include "controllers/unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
 #include "tests/sim/sim_test_support.h"

@@ -3,7 +3,7 @@
 // file of the user's alone and never shown again.
 
 #include "play/push_controller.h"
-#include "controllers/unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 #include "notify/push_settings.h"
 #include "tests/auto/battle_fixture.h"
 #include "tests/notify/push_fixture.h"

@@ -10,7 +10,7 @@
 #include "controllers/pet_bag_controller.h"
 #include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
-#include "controllers/unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "models/pet_bag_model.h"
 #include "models/profile_model.h"

@@ -4,7 +4,7 @@
 
 #include "play/push_controller.h"
 #include "controllers/statistics_controller.h"
-#include "controllers/unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "sim/web_site.h"
 #include "stats/stats_recorder.h"

@@ -3,7 +3,7 @@
 // a lost connection without reconnection, and the window 选项 that saves the file.
 
 #include "bind/activity_binding.h"
-#include "controllers/unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"

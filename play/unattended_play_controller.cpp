@@ -1,4 +1,4 @@
-#include "unattended_play_controller.h"
+#include "play/unattended_play_controller.h"
 
 #include "auto/reconnector.h"
 #include "play/push_controller.h"
