@@ -8,17 +8,18 @@
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/map_controller.h"
+#include "controllers/options_window_controller.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/pet_bag_controller.h"
 #include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
-#include "play/push_controller.h"
 #include "controllers/statistics_controller.h"
-#include "play/unattended_play_controller.h"
 #include "controllers/warehouse_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
 #include "play/loop_starter.h"
+#include "play/push_controller.h"
+#include "play/unattended_play_controller.h"
 #include "session/zone_client.h"
 #include "ui/message_box.h"
 #include "ui/window_registry.h"
@@ -82,15 +83,17 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_map = std::make_unique<controllers::MapController>(m_mapModel, *m_windows, m_ctx, m_log);
     m_wildBattle = std::make_unique<controllers::WildBattleController>(m_ctx, m_wildBattleModel,
                                                                        *m_windows, m_log);
-    m_unattended = std::make_unique<controllers::UnattendedPlayController>(
-        m_options.folder.root, m_ctx, m_log, *m_windows);
+    m_unattended =
+        std::make_unique<play::UnattendedPlayController>(m_options.folder.root, m_ctx, m_log);
     m_unattended->SetPush(m_push.get());
+    m_optionsWindow =
+        std::make_unique<controllers::OptionsWindowController>(*m_unattended, *m_windows);
     // Each loop goes on with what ran once the client is back.
     m_unattended->AddLoop(
         m_wildBattle->Runner(), [this] { m_wildBattle->ResumeLastRun(); },
         QStringLiteral("monster-gone"));
     m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->ResumeLastRun(); });
-    connect(m_unattended.get(), &controllers::UnattendedPlayController::signInNeeded, this,
+    connect(m_unattended.get(), &play::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
     m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
     // Its stop conditions hold for credit farming too, a cycle counting as a run.
@@ -115,7 +118,7 @@ ClientApp::ClientApp(Options options, QObject* parent)
                                                 QStringList{m_options.services.loginHost,
                                                             m_options.services.gameSite,
                                                             m_options.services.webApiHost});
-    connect(m_unattended.get(), &controllers::UnattendedPlayController::optionsApplied, this,
+    connect(m_unattended.get(), &play::UnattendedPlayController::optionsApplied, this,
             &ClientApp::OnPlayOptionsApplied);
 }
 
@@ -126,6 +129,7 @@ ClientApp::~ClientApp() {
     m_plan.reset();
     m_starter.reset();
     // It watches the loops and reconnects through the zone client.
+    m_optionsWindow.reset();
     m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.
     m_credit.reset();

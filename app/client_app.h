@@ -41,16 +41,17 @@ class PacketLogController;
 class PlanController;
 class PetBagController;
 class ProfileController;
-class PushController;
+class OptionsWindowController;
 class StatisticsController;
-class UnattendedPlayController;
 class WarehouseController;
 class WildBattleController;
 } // namespace xy::controllers
 
 namespace xy::play {
 class LoopStarter;
-}
+class PushController;
+class UnattendedPlayController;
+} // namespace xy::play
 
 namespace xy::bind {
 class WindowLoopViews;
@@ -105,7 +106,9 @@ public:
     // False when a packet log file was asked for and cannot be written.
     bool PacketLogFileOpen() const;
     controllers::PacketLogController& PacketLogView() { return *m_packetLogView; }
-    controllers::UnattendedPlayController& Unattended() { return *m_unattended; }
+    play::UnattendedPlayController& Unattended() { return *m_unattended; }
+    // The window 选项 of unattended play.
+    controllers::OptionsWindowController& OptionsWindow() { return *m_optionsWindow; }
     controllers::PlanController& Plan() { return *m_plan; }
     // The one way a loop starts without a click: --start wild, the control channel, the plan.
     play::LoopStarter& Starter() { return *m_starter; }
@@ -206,8 +209,8 @@ private:
     std::unique_ptr<controllers::WildBattleController> m_wildBattle;
     std::unique_ptr<PacketLogFile> m_packetLogFile;
     std::unique_ptr<controllers::PacketLogController> m_packetLogView;
-    std::unique_ptr<controllers::UnattendedPlayController>
-        m_unattended; // after the loops it watches
+    std::unique_ptr<play::UnattendedPlayController> m_unattended; // after the loops it watches
+    std::unique_ptr<controllers::OptionsWindowController> m_optionsWindow;
     std::unique_ptr<bind::WindowLoopViews> m_loopViews;
     std::unique_ptr<play::LoopStarter> m_starter;                    // after the loops it starts
     std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives

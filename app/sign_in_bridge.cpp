@@ -7,16 +7,17 @@
 
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
+#include "controllers/options_window_controller.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/pet_bag_controller.h"
 #include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
-#include "play/push_controller.h"
 #include "controllers/statistics_controller.h"
-#include "play/unattended_play_controller.h"
 #include "game/reference_data.h"
 #include "net/zone_connection.h"
 #include "play/loop_starter.h"
+#include "play/push_controller.h"
+#include "play/unattended_play_controller.h"
 #include "session/zone_client.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
@@ -147,7 +148,7 @@ void ClientApp::OnMainWindowCreated() {
                                                m_options.services.resourceBase.toStdString()},
         m_wildBattleModel);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString(), &m_pages);
-    m_unattended->AddMenuEntry(*main);
+    m_optionsWindow->AddMenuEntry(*main);
     AddSignOutEntry(*main);
     if (Reconnector* reconnector = m_unattended->Reconnection())
         connect(reconnector, &Reconnector::reconnected, this, &ClientApp::RenewKeptSignIn);

@@ -4,7 +4,6 @@
 #include "app/sign_in_browser.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/statistics_controller.h"
-#include "play/unattended_play_controller.h"
 #include "demo/automation_capture.h"
 #include "demo/capture_wait.h"
 #include "demo/options_capture.h"
@@ -14,6 +13,7 @@
 #include "demo/statistics_capture.h"
 #include "demo/warehouse_capture.h"
 #include "demo/wild_battle_capture.h"
+#include "play/unattended_play_controller.h"
 #include "ui/controls/cartoon_box.h"
 #include "ui/controls/item_list.h"
 #include "ui/map_window.h"
@@ -81,7 +81,8 @@ void CaptureRun::Finish() {
                                             CaptureStatistics(
                                                 m_client.Statistics(), save, [this, save] {
                                                     CaptureOptions(
-                                                        m_client.Unattended(), save, [this, save] {
+                                                        m_client.OptionsWindow(), save,
+                                                        [this, save] {
                                                             CapturePlan(
                                                                 m_client.Plan(), m_client.Context(),
                                                                 m_client.WildBattle(), save,

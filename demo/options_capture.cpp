@@ -1,6 +1,6 @@
 #include "options_capture.h"
 
-#include "play/unattended_play_controller.h"
+#include "controllers/options_window_controller.h"
 #include "ui/notify_page.h"
 #include "ui/options_window.h"
 
@@ -60,11 +60,11 @@ void SavePage(QPointer<ui::OptionsWindow> window, QPointer<QTabWidget> pages, in
 
 } // namespace
 
-void CaptureOptions(controllers::UnattendedPlayController& unattended,
+void CaptureOptions(controllers::OptionsWindowController& options,
                     std::function<void(QWidget*, const QString&)> save,
                     std::function<void()> done) {
-    unattended.OpenWindow();
-    QPointer<ui::OptionsWindow> window = unattended.Window();
+    options.OpenWindow();
+    QPointer<ui::OptionsWindow> window = options.Window();
     if (window == nullptr) {
         done();
         return;

@@ -10,14 +10,14 @@
 class QWidget;
 
 namespace xy::controllers {
-class UnattendedPlayController;
+class OptionsWindowController;
 }
 
 namespace xy::app {
 
 // Opens the window with the options in force, saves its pictures, closes it without saving, then
 // calls done.
-void CaptureOptions(controllers::UnattendedPlayController& unattended,
+void CaptureOptions(controllers::OptionsWindowController& options,
                     std::function<void(QWidget*, const QString&)> save, std::function<void()> done);
 
 } // namespace xy::app

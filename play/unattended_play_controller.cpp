@@ -3,34 +3,24 @@
 #include "auto/reconnector.h"
 #include "play/push_controller.h"
 #include "session/zone_client.h"
-#include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/notification.h"
-#include "ui/options_window.h"
-#include "ui/window_registry.h"
 #include "util/gbk.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 
 #include <utility>
 
-namespace xy::controllers {
+namespace xy::play {
 
 UnattendedPlayController::UnattendedPlayController(const QString& folder, RunContext& ctx,
-                                                   StatusLog& log, ui::WindowRegistry& windows,
-                                                   QObject* parent)
+                                                   StatusLog& log, QObject* parent)
     : QObject(parent), m_path(QDir(folder).filePath(PlayOptionsFile::FileName())), m_ctx(ctx),
-      m_log(log), m_windows(windows) {
+      m_log(log) {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &UnattendedPlayController::ProgramEnding);
     Load();
 }
 
-UnattendedPlayController::~UnattendedPlayController() {
-    if (m_window)
-        delete m_window.data();
-}
+UnattendedPlayController::~UnattendedPlayController() = default;
 
 void UnattendedPlayController::Load() {
     QStringList problems;
@@ -107,61 +97,22 @@ void UnattendedPlayController::MarkForResume(LoopRunner& runner) {
             loop.resumeAfter = true;
 }
 
-void UnattendedPlayController::AddMenuEntry(ui::MainWindow& main) {
-    QAction* action =
-        main.AddToolAction(QStringLiteral("选项"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(action, &QAction::triggered, this, &UnattendedPlayController::OpenWindow);
-    // The player closes the main window: the program ends, and the closed connection with it is
-    // no loss to make good.
-    connect(&main, &ui::ClientWindow::aboutToBeDestroyed, this,
-            &UnattendedPlayController::ProgramEnding);
-}
-
 void UnattendedPlayController::ProgramEnding() {
     if (m_reconnector)
         m_reconnector->ProgramEnding();
 }
 
-void UnattendedPlayController::OpenWindow() {
-    if (!m_window) {
-        m_window = new ui::OptionsWindow(m_windows.Main());
-        m_window->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_window, &ui::OptionsWindow::saved, this,
-                [this](const PlayOptions& options, const notify::PushSettings& push) {
-                    if (m_push)
-                        Save(options, push);
-                    else
-                        Save(options);
-                });
-        connect(m_window, &ui::OptionsWindow::testRequested, this,
-                [this](const notify::PushChannel& channel) {
-                    if (!m_push)
-                        return;
-                    QPointer<ui::OptionsWindow> window = m_window;
-                    m_push->Test(channel, [window, id = channel.id](const QString& answer) {
-                        if (window)
-                            window->ShowTestAnswer(id, answer);
-                    });
-                });
-    }
-    m_window->SetOptions(Options());
-    if (m_push)
-        m_window->SetPushSettings(m_push->Settings());
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-}
-
 bool UnattendedPlayController::Save(const PlayOptions& options,
-                                    const std::optional<notify::PushSettings>& push) {
+                                    const std::optional<notify::PushSettings>& push,
+                                    QString* failure) {
     PlayOptionsFile changed = m_file;
     changed.SetOptions(options);
     QString reason;
     const bool secretsKept =
         !push || !m_push || !changed.Complete() || m_push->Store(changed, *push, &reason);
     if (!secretsKept || !changed.Save(m_path, &reason)) {
-        ui::ShowMessage(
-            QStringLiteral("选项保存失败：%1\n%2").arg(QDir::toNativeSeparators(m_path), reason));
+        if (failure != nullptr)
+            *failure = reason;
         return false;
     }
     Load();
@@ -245,11 +196,8 @@ void UnattendedPlayController::Tell(const QString& event, const QString& reason,
 void UnattendedPlayController::Notify(const QString& why, const QString& reason) {
     if (!reason.isEmpty())
         Tell(QStringLiteral("loop-stopped"), reason, why);
-    if (!Options().notify)
-        return;
-    ui::MainWindow* main = m_windows.Main();
-    ui::ShowNotification(QStringLiteral("挂机已停止"), why,
-                         main != nullptr ? main->NotificationIcon() : nullptr);
+    if (Options().notify)
+        Q_EMIT stoppedByItself(why);
 }
 
-} // namespace xy::controllers
+} // namespace xy::play

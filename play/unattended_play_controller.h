@@ -1,16 +1,15 @@
 #pragma once
 
-// Unattended play for the application: the options in the working folder's options.ini (read at
-// the start and whenever the window 选项 saves), the reconnection after a lost connection, the
-// stop conditions of the loops, and a message in the notification area whenever a loop stops by
-// itself (the over-use notice, a stop condition, a lost connection, a reconnection given up).
-// The same news goes to the run's news sink (the push messages), whose settings the window's
-// page 通知 edits.
+// Unattended play, without a window: the options in the working folder's options.ini (read at
+// the start and whenever they are saved), the reconnection after a lost connection, the stop
+// conditions of the loops, and the news whenever a loop stops by itself (the over-use notice, a
+// stop condition, a lost connection, a reconnection given up): for the run's news sink (the push
+// messages) and, when the options want it, stoppedByItself() for the notification area. The
+// window 选项 that edits the options is joined to it by controllers/options_window_controller.h.
 //
-//   UnattendedPlayController play(folder, ctx, log, windows);   // beside the loops' controllers
+//   UnattendedPlayController play(folder, ctx, log);   // beside the loops' controllers
 //   play.AddLoop(wild.Runner());
 //   play.Attach(zone, shell, webApiHost);               // once the zone client exists
-//   play.AddMenuEntry(*mainWindow);                     // "选项" (Ctrl+O)
 
 #include "auto/loop_runner.h"
 #include "auto/play_options.h"
@@ -18,11 +17,9 @@
 #include "notify/push_settings.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
-#include "ui/options_window.h"
 #include "web/sign_in_pages.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -34,12 +31,7 @@ class Reconnector;
 class ZoneClient;
 } // namespace xy
 
-namespace xy::ui {
-class WindowRegistry;
-class MainWindow;
-} // namespace xy::ui
-
-namespace xy::controllers {
+namespace xy::play {
 
 class PushController;
 
@@ -48,7 +40,7 @@ class UnattendedPlayController : public QObject {
 public:
     // folder: the working folder. Everything given must outlive this controller.
     UnattendedPlayController(const QString& folder, RunContext& ctx, StatusLog& log,
-                             ui::WindowRegistry& windows, QObject* parent = nullptr);
+                             QObject* parent = nullptr);
     ~UnattendedPlayController() override;
 
     // A loop whose stops are watched and whose stop conditions are set; resume starts again what
@@ -59,8 +51,9 @@ public:
     // error).
     void AddLoop(LoopRunner& runner, std::function<void()> resume = {},
                  QString selfStop = QStringLiteral("error"));
-    // The push messages: their settings shown and saved by the window; must outlive this.
+    // The push messages: their settings saved with the options; must outlive this.
     void SetPush(PushController* push) { m_push = push; }
+    PushController* Push() const { return m_push; }
     // A loop of its own kind (credit farming): stop is its stop click when it runs, returning
     // whether it did; called when the connection is lost for good.
     void AddOtherLoop(std::function<bool()> stop);
@@ -69,8 +62,6 @@ public:
     // a sign-in).
     void Attach(ZoneClient& zone, ShellActions& shell, const Text& webApiHost,
                 const SignInPages* pages = nullptr);
-    // The entry "选项" (Ctrl+O) of the main window's tools menu.
-    void AddMenuEntry(ui::MainWindow& main);
     // The program is ending: no reconnection any more.
     void ProgramEnding();
     // The player has signed in again after signInNeeded: log in, then the loops that ran go on.
@@ -81,19 +72,23 @@ public:
 
     const PlayOptions& Options() const { return m_file.Options(); }
     Reconnector* Reconnection() const { return m_reconnector.get(); }
-    ui::OptionsWindow* Window() const { return m_window; }
-    void OpenWindow();
+    // Where the options are kept.
+    const QString& Path() const { return m_path; }
 
-    // Stores the options in options.ini and applies them; false when the file could not be
-    // written (the old one stays, and the options in use with it).
+    // Stores the options in options.ini (and the push settings, when there are push messages)
+    // and applies them; false with the reason when the file could not be written (the old one
+    // stays, and the options in use with it).
     bool Save(const PlayOptions& options,
-              const std::optional<notify::PushSettings>& push = std::nullopt);
+              const std::optional<notify::PushSettings>& push = std::nullopt,
+              QString* failure = nullptr);
 
 Q_SIGNALS:
     // The web session is gone during unattended play: the sign-in window is wanted again.
     void signInNeeded();
     // The options have been read (at the start, and after each save).
     void optionsApplied();
+    // A loop stopped by itself and the options want it said in the notification area.
+    void stoppedByItself(const QString& why);
 
 private:
     struct Loop {
@@ -107,19 +102,17 @@ private:
     void Apply();
     void OnLoopStopped(LoopRunner& runner);
     void OnConnectionGone(const QString& why);
-    // The bubble in the notification area and the news for the push messages.
+    // The news for the push messages, and stoppedByItself() for the notification area.
     void Notify(const QString& why, const QString& reason);
     void Tell(const QString& event, const QString& reason, const QString& text);
 
     QString m_path;
     RunContext& m_ctx;
     StatusLog& m_log;
-    ui::WindowRegistry& m_windows;
     PlayOptionsFile m_file;
     std::vector<Loop> m_loops;
     std::vector<std::function<bool()>> m_otherLoops;
     std::unique_ptr<Reconnector> m_reconnector;
-    QPointer<ui::OptionsWindow> m_window;
     bool m_notifySignIn = false; // a sign-in is needed while no loop runs
     PushController* m_push = nullptr;
     QString m_goneReason;     // connection-lost or reconnect-gave-up, for the loops it stops
@@ -128,4 +121,4 @@ private:
     QString m_activityBeforeLoss;
 };
 
-} // namespace xy::controllers
+} // namespace xy::play

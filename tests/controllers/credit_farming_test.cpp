@@ -4,6 +4,7 @@
 
 #include "bind/activity_binding.h"
 #include "controllers/credit_farming_controller.h"
+#include "controllers/options_window_controller.h"
 #include "play/unattended_play_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
@@ -152,7 +153,8 @@ TEST_F(CreditWindowTest, ClosingWhileFarmingOnlyHidesTheWindow) {
 TEST_F(CreditWindowTest, ALostConnectionStopsFarmingWhileTheBlankSlotIsCurrent) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    controllers::UnattendedPlayController play(folder.path(), ctx, log, *windows);
+    play::UnattendedPlayController play(folder.path(), ctx, log);
+    controllers::OptionsWindowController options(play, *windows);
     play.AddOtherLoop([this] { return controller->StopFarming(); });
     play.Attach(*client, shell, simulator->WebHostPort().toStdString());
     QStringList notes;
@@ -185,7 +187,8 @@ TEST_F(CreditWindowTest, ALostConnectionStopsFarmingWhileTheBlankSlotIsCurrent) 
 TEST_F(CreditWindowTest, AStartAfterALostConnectionIsRefusedWithALine) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    controllers::UnattendedPlayController play(folder.path(), ctx, log, *windows);
+    play::UnattendedPlayController play(folder.path(), ctx, log);
+    controllers::OptionsWindowController options(play, *windows);
     play.AddOtherLoop([this] { return controller->StopFarming(); });
     play.Attach(*client, shell, simulator->WebHostPort().toStdString());
     simulator->CloseZoneConnection();
@@ -215,7 +218,8 @@ TEST_F(CreditWindowTest, AStopConditionEndsFarmingAfterItsCycles) {
         ASSERT_TRUE(options.open(QIODevice::WriteOnly));
         options.write("[stop]\nbattles = 2\n");
     }
-    controllers::UnattendedPlayController play(folder.path(), ctx, log, *windows);
+    play::UnattendedPlayController play(folder.path(), ctx, log);
+    controllers::OptionsWindowController options(play, *windows);
     play.AddLoop(controller->Runner());
     QStringList notes;
     ui::SetNotificationHook(

@@ -3,6 +3,7 @@
 
 #include "bind/activity_binding.h"
 #include "controllers/fast_levelling_controller.h"
+#include "controllers/options_window_controller.h"
 #include "play/unattended_play_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
@@ -120,7 +121,8 @@ TEST_F(FastLevellingWindowTest, AMethodRunsUntilTheStopAndKeepsItsMethod) {
 TEST_F(FastLevellingWindowTest, AStartAfterALostConnectionIsRefusedWithALine) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    controllers::UnattendedPlayController play(folder.path(), ctx, log, *windows);
+    play::UnattendedPlayController play(folder.path(), ctx, log);
+    controllers::OptionsWindowController options(play, *windows);
     play.AddLoop(controller->Runner());
     play.Attach(*client, shell, simulator->WebHostPort().toStdString());
     simulator->CloseZoneConnection();

@@ -4,6 +4,7 @@
 
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
+#include "controllers/options_window_controller.h"
 #include "play/unattended_play_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
@@ -76,14 +77,13 @@ protected:
             ctx, creditModel, log, *windows, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
-        play = std::make_unique<controllers::UnattendedPlayController>(folder.path(), ctx, log,
-                                                                       *windows);
+        play = std::make_unique<play::UnattendedPlayController>(folder.path(), ctx, log);
         play->AddLoop(fast->Runner(), [this] { fast->ResumeLastRun(); });
         play->AddLoop(credit->Runner(), [this] { credit->ResumeLastRun(); });
         play->AddOtherLoop([this] { return credit->StopFarming(); });
         pages = MakeSignInPages(simulator->WebHostPort(), simulator->WebHostPort());
         play->Attach(*client, shell, simulator->WebHostPort().toStdString(), &pages);
-        QObject::connect(play.get(), &controllers::UnattendedPlayController::signInNeeded,
+        QObject::connect(play.get(), &play::UnattendedPlayController::signInNeeded,
                          [this] { ++signInsNeeded; });
         windows->OpenMainWindow();
     }
@@ -128,7 +128,7 @@ protected:
     CreditFarmingModel creditModel;
     std::unique_ptr<controllers::FastLevellingController> fast;
     std::unique_ptr<controllers::CreditFarmingController> credit;
-    std::unique_ptr<controllers::UnattendedPlayController> play;
+    std::unique_ptr<play::UnattendedPlayController> play;
     QStringList messages;
     int signInsNeeded = 0;
 };

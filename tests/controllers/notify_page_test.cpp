@@ -2,9 +2,10 @@
 // service's answer shown), a signing robot added with its secrets and saved, the secrets in a
 // file of the user's alone and never shown again.
 
+#include "controllers/options_window_controller.h"
+#include "notify/push_settings.h"
 #include "play/push_controller.h"
 #include "play/unattended_play_controller.h"
-#include "notify/push_settings.h"
 #include "tests/auto/battle_fixture.h"
 #include "tests/notify/push_fixture.h"
 #include "ui/notify_page.h"
@@ -39,19 +40,20 @@ protected:
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
         push = std::make_unique<play::PushController>(folder.path(), ctx, log);
-        play = std::make_unique<controllers::UnattendedPlayController>(folder.path(), ctx, log,
-                                                                       *windows);
+        play = std::make_unique<play::UnattendedPlayController>(folder.path(), ctx, log);
         play->SetPush(push.get());
+        optionsWindow = std::make_unique<controllers::OptionsWindowController>(*play, *windows);
     }
     void TearDown() override {
+        optionsWindow.reset();
         play.reset();
         windows.reset();
         push.reset();
     }
 
     ui::NotifyPage* OpenPage() {
-        play->OpenWindow();
-        ui::OptionsWindow* window = play->Window();
+        optionsWindow->OpenWindow();
+        ui::OptionsWindow* window = optionsWindow->Window();
         window->Pages()->setCurrentWidget(window->Notify());
         return window->Notify();
     }
@@ -69,14 +71,15 @@ protected:
     StatusLog log;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<play::PushController> push;
-    std::unique_ptr<controllers::UnattendedPlayController> play;
+    std::unique_ptr<play::UnattendedPlayController> play;
+    std::unique_ptr<controllers::OptionsWindowController> optionsWindow;
     PushReceiver receiver;
 };
 
 TEST_F(NotifyPageTest, AnAddedChannelIsTestedAndShowsTheServicesAnswer) {
     ui::NotifyPage* page = OpenPage();
-    EXPECT_EQ(play->Window()->Pages()->tabText(0), u"挂机");
-    EXPECT_EQ(play->Window()->Pages()->tabText(1), u"通知");
+    EXPECT_EQ(optionsWindow->Window()->Pages()->tabText(0), u"挂机");
+    EXPECT_EQ(optionsWindow->Window()->Pages()->tabText(1), u"通知");
     Add(page, notify::ServiceKind::Webhook);
     ASSERT_EQ(page->ChannelList()->count(), 1);
     QTest::keyClicks(page->AddressBox(), receiver.Base() + u"/hook"_s);
@@ -101,7 +104,7 @@ TEST_F(NotifyPageTest, SavedSecretsLiveInAFileOfTheUsersAloneAndAreNotShownAgain
     QTest::keyClicks(page->SignBox(), u"SECsigning"_s);
     page->EventsBox()->setCurrentIndex(page->EventsBox()->findText(u"只报问题"_s));
     QTest::keyClicks(page->QuietBox(), u"00:00-07:00"_s);
-    QTest::mouseClick(play->Window()->SaveButton(), Qt::LeftButton);
+    QTest::mouseClick(optionsWindow->Window()->SaveButton(), Qt::LeftButton);
 
     const QString options = Read(u"options.ini"_s);
     EXPECT_TRUE(options.contains(u"[push.dingtalk]\nservice = dingtalk\n"_s))
@@ -125,13 +128,13 @@ TEST_F(NotifyPageTest, SavedSecretsLiveInAFileOfTheUsersAloneAndAreNotShownAgain
     EXPECT_TRUE(page->KeyBox()->text().isEmpty());
     EXPECT_FALSE(page->KeyBox()->placeholderText().isEmpty());
     EXPECT_EQ(page->KeyBox()->echoMode(), QLineEdit::Password);
-    QTest::mouseClick(play->Window()->SaveButton(), Qt::LeftButton);
+    QTest::mouseClick(optionsWindow->Window()->SaveButton(), Qt::LeftButton);
     EXPECT_TRUE(Read(notify::SecretFileName()).contains(u"dingtalk.key = dt-secret-token"_s));
 
     // Removed: its secrets go with it.
     page = OpenPage();
     QTest::mouseClick(page->RemoveButton(), Qt::LeftButton);
-    QTest::mouseClick(play->Window()->SaveButton(), Qt::LeftButton);
+    QTest::mouseClick(optionsWindow->Window()->SaveButton(), Qt::LeftButton);
     EXPECT_FALSE(Read(u"options.ini"_s).contains(u"push.dingtalk"_s));
     EXPECT_FALSE(Read(notify::SecretFileName()).contains(u"dt-secret-token"_s));
 }

@@ -7,13 +7,14 @@
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
+#include "controllers/options_window_controller.h"
 #include "controllers/pet_bag_controller.h"
 #include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
-#include "play/unattended_play_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "models/pet_bag_model.h"
 #include "models/profile_model.h"
+#include "play/unattended_play_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
@@ -156,8 +157,7 @@ protected:
             controllers::PetBagController::Options{folder.filePath(u"cktp"_s),
                                                    simulator->WebBase().toStdString()},
             wildModel);
-        play = std::make_unique<controllers::UnattendedPlayController>(folder.path(), ctx, log,
-                                                                       *windows);
+        play = std::make_unique<play::UnattendedPlayController>(folder.path(), ctx, log);
         play->AddLoop(wild->Runner(), [this] { wild->StartOrStop(); });
         play->AddLoop(fast->Runner(), [this] { fast->StartOrStop(); });
         play->AddLoop(credit->Runner());
@@ -215,7 +215,7 @@ protected:
     std::unique_ptr<controllers::CreditFarmingController> credit;
     std::unique_ptr<controllers::ProfileController> profile;
     std::unique_ptr<controllers::PetBagController> petBag;
-    std::unique_ptr<controllers::UnattendedPlayController> play;
+    std::unique_ptr<play::UnattendedPlayController> play;
     std::unique_ptr<bind::WindowLoopViews> views;
     std::unique_ptr<play::LoopStarter> starter;
     std::unique_ptr<controllers::PlanController> plan;

@@ -2,10 +2,11 @@
 // why, a sign-in needed says so once, the digest comes at its time with the figures of the
 // statistics database, and a service that stalls or fails never moves a battle message.
 
-#include "play/push_controller.h"
+#include "controllers/options_window_controller.h"
 #include "controllers/statistics_controller.h"
-#include "play/unattended_play_controller.h"
 #include "controllers/wild_battle_controller.h"
+#include "play/push_controller.h"
+#include "play/unattended_play_controller.h"
 #include "sim/web_site.h"
 #include "stats/stats_recorder.h"
 #include "tests/auto/battle_fixture.h"
@@ -64,8 +65,7 @@ protected:
             ++stopped;
             stoppedAt = std::chrono::steady_clock::now();
         });
-        play = std::make_unique<controllers::UnattendedPlayController>(folder.path(), ctx, log,
-                                                                       *windows);
+        play = std::make_unique<play::UnattendedPlayController>(folder.path(), ctx, log);
         play->SetPush(push.get());
         play->AddLoop(
             controller->Runner(), [this] { controller->StartOrStop(); }, u"monster-gone"_s);
@@ -107,7 +107,7 @@ protected:
     std::unique_ptr<controllers::StatisticsController> statistics;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<controllers::WildBattleController> controller;
-    std::unique_ptr<controllers::UnattendedPlayController> play;
+    std::unique_ptr<play::UnattendedPlayController> play;
     int stopped = 0;
     std::chrono::steady_clock::time_point stoppedAt;
 };

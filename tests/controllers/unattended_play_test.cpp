@@ -3,8 +3,9 @@
 // a lost connection without reconnection, and the window 选项 that saves the file.
 
 #include "bind/activity_binding.h"
-#include "play/unattended_play_controller.h"
+#include "controllers/options_window_controller.h"
 #include "controllers/wild_battle_controller.h"
+#include "play/unattended_play_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/captions.h"
@@ -37,6 +38,7 @@ protected:
     void TearDown() override {
         ui::SetNotificationHook({});
         CookieStore::Instance().Clear();
+        options.reset();
         play.reset();
         controller.reset();
         windows.reset();
@@ -52,8 +54,8 @@ protected:
         controller = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
         QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped,
                          [this] { ++stopped; });
-        play = std::make_unique<controllers::UnattendedPlayController>(folder.path(), ctx, log,
-                                                                       *windows);
+        play = std::make_unique<play::UnattendedPlayController>(folder.path(), ctx, log);
+        options = std::make_unique<controllers::OptionsWindowController>(*play, *windows);
         // As the application does: what ran goes on after a reconnection or a new sign-in.
         play->AddLoop(controller->Runner(), [this] { controller->ResumeLastRun(); });
         pages = MakeSignInPages(simulator->WebHostPort(), simulator->WebHostPort());
@@ -91,7 +93,8 @@ protected:
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<controllers::WildBattleController> controller;
-    std::unique_ptr<controllers::UnattendedPlayController> play;
+    std::unique_ptr<play::UnattendedPlayController> play;
+    std::unique_ptr<controllers::OptionsWindowController> options;
     SignInPages pages;
     QStringList notes;
     int stopped = 0;
@@ -143,7 +146,7 @@ TEST_F(UnattendedWildLoop, AStartAfterALostConnectionIsRefusedWithALine) {
 TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGoesOn) {
     Start(u"[reconnect]\nenabled = true\n"_s);
     int signInsNeeded = 0;
-    QObject::connect(play.get(), &controllers::UnattendedPlayController::signInNeeded,
+    QObject::connect(play.get(), &play::UnattendedPlayController::signInNeeded,
                      [&] { ++signInsNeeded; });
     windows->OpenMainWindow();
     const auto activity = [this] { return windows->Main()->ActivityLabel()->text(); };
@@ -180,7 +183,7 @@ TEST_F(UnattendedWildLoop, AnExpiredWebSessionStopsTheLoopUntilTheSignInThenItGo
 TEST_F(UnattendedWildLoop, ASignInNeededWithoutARunningLoopIsNotified) {
     Start(u"[reconnect]\nenabled = true\n"_s);
     int signInsNeeded = 0;
-    QObject::connect(play.get(), &controllers::UnattendedPlayController::signInNeeded,
+    QObject::connect(play.get(), &play::UnattendedPlayController::signInNeeded,
                      [&] { ++signInsNeeded; });
     simulator->ExpireWebSession();
     simulator->CloseZoneConnection();
@@ -215,8 +218,8 @@ TEST_F(UnattendedWildLoop, NotificationsCanBeTurnedOff) {
 
 TEST_F(UnattendedWildLoop, TheOptionsWindowSavesTheFileKeepingOtherKeys) {
     Start(u"[reconnect]\nenabled = false ; 断线重连\nproxy = none\n"_s);
-    play->OpenWindow();
-    ui::OptionsWindow* window = play->Window();
+    options->OpenWindow();
+    ui::OptionsWindow* window = options->Window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), u"选项"_s);
     EXPECT_FALSE(window->ReconnectBox()->isChecked());
@@ -239,9 +242,9 @@ TEST_F(UnattendedWildLoop, AFileNotReadWholeIsNotSavedAndTheWindowSaysWhy) {
         shown.append(request.text);
         return true;
     });
-    play->OpenWindow();
-    play->Window()->ReconnectBox()->setChecked(true);
-    play->Window()->SaveButton()->click();
+    options->OpenWindow();
+    options->Window()->ReconnectBox()->setChecked(true);
+    options->Window()->SaveButton()->click();
     ui::SetMessageHook({});
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(u"选项保存失败："_s)) << shown[0].toStdString();
