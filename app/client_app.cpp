@@ -107,13 +107,12 @@ ClientApp::ClientApp(Options options, QObject* parent)
         m_unattended->MarkForResume(m_credit->Runner());
         return true;
     });
-    m_loopViews = std::make_unique<bind::WindowLoopViews>(*m_windows);
-    m_starter = std::make_unique<play::LoopStarter>(
-        *m_loopViews, m_ctx, m_log,
+    m_starter = std::make_unique<bind::WindowLoopStarter>(
+        *m_windows, m_ctx, m_log,
         play::LoopStarter::Loops{m_wildBattle.get(), &m_wildBattleModel, m_fast.get(),
                                  &m_fastLevellingModel, m_credit.get(), &m_creditFarmingModel});
     m_plan = std::make_unique<controllers::PlanController>(m_options.folder.root, m_ctx, m_log,
-                                                           *m_windows, *m_starter);
+                                                           *m_windows, Starter());
     m_keptSignIn = std::make_unique<KeptSignIn>(m_options.folder.root,
                                                 QStringList{m_options.services.loginHost,
                                                             m_options.services.gameSite,
@@ -153,6 +152,10 @@ ClientApp::~ClientApp() {
     // Nothing sends any more: the file gets what is queued and is closed.
     m_ctx.packetLog.SetSink(nullptr);
     m_packetLogFile.reset();
+}
+
+play::LoopStarter& ClientApp::Starter() {
+    return m_starter->Starter();
 }
 
 bool ClientApp::PacketLogFileOpen() const {

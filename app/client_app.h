@@ -54,7 +54,7 @@ class UnattendedPlayController;
 } // namespace xy::play
 
 namespace xy::bind {
-class WindowLoopViews;
+class WindowLoopStarter;
 }
 
 namespace xy::ui {
@@ -111,7 +111,7 @@ public:
     controllers::OptionsWindowController& OptionsWindow() { return *m_optionsWindow; }
     controllers::PlanController& Plan() { return *m_plan; }
     // The one way a loop starts without a click: --start wild, the control channel, the plan.
-    play::LoopStarter& Starter() { return *m_starter; }
+    play::LoopStarter& Starter();
     // From the zone login on; null before.
     controllers::PetBagController* PetBagView() const { return m_petBag.get(); }
     play::PushController& Push() { return *m_push; }
@@ -211,8 +211,7 @@ private:
     std::unique_ptr<controllers::PacketLogController> m_packetLogView;
     std::unique_ptr<play::UnattendedPlayController> m_unattended; // after the loops it watches
     std::unique_ptr<controllers::OptionsWindowController> m_optionsWindow;
-    std::unique_ptr<bind::WindowLoopViews> m_loopViews;
-    std::unique_ptr<play::LoopStarter> m_starter;                    // after the loops it starts
+    std::unique_ptr<bind::WindowLoopStarter> m_starter;              // after the loops it starts
     std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
     std::unique_ptr<KeptSignIn> m_keptSignIn;

@@ -7,6 +7,7 @@
 
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
+#include "bind/window_loop_views.h"
 #include "controllers/options_window_controller.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/pet_bag_controller.h"
@@ -154,8 +155,8 @@ void ClientApp::OnMainWindowCreated() {
         connect(reconnector, &Reconnector::reconnected, this, &ClientApp::RenewKeptSignIn);
     m_plan->AddMenuEntry(*main);
     // Temple starts check the line-up on a fresh pet bag list.
-    m_starter->WatchPetBag(true);
-    connect(m_petBag.get(), &controllers::PetBagController::petBagListed, m_starter.get(),
+    Starter().WatchPetBag(true);
+    connect(m_petBag.get(), &controllers::PetBagController::petBagListed, &Starter(),
             &play::LoopStarter::PetBagListed);
     // After the loops that ran have been started again: the plan's task goes on.
     connect(m_unattended->Reconnection(), &Reconnector::reconnected, m_plan.get(),

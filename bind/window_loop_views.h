@@ -3,6 +3,7 @@
 // The loops' views as the windows show them: the main window's buttons 刷野, 急速刷级 and 刷学分
 // and the windows they open, for a start made without a click (play/loop_starter.h).
 
+#include "play/loop_starter.h"
 #include "play/loop_views.h"
 
 namespace xy::ui {
@@ -22,6 +23,21 @@ public:
 
 private:
     ui::WindowRegistry& m_windows;
+};
+
+// The client's one starter with the windows as its views.
+class WindowLoopStarter {
+public:
+    // Everything given must outlive this.
+    WindowLoopStarter(ui::WindowRegistry& windows, RunContext& ctx, StatusLog& log,
+                      play::LoopStarter::Loops loops)
+        : m_views(windows), m_starter(m_views, ctx, log, loops) {}
+
+    play::LoopStarter& Starter() { return m_starter; }
+
+private:
+    WindowLoopViews m_views;
+    play::LoopStarter m_starter;
 };
 
 } // namespace xy::bind

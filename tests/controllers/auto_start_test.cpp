@@ -69,9 +69,8 @@ protected:
             std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
         credit = std::make_unique<controllers::CreditFarmingController>(
             ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
-        views = std::make_unique<bind::WindowLoopViews>(*windows);
-        starter = std::make_unique<play::LoopStarter>(
-            *views, ctx, log,
+        starter = std::make_unique<bind::WindowLoopStarter>(
+            *windows, ctx, log,
             play::LoopStarter::Loops{wild.get(), &model, fast.get(), &fastModel, credit.get(),
                                      &creditModel});
     }
@@ -100,7 +99,7 @@ protected:
         plan::PlanTask task;
         task.monster = monster;
         task.skill = skill;
-        starter->Begin(task, {}, play::StartFor::CommandLine);
+        starter->Starter().Begin(task, {}, play::StartFor::CommandLine);
     }
 
     WildBattleModel model;
@@ -110,14 +109,13 @@ protected:
     std::unique_ptr<controllers::WildBattleController> wild;
     std::unique_ptr<controllers::FastLevellingController> fast;
     std::unique_ptr<controllers::CreditFarmingController> credit;
-    std::unique_ptr<bind::WindowLoopViews> views;
-    std::unique_ptr<play::LoopStarter> starter;
+    std::unique_ptr<bind::WindowLoopStarter> starter;
 };
 
 TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheListsHaveCome) {
     StartLoggedIn();
     windows->OpenMainWindow();
-    QSignalSpy started(starter.get(), &play::LoopStarter::started);
+    QSignalSpy started(&starter->Starter(), &play::LoopStarter::started);
     Begin(u"小火猴"_s, u"2"_s);
     ASSERT_NE(windows->WildBattle(), nullptr);
     EXPECT_TRUE(windows->WildBattle()->isVisible());
@@ -139,7 +137,7 @@ TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheList
 TEST_F(AutoStartOnSimulator, ANameThatIsNotListedStartsNothingAndSaysWhy) {
     StartLoggedIn();
     windows->OpenMainWindow();
-    QSignalSpy failed(starter.get(), &play::LoopStarter::failed);
+    QSignalSpy failed(&starter->Starter(), &play::LoopStarter::failed);
     Begin(u"水灵"_s, {});
     FillListsLater();
     ASSERT_TRUE(WaitFor([&] { return failed.count() == 1; }, 10000));

@@ -169,16 +169,15 @@ protected:
         values.awardQueryTail =
             ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
         ctx.session.Replace(std::move(values));
-        views = std::make_unique<bind::WindowLoopViews>(*windows);
-        starter = std::make_unique<play::LoopStarter>(
-            *views, ctx, log,
+        starter = std::make_unique<bind::WindowLoopStarter>(
+            *windows, ctx, log,
             play::LoopStarter::Loops{wild.get(), &wildModel, fast.get(), &fastModel, credit.get(),
                                      &creditModel});
-        starter->WatchPetBag(true);
-        QObject::connect(petBag.get(), &controllers::PetBagController::petBagListed, starter.get(),
-                         &play::LoopStarter::PetBagListed);
+        starter->Starter().WatchPetBag(true);
+        QObject::connect(petBag.get(), &controllers::PetBagController::petBagListed,
+                         &starter->Starter(), &play::LoopStarter::PetBagListed);
         plan = std::make_unique<controllers::PlanController>(folder.path(), ctx, log, *windows,
-                                                             *starter);
+                                                             starter->Starter());
         ctx.news.store(&news);
         ASSERT_TRUE(plan->Model().Problems().isEmpty());
     }
@@ -216,8 +215,7 @@ protected:
     std::unique_ptr<controllers::ProfileController> profile;
     std::unique_ptr<controllers::PetBagController> petBag;
     std::unique_ptr<play::UnattendedPlayController> play;
-    std::unique_ptr<bind::WindowLoopViews> views;
-    std::unique_ptr<play::LoopStarter> starter;
+    std::unique_ptr<bind::WindowLoopStarter> starter;
     std::unique_ptr<controllers::PlanController> plan;
     RecordingNews news;
     QStringList messages;

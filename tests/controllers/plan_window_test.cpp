@@ -49,9 +49,8 @@ protected:
             std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
         credit = std::make_unique<controllers::CreditFarmingController>(
             ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
-        views = std::make_unique<bind::WindowLoopViews>(*windows);
-        starter = std::make_unique<play::LoopStarter>(
-            *views, ctx, log,
+        starter = std::make_unique<bind::WindowLoopStarter>(
+            *windows, ctx, log,
             play::LoopStarter::Loops{wild.get(), &wildModel, fast.get(), &fastModel, credit.get(),
                                      &creditModel});
         plan = MakePlan();
@@ -74,7 +73,7 @@ protected:
     }
     std::unique_ptr<controllers::PlanController> MakePlan() {
         return std::make_unique<controllers::PlanController>(folder.path(), ctx, log, *windows,
-                                                             *starter);
+                                                             starter->Starter());
     }
 
     ui::PlanWindow* OpenFromMenu() {
@@ -116,8 +115,7 @@ protected:
     std::unique_ptr<controllers::WildBattleController> wild;
     std::unique_ptr<controllers::FastLevellingController> fast;
     std::unique_ptr<controllers::CreditFarmingController> credit;
-    std::unique_ptr<bind::WindowLoopViews> views;
-    std::unique_ptr<play::LoopStarter> starter;
+    std::unique_ptr<bind::WindowLoopStarter> starter;
     std::unique_ptr<controllers::PlanController> plan;
     ui::PlanWindow* window = nullptr;
     QStringList messages;
