@@ -5,7 +5,7 @@
 // xingye --forget-sign-in [--workdir DIR]
 
 #include "app/client_app.h"
-#include "app/control_bridge.h"
+#include "play/control_bridge.h"
 #include "app/end_signals.h"
 #include "app/push_test_command.h"
 #include "app/service_settings.h"

@@ -5,7 +5,7 @@
 // its exit code. No cookie the simulator set reaches a log or the packet log.
 
 #include "app/client_app.h"
-#include "app/control_bridge.h"
+#include "play/control_bridge.h"
 #include "app/end_program.h"
 #include "app/settings_files.h"
 #include "app/sign_in_browser.h"

@@ -1,4 +1,4 @@
-#include "control_bridge.h"
+#include "play/control_bridge.h"
 
 #include "app/client_app.h"
 #include "control/control_server.h"
