@@ -21,7 +21,9 @@
 #include "play/push_controller.h"
 #include "play/unattended_play_controller.h"
 #include "session/zone_client.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
 #include "util/delay.h"
 #include "util/gbk.h"
@@ -231,6 +233,47 @@ void ClientApp::SetMainTitle(const QString& title) {
 void ClientApp::ShowStatusLog(const QString& content) {
     if (auto* main = m_windows->Main())
         main->ShowStatusLog(content);
+}
+
+std::optional<stats::StatsSummary> ClientApp::SessionSummary() const {
+    if (!m_statistics)
+        return std::nullopt;
+    return m_statistics->SessionSummary();
+}
+
+QJsonValue ClientApp::PlanStatus() const {
+    return m_plan->StatusJson();
+}
+
+bool ClientApp::StartPlan(QString* reason) {
+    return m_plan->Start(reason);
+}
+
+void ClientApp::StopPlan() {
+    m_plan->Stop();
+}
+
+bool ClientApp::StopCreditFarming() {
+    return m_credit->StopFarming();
+}
+
+bool ClientApp::ShowItself() {
+    QWidget* window = m_windows->Main();
+    if (window == nullptr)
+        window = m_windows->SignIn();
+    if (window == nullptr)
+        return false;
+    window->show();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+void ClientApp::EndAsAsked() {
+    MarkEnding();
+    // After the answer has gone: as a closed main window, which saves the windows' positions.
+    QTimer::singleShot(0, this, [this] { m_windows->CloseForEnd(); });
 }
 
 } // namespace xy::app

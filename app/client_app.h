@@ -15,6 +15,7 @@
 #include "models/profile_model.h"
 #include "models/warehouse_model.h"
 #include "models/wild_battle_model.h"
+#include "play/controlled_client.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "web/sign_in_pages.h"
@@ -69,7 +70,10 @@ namespace xy::app {
 
 class SignInBrowser;
 
-class ClientApp : public QObject, public ShellActions, public LogSink {
+class ClientApp : public QObject,
+                  public ShellActions,
+                  public LogSink,
+                  public play::ControlledClient {
     Q_OBJECT
 public:
     struct Options {
@@ -93,8 +97,8 @@ public:
     // Opens the sign-in window; its created event starts everything else.
     void Start();
 
-    RunContext& Context() { return m_ctx; }
-    StatusLog& Log() { return m_log; }
+    RunContext& Context() override { return m_ctx; }
+    StatusLog& Log() override { return m_log; }
     WildBattleModel& WildBattle() { return m_wildBattleModel; }
     controllers::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
     controllers::FastLevellingController& FastLevellingLoop() { return *m_fast; }
@@ -111,7 +115,7 @@ public:
     controllers::OptionsWindowController& OptionsWindow() { return *m_optionsWindow; }
     controllers::PlanController& Plan() { return *m_plan; }
     // The one way a loop starts without a click: --start wild, the control channel, the plan.
-    play::LoopStarter& Starter();
+    play::LoopStarter& Starter() override;
     // From the zone login on; null before.
     controllers::PetBagController* PetBagView() const { return m_petBag.get(); }
     play::PushController& Push() { return *m_push; }
@@ -126,8 +130,8 @@ public:
     void ForgetSignIn();
 
     // Where the run stands, as others are told it.
-    enum class Phase { SigningIn, LoggedIn, ConnectionLost, Reconnecting, WaitingForGame, Ending };
-    Phase CurrentPhase() const;
+    using Phase = play::ClientPhase;
+    Phase CurrentPhase() const override;
     // The end has been asked for from outside (a signal, a request): whatever was under way when
     // it came, the program ends as a closed main window ends it, with exit code 0.
     void MarkEnding() {
@@ -147,6 +151,15 @@ public:
 
     // LogSink
     void ShowStatusLog(const QString& content) override;
+
+    // ControlledClient: what the control channel asks.
+    std::optional<stats::StatsSummary> SessionSummary() const override;
+    QJsonValue PlanStatus() const override;
+    bool StartPlan(QString* reason) override;
+    void StopPlan() override;
+    bool StopCreditFarming() override;
+    bool ShowItself() override;
+    void EndAsAsked() override;
 
 Q_SIGNALS:
     // The operator's login page has loaded in the sign-in window (each time, until sign-in).

@@ -5,7 +5,6 @@
 // xingye --forget-sign-in [--workdir DIR]
 
 #include "app/client_app.h"
-#include "play/control_bridge.h"
 #include "app/end_signals.h"
 #include "app/push_test_command.h"
 #include "app/service_settings.h"
@@ -16,6 +15,7 @@
 #include "app/working_folder_lock.h"
 #include "controllers/plan_controller.h"
 #include "demo/capture_run.h"
+#include "play/control_bridge.h"
 #include "play/loop_starter.h"
 #include "ui/client_look.h"
 #include "ui/drawing_threads.h"
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
     // Other programs ask it how it plays, and tell it to start, stop, show itself or end.
-    ControlBridge channel(*client, folder.root);
+    xy::play::ControlBridge channel(*client, folder.root);
     channel.Listen();
     // The demo without a display: pictures of every window, then the program ends.
     std::unique_ptr<CaptureRun> capture;

@@ -1,51 +1,41 @@
 #include "play/control_bridge.h"
 
-#include "app/client_app.h"
 #include "control/control_server.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
-#include "controllers/plan_controller.h"
-#include "controllers/statistics_controller.h"
-#include "controllers/wild_battle_controller.h"
+#include "game/run_context.h"
+#include "models/fast_levelling_model.h"
+#include "play/controlled_client.h"
+#include "play/loop_controller.h"
 #include "play/loop_starter.h"
-#include "ui/main_window.h"
-#include "ui/sign_in_window.h"
-#include "ui/window_registry.h"
+#include "session/status_log.h"
 #include "util/gbk.h"
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
-namespace xy::app {
+namespace xy::play {
 
 namespace {
 
-QString PhaseName(ClientApp::Phase phase) {
+QString PhaseName(ClientPhase phase) {
     switch (phase) {
-    case ClientApp::Phase::SigningIn:
+    case ClientPhase::SigningIn:
         return u"signing-in"_s;
-    case ClientApp::Phase::LoggedIn:
+    case ClientPhase::LoggedIn:
         return u"logged-in"_s;
-    case ClientApp::Phase::ConnectionLost:
+    case ClientPhase::ConnectionLost:
         return u"connection-lost"_s;
-    case ClientApp::Phase::Reconnecting:
+    case ClientPhase::Reconnecting:
         return u"reconnecting"_s;
-    case ClientApp::Phase::WaitingForGame:
+    case ClientPhase::WaitingForGame:
         return u"waiting-for-game"_s;
-    case ClientApp::Phase::Ending:
+    case ClientPhase::Ending:
         return u"ending"_s;
     }
     return {};
-}
-
-void Raise(QWidget* window) {
-    window->show();
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->raise();
-    window->activateWindow();
 }
 
 } // namespace
@@ -61,7 +51,8 @@ QString LastStatusLine(const QString& log) {
     return last;
 }
 
-ControlBridge::ControlBridge(ClientApp& client, const QString& workingFolder, QObject* parent)
+ControlBridge::ControlBridge(ControlledClient& client, const QString& workingFolder,
+                             QObject* parent)
     : QObject(parent), m_client(client),
       m_server(std::make_unique<control::ControlServer>(
           workingFolder, [this](const control::Request& request) { return Answer(request); })) {}
@@ -81,11 +72,12 @@ QString ControlBridge::ServerName() const {
 }
 
 QString ControlBridge::RunningLoop() {
-    if (!m_client.WildBattleLoop().State().IsIdle())
+    const LoopStarter& starter = m_client.Starter();
+    if (!starter.LoopOf(plan::TaskKind::Wild).State().IsIdle())
         return u"wild"_s;
-    if (!m_client.FastLevellingLoop().State().IsIdle())
-        return u"temple-"_s + QString::number(std::max(0, m_client.FastLevelling().Method()));
-    if (!m_client.CreditFarmingLoop().State().IsIdle())
+    if (!starter.LoopOf(plan::TaskKind::Temple).State().IsIdle())
+        return u"temple-"_s + QString::number(std::max(0, starter.AllLoops().fastModel->Method()));
+    if (!starter.LoopOf(plan::TaskKind::Credit).State().IsIdle())
         return u"credit"_s;
     return u"none"_s;
 }
@@ -97,15 +89,15 @@ control::Status ControlBridge::CurrentStatus() {
     status.phase = PhaseName(m_client.CurrentPhase());
     status.loop = RunningLoop();
     status.lastLog = LastStatusLine(QStringFromGbk(m_client.Log().Content()));
-    if (controllers::StatisticsController* statistics = m_client.Statistics()) {
-        const stats::StatsSummary summary = statistics->SessionSummary();
+    if (const std::optional<stats::StatsSummary> statistics = m_client.SessionSummary()) {
+        const stats::StatsSummary& summary = *statistics;
         status.battles = summary.session.battles;
         status.expPerHour = summary.session.ExperiencePerHour();
         status.level = summary.firstPetLevel;
         if (summary.hoursToNextLevel)
             status.nextLevelSec = std::llround(*summary.hoursToNextLevel * 3600.0);
     }
-    status.plan = m_client.Plan().StatusJson();
+    status.plan = m_client.PlanStatus();
     if (!status.level) {
         bool ok = false;
         const int level = QStringFromGbk(ctx.petBag.Get().Slot(1).level).toInt(&ok);
@@ -136,8 +128,8 @@ QJsonObject ControlBridge::Answer(const control::Request& request) {
 }
 
 QJsonObject ControlBridge::Start(const control::Request& request) {
-    const ClientApp::Phase phase = m_client.CurrentPhase();
-    if (phase != ClientApp::Phase::LoggedIn)
+    const ClientPhase phase = m_client.CurrentPhase();
+    if (phase != ClientPhase::LoggedIn)
         return control::ErrorAnswer(u"not logged in ("_s + PhaseName(phase) + u')');
     // The wild loop with the chosen monster and skill, as --start wild; a temple method or a
     // credit project as the plan starts a task, now and without an end.
@@ -158,7 +150,7 @@ QJsonObject ControlBridge::Start(const control::Request& request) {
             return control::ErrorAnswer(u"no credit project "_s + request.credit);
         wanted = u"credit"_s;
     }
-    play::LoopStarter& starter = m_client.Starter();
+    LoopStarter& starter = m_client.Starter();
     const QString loop = RunningLoop();
     // Asked again for what already runs: nothing new starts.
     if (loop == wanted && starter.LoopOf(task.kind).State().IsRunning())
@@ -174,53 +166,48 @@ QJsonObject ControlBridge::Start(const control::Request& request) {
     // The window opens, and once its lists have come the choice is taken and the loop starts (a
     // failure is said in the status log). A loop that has been stopped and still finishes its
     // last run is let finish first.
-    starter.Begin(task, {}, play::StartFor::Channel);
+    starter.Begin(task, {}, StartFor::Channel);
     return control::OkAnswer();
 }
 
 QJsonObject ControlBridge::PlanStart() {
-    const ClientApp::Phase phase = m_client.CurrentPhase();
-    if (phase != ClientApp::Phase::LoggedIn)
+    const ClientPhase phase = m_client.CurrentPhase();
+    if (phase != ClientPhase::LoggedIn)
         return control::ErrorAnswer(u"not logged in ("_s + PhaseName(phase) + u')');
     QString reason;
-    if (!m_client.Plan().Start(&reason))
+    if (!m_client.StartPlan(&reason))
         return control::ErrorAnswer(reason);
     return control::OkAnswer();
 }
 
 QJsonObject ControlBridge::PlanStop() {
-    m_client.Plan().Stop();
+    m_client.StopPlan();
     return control::OkAnswer();
 }
 
 QJsonObject ControlBridge::Stop() {
     // As the running loop's stop button; a loop already stopping plays its run to the end.
-    m_client.Starter().Cancel(play::StartFor::Channel);
-    if (m_client.WildBattleLoop().State().IsRunning())
-        m_client.WildBattleLoop().StartOrStop();
-    else if (m_client.FastLevellingLoop().State().IsRunning())
-        m_client.FastLevellingLoop().StartOrStop();
-    else if (m_client.CreditFarmingLoop().State().IsRunning())
-        m_client.CreditFarmingLoop().StopFarming();
+    LoopStarter& starter = m_client.Starter();
+    starter.Cancel(StartFor::Channel);
+    if (LoopController& wild = starter.LoopOf(plan::TaskKind::Wild); wild.State().IsRunning())
+        wild.StartOrStop();
+    else if (LoopController& fast = starter.LoopOf(plan::TaskKind::Temple);
+             fast.State().IsRunning())
+        fast.StartOrStop();
+    else
+        m_client.StopCreditFarming();
     return control::OkAnswer();
 }
 
 QJsonObject ControlBridge::Show() {
-    ui::WindowRegistry& windows = m_client.Windows();
-    if (ui::MainWindow* main = windows.Main())
-        Raise(main);
-    else if (ui::SignInWindow* signIn = windows.SignIn())
-        Raise(signIn);
-    else
+    if (!m_client.ShowItself())
         return control::ErrorAnswer(u"no window to show"_s);
     return control::OkAnswer();
 }
 
 QJsonObject ControlBridge::Quit() {
-    m_client.MarkEnding();
-    // After the answer has gone: as a closed main window, which saves the windows' positions.
-    QTimer::singleShot(0, &m_client, [client = &m_client] { client->Windows().CloseForEnd(); });
+    m_client.EndAsAsked();
     return control::OkAnswer();
 }
 
-} // namespace xy::app
+} // namespace xy::play

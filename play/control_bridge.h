@@ -2,10 +2,11 @@
 
 // The client's side of the control channel: what a running client tells about itself and does
 // when another program asks (the command line xingye-ctl, the accounts window, a scheduler). The
-// requests are answered on the window thread from the run's models, without waiting for anything;
-// start, stop, show and quit act as the player's clicks do.
+// requests are answered on the window thread from the run's models, without waiting for anything
+// and without a window of its own; start goes through the client's one starter, stop, show and
+// quit act as the player's clicks do.
 //
-//   ControlBridge channel(client, folder.root);
+//   ControlBridge channel(client, folder.root);   // client: a ControlledClient
 //   channel.Listen();   // false: the client plays on without a channel (said in the status log)
 
 #include "control/control_protocol.h"
@@ -19,14 +20,16 @@ namespace xy::control {
 class ControlServer;
 }
 
-namespace xy::app {
+namespace xy::play {
 
-class ClientApp;
+class ControlledClient;
 
 class ControlBridge : public QObject {
     Q_OBJECT
 public:
-    ControlBridge(ClientApp& client, const QString& workingFolder, QObject* parent = nullptr);
+    // client must outlive this bridge.
+    ControlBridge(ControlledClient& client, const QString& workingFolder,
+                  QObject* parent = nullptr);
     ~ControlBridge() override;
 
     bool Listen();
@@ -45,11 +48,11 @@ private:
     QJsonObject PlanStop();
     QString RunningLoop();
 
-    ClientApp& m_client;
+    ControlledClient& m_client;
     std::unique_ptr<control::ControlServer> m_server;
 };
 
 // The text of the status log's last line, without its mark; empty for an empty log.
 QString LastStatusLine(const QString& log);
 
-} // namespace xy::app
+} // namespace xy::play

@@ -281,7 +281,7 @@ TEST_F(KeptSignInRun, AnUnattendedClientThatNeedsASignInEndsWithItsExitCode) {
 TEST_F(KeptSignInRun, TheChannelSaysWaitingForGameWhileTheGameIsClosed) {
     WriteOptions("[reconnect]\nenabled = true\n");
     StartClient(true);
-    app::ControlBridge channel(*client, work);
+    play::ControlBridge channel(*client, work);
     channel.Listen();
     ASSERT_TRUE(WaitLoggedIn());
     simulator->SetGameClosed(true);

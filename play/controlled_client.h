@@ -1,0 +1,58 @@
+#pragma once
+
+// What the control channel's bridge asks of the client it serves, so that it answers without a
+// window: where the run stands, its records and log, the one starter, this session's
+// statistics, the plan, and the two things only the process can do (show itself, end).
+
+#include "stats/stats_summary.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace xy {
+class StatusLog;
+struct RunContext;
+} // namespace xy
+
+namespace xy::play {
+
+class LoopStarter;
+
+// Where the run stands, as others are told it.
+enum class ClientPhase {
+    SigningIn,
+    LoggedIn,
+    ConnectionLost,
+    Reconnecting,
+    WaitingForGame,
+    Ending
+};
+
+class ControlledClient {
+public:
+    virtual ~ControlledClient() = default;
+
+    virtual ClientPhase CurrentPhase() const = 0;
+    virtual RunContext& Context() = 0;
+    virtual StatusLog& Log() = 0;
+    virtual LoopStarter& Starter() = 0;
+    // This session's statistics, once logged in.
+    virtual std::optional<stats::StatsSummary> SessionSummary() const = 0;
+
+    // The control channel's "plan" (null without a plan), its start (false with the reason) and
+    // its stop.
+    virtual QJsonValue PlanStatus() const = 0;
+    virtual bool StartPlan(QString* reason) = 0;
+    virtual void StopPlan() = 0;
+    // Credit farming's stop, whichever project runs; false when it does not run.
+    virtual bool StopCreditFarming() = 0;
+
+    // Raises the client's main window, or its sign-in window; false when there is none.
+    virtual bool ShowItself() = 0;
+    // Ends the program as a closed main window does, once the answer has gone.
+    virtual void EndAsAsked() = 0;
+};
+
+} // namespace xy::play

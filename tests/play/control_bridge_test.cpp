@@ -1,0 +1,123 @@
+// The control channel's bridge without a window: what a status says, and the one starter behind
+// start and stop — one start at a time, none beside a running loop, the same loop asked again.
+
+#include "models/credit_farming_model.h"
+#include "models/fast_levelling_model.h"
+#include "models/wild_battle_model.h"
+#include "play/control_bridge.h"
+#include "play/controlled_client.h"
+#include "play/loop_starter.h"
+#include "tests/play/fake_loops.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace xy;
+using namespace xy::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FakeClient : public play::ControlledClient {
+public:
+    play::ClientPhase CurrentPhase() const override { return phase; }
+    RunContext& Context() override { return ctx; }
+    StatusLog& Log() override { return log; }
+    play::LoopStarter& Starter() override { return starter; }
+    std::optional<stats::StatsSummary> SessionSummary() const override { return std::nullopt; }
+    QJsonValue PlanStatus() const override { return QJsonValue::Null; }
+    bool StartPlan(QString* reason) override {
+        *reason = u"计划里没有任务"_s;
+        return false;
+    }
+    void StopPlan() override {}
+    bool StopCreditFarming() override { return false; }
+    bool ShowItself() override { return false; }
+    void EndAsAsked() override { ++endsAsked; }
+
+    play::ClientPhase phase = play::ClientPhase::LoggedIn;
+    RunContext ctx;
+    StatusLog log;
+    FakeViews views;
+    FakeLoop wild{ctx};
+    FakeLoop fast{ctx};
+    FakeLoop credit{ctx};
+    WildBattleModel wildModel;
+    FastLevellingModel fastModel;
+    CreditFarmingModel creditModel;
+    play::LoopStarter starter{
+        views, ctx, log, {&wild, &wildModel, &fast, &fastModel, &credit, &creditModel}};
+    int endsAsked = 0;
+};
+
+control::Request Start(const QString& temple = {}) {
+    control::Request request{control::RequestKind::Start, {}, {}, {}, {}};
+    request.temple = temple;
+    return request;
+}
+
+QString Error(const QJsonObject& answer) {
+    return answer.value("ok"_L1).toBool() ? QString() : answer.value("error"_L1).toString();
+}
+
+class BridgeWithoutWindows : public testing::Test {
+protected:
+    void TearDown() override {
+        if (client.fast.State().IsRunning())
+            client.fast.StartOrStop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client.fast.State().IsIdle(); }, 10000));
+    }
+
+    FakeClient client;
+    QTemporaryDir folder;
+    play::ControlBridge bridge{client, folder.path()};
+};
+
+TEST_F(BridgeWithoutWindows, AStatusSaysThePhaseAndThatNothingRuns) {
+    const control::Status status = bridge.CurrentStatus();
+    EXPECT_EQ(status.phase, u"logged-in"_s);
+    EXPECT_EQ(status.loop, u"none"_s);
+    EXPECT_TRUE(status.plan.isNull());
+    client.phase = play::ClientPhase::WaitingForGame;
+    EXPECT_EQ(bridge.CurrentStatus().phase, u"waiting-for-game"_s);
+    EXPECT_EQ(Error(bridge.Answer(Start())), u"not logged in (waiting-for-game)"_s);
+}
+
+TEST_F(BridgeWithoutWindows, ASecondStartWhileTheFirstIsPreparedIsRefusedUntilItIsStopped) {
+    // The lists never come: the temple start waits.
+    client.views.whenOpened = [this] { client.views.open.clear(); };
+    EXPECT_EQ(Error(bridge.Answer(Start(u"2"_s))), QString());
+    EXPECT_TRUE(client.starter.Preparing());
+    EXPECT_EQ(Error(bridge.Answer(Start())), u"another start is under way (temple)"_s);
+    EXPECT_EQ(Error(bridge.Answer(Start(u"1"_s))), u"another start is under way (temple)"_s);
+    EXPECT_EQ(client.views.opened, std::vector<plan::TaskKind>{plan::TaskKind::Temple});
+    // stop drops the start that the channel asked for.
+    EXPECT_EQ(Error(bridge.Answer({control::RequestKind::Stop, {}, {}, {}, {}})), QString());
+    EXPECT_FALSE(client.starter.Preparing());
+    EXPECT_EQ(client.wild.starts + client.fast.starts + client.credit.starts, 0);
+}
+
+TEST_F(BridgeWithoutWindows, AStartBesideARunningLoopIsRefusedAndTheSameLoopIsNoNewStart) {
+    client.fastModel.ChooseMethod(2);
+    client.fast.StartOrStop();
+    EXPECT_EQ(bridge.CurrentStatus().loop, u"temple-2"_s);
+    EXPECT_EQ(Error(bridge.Answer(Start())), u"another loop runs (temple-2)"_s);
+    EXPECT_EQ(Error(bridge.Answer(Start(u"0"_s))), u"another loop runs (temple-2)"_s);
+    EXPECT_EQ(Error(bridge.Answer(Start(u"2"_s))), QString());
+    EXPECT_FALSE(client.starter.Preparing());
+    EXPECT_EQ(client.fast.starts, 1);
+}
+
+TEST_F(BridgeWithoutWindows, ShowAndQuitAreTheClients) {
+    EXPECT_EQ(Error(bridge.Answer({control::RequestKind::Show, {}, {}, {}, {}})),
+              u"no window to show"_s);
+    EXPECT_EQ(Error(bridge.Answer({control::RequestKind::Quit, {}, {}, {}, {}})), QString());
+    EXPECT_EQ(client.endsAsked, 1);
+    EXPECT_EQ(Error(bridge.Answer({control::RequestKind::PlanStart, {}, {}, {}, {}})),
+              u"计划里没有任务"_s);
+}
+
+} // namespace
