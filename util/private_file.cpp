@@ -185,11 +185,10 @@ bool RemovePrivateFile(const QString& path, QString* why) {
     bool removed = RemovePrivateFileLeftovers(path, why);
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
-    if (::lstat(name.constData(), &info) != 0)
+    // A folder in the file's place was never written here and holds nothing of it.
+    if (::lstat(name.constData(), &info) != 0 || S_ISDIR(info.st_mode))
         return removed;
-    const bool gone =
-        S_ISDIR(info.st_mode) ? ::rmdir(name.constData()) == 0 : ::unlink(name.constData()) == 0;
-    if (!gone) {
+    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
         if (why != nullptr)
             *why = QStringLiteral("无法删除 %1（%2）")
                        .arg(QDir::toNativeSeparators(path), ErrorText(errno));

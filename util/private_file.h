@@ -42,7 +42,7 @@ bool WritePrivateFile(const QString& path, QByteArrayView bytes, QString* why = 
 bool RemovePrivateFileLeftovers(const QString& path, QString* why = nullptr);
 
 // Deletes the file (a link itself, never what it points to) and its leftovers. A missing file
-// is no failure.
+// is no failure; a folder in its place is left alone (it holds nothing that was written here).
 bool RemovePrivateFile(const QString& path, QString* why = nullptr);
 
 // "64 KiB", "1 MiB": a size cap as the player reads it.
