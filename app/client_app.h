@@ -144,11 +144,13 @@ Q_SIGNALS:
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
 
-    // Start-up (start_up.cpp)
+    // Start-up (start_up.cpp): the update check and the folders, then the kept sign-in or the
+    // sign-in helper. Owns nothing of its own.
     void OnSignInWindowCreated();
     bool CheckForUpdate();
 
-    // Sign-in (sign_in_bridge.cpp)
+    // The sign-in bridge (sign_in_bridge.cpp): the helper and its browser (m_browser), whether
+    // the web sign-in is done (m_signInDone, m_signingInAgain), the web zone login.
     void PrepareBrowser();
     void OnBrowserNavigated(const QString& address);
     void OnBrowserEnded();
@@ -158,8 +160,8 @@ private:
     void OnMainWindowCreated();
     bool WebZoneLogin();
 
-    // The kept sign-in's use (kept_sign_in_use.cpp; the kept sign-in itself is
-    // KeptSignInController's)
+    // The kept sign-in's use (kept_sign_in_use.cpp): what its answers mean for the windows and
+    // the end of the program. What is kept, and when, is m_keptSignIn's (KeptSignInController).
     // Signs in with the kept cookies; true when the main window is opening without the sign-in
     // helper, or the program ends.
     bool SignInWithKeptCookies();
@@ -198,6 +200,7 @@ private:
         m_unattended;                                                // after the loops it watches
     std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
+    // The kept sign-in: after the log and the context it writes to, before the end of the run.
     std::unique_ptr<KeptSignInController> m_keptSignIn;
     // The push messages: told news by the loops, so it is made before them and ends after them.
     std::unique_ptr<controllers::PushController> m_push;
