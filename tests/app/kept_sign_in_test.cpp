@@ -4,153 +4,24 @@
 // and --forget-sign-in delete what was kept; an unattended client that needs a sign-in ends with
 // its exit code. No cookie the simulator set reaches a log or the packet log.
 
-#include "app/client_app.h"
-#include "app/control_bridge.h"
-#include "app/end_program.h"
-#include "app/settings_files.h"
-#include "app/sign_in_browser.h"
-#include "sim/simulator.h"
-#include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/window_registry.h"
-#include "util/exit_codes.h"
-#include "web/cookie_store.h"
-#include "web/kept_sign_in.h"
+#include "tests/app/kept_sign_in_run.h"
 
-#include <QAction>
-#include <QDir>
-#include <QFile>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
+#include "app/control_bridge.h"
+#include "ui/main_window.h"
+#include "util/exit_codes.h"
 
 #include "tests/support/file_mode.h"
 
-#include <gtest/gtest.h>
+#include <QAction>
+#include <QMenu>
+#include <QProcess>
 
-#include <functional>
-#include <mutex>
-#include <optional>
-#include <vector>
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-using namespace xy;
-
-using test::ModeOf;
-
+namespace xy::test {
 namespace {
-
-class NewsRecorder : public PlayerNewsSink {
-public:
-    void Tell(const PlayerNews& news) override {
-        std::lock_guard lock(m_mutex);
-        m_events << news.event;
-    }
-    QStringList Events() const {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-    void Clear() {
-        std::lock_guard lock(m_mutex);
-        m_events.clear();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_events;
-};
-
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class KeptSignInRun : public testing::Test {
-protected:
-    void SetUp() override {
-        app::SetEndProgramHandler([this](int code) { endCode = code; });
-        ui::SetMessageHook([this](const ui::MessageRequest& request) {
-            messages << request.text;
-            return false;
-        });
-        CookieStore::Instance().Clear();
-        sim::SimulatorOptions options;
-        options.autoSignIn = true; // ticks 记住我
-        options.autoSignInDelayMs = 200;
-        simulator = std::make_unique<sim::Simulator>(options);
-        ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
-        configFile = dir.filePath(QStringLiteral("config.ini"));
-        ASSERT_TRUE(simulator->WriteClientConfig(configFile));
-        work = dir.filePath(QStringLiteral("work"));
-        ASSERT_TRUE(QDir().mkpath(work));
-    }
-    void TearDown() override {
-        client.reset();
-        app::SetEndProgramHandler({});
-        ui::SetMessageHook({});
-        CookieStore::Instance().Clear();
-    }
-
-    void WriteOptions(const QByteArray& text) {
-        QFile file(QDir(work).filePath(QStringLiteral("options.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
-    // One run of the client, as a new process would begin it: an empty cookie jar.
-    void StartClient(bool unattended = false) {
-        client.reset();
-        CookieStore::Instance().Clear();
-        const app::WorkingFolder folder = app::MakeWorkingFolder(work, configFile);
-        settings = std::make_unique<app::SettingsFiles>(folder.settings);
-        app::ClientApp::Options options{folder,         app::LoadServiceSettings(configFile),
-                                        settings.get(), QStringLiteral(XY_SIGNIN_HELPER),
-                                        packetLogFile,  {},
-                                        unattended};
-        client = std::make_unique<app::ClientApp>(std::move(options));
-        client->Context().news.store(&news);
-        client->Start();
-    }
-    void EndClient() {
-        if (client)
-            client->Context().news.store(nullptr);
-        client.reset();
-    }
-
-    QString LogText() const {
-        auto* main = client->Windows().Main();
-        return main ? main->StatusLog()->toPlainText() : QString();
-    }
-    bool WaitLoggedIn(int timeoutMs = 60000) {
-        return QTest::qWaitFor([&] { return LogText().contains(QStringLiteral("登录成功")); },
-                               timeoutMs);
-    }
-    // The first run signs in through the helper's browser and keeps the sign-in.
-    void SignInOnce() {
-        StartClient();
-        ASSERT_TRUE(WaitLoggedIn());
-        ASSERT_NE(client->Browser(), nullptr);
-        ASSERT_TRUE(QFileInfo::exists(KeptFile()));
-        EndClient();
-    }
-
-    QString KeptFile() const { return QDir(work).filePath(KeptSignIn::FileName()); }
-    QString BrowserFolder() const { return QDir(work).filePath(KeptSignIn::BrowserFolderName()); }
-
-    QTemporaryDir dir;
-    QString configFile;
-    QString work;
-    QString packetLogFile;
-    NewsRecorder news;
-    std::unique_ptr<sim::Simulator> simulator;
-    std::unique_ptr<app::SettingsFiles> settings;
-    std::unique_ptr<app::ClientApp> client;
-    std::optional<int> endCode;
-    QStringList messages;
-};
 
 TEST_F(KeptSignInRun, TheNextStartAndAReconnectionLogInWithoutTheHelper) {
     WriteOptions("[reconnect]\nenabled = true\n");
@@ -313,104 +184,6 @@ TEST_F(KeptSignInRun, TheChannelSaysWaitingForGameWhileTheGameIsClosed) {
     client->MarkEnding();
 }
 
-// A kept sign-in that the server no longer knows, or a kept file that cannot be used, found at
-// an unattended start: the push message and exit 6 at once, never a sign-in window that waits.
-TEST_F(KeptSignInRun, AnUnattendedStartThatNeedsASignInEndsAtOnceWithItsExitCode) {
-    struct Case {
-        const char* name;
-        std::function<void()> spoil;
-    };
-    const std::vector<Case> cases{
-        {"expired", [&] { simulator->ExpireWebSession(); }},
-        {"a folder in the file's place",
-         [&] {
-             ASSERT_TRUE(QFile::remove(KeptFile()));
-             ASSERT_TRUE(QDir().mkdir(KeptFile()));
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QDir(KeptFile()).removeRecursively();
-        SignInOnce();
-        c.spoil();
-        endCode.reset();
-        news.Clear();
-        StartClient(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return endCode.has_value(); }, 30000));
-        EXPECT_EQ(endCode, ExitSignInNeeded);
-        EXPECT_EQ(client->Browser(), nullptr); // no sign-in helper was started
-        EXPECT_TRUE(news.Events().contains(QStringLiteral("sign-in-needed")));
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(u' ').toStdString();
-        EndClient();
-    }
-}
-
-// The game is closed at a start with the kept sign-in: the kept sign-in is not blamed and no
-// sign-in window opens; the player reads the closed game's own words.
-TEST_F(KeptSignInRun, AClosedGameAtTheStartIsNoExpiredSignIn) {
-    SignInOnce();
-    simulator->SetGameClosed(true);
-    StartClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return endCode.has_value(); }, 30000));
-    EXPECT_EQ(endCode, ExitNoConnection);
-    EXPECT_EQ(client->Browser(), nullptr);
-    EXPECT_TRUE(messages.join(u' ').contains(QStringLiteral("当前时间星野还未开启")))
-        << messages.join(u' ').toStdString();
-    EXPECT_FALSE(LogText().contains(QStringLiteral("已失效"))) << LogText().toStdString();
-    EXPECT_TRUE(QFileInfo::exists(KeptFile())); // still good for the reopening
-}
-
-// 记住我 left unticked on the login page: nothing can be kept, and the status log says so and why.
-TEST_F(KeptSignInRun, ASignInWithoutRememberMeIsSaidToEndWithTheRun) {
-    sim::SimulatorOptions options;
-    options.autoSignIn = true;
-    options.autoSignInDelayMs = 200;
-    options.autoSignInRemembers = false;
-    simulator = std::make_unique<sim::Simulator>(options);
-    ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
-    ASSERT_TRUE(simulator->WriteClientConfig(configFile));
-    StartClient();
-    ASSERT_TRUE(WaitLoggedIn());
-    EXPECT_FALSE(QFileInfo::exists(KeptFile()));
-    EXPECT_TRUE(LogText().contains(QStringLiteral("没有勾选“记住我”"))) << LogText().toStdString();
-}
-
-// A folder where the file belongs: said at the start, and the sign-in goes on without keeping.
-TEST_F(KeptSignInRun, AFolderInTheFilesPlaceIsSaidAndTheSignInGoesOn) {
-    ASSERT_TRUE(QDir().mkdir(KeptFile()));
-    StartClient();
-    ASSERT_TRUE(WaitLoggedIn());
-    EXPECT_NE(client->Browser(), nullptr);
-    EXPECT_TRUE(LogText().contains(QStringLiteral("这次登录也无法保存")))
-        << LogText().toStdString();
-}
-
-// A kill while the file was rewritten left its temporary name behind: the next start takes it.
-TEST_F(KeptSignInRun, ALeftoverOfACutWriteGoesAtTheNextStart) {
-    SignInOnce();
-    const QString leftover = KeptFile() + QStringLiteral(".new-k1LLed");
-    ASSERT_TRUE(QFile::copy(KeptFile(), leftover));
-    StartClient();
-    ASSERT_TRUE(WaitLoggedIn(10000));
-    EXPECT_TRUE(client->SignedInWithKeptSignIn());
-    EXPECT_FALSE(QFileInfo::exists(leftover));
-}
-
-// A folder that does not exist holds no sign-in: said, with the usage exit code.
-TEST_F(KeptSignInRun, ForgetSignInOfAFolderThatDoesNotExist) {
-    QProcess process;
-    process.start(QStringLiteral(XY_CLIENT_PROGRAM),
-                  {QStringLiteral("--forget-sign-in"), QStringLiteral("--workdir"),
-                   dir.filePath(QStringLiteral("no-such-folder"))});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), ExitUsage);
-    const QString output =
-        QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
-    EXPECT_TRUE(output.contains(QStringLiteral("不存在"))) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("已删除"))) << output.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no-such-folder"))));
-}
-
 // xingye --forget-sign-in needs no display and ends with 0, and takes what a cut write left too.
 TEST_F(KeptSignInRun, ForgetSignInOnTheCommandLine) {
     SignInOnce();
@@ -435,3 +208,4 @@ TEST_F(KeptSignInRun, ForgetSignInOnTheCommandLine) {
 }
 
 } // namespace
+} // namespace xy::test
