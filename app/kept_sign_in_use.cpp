@@ -42,11 +42,14 @@ bool ClientApp::SignInWithKeptCookies() {
     case Start::Expired:
         SayOnStderr(result.line);
         // Nobody can sign in: the window would wait for ever.
-        if (EndWhenNobodyCanSignIn(
+        if (m_options.unattended || ui::NobodyToClick()) {
+            m_log.AppendLog(GbkFromQString(result.line));
+            EndWhenNobodyCanSignIn(
                 result.outcome == Start::Expired
                     ? QStringLiteral("保存的登录已失效，需要有人在登录窗口重新登录")
-                    : QStringLiteral("保存的登录无法使用，需要有人在登录窗口重新登录")))
+                    : QStringLiteral("保存的登录无法使用，需要有人在登录窗口重新登录"));
             return true;
+        }
         m_options.startLines.append(result.line);
         return false;
     case Start::NotNow:
