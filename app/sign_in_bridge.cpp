@@ -5,6 +5,7 @@
 #include "client_app.h"
 #include "controllers/warehouse_controller.h"
 
+#include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/window_loop_views.h"
@@ -25,7 +26,6 @@
 #include "util/exit_codes.h"
 #include "util/gbk.h"
 #include "web/cookie_store.h"
-#include "web/kept_sign_in.h"
 #include "web/zone_login.h"
 
 #include <QCoreApplication>
@@ -71,7 +71,7 @@ void ClientApp::PrepareBrowser() {
     // With the sign-in kept, the browser keeps its profile in the working folder too, so that
     // the operator's own "remember me" lasts as in a desktop browser.
     QString profile;
-    if (RememberSignIn()) {
+    if (m_keptSignIn->Remember()) {
         QString why;
         profile = m_keptSignIn->PrepareBrowserProfile(&why);
         if (profile.isEmpty() && !why.isEmpty())
@@ -92,8 +92,7 @@ void ClientApp::OnBrowserNavigated(const QString& address) {
         return;
     m_signInDone = true;
     // A new sign-in is kept again, also after 退出登录 earlier in this run.
-    m_signInForgotten = false;
-    RenewKeptSignIn();
+    m_keptSignIn->SignedIn();
 
     m_browser->HideBrowser();
     if (std::exchange(m_signingInAgain, false)) {
@@ -152,7 +151,8 @@ void ClientApp::OnMainWindowCreated() {
     m_optionsWindow->AddMenuEntry(*main);
     AddSignOutEntry(*main);
     if (Reconnector* reconnector = m_unattended->Reconnection())
-        connect(reconnector, &Reconnector::reconnected, this, &ClientApp::RenewKeptSignIn);
+        connect(reconnector, &Reconnector::reconnected, m_keptSignIn.get(),
+                &KeptSignInController::Renew);
     m_plan->AddMenuEntry(*main);
     // Temple starts check the line-up on a fresh pet bag list.
     Starter().WatchPetBag(true);
@@ -180,6 +180,7 @@ void ClientApp::SignInAgain() {
     if (EndWhenNobodyCanSignIn())
         return;
     m_signInDone = false;
+    m_keptSignIn->SignInLost();
     m_signingInAgain = true;
     m_windows->OpenSignInWindow(); // its created event starts the helper
 }
@@ -187,14 +188,15 @@ void ClientApp::SignInAgain() {
 // Returns false when the program ends.
 bool ClientApp::WebZoneLogin() {
     // The kept sign-in's zone login has just been answered: its key is fresh.
-    LoginValues values = m_keptLogin ? std::move(*std::exchange(m_keptLogin, std::nullopt))
-                                     : FetchZoneLogin(m_options.services.webApiHost.toStdString());
+    std::optional<LoginValues> kept = m_keptSignIn->TakeLogin();
+    LoginValues values =
+        kept ? std::move(*kept) : FetchZoneLogin(m_options.services.webApiHost.toStdString());
     if (values.loginKey.empty()) {
         EndWithMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), ExitNoConnection);
         return false;
     }
     m_ctx.session.Replace(std::move(values));
-    RenewKeptSignIn();
+    m_keptSignIn->Renew();
     return true;
 }
 

@@ -75,7 +75,7 @@ QStringList SaveWindowScreenshots(const QString& dir, const QString& caption) {
     robot.events = notify::EventChoice::Trouble;
     push.channels = {robot};
     push.quiet = {QTime(0, 0), QTime(7, 0)};
-    options.Notify()->SetSettings(push);
+    options.SetPushSettings(push);
     options.show();
     Settle(100);
     save(u"options"_s, &options);
