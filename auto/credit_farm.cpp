@@ -15,7 +15,7 @@ namespace xy {
 
 namespace {
 
-constexpr std::array<CreditProject, 3> kProjects{{
+constexpr std::array<CreditProject, kCreditProjectCount> kProjects{{
     {"50", "2054"}, // 刷智慧 [宠物道具店]
     {"99", "2058"}, // 刷魅力 [皇家舞会]
     {"16", "2017"}, // 刷体能 [夹娃娃机]

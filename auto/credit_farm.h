@@ -33,6 +33,8 @@ struct CreditProject {
 
 // The project of a list slot, or null for the blank slot (and any other).
 const CreditProject* CreditProjectAt(int slot);
+// The projects of the list; the blank "no choice" slot comes after them.
+inline constexpr int kCreditProjectCount = 3;
 
 inline constexpr int kCreditRoundsPerCycle = 38;
 

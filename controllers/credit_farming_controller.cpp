@@ -75,7 +75,7 @@ void CreditFarmingController::OnWindowCreated(ui::WindowKind kind, ui::ClientWin
     auto* credit = static_cast<ui::CreditWindow*>(window);
     // A window closes only while farming is not running: a new one starts with the start
     // caption, on its blank slot.
-    m_model.ChooseProject(credit->BlankProject());
+    m_model.ChooseProject(kCreditProjectCount);
     connect(credit, &ui::CreditWindow::projectChosen, &m_model, &CreditFarmingModel::ChooseProject);
     connect(credit, &ui::CreditWindow::startClicked, this, &CreditFarmingController::StartOrStop);
 }

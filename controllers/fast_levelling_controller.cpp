@@ -45,7 +45,7 @@ void FastLevellingController::OnWindowCreated(ui::WindowKind kind, ui::ClientWin
             &FastLevellingController::OnFastHelpClicked);
     connect(fast, &ui::FastLevellingWindow::methodChosen, &m_model,
             &FastLevellingModel::ChooseMethod);
-    m_model.SetViewOpen(true, fast->BlankMethod());
+    m_model.SetViewOpen(true, kFastMethodCount);
     // Until the first run the window keeps its designed caption.
     if (m_model.Loop().IsRunning())
         fast->SetRunning(true);

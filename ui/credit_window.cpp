@@ -48,10 +48,6 @@ CreditWindow::CreditWindow(PositionStore* positions, QWidget* parent)
     connect(m_start, &QPushButton::clicked, this, &CreditWindow::startClicked);
 }
 
-int CreditWindow::BlankProject() const {
-    return m_projects->SlotCount() - 1;
-}
-
 void CreditWindow::ShowProject(int slot) {
     if (slot >= 0 && slot != m_projects->CurrentSlot())
         m_projects->SetCurrentSlot(slot);

@@ -24,8 +24,6 @@ public:
     ItemList* ProjectList() const { return m_projects; } // 组件_列表_学分
     QPushButton* StartButton() const { return m_start; } // 按钮4
 
-    // The blank last slot, current when the window opens.
-    int BlankProject() const;
     // The model's project shown as the chosen slot (after a click, or a start made without one).
     void ShowProject(int slot);
     // Farming: the stop caption, and a close request hides the window; else the start caption.

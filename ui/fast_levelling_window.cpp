@@ -28,10 +28,6 @@ FastLevellingWindow::FastLevellingWindow(QWidget* parent)
     connect(m_help, &QPushButton::clicked, this, &FastLevellingWindow::helpClicked);
 }
 
-int FastLevellingWindow::BlankMethod() const {
-    return m_methods->SlotCount() - 1;
-}
-
 void FastLevellingWindow::ShowMethod(int index) {
     if (index >= 0 && index != m_methods->CurrentSlot())
         m_methods->SetCurrentSlot(index);

@@ -22,8 +22,6 @@ public:
     QPushButton* StartButton() const { return m_start; } // 按钮1
     QPushButton* HelpButton() const { return m_help; }   // 按钮2 "说明"
 
-    // The blank last item, chosen when the window opens.
-    int BlankMethod() const;
     // The model's method shown as the chosen item (after a click, or a start made without one).
     void ShowMethod(int index);
     // Running: the stop caption, and a close request hides the window; else the start caption.
