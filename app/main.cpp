@@ -158,6 +158,12 @@ int main(int argc, char** argv) {
         return files.isEmpty() ? ExitFailure : ExitOk;
     }
 
+    // A new folder is made first, the player's alone: its lock and its channel live in it.
+    QStringList startLines;
+    if (QString why; !MakeWorkingFolderRoot(folder.root, &why)) {
+        Print(stderr, u"xingye: %1\n"_s.arg(why));
+        startLines.append(why);
+    }
     // Only a living client holds the folder; a lock that cannot be made is played on without.
     const WorkingFolderLock lock(folder.root);
     if (lock.GetState() == WorkingFolderLock::State::InUse) {
@@ -168,13 +174,14 @@ int main(int argc, char** argv) {
     if (endAsked)
         return ExitOk;
 
-    client = std::make_unique<ClientApp>(ClientApp::Options{folder,
-                                                            services,
-                                                            &settings,
-                                                            {},
-                                                            commandLine.packetLogFile,
-                                                            UnlockedFolderLines(lock, folder.root),
-                                                            commandLine.NobodyToClick()});
+    client = std::make_unique<ClientApp>(
+        ClientApp::Options{folder,
+                           services,
+                           &settings,
+                           {},
+                           commandLine.packetLogFile,
+                           startLines + UnlockedFolderLines(lock, folder.root),
+                           commandLine.NobodyToClick()});
     if (!client->PacketLogFileOpen()) {
         std::fprintf(stderr, "xingye: 无法写入 %s\n", qPrintable(commandLine.packetLogFile));
         return ExitUsage;

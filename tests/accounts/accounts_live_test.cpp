@@ -23,7 +23,8 @@ TEST_F(AccountsLiveTest, ShowsPlayingClientsAndOneThatCrashed) {
     const QString config = m_dir.filePath(u"config.ini"_s);
     ASSERT_TRUE(simulator.WriteClientConfig(config));
 
-    const QString first = Folder(u"first"_s);
+    // The client makes the folder that does not exist yet, and is found in it from the start.
+    const QString first = NewFolder(u"first"_s);
     const QString crashed = Folder(u"crashed"_s);
     const QString second = Folder(u"second"_s);
     Open({first, crashed, second});

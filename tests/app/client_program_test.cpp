@@ -18,6 +18,8 @@
 #include <csignal>
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace xy;
 using namespace Qt::StringLiterals;
 
@@ -67,6 +69,7 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments,
 
 const QString kClient = QStringLiteral(XY_CLIENT_PROGRAM);
 const QString kSimulator = QStringLiteral(XY_SIM_PROGRAM);
+const QString kCtl = QStringLiteral(XY_CTL_PROGRAM);
 
 struct ProgramCase {
     QString program;
@@ -185,8 +188,8 @@ protected:
             file.resize(0);
             file.write(text);
         }
-        folder = dir.filePath(u"work"_s);
-        ASSERT_TRUE(QDir().mkpath(folder));
+        // As a new player's: neither it nor the folder above it exists yet.
+        folder = dir.filePath(u"players/work"_s);
     }
 
     void TearDown() override {
@@ -246,6 +249,7 @@ TEST_P(NobodyToClick, NoBoxWaitsAndEachEndHasItsCode) {
     sim::SimulatorOptions options;
     options.versionText = u"1.1"_s;
     Start(options);
+    ASSERT_TRUE(QDir().mkpath(folder));
     {
         QLockFile other(QDir(folder).filePath(u"xingye.lock"_s));
         ASSERT_TRUE(other.tryLock(0));
@@ -271,6 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Options, NobodyToClick,
 // With someone at the machine the box is still there and waits.
 TEST_F(ClientOnSimulator, SomeoneAtTheMachineStillGetsTheBox) {
     Start(sim::SimulatorOptions{});
+    ASSERT_TRUE(QDir().mkpath(folder));
     QLockFile other(QDir(folder).filePath(u"xingye.lock"_s));
     ASSERT_TRUE(other.tryLock(0));
     Launch({});
@@ -279,6 +284,43 @@ TEST_F(ClientOnSimulator, SomeoneAtTheMachineStillGetsTheBox) {
     // An end signal does not wait for the click either.
     ASSERT_EQ(::kill(static_cast<pid_t>(client.processId()), SIGTERM), 0);
     EXPECT_EQ(EndCode(5000), 0);
+}
+
+// A new player's folder, with the folder above it missing too: made for the user alone before the
+// client takes its lock and opens its channel, so that xingye-ctl finds the client from the start
+// and a second client in the same folder is turned away.
+TEST_F(ClientOnSimulator, ANewFolderIsMadeBeforeItsLockAndItsChannel) {
+    sim::SimulatorOptions options;
+    options.autoSignIn = true;
+    options.autoSignInDelayMs = 200;
+    Start(options);
+    ASSERT_FALSE(QFileInfo::exists(QFileInfo(folder).absolutePath()));
+    Launch({u"--unattended"_s});
+    ProgramRun status;
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            status = RunProgram(kCtl, {u"status"_s, u"--json"_s, folder});
+            return status.code == 0;
+        },
+        30000);
+    ASSERT_TRUE(answered) << status.out.toStdString() << status.err.toStdString()
+                          << Stderr().toStdString();
+    EXPECT_TRUE(status.out.contains(u"\"running\": true"_s)) << status.out.toStdString();
+    for (const QString& made : {QFileInfo(folder).absolutePath(), folder}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(made.toLocal8Bit().constData(), &info), 0) << made.toStdString();
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << made.toStdString();
+    }
+
+    QProcess second;
+    second.setProcessEnvironment(Offscreen());
+    second.start(kClient, {u"--workdir"_s, folder, u"--config"_s, config, u"--unattended"_s});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 3);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
+                    .contains(u"另一个星野王国挂机助手正在使用工作文件夹"_s));
+    const QString err = Stderr();
+    EXPECT_FALSE(err.contains(u"无法创建"_s)) << err.toStdString();
 }
 
 // A closed game port, unattended: the host and port it tried and the setting to check, on stderr,

@@ -76,8 +76,8 @@ protected:
     }
 
     QString StartClient(int number, const QStringList& more = {}) {
+        // A folder that does not exist yet, as a new player's, unless the test has made it.
         const QString folder = dir.filePath(u"account-"_s + QString::number(number));
-        QDir().mkpath(folder);
         auto client = std::make_unique<QProcess>();
         client->setStandardOutputFile(QProcess::nullDevice());
         // No display, and the sign-in helper's browser runs as the tests' user may run it.
