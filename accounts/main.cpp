@@ -10,6 +10,7 @@
 #include "accounts/accounts_window.h"
 #include "accounts/client_launcher.h"
 #include "app/end_signals.h"
+#include "app/start_checks.h"
 #include "ui/client_look.h"
 #include "ui/translations.h"
 
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
     }
     if (!commandLine.error.isEmpty()) {
         std::fputs(xy::accounts::AccountsUsageError(commandLine.error).toUtf8().constData(),
+                   stderr);
+        return 2;
+    }
+
+    // Without one the toolkit would abort in English: the same words as the client's instead.
+    if (!xy::app::DisplayAvailable()) {
+        std::fputs(xy::app::NoDisplayMessage(u"xingye-accounts"_s).toLocal8Bit().constData(),
                    stderr);
         return 2;
     }

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!DisplayAvailable()) {
-        Print(stderr, NoDisplayMessage());
+        Print(stderr, NoDisplayMessage(u"xingye"_s));
         return ExitUsage;
     }
 

@@ -85,7 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "",
                     "xingye-accounts: --start takes wild\n用法："},
-        ProgramCase{"stray_argument", {u"stray"_s}, 2, "", "xingye-accounts: unexpected argument"}),
+        ProgramCase{"stray_argument", {u"stray"_s}, 2, "", "xingye-accounts: unexpected argument"},
+        // The window has nowhere to show: said in the client's words instead of Qt's abort.
+        ProgramCase{"no_display",
+                    {},
+                    2,
+                    "",
+                    "xingye-accounts: 没有可用的显示（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）"}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 TEST(AccountsHelpTest, ListsOptionsAlignedAndEveryExitCode) {

@@ -155,6 +155,27 @@ TEST_F(FirstRun, WithoutADisplayTheClientSaysSoInsteadOfAborting) {
     EXPECT_TRUE(run.err.contains(u"xvfb-run"_s));
 }
 
+// The example copied and left as it is: its placeholder addresses are said at once, with or
+// without a display and nobody to click, instead of a failed update check.
+TEST_F(FirstRun, TheExampleConfigLeftUnchangedIsSaidAndEndsWithTwo) {
+    const QString config = home.filePath(u"config.ini"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(XY_SOURCE_DIR) + u"/dist/config.ini.example"_s, config));
+    for (const QProcessEnvironment& environment : {WithoutDisplay(), Offscreen()}) {
+        const ProgramRun run = RunProgram(kClient,
+                                          {u"--workdir"_s, home.filePath(u"new/work"_s),
+                                           u"--config"_s, config, u"--unattended"_s},
+                                          Home(environment));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.code, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(
+            u"xingye: config.ini 里还是例子中的占位地址，请填上真实地址 "_s + config + u"："_s))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(u"login_host"_s)) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(u"更新"_s)) << run.err.toStdString();
+    }
+}
+
 TEST_F(FirstRun, AWorkingFolderThatIsAFileIsSaidOnceAndEndsWithTwo) {
     QFile file(home.filePath(u"not-a-folder"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

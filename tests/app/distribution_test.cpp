@@ -2,6 +2,7 @@
 // service manager reads, the demo script that a second run must not spoil, and the player's guide
 // with its pictures.
 
+#include "app/config_placeholders.h"
 #include "app/service_settings.h"
 #include "util/exit_codes.h"
 
@@ -64,6 +65,11 @@ TEST(ConfigExample, NamesEveryKeyWithACommentAndOnlyPlaceholders) {
     EXPECT_TRUE(s.updateFileUrl.endsWith(u"/3.txt"_s));
     EXPECT_TRUE(s.updatePackageUrl.endsWith(u"/xywg.zip"_s));
     EXPECT_EQ(s.zonePort, 443);
+    // Every address of the example is known for a placeholder, so a copy left unchanged is said.
+    EXPECT_EQ(xy::app::PlaceholderKeys(s),
+              (QStringList{u"login_host"_s, u"game_site"_s, u"web_api_host"_s, u"resource_base"_s,
+                           u"update_file_url"_s, u"update_package_url"_s, u"zone_host"_s,
+                           u"zone_domain"_s}));
 }
 
 // The unit as systemd reads it, with the exit codes after which another start cannot help.
