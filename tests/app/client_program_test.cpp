@@ -19,6 +19,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace xy;
 using namespace Qt::StringLiterals;
@@ -342,6 +343,25 @@ TEST_F(ClientOnSimulator, ANewFolderIsMadeBeforeItsLockAndItsChannel) {
                     .contains(u"另一个星野王国挂机助手正在使用工作文件夹"_s));
     const QString err = Stderr();
     EXPECT_FALSE(err.contains(u"无法创建"_s)) << err.toStdString();
+}
+
+// Started as root without the browser's sandbox switched off: the browser would end at once and
+// the client with it, silently and with 0. It says why instead, and ends with 2.
+TEST_F(ClientOnSimulator, AsRootTheSignInBrowserIsRefusedInWords) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only as root";
+    Start(sim::SimulatorOptions{});
+    QProcessEnvironment environment = Offscreen();
+    environment.remove(u"QTWEBENGINE_DISABLE_SANDBOX"_s);
+    environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"--disable-gpu"_s);
+    client.setProcessEnvironment(environment);
+    client.start(kClient, {u"--workdir"_s, folder, u"--config"_s, config, u"--unattended"_s});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    EXPECT_EQ(EndCode(30000), 2);
+    const QString err = Stderr();
+    EXPECT_TRUE(err.contains(u"xingye: 登录窗口的浏览器不能以 root 身份运行"_s))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(u"QTWEBENGINE_DISABLE_SANDBOX=1"_s)) << err.toStdString();
 }
 
 // A closed game port, unattended: the host and port it tried and the setting to check, on stderr,
