@@ -76,7 +76,7 @@ void AccountsController::Send(const QString& folder, control::RequestKind kind) 
                 switch (reply.outcome) {
                 case control::Reply::Outcome::Answered:
                     ok = reply.answer.value(u"ok"_s).toBool();
-                    reason = reply.answer.value(u"error"_s).toString();
+                    reason = ReasonText(reply.answer.value(u"error"_s).toString());
                     break;
                 case control::Reply::Outcome::NoClient:
                     reason = u"客户端未运行"_s;

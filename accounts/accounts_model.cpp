@@ -295,7 +295,7 @@ void AccountsModel::OnReply(const QString& folder, const control::Reply& reply) 
     } else {
         row.reach = AccountRow::Reach::NotAnswering;
         entry->why = reply.outcome == control::Reply::Outcome::Answered
-                         ? reply.answer.value(u"error"_s).toString()
+                         ? ReasonText(reply.answer.value(u"error"_s).toString())
                          : reply.error;
     }
     RowUpdated(RowOf(folder));

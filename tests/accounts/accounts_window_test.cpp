@@ -181,6 +181,22 @@ TEST_F(AccountsWindowTest, ButtonsSendTheirRequestsToTheSelectedClient) {
     EXPECT_EQ(Enabled(), (std::set<QString>{u"removeFolder"_s}));
 }
 
+// A client's refusal comes in the channel's terms and is shown in the player's words.
+TEST_F(AccountsWindowTest, AClientsRefusalIsShownInChinese) {
+    const QString playing = Folder(u"playing"_s);
+    FakeChannel channel(playing, ClientStatus(u"logged-in"_s));
+    channel.refusal = u"another loop runs (credit)"_s;
+    ASSERT_TRUE(channel.Listen());
+    OpenWindow({playing});
+    ASSERT_TRUE(WaitForState(playing, u"已登录"_s));
+    m_window->SelectFolder(playing);
+    Click(u"startWild"_s);
+    auto message = [&] { return m_window->findChild<QLabel*>(u"message"_s)->text(); };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return message() == u"playing：刷野 失败：另一个循环正在运行（刷学分）"_s; }, 10000))
+        << message().toStdString();
+}
+
 TEST_F(AccountsWindowTest, AddsAndRemovesFoldersThroughTheButtonsAndKeepsThemInTheFile) {
     const QString first = Folder(u"first"_s);
     const QString added = Folder(u"added"_s);

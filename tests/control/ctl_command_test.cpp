@@ -2,6 +2,7 @@
 
 #include "control/control_server.h"
 #include "ctl/ctl_command.h"
+#include "util/command_help.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -54,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"stop", "stop a", false, control::RequestKind::Stop, 1},
         CommandCase{"show", "show a", false, control::RequestKind::Show, 1},
         CommandCase{"quit", "quit a", false, control::RequestKind::Quit, 1},
-        CommandCase{"nothing", "", true}, CommandCase{"status_without_folder", "status", true},
+        CommandCase{"quit_of_three", "quit a b c", false, control::RequestKind::Quit, 3},
+        CommandCase{"show_of_two", "show a b", true}, CommandCase{"nothing", "", true},
+        CommandCase{"status_without_folder", "status", true},
         CommandCase{"unknown_command", "reboot a", true},
         CommandCase{"stop_of_two", "stop a b", true},
         CommandCase{"monster_without_value", "start a --monster", true},
@@ -169,13 +172,19 @@ TEST(CtlCommand, StatusTableHasOneRowAnAccount) {
          {control::Reply::Outcome::NoClient, {}, {}}});
     const QStringList lines = table.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith(u"FOLDER"_s));
+    EXPECT_EQ(lines[0].split(u' ', Qt::SkipEmptyParts),
+              (QStringList{u"文件夹"_s, u"账号"_s, u"状态"_s, u"循环"_s, u"等级"_s, u"战斗"_s,
+                           u"每小时经验"_s, u"升级还需"_s, u"最后日志"_s}));
     EXPECT_EQ(lines[1].split(u' ', Qt::SkipEmptyParts),
-              (QStringList{u"/home/p/a1"_s, u"100001"_s, u"logged-in"_s, u"wild"_s, u"12"_s, u"5"_s,
+              (QStringList{u"/home/p/a1"_s, u"100001"_s, u"已登录"_s, u"刷野"_s, u"12"_s, u"5"_s,
                            u"1200"_s, u"1:02:05"_s, u"战斗结束"_s}));
-    EXPECT_TRUE(lines[2].contains(u"not-running"_s));
-    // Columns line up.
-    EXPECT_EQ(lines[0].indexOf(u"PHASE"_s), lines[1].indexOf(u"logged-in"_s));
+    EXPECT_TRUE(lines[2].contains(u" 未运行 "_s)) << lines[2].toStdString();
+    // Columns line up on the terminal, where a Chinese character takes two columns.
+    const auto column = [](const QString& line, const QString& cell) {
+        return TerminalWidth(line.left(line.indexOf(cell)));
+    };
+    EXPECT_EQ(column(lines[0], u"状态"_s), column(lines[1], u"已登录"_s));
+    EXPECT_EQ(column(lines[0], u"最后日志"_s), column(lines[1], u"战斗结束"_s));
 }
 
 TEST(CtlCommand, AnswersAndFolderNamesCannotForgeRowsOrReachTheTerminal) {
@@ -197,6 +206,34 @@ TEST(CtlCommand, AnswersAndFolderNamesCannotForgeRowsOrReachTheTerminal) {
     };
     EXPECT_EQ(ctl::Run(ctl::ParseCommand(Args("stop a\tb")), output, refusing), 3);
     EXPECT_EQ(output.err, u"xingye-ctl: a\\tb: no\\r\\e[2Jpe\n"_s);
+}
+
+// A client's refusal comes in the channel's terms; the player reads it in Chinese, and a reason
+// of another kind (the plan's own, already Chinese) as it came.
+TEST(CtlCommand, AClientsRefusalIsSaidInThePlayersWords) {
+    const struct {
+        QString reason;
+        QString said;
+    } cases[] = {
+        {u"not logged in (signing-in)"_s, u"还没有登录（登录中）"_s},
+        {u"not logged in (waiting-for-game)"_s, u"还没有登录（等待游戏开放）"_s},
+        {u"another loop runs (temple-2)"_s, u"另一个循环正在运行（单瓦双暴-万神殿1）"_s},
+        {u"another loop runs (credit)"_s, u"另一个循环正在运行（刷学分）"_s},
+        {u"no temple method 9"_s, u"没有这个急速刷级方式：9"_s},
+        {u"no credit project 刷魅力"_s, u"没有这个刷学分项目：刷魅力"_s},
+        {u"no window to show"_s, u"没有可以显示的窗口"_s},
+        {u"unknown request"_s, u"客户端不认识这个请求"_s},
+        {u"计划里没有任务"_s, u"计划里没有任务"_s},
+    };
+    for (const auto& c : cases) {
+        const auto refusing = [&c](const QString&, const control::Request&) {
+            return control::Reply{
+                control::Reply::Outcome::Answered, control::ErrorAnswer(c.reason), {}};
+        };
+        ctl::Output output;
+        EXPECT_EQ(ctl::Run(ctl::ParseCommand(Args("start a")), output, refusing), 3);
+        EXPECT_EQ(output.err, u"xingye-ctl: a: "_s + c.said + u'\n') << c.reason.toStdString();
+    }
 }
 
 // The real program against a listening folder and an empty one, from another process.
@@ -230,7 +267,7 @@ TEST(CtlProgram, AsksRunningClientsAndSaysWhichFolderHasNone) {
     EXPECT_EQ(rows[0].toObject().value("battles"_L1).toInt(), 7);
     EXPECT_EQ(rows[0].toObject().value("folder"_L1).toString(), playing.path());
     EXPECT_FALSE(rows[1].toObject().value("running"_L1).toBool());
-    EXPECT_TRUE(err.contains(u"no running client in "_s + empty.path())) << err.toStdString();
+    EXPECT_TRUE(err.contains(empty.path() + u" 中没有正在运行的客户端"_s)) << err.toStdString();
 
     std::tie(code, out, err) =
         run({u"start"_s, playing.path(), u"--monster"_s, u"2"_s, u"--skill"_s, u"1"_s});
@@ -241,7 +278,7 @@ TEST(CtlProgram, AsksRunningClientsAndSaysWhichFolderHasNone) {
 
     std::tie(code, out, err) = run({u"stop"_s});
     EXPECT_EQ(code, 2);
-    EXPECT_TRUE(err.startsWith(u"xingye-ctl: no working folder given\n用法：xingye-ctl "_s))
+    EXPECT_TRUE(err.startsWith(u"xingye-ctl: 没有给出工作文件夹\n用法：xingye-ctl "_s))
         << err.toStdString();
 }
 
@@ -273,6 +310,8 @@ TEST_P(CtlProgramLine, SaysWhatItShouldAndEndsWithItsCode) {
     for (const QString& argument : c.arguments) {
         if (argument == u"{file}"_s)
             script += u" '"_s + file + u"'"_s;
+        else if (argument == u"{missing}"_s)
+            script += u" '"_s + dir.filePath(u"new/account-1"_s) + u"'"_s;
         else if (argument == u"{bad}"_s)
             script += u" \"$(printf '%s/bad\\377\\376' '"_s + dir.path() + u"')\""_s;
         else
@@ -305,11 +344,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {u"status"_s, u"-x"_s},
                     2,
                     "",
-                    "xingye-ctl: unknown option -x\n用法：xingye-ctl"},
-        ProgramCase{"unknown_long_option", {u"--frob"_s}, 2, "", "unknown option --frob"},
-        ProgramCase{"a_regular_file", {u"status"_s, u"{file}"_s}, 1, "FOLDER", ": not a folder\n"},
-        ProgramCase{"stop_on_a_regular_file", {u"stop"_s, u"{file}"_s}, 1, "", ": not a folder"},
-        ProgramCase{"a_name_not_utf8", {u"status"_s, u"{bad}"_s}, 2, "", "is not valid UTF-8"}),
+                    "xingye-ctl: 未知的选项 -x\n用法：xingye-ctl"},
+        ProgramCase{"unknown_long_option", {u"--frob"_s}, 2, "", "未知的选项 --frob"},
+        ProgramCase{"no_command", {}, 2, "", "xingye-ctl: 没有给出命令\n用法：xingye-ctl"},
+        ProgramCase{"a_regular_file", {u"status"_s, u"{file}"_s}, 1, "文件夹", ": 不是文件夹\n"},
+        ProgramCase{"stop_on_a_regular_file", {u"stop"_s, u"{file}"_s}, 1, "", ": 不是文件夹"},
+        // A new player's folder, not made yet: nobody plays there.
+        ProgramCase{"a_folder_not_made_yet",
+                    {u"status"_s, u"{missing}"_s},
+                    1,
+                    "文件夹",
+                    " 中没有正在运行的客户端\n"},
+        ProgramCase{"quit_in_a_folder_not_made_yet",
+                    {u"quit"_s, u"{missing}"_s, u"{missing}"_s},
+                    1,
+                    "",
+                    " 中没有正在运行的客户端\n"},
+        ProgramCase{"a_name_not_utf8", {u"status"_s, u"{bad}"_s}, 2, "", "不是有效的 UTF-8"}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 TEST(CtlProgram, ShowsAClientsControlCharactersAsEscapes) {
@@ -385,11 +436,11 @@ TEST(CtlPlan, SaysTheStateOfThePlan) {
     };
     ctl::Output output;
     EXPECT_EQ(ctl::Run(ctl::ParseCommand(Args("plan a")), output, ask), 0);
-    EXPECT_EQ(output.out, u"a: task 2 of 4: waiting, next start 2027-01-05T08:00:00+08:00\n"_s);
+    EXPECT_EQ(output.out, u"a: 第 2/4 项：等待，下次开始 2027-01-05T08:00:00+08:00\n"_s);
     status.plan = QJsonValue();
     ctl::Output none;
     ctl::Run(ctl::ParseCommand(Args("plan a")), none, ask);
-    EXPECT_EQ(none.out, u"a: no plan\n"_s);
+    EXPECT_EQ(none.out, u"a: 没有计划\n"_s);
     ctl::Output started;
     EXPECT_EQ(ctl::Run(ctl::ParseCommand(Args("plan a start")), started, ask), 0);
     EXPECT_TRUE(started.out.isEmpty());
