@@ -12,6 +12,7 @@
 #include "app/end_signals.h"
 #include "app/start_checks.h"
 #include "ui/client_look.h"
+#include "ui/message_box.h"
 #include "ui/translations.h"
 
 #include <QApplication>
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // The demo's capture run has nobody at the window: no question waits for a click.
+    xy::ui::SetNobodyToClick(!commandLine.capture.isEmpty());
     xy::ui::ApplyClientLook(app);
     xy::ui::InstallChineseTranslations(app);
 
@@ -70,6 +73,7 @@ int main(int argc, char** argv) {
     // Logging out of the desktop, kill or Ctrl+C: the clients started here end with it.
     xy::app::EndSignals endSignals;
     QObject::connect(&endSignals, &xy::app::EndSignals::endRequested, &app, [&controller, &app] {
+        xy::ui::CloseMessageBoxes();
         QObject::connect(controller.Launcher(), &xy::accounts::ClientLauncher::allEnded, &app,
                          &QApplication::quit);
         controller.Launcher()->EndAll();

@@ -22,12 +22,13 @@ struct Options {
     QCommandLineOption unattended{u"unattended"_s, {}};
     QCommandLineOption forgetSignIn{u"forget-sign-in"_s, {}};
     QCommandLineOption pushTest{u"push-test"_s, {}};
+    QCommandLineOption cascade{u"cascade"_s, {}, u"N"_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, {}};
     QCommandLineOption version{u"version"_s, {}};
 
     QList<QCommandLineOption> All() const {
-        return {workdir, config,     screenshots, capture, packetLog, start,       monster,
-                skill,   unattended, pushTest,    help,    version,   forgetSignIn};
+        return {workdir, config,     screenshots, capture, packetLog, start,        monster,
+                skill,   unattended, pushTest,    help,    version,   forgetSignIn, cascade};
     }
 };
 
@@ -90,6 +91,9 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
     result.monster = parser.value(options.monster);
     result.skill = parser.value(options.skill);
     // Bytes that are not UTF-8 arrive as U+FFFD: the client would play in another folder.
+    bool cascadeOk = true;
+    if (parser.isSet(options.cascade))
+        result.cascade = parser.value(options.cascade).toInt(&cascadeOk);
     const QChar replaced(QChar::ReplacementCharacter);
     if (parser.isSet(options.workdir) && result.workdir.isEmpty())
         result.error = u"--workdir 需要一个文件夹"_s;
@@ -106,6 +110,8 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
         result.error = u"--capture 需要一个文件夹"_s;
     else if (parser.isSet(options.packetLog) && result.packetLogFile.isEmpty())
         result.error = u"--packet-log 需要一个文件"_s;
+    else if (!cascadeOk || result.cascade < 0 || result.cascade > kMaxCascade)
+        result.error = u"--cascade 后面须是 0 到 %1 的数"_s.arg(kMaxCascade);
     else if (parser.isSet(options.start) && result.startLoop != u"wild"_s &&
              result.startLoop != u"plan"_s)
         result.error = u"--start 只认识 wild（刷野）和 plan（计划）"_s;
@@ -135,6 +141,8 @@ CommandHelp ClientCommandHelp() {
         {u"--skill WHICH"_s, u"第一只宠物用的技能，写法同上；默认第一个"_s},
         {u"--unattended"_s, u"无人值守：不弹出等待点击的提示框，提示写进状态栏和 stderr，\n"
                             u"需要结束时以下面的退出码结束"_s},
+        {u"--cascade N"_s, u"主窗口还没有保存过位置时，向右下错开 N 步打开\n"
+                           u"（多账号窗口给每个客户端一个 N，窗口就不会叠在一起）"_s},
         {u"--packet-log FILE"_s, u"从一开始把收发的每个包写进 FILE，一行一个，密钥已遮住"_s},
         {u"--screenshots DIR"_s, u"把每个窗口的图片存进 DIR，然后结束"_s},
         {u"--capture DIR"_s, u"照常运行，把登录窗口和登录后的主窗口的图片存进 DIR，然后结束"_s},

@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(u"xingye"_s);
     // Before the client, which keeps the window positions in them until it is gone.
     SettingsFiles settings(folder.settings);
+    CascadedPositions positions(settings, commandLine.cascade);
     // Logging out of the desktop, kill or Ctrl+C: end as a closed main window does, and a box
     // that waits for a click is closed first. Listening from the start, before any box.
     std::unique_ptr<ClientApp> client;
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
     client = std::make_unique<ClientApp>(
         ClientApp::Options{folder,
                            services,
-                           &settings,
+                           &positions,
                            {},
                            commandLine.packetLogFile,
                            startLines + UnlockedFolderLines(lock, folder.root),

@@ -66,6 +66,9 @@ TEST_F(AccountsLiveTest, ShowsPlayingClientsAndOneThatCrashed) {
         EXPECT_EQ(Shown(folder, Column::StateColumn), u"已登录"_s);
         EXPECT_EQ(Shown(folder, Column::LoopColumn), u"刷野"_s);
         EXPECT_GE(Shown(folder, Column::BattlesColumn).toInt(), 2);
+        // Told by the client with its experience per hour, not guessed later by the window.
+        EXPECT_NE(Shown(folder, Column::BattlesPerHourColumn), u"—"_s);
+        EXPECT_NE(Shown(folder, Column::ExpPerHourColumn), u"—"_s);
         EXPECT_TRUE(simulator.Accounts().contains(RowOf(folder).status.account));
     }
     // Each client played an account of its own.

@@ -112,7 +112,8 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     ASSERT_TRUE(WaitForStatus(
         first, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000))
         << StatusOf(first).phase.toStdString() << ": " << StatusOf(first).lastLog.toStdString();
-    const QString second = StartClient(2);
+    // As the accounts window starts its second row.
+    const QString second = StartClient(2, {u"--cascade"_s, u"1"_s});
     ASSERT_TRUE(WaitForStatus(
         second, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000))
         << StatusOf(second).phase.toStdString() << ": " << StatusOf(second).lastLog.toStdString();
@@ -165,6 +166,12 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     for (const QString& folder : {first, second}) {
         EXPECT_TRUE(QFile::exists(QDir(folder).filePath(u"ckwz/1.ini"_s))) << folder.toStdString();
         EXPECT_TRUE(QFile::exists(QDir(folder).filePath(u"ckwz/2.ini"_s))) << folder.toStdString();
+    }
+    // The second main window opened a cascade step away from the first, and kept that place.
+    for (const char* file : {"ckwz/1.ini", "ckwz/2.ini"}) {
+        QFile kept(QDir(second).filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("32")) << file;
     }
 
     const CtlResult gone = Ctl({u"status"_s, first});
