@@ -153,8 +153,10 @@ kind = credit
 project = 2
 until = at:23:00
 PLAN
+    # Absolute, whether XY_DEMO_DIR is or not.
+    accounts_path=$(cd "$accounts" && pwd)
     printf '[folders]\nsize=2\n1\\path=%s\n2\\path=%s\n' \
-        "$PWD/$accounts/account-1" "$PWD/$accounts/account-2" >"$accounts/accounts.ini"
+        "$accounts_path/account-1" "$accounts_path/account-2" >"$accounts/accounts.ini"
     echo "The accounts window: two accounts signing in one after another, then fighting ..."
     xvfb-run -a -s "-screen 0 1280x1024x24" build/xingye-accounts \
         --accounts-file "$accounts/accounts.ini" --config "$accounts/config.ini" --start wild \

@@ -175,8 +175,13 @@ protected:
                   "[ -n \"$out\" ] && { echo png >\"$out/main-window.png\"; exit 0; }\n"
                   "out=$(OPTION=--capture value \"$@\")\n"
                   "[ -n \"$out\" ] && echo png >\"$out/wild-battle-window.png\"\nexit 0\n");
+        // It fails where a folder of its list is not there.
         Write(u"build/xingye-accounts"_s,
-              "#!/bin/bash\n" + valueOf + "echo png >\"$(OPTION=--capture value \"$@\")\"\n");
+              "#!/bin/bash\n" + valueOf +
+                  "list=$(OPTION=--accounts-file value \"$@\")\n"
+                  "for p in $(sed -n 's/^[0-9]*.path=//p' \"$list\"); do\n"
+                  "  [ -d \"$p\" ] || exit 1\ndone\n"
+                  "echo png >\"$(OPTION=--capture value \"$@\")\"\n");
         Write(u"bin/xvfb-run"_s,
               "#!/bin/bash\nwhile [ \"${1:-}\" != \"${1#-}\" ]; do\n"
               "  case $1 in -s) shift 2 ;; *) shift ;; esac\ndone\nexec \"$@\"\n");
@@ -190,7 +195,7 @@ protected:
     }
 
     // One run without a display; its exit code and what it said.
-    std::pair<int, QString> RunDemo() {
+    std::pair<int, QString> RunDemo(const QString& demoDir = {}) {
         QProcess demo;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
@@ -199,6 +204,8 @@ protected:
                            root.filePath(u"bin"_s) + u':' + environment.value(u"PATH"_s));
         environment.insert(u"DEMO_ROOT"_s, root.path());
         environment.remove(u"XY_DEMO_DIR"_s);
+        if (!demoDir.isEmpty())
+            environment.insert(u"XY_DEMO_DIR"_s, demoDir);
         demo.setProcessEnvironment(environment);
         demo.start(u"bash"_s, {root.filePath(u"scripts/demo.sh"_s)});
         if (!demo.waitForFinished(60000))
@@ -243,6 +250,15 @@ TEST_F(DemoRerun, KeepsTheLastPicturesUntilANewRunHasItsOwn) {
     EXPECT_FALSE(QFileInfo::exists(root.filePath(u"demo-run/pictures.new"_s)));
     EXPECT_TRUE(thirdSaid.contains(u"demo-run/pictures/ (3 PNG files)"_s))
         << thirdSaid.toStdString();
+}
+
+// XY_DEMO_DIR may name a folder anywhere: the accounts window's list still names its folders.
+TEST_F(DemoRerun, RunsInAFolderNamedByAnAbsolutePath) {
+    QTemporaryDir elsewhere;
+    const auto [code, said] = RunDemo(elsewhere.filePath(u"demo"_s));
+    EXPECT_EQ(code, 0) << said.toStdString();
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath(u"demo/pictures/accounts-window.png"_s)))
+        << said.toStdString();
 }
 
 // The guide shows every picture kept for it, each one it shows is there, and each stays small
