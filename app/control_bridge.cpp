@@ -124,6 +124,7 @@ control::Status ControlBridge::CurrentStatus() {
         const stats::StatsSummary summary = statistics->SessionSummary();
         status.battles = summary.session.battles;
         status.expPerHour = summary.session.ExperiencePerHour();
+        status.battlesPerHour = summary.session.BattlesPerHour();
         status.level = summary.firstPetLevel;
         if (summary.hoursToNextLevel)
             status.nextLevelSec = std::llround(*summary.hoursToNextLevel * 3600.0);

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!DisplayAvailable()) {
-        Print(stderr, NoDisplayMessage());
+        Print(stderr, NoDisplayMessage(u"xingye"_s));
         return ExitUsage;
     }
 
@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(u"xingye"_s);
     // Before the client, which keeps the window positions in them until it is gone.
     SettingsFiles settings(folder.settings);
+    CascadedPositions positions(settings, commandLine.cascade);
     // Logging out of the desktop, kill or Ctrl+C: end as a closed main window does, and a box
     // that waits for a click is closed first. Listening from the start, before any box.
     std::unique_ptr<ClientApp> client;
@@ -163,6 +164,12 @@ int main(int argc, char** argv) {
         return files.isEmpty() ? ExitFailure : ExitOk;
     }
 
+    // A new folder is made first, the player's alone: its lock and its channel live in it.
+    QStringList startLines;
+    if (QString why; !MakeWorkingFolderRoot(folder.root, &why)) {
+        Print(stderr, u"xingye: %1\n"_s.arg(why));
+        startLines.append(why);
+    }
     // Only a living client holds the folder; a lock that cannot be made is played on without.
     const WorkingFolderLock lock(folder.root);
     if (lock.GetState() == WorkingFolderLock::State::InUse) {
@@ -173,13 +180,14 @@ int main(int argc, char** argv) {
     if (endAsked)
         return ExitOk;
 
-    client = std::make_unique<ClientApp>(ClientApp::Options{folder,
-                                                            services,
-                                                            &settings,
-                                                            {},
-                                                            commandLine.packetLogFile,
-                                                            UnlockedFolderLines(lock, folder.root),
-                                                            commandLine.NobodyToClick()});
+    client = std::make_unique<ClientApp>(
+        ClientApp::Options{folder,
+                           services,
+                           &positions,
+                           {},
+                           commandLine.packetLogFile,
+                           startLines + UnlockedFolderLines(lock, folder.root),
+                           commandLine.NobodyToClick()});
     if (!client->PacketLogFileOpen()) {
         std::fprintf(stderr, "xingye: 无法写入 %s\n", qPrintable(commandLine.packetLogFile));
         return ExitUsage;

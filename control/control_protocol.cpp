@@ -157,6 +157,8 @@ QJsonObject StatusAnswer(const Status& status) {
     answer.insert(u"loop"_s, status.loop);
     answer.insert(u"battles"_s, status.battles);
     answer.insert(u"exp_per_hour"_s, status.expPerHour);
+    answer.insert(u"battles_per_hour"_s,
+                  status.battlesPerHour ? QJsonValue(*status.battlesPerHour) : QJsonValue());
     answer.insert(u"level"_s, status.level ? QJsonValue(*status.level) : QJsonValue());
     answer.insert(u"next_level_s"_s,
                   status.nextLevelSec ? QJsonValue(*status.nextLevelSec) : QJsonValue());
@@ -172,6 +174,8 @@ Status StatusFromAnswer(const QJsonObject& answer) {
     status.loop = answer.value("loop"_L1).toString();
     status.battles = answer.value("battles"_L1).toInteger();
     status.expPerHour = answer.value("exp_per_hour"_L1).toDouble();
+    if (answer.value("battles_per_hour"_L1).isDouble())
+        status.battlesPerHour = answer.value("battles_per_hour"_L1).toDouble();
     if (answer.value("level"_L1).isDouble())
         status.level = answer.value("level"_L1).toInt();
     if (answer.value("next_level_s"_L1).isDouble())

@@ -64,6 +64,9 @@ struct Status {
     // null without a plan, else {"task": N, "of": M, "state": "waiting|running|done|failed|
     // paused", "next_start": ISO 8601 or null}
     QJsonValue plan = QJsonValue::Null;
+    // This session's, from the same statistics as expPerHour; none before they exist (and from a
+    // client that does not tell it).
+    std::optional<double> battlesPerHour = std::nullopt;
 };
 
 QJsonObject StatusAnswer(const Status& status);

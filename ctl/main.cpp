@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     xy::ctl::Command command = xy::ctl::ParseCommand(app.arguments());
     if (notUtf8 > 0) {
         command = {};
-        command.error = QStringLiteral("argument %1 is not valid UTF-8: %2")
+        command.error = QStringLiteral("第 %1 个参数不是有效的 UTF-8：%2")
                             .arg(notUtf8)
                             .arg(xy::ctl::VisibleText(app.arguments().value(notUtf8)));
     }

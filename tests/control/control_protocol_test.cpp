@@ -96,10 +96,14 @@ TEST(StatusAnswer, SaysUnknownFiguresAsNullAndComesBackWhole) {
     EXPECT_EQ(back.level, 23);
     EXPECT_EQ(back.nextLevelSec, 1840);
     EXPECT_EQ(back.lastLog, status.lastLog);
+    EXPECT_FALSE(back.battlesPerHour);
+    status.battlesPerHour = 81.5;
+    EXPECT_EQ(StatusFromAnswer(StatusAnswer(status)).battlesPerHour, 81.5);
 
     const QJsonObject unknown =
         StatusAnswer(Status{{}, u"signing-in"_s, u"none"_s, 0, 0, {}, {}, {}});
     EXPECT_TRUE(unknown.value("account"_L1).isNull());
+    EXPECT_TRUE(unknown.value("battles_per_hour"_L1).isNull());
     EXPECT_TRUE(unknown.value("level"_L1).isNull());
     EXPECT_TRUE(unknown.value("next_level_s"_L1).isNull());
     EXPECT_FALSE(StatusFromAnswer(unknown).level);
