@@ -2,6 +2,7 @@
 
 #include "auto/battle_messages.h"
 #include "util/gbk.h"
+#include "util/wall_clock.h"
 
 #include <charconv>
 #include <string>
@@ -103,6 +104,7 @@ bool RunWildBattle(RunControl& run, StatusLog& log, const WildChoice& choice) {
     if (RunEvents* events = ctx.events.load())
         events->BattlesFinished(facts);
     ctx.automation.battleOver.store(0);
+    ctx.progressMs.store(WallClockNow().toMSecsSinceEpoch());
     return ctx.automation.suspended.load() == 0;
 }
 
