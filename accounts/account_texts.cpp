@@ -1,6 +1,7 @@
 #include "account_texts.h"
 
 #include "control/channel_owner.h"
+#include "control/status_words.h"
 #include "util/duration_text.h"
 
 #include <QJsonObject>
@@ -16,36 +17,11 @@ const QString kNone = u"—"_s;
 }
 
 QString PhaseText(const QString& phase) {
-    if (phase == u"signing-in")
-        return u"登录中"_s;
-    if (phase == u"logged-in")
-        return u"已登录"_s;
-    if (phase == u"connection-lost")
-        return u"连接断开"_s;
-    if (phase == u"reconnecting")
-        return u"重新连接中"_s;
-    if (phase == u"waiting-for-game")
-        return u"等待游戏开放"_s;
-    if (phase == u"ending")
-        return u"正在退出"_s;
-    return phase;
+    return control::PhaseText(phase);
 }
 
 QString LoopText(const QString& loop) {
-    if (loop.isEmpty() || loop == u"none")
-        return kNone;
-    if (loop == u"wild")
-        return u"刷野"_s;
-    if (loop == u"credit")
-        return u"刷学分"_s;
-    // The temple methods as the fast levelling window lists them.
-    static const QString kTemples[] = {u"火焰喷发-英雄神殿"_s, u"烈焰冲锋-万神殿"_s,
-                                       u"单瓦双暴-万神殿1"_s, u"单瓦双暴-万神殿2"_s};
-    for (int i = 0; i < 4; ++i) {
-        if (loop == u"temple-"_s + QString::number(i))
-            return kTemples[i];
-    }
-    return loop;
+    return control::LoopText(loop);
 }
 
 QString PlanText(const QJsonValue& plan) {

@@ -7,12 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -279,6 +282,41 @@ TEST_F(ControlLive, StartPlanStartsTheFoldersPlanOnceLoggedIn) {
         },
         120000))
         << StatusOf(folder).lastLog.toStdString();
+    EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
+    ASSERT_TRUE(clients.front()->waitForFinished(30000));
+}
+
+} // namespace
+
+namespace {
+
+// A playing client tells when its loop last advanced and is healthy; frozen (SIGSTOP), the same
+// client is unreachable and said so in time; woken, healthy again.
+TEST_F(ControlLive, HealthFollowsTheLoopsProgressAndAFrozenClientIsUnreachable) {
+    const QString folder = StartClient(1, {u"--start"_s, u"wild"_s});
+    ASSERT_TRUE(WaitForStatus(
+        folder, [](const auto& s) { return s.loop == u"wild"_s && s.battles >= 1; }, 120000))
+        << StatusOf(folder).lastLog.toStdString();
+    const control::Status playing = StatusOf(folder);
+    EXPECT_TRUE(playing.lastProgress.isValid());
+    EXPECT_TRUE(playing.loopSince.isValid());
+    EXPECT_LE(playing.loopSince, playing.lastProgress);
+
+    CtlResult health = Ctl({u"health"_s, folder});
+    EXPECT_EQ(health.code, 0) << health.out.toStdString();
+    EXPECT_TRUE(health.out.contains(u"  健康  刷野，"_s)) << health.out.toStdString();
+
+    const qint64 pid = clients.front()->processId();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    health = Ctl({u"health"_s, u"--json"_s, folder});
+    ::kill(static_cast<pid_t>(pid), SIGCONT);
+    EXPECT_EQ(health.code, 1);
+    const QJsonArray rows = QJsonDocument::fromJson(health.out.toUtf8()).array();
+    ASSERT_EQ(rows.size(), 1) << health.out.toStdString();
+    EXPECT_EQ(rows[0].toObject().value("health"_L1).toString(), u"unreachable"_s);
+    EXPECT_EQ(rows[0].toObject().value("channel"_L1).toString(), u"no-answer"_s);
+
+    EXPECT_EQ(Ctl({u"health"_s, folder}).code, 0);
     EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
     ASSERT_TRUE(clients.front()->waitForFinished(30000));
 }
