@@ -9,6 +9,7 @@
 #include "app/end_signals.h"
 #include "app/push_test_command.h"
 #include "app/service_settings.h"
+#include "app/service_watchdog.h"
 #include "app/settings_files.h"
 #include "app/start_checks.h"
 #include "app/update_check.h"
@@ -182,6 +183,9 @@ int main(int argc, char** argv) {
     // Other programs ask it how it plays, and tell it to start, stop, show itself or end.
     ControlBridge channel(*client, folder.root);
     channel.Listen();
+    // Started by a service manager: told when the client is ready and, while it plays as it
+    // should, that it lives.
+    ServiceWatchdog watchdog(*client, channel, xy::control::ServiceNotice::FromEnvironment());
     // The demo without a display: pictures of every window, then the program ends.
     std::unique_ptr<CaptureRun> capture;
     if (!commandLine.captureDir.isEmpty())

@@ -37,4 +37,12 @@ QString LoopText(const QString& loop) {
     return loop;
 }
 
+QString SpanText(qint64 seconds) {
+    if (seconds < 60)
+        return u"%1 秒"_s.arg(seconds);
+    if (seconds < 3600)
+        return u"%1 分 %2 秒"_s.arg(seconds / 60).arg(seconds % 60);
+    return u"%1 小时 %2 分"_s.arg(seconds / 3600).arg(seconds / 60 % 60);
+}
+
 } // namespace xy::control

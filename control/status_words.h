@@ -11,5 +11,7 @@ namespace xy::control {
 QString PhaseText(const QString& phase);
 // "wild" → "刷野", a temple method by its name; "none" and empty → "—".
 QString LoopText(const QString& loop);
+// A span to the second as the health lines say it: "35 秒", "6 分 10 秒", "2 小时 5 分".
+QString SpanText(qint64 seconds);
 
 } // namespace xy::control

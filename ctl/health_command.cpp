@@ -33,15 +33,6 @@ const CommandHelp& Help() {
     return help;
 }
 
-// "35 秒", "6 分 10 秒", "2 小时 5 分".
-QString Ago(qint64 seconds) {
-    if (seconds < 60)
-        return u"%1 秒"_s.arg(seconds);
-    if (seconds < 3600)
-        return u"%1 分 %2 秒"_s.arg(seconds / 60).arg(seconds % 60);
-    return u"%1 小时 %2 分"_s.arg(seconds / 3600).arg(seconds / 60 % 60);
-}
-
 QString HealthWord(control::Health health) {
     switch (health) {
     case control::Health::Healthy:
@@ -167,10 +158,10 @@ QString HealthText(const FolderHealth& health) {
         const control::Status& status = *health.status;
         const QString loop = control::LoopText(status.loop);
         if (verdict.why == "advancing"_L1)
-            detail = u"%1，%2前有进展"_s.arg(loop, Ago(verdict.quietSec));
+            detail = u"%1，%2前有进展"_s.arg(loop, control::SpanText(verdict.quietSec));
         else if (verdict.why == "no-progress"_L1)
-            detail = u"%1已 %2没有进展（超过 %3）"_s.arg(loop, Ago(verdict.quietSec),
-                                                         Ago(verdict.allowedSec));
+            detail = u"%1已 %2没有进展（超过 %3）"_s.arg(loop, control::SpanText(verdict.quietSec),
+                                                         control::SpanText(verdict.allowedSec));
         else if (verdict.why == "idle"_L1)
             detail = u"已登录，没有在挂机"_s;
         else if (verdict.why == "over-use"_L1)

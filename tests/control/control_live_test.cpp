@@ -3,6 +3,7 @@
 // counted, stopped, and both clients ended as a closed main window ends them.
 
 #include "control/control_client.h"
+#include "fake_notify_socket.h"
 #include "sim/simulator.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -319,6 +321,46 @@ TEST_F(ControlLive, HealthFollowsTheLoopsProgressAndAFrozenClientIsUnreachable) 
     EXPECT_EQ(Ctl({u"health"_s, folder}).code, 0);
     EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
     ASSERT_TRUE(clients.front()->waitForFinished(30000));
+}
+
+} // namespace
+
+namespace {
+
+// Started as a service of Type=notify: the client says READY=1 once logged in, WATCHDOG=1 with
+// its status while it plays, and STOPPING=1 when it ends.
+TEST_F(ControlLive, ServiceManagerIsToldReadinessLifeAndStatus) {
+    const QByteArray socketPath = QFile::encodeName(dir.filePath(u"notify"_s));
+    FakeNotifySocket manager(socketPath);
+    ASSERT_TRUE(manager.Bound());
+    qputenv("NOTIFY_SOCKET", socketPath);
+    qputenv("WATCHDOG_USEC", "1000000");
+    const QString folder = StartClient(1, {u"--start"_s, u"wild"_s});
+    qunsetenv("NOTIFY_SOCKET");
+    qunsetenv("WATCHDOG_USEC");
+    QList<QByteArray> notices;
+    const auto told = [&](const QByteArray& part) {
+        return std::any_of(notices.begin(), notices.end(),
+                           [&](const QByteArray& notice) { return notice.contains(part); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            notices += manager.Take();
+            const QByteArray playing = u"WATCHDOG=1\nSTATUS=已登录，刷野，战斗 "_s.toUtf8();
+            return told("READY=1\n") &&
+                   std::any_of(notices.begin(), notices.end(), [&](const QByteArray& notice) {
+                       return notice.startsWith(playing) && !notice.endsWith(u" 0 场"_s.toUtf8());
+                   });
+        },
+        120000))
+        << notices.join("|").toStdString();
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                            [](const QByteArray& notice) { return notice.contains("READY=1"); }),
+              1);
+    EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
+    ASSERT_TRUE(clients.front()->waitForFinished(30000));
+    notices += manager.Take();
+    EXPECT_TRUE(told("STOPPING=1")) << notices.join("|").toStdString();
 }
 
 } // namespace
