@@ -1,5 +1,6 @@
 // xingye-ctl: asks running clients through their working folders' control channels.
 
+#include "ctl/bundle_command.h"
 #include "ctl/ctl_command.h"
 #include "ctl/health_command.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     const int notUtf8 = xy::ctl::FirstArgumentNotUtf8(argc, argv);
     if (notUtf8 < 0 && xy::ctl::CommandWord(app.arguments()) == QStringLiteral("health"))
         return xy::ctl::HealthMain(app.arguments());
+    if (notUtf8 < 0 && xy::ctl::CommandWord(app.arguments()) == QStringLiteral("bundle"))
+        return xy::ctl::BundleMain(app.arguments());
     xy::ctl::Command command = xy::ctl::ParseCommand(app.arguments());
     if (notUtf8 > 0) {
         command = {};
