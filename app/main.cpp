@@ -18,6 +18,7 @@
 #include "controllers/auto_start_controller.h"
 #include "controllers/plan_controller.h"
 #include "demo/capture_run.h"
+#include "session/status_log_file.h"
 #include "ui/client_look.h"
 #include "ui/drawing_threads.h"
 #include "ui/message_box.h"
@@ -180,6 +181,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xingye: 无法写入 %s\n", qPrintable(commandLine.packetLogFile));
         return ExitUsage;
     }
+    // What the client did stays readable after it has ended.
+    xy::StatusLogFile statusLogFile(folder.root, client->Log());
     // Other programs ask it how it plays, and tell it to start, stop, show itself or end.
     ControlBridge channel(*client, folder.root);
     channel.Listen();
