@@ -16,6 +16,7 @@
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
 #include "controllers/auto_start_controller.h"
+#include "controllers/diagnostics_controller.h"
 #include "controllers/plan_controller.h"
 #include "demo/capture_run.h"
 #include "session/status_log_file.h"
@@ -189,6 +190,16 @@ int main(int argc, char** argv) {
     // Started by a service manager: told when the client is ready and, while it plays as it
     // should, that it lives.
     ServiceWatchdog watchdog(*client, channel, xy::control::ServiceNotice::FromEnvironment());
+    // 导出诊断包 in the tools menu, once the main window is there.
+    std::unique_ptr<xy::controllers::DiagnosticsController> diagnostics;
+    QObject::connect(client.get(), &ClientApp::loggedIn, client.get(), [&] {
+        if (diagnostics)
+            return;
+        diagnostics = std::make_unique<xy::controllers::DiagnosticsController>(
+            folder.root, client->Log(),
+            [&channel] { return xy::control::StatusAnswer(channel.CurrentStatus()); });
+        diagnostics->AttachMainWindow(client->Windows().Main());
+    });
     // The demo without a display: pictures of every window, then the program ends.
     std::unique_ptr<CaptureRun> capture;
     if (!commandLine.captureDir.isEmpty())
@@ -221,5 +232,6 @@ int main(int argc, char** argv) {
     // The windows and the channel go before the application.
     autoStart.reset();
     capture.reset();
+    diagnostics.reset();
     return exitCode;
 }
