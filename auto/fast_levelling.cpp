@@ -159,7 +159,9 @@ bool RunFastMethod(RunControl& run, StatusLog& log, int method) {
     facts.map = DecimalOrZero(ctx.scene.Get().mapNumber);
     if (RunEvents* events = ctx.events.load())
         events->BattlesFinished(facts);
-    ctx.progressMs.store(WallClockNow().toMSecsSinceEpoch());
+    // Progress is a run whose last battle the game has ended.
+    if (ctx.automation.battleOver.load() != 0)
+        ctx.progressMs.store(WallClockNow().toMSecsSinceEpoch());
     return true;
 }
 
