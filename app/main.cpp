@@ -11,6 +11,7 @@
 #include "app/service_settings.h"
 #include "app/service_watchdog.h"
 #include "app/settings_files.h"
+#include "app/stall_watch.h"
 #include "app/start_checks.h"
 #include "app/update_check.h"
 #include "app/working_folder.h"
@@ -190,6 +191,8 @@ int main(int argc, char** argv) {
     // Started by a service manager: told when the client is ready and, while it plays as it
     // should, that it lives.
     ServiceWatchdog watchdog(*client, channel, xy::control::ServiceNotice::FromEnvironment());
+    // A loop that no longer advances is noticed and cured.
+    StallWatch stallWatch(*client, channel);
     // 导出诊断包 in the tools menu, once the main window is there.
     std::unique_ptr<xy::controllers::DiagnosticsController> diagnostics;
     QObject::connect(client.get(), &ClientApp::loggedIn, client.get(), [&] {
