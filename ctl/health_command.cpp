@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -45,36 +46,34 @@ QString HealthWord(control::Health health) {
     return {};
 }
 
+// How each way a folder was or was not asked is named in the JSON and said on the line.
+struct OutcomeWords {
+    control::Reply::Outcome outcome;
+    const char* name;
+    const char* text; // when no status came with it
+};
+
+constexpr OutcomeWords kOutcomeWords[] = {
+    {control::Reply::Outcome::Answered, "answered", "客户端的应答有误"},
+    {control::Reply::Outcome::NoClient, "not-running", "没有正在运行的客户端"},
+    {control::Reply::Outcome::NotAFolder, "not-a-folder", "不是文件夹"},
+    {control::Reply::Outcome::Forbidden, "permission-denied", "控制通道属于其他用户"},
+    {control::Reply::Outcome::Failed, "no-answer", "客户端没有及时应答"},
+};
+
+const OutcomeWords& WordsOf(control::Reply::Outcome outcome) {
+    for (const OutcomeWords& words : kOutcomeWords)
+        if (words.outcome == outcome)
+            return words;
+    return kOutcomeWords[std::size(kOutcomeWords) - 1];
+}
+
 QString UnreachableText(control::Reply::Outcome outcome) {
-    switch (outcome) {
-    case control::Reply::Outcome::NoClient:
-        return u"没有正在运行的客户端"_s;
-    case control::Reply::Outcome::NotAFolder:
-        return u"不是文件夹"_s;
-    case control::Reply::Outcome::Forbidden:
-        return u"控制通道属于其他用户"_s;
-    case control::Reply::Outcome::Answered:
-        return u"客户端的应答有误"_s;
-    case control::Reply::Outcome::Failed:
-        break;
-    }
-    return u"客户端没有及时应答"_s;
+    return QString::fromUtf8(WordsOf(outcome).text);
 }
 
 QString OutcomeName(control::Reply::Outcome outcome) {
-    switch (outcome) {
-    case control::Reply::Outcome::Answered:
-        return u"answered"_s;
-    case control::Reply::Outcome::NoClient:
-        return u"not-running"_s;
-    case control::Reply::Outcome::NotAFolder:
-        return u"not-a-folder"_s;
-    case control::Reply::Outcome::Forbidden:
-        return u"permission-denied"_s;
-    case control::Reply::Outcome::Failed:
-        break;
-    }
-    return u"no-answer"_s;
+    return QString::fromLatin1(WordsOf(outcome).name);
 }
 
 } // namespace
