@@ -159,9 +159,9 @@ bool RunFastMethod(RunControl& run, StatusLog& log, int method) {
     facts.map = DecimalOrZero(ctx.scene.Get().mapNumber);
     if (RunEvents* events = ctx.events.load())
         events->BattlesFinished(facts);
-    // Progress is a run whose last battle the game has ended.
-    if (ctx.automation.battleOver.load() != 0)
-        ctx.progressMs.store(WallClockNow().toMSecsSinceEpoch());
+    // Progress is a run played to its end: a method's script does not wait for the game to end
+    // its battles, so their notices are no measure of it.
+    ctx.progressMs.store(WallClockNow().toMSecsSinceEpoch());
     return true;
 }
 
