@@ -163,6 +163,7 @@ CommandHelp ClientCommandHelp() {
         {ExitNoConnection, u"连不上服务器（游戏服务器、网页接口或更新地址）"_s},
         {ExitSignInNeeded, u"需要有人在网页上重新登录"_s},
         {ExitUpdateNeeded, u"有新版本，需要先更新"_s},
+        {ExitStalled, u"挂机半小时内第三次停滞（没有进展），重新启动也许能恢复"_s},
     };
     return help;
 }

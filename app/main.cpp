@@ -9,14 +9,18 @@
 #include "app/end_signals.h"
 #include "app/push_test_command.h"
 #include "app/service_settings.h"
+#include "app/service_watchdog.h"
 #include "app/settings_files.h"
+#include "app/stall_watch.h"
 #include "app/start_checks.h"
 #include "app/update_check.h"
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
 #include "controllers/auto_start_controller.h"
+#include "controllers/diagnostics_controller.h"
 #include "controllers/plan_controller.h"
 #include "demo/capture_run.h"
+#include "session/status_log_file.h"
 #include "ui/client_look.h"
 #include "ui/drawing_threads.h"
 #include "ui/message_box.h"
@@ -192,9 +196,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xingye: 无法写入 %s\n", qPrintable(commandLine.packetLogFile));
         return ExitUsage;
     }
+    // What the client did stays readable after it has ended.
+    xy::StatusLogFile statusLogFile(folder.root, client->Log());
     // Other programs ask it how it plays, and tell it to start, stop, show itself or end.
     ControlBridge channel(*client, folder.root);
     channel.Listen();
+    // Started by a service manager: told when the client is ready and, while it plays as it
+    // should, that it lives.
+    ServiceWatchdog watchdog(*client, channel, xy::control::ServiceNotice::FromEnvironment());
+    // A loop that no longer advances is noticed and cured.
+    StallWatch stallWatch(*client, channel);
+    // 导出诊断包 in the tools menu, once the main window is there.
+    std::unique_ptr<xy::controllers::DiagnosticsController> diagnostics;
+    QObject::connect(client.get(), &ClientApp::loggedIn, client.get(), [&] {
+        if (diagnostics)
+            return;
+        diagnostics = std::make_unique<xy::controllers::DiagnosticsController>(
+            folder.root, client->Log(),
+            [&channel] { return xy::control::StatusAnswer(channel.CurrentStatus()); });
+        diagnostics->AttachMainWindow(client->Windows().Main());
+    });
     // The demo without a display: pictures of every window, then the program ends.
     std::unique_ptr<CaptureRun> capture;
     if (!commandLine.captureDir.isEmpty())
@@ -227,5 +248,6 @@ int main(int argc, char** argv) {
     // The windows and the channel go before the application.
     autoStart.reset();
     capture.reset();
+    diagnostics.reset();
     return exitCode;
 }

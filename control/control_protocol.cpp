@@ -85,6 +85,15 @@ qsizetype OutermostMemberCount(const QByteArray& json) {
     return members;
 }
 
+QJsonValue TimeValue(const QDateTime& time) {
+    return time.isValid() ? QJsonValue(time.toString(Qt::ISODateWithMs)) : QJsonValue();
+}
+
+QDateTime TimeFrom(const QJsonValue& value) {
+    return value.isString() ? QDateTime::fromString(value.toString(), Qt::ISODateWithMs)
+                            : QDateTime();
+}
+
 } // namespace
 
 QString RequestName(RequestKind kind) {
@@ -164,6 +173,9 @@ QJsonObject StatusAnswer(const Status& status) {
                   status.nextLevelSec ? QJsonValue(*status.nextLevelSec) : QJsonValue());
     answer.insert(u"last_log"_s, status.lastLog);
     answer.insert(u"plan"_s, status.plan.isObject() ? status.plan : QJsonValue());
+    answer.insert(u"last_progress"_s, TimeValue(status.lastProgress));
+    answer.insert(u"loop_since"_s, TimeValue(status.loopSince));
+    answer.insert(u"suspended"_s, status.suspended);
     return answer;
 }
 
@@ -183,6 +195,9 @@ Status StatusFromAnswer(const QJsonObject& answer) {
     status.lastLog = answer.value("last_log"_L1).toString();
     if (answer.value("plan"_L1).isObject())
         status.plan = answer.value("plan"_L1);
+    status.lastProgress = TimeFrom(answer.value("last_progress"_L1));
+    status.loopSince = TimeFrom(answer.value("loop_since"_L1));
+    status.suspended = answer.value("suspended"_L1).toBool();
     return status;
 }
 

@@ -46,6 +46,14 @@ QString LoopText(const QString& loop) {
                          {u"temple-3", u"单瓦双暴-万神殿2"}});
 }
 
+QString SpanText(qint64 seconds) {
+    if (seconds < 60)
+        return u"%1 秒"_s.arg(seconds);
+    if (seconds < 3600)
+        return u"%1 分 %2 秒"_s.arg(seconds / 60).arg(seconds % 60);
+    return u"%1 小时 %2 分"_s.arg(seconds / 3600).arg(seconds / 60 % 60);
+}
+
 QString PlanStateText(const QString& state) {
     return Lookup(state, {{u"waiting", u"等待"},
                           {u"running", u"进行中"},

@@ -13,6 +13,8 @@ namespace xy::control {
 QString PhaseText(const QString& phase);
 // "wild" → "刷野", a temple method by its name; "none" and empty → "—".
 QString LoopText(const QString& loop);
+// A span to the second as the health lines say it: "35 秒", "6 分 10 秒", "2 小时 5 分".
+QString SpanText(qint64 seconds);
 // A plan's state: "running" → "进行中"; an unknown one is shown as it came.
 QString PlanStateText(const QString& state);
 

@@ -92,6 +92,11 @@ TEST(ServiceUnit, SystemdAcceptsItAndItStopsRestartingForWhatARestartCannotMend)
     // Both in [Unit], where systemd reads them.
     EXPECT_LT(text.indexOf(u"StartLimitBurst="_s), text.indexOf(u"[Service]"_s));
     EXPECT_TRUE(value(u"ExecStart"_s).contains(u" --unattended"_s));
+    // The client tells its readiness and, while healthy, that it lives.
+    EXPECT_EQ(value(u"Type"_s), u"notify"_s);
+    EXPECT_EQ(value(u"NotifyAccess"_s), u"main"_s);
+    EXPECT_GE(value(u"WatchdogSec"_s).toInt(), 120);
+    EXPECT_LE(value(u"WatchdogSec"_s).toInt(), 600);
 
     const QString analyze = QStandardPaths::findExecutable(u"systemd-analyze"_s);
     if (analyze.isEmpty())

@@ -3,16 +3,21 @@
 // counted, stopped, and both clients ended as a closed main window ends them.
 
 #include "control/control_client.h"
+#include "fake_notify_socket.h"
 #include "sim/simulator.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -288,6 +293,81 @@ TEST_F(ControlLive, StartPlanStartsTheFoldersPlanOnceLoggedIn) {
         << StatusOf(folder).lastLog.toStdString();
     EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
     ASSERT_TRUE(clients.front()->waitForFinished(30000));
+}
+
+} // namespace
+
+namespace {
+
+// A playing client tells when its loop last advanced and is healthy; frozen (SIGSTOP), the same
+// client is unreachable and said so in time; woken, healthy again.
+TEST_F(ControlLive, HealthFollowsTheLoopsProgressAndAFrozenClientIsUnreachable) {
+    const QString folder = StartClient(1, {u"--start"_s, u"wild"_s});
+    ASSERT_TRUE(WaitForStatus(
+        folder, [](const auto& s) { return s.loop == u"wild"_s && s.battles >= 1; }, 120000))
+        << StatusOf(folder).lastLog.toStdString();
+    const control::Status playing = StatusOf(folder);
+    EXPECT_TRUE(playing.lastProgress.isValid());
+    EXPECT_TRUE(playing.loopSince.isValid());
+    EXPECT_LE(playing.loopSince, playing.lastProgress);
+
+    CtlResult health = Ctl({u"health"_s, folder});
+    EXPECT_EQ(health.code, 0) << health.out.toStdString();
+    EXPECT_TRUE(health.out.contains(u"  健康  刷野，"_s)) << health.out.toStdString();
+
+    const qint64 pid = clients.front()->processId();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    health = Ctl({u"health"_s, u"--json"_s, folder});
+    ::kill(static_cast<pid_t>(pid), SIGCONT);
+    EXPECT_EQ(health.code, 1);
+    const QJsonArray rows = QJsonDocument::fromJson(health.out.toUtf8()).array();
+    ASSERT_EQ(rows.size(), 1) << health.out.toStdString();
+    EXPECT_EQ(rows[0].toObject().value("health"_L1).toString(), u"unreachable"_s);
+    EXPECT_EQ(rows[0].toObject().value("channel"_L1).toString(), u"no-answer"_s);
+
+    EXPECT_EQ(Ctl({u"health"_s, folder}).code, 0);
+    EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
+    ASSERT_TRUE(clients.front()->waitForFinished(30000));
+}
+
+} // namespace
+
+namespace {
+
+// Started as a service of Type=notify: the client says READY=1 once logged in, WATCHDOG=1 with
+// its status while it plays, and STOPPING=1 when it ends.
+TEST_F(ControlLive, ServiceManagerIsToldReadinessLifeAndStatus) {
+    const QByteArray socketPath = QFile::encodeName(dir.filePath(u"notify"_s));
+    FakeNotifySocket manager(socketPath);
+    ASSERT_TRUE(manager.Bound());
+    qputenv("NOTIFY_SOCKET", socketPath);
+    qputenv("WATCHDOG_USEC", "1000000");
+    const QString folder = StartClient(1, {u"--start"_s, u"wild"_s});
+    qunsetenv("NOTIFY_SOCKET");
+    qunsetenv("WATCHDOG_USEC");
+    QList<QByteArray> notices;
+    const auto told = [&](const QByteArray& part) {
+        return std::any_of(notices.begin(), notices.end(),
+                           [&](const QByteArray& notice) { return notice.contains(part); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            notices += manager.Take();
+            const QByteArray playing = u"WATCHDOG=1\nSTATUS=已登录，刷野，战斗 "_s.toUtf8();
+            return told("READY=1\n") &&
+                   std::any_of(notices.begin(), notices.end(), [&](const QByteArray& notice) {
+                       return notice.startsWith(playing) && !notice.endsWith(u" 0 场"_s.toUtf8());
+                   });
+        },
+        120000))
+        << notices.join("|").toStdString();
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                            [](const QByteArray& notice) { return notice.contains("READY=1"); }),
+              1);
+    EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
+    ASSERT_TRUE(clients.front()->waitForFinished(30000));
+    notices += manager.Take();
+    EXPECT_TRUE(told("STOPPING=1")) << notices.join("|").toStdString();
 }
 
 } // namespace

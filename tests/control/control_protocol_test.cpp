@@ -142,3 +142,26 @@ TEST(StatusAnswer, CarriesThePlanOrNull) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StatusAnswer, CarriesWhenTheLoopLastAdvanced) {
+    Status none;
+    const QJsonObject empty = StatusAnswer(none);
+    EXPECT_TRUE(empty.value("last_progress"_L1).isNull());
+    EXPECT_TRUE(empty.value("loop_since"_L1).isNull());
+    EXPECT_FALSE(empty.value("suspended"_L1).toBool());
+
+    Status playing;
+    playing.lastProgress = QDateTime::fromMSecsSinceEpoch(1'800'000'000'123);
+    playing.loopSince = QDateTime::fromMSecsSinceEpoch(1'799'999'000'000);
+    playing.suspended = true;
+    const QJsonObject answer = QJsonDocument::fromJson(AnswerLine(StatusAnswer(playing))).object();
+    EXPECT_TRUE(answer.value("last_progress"_L1).isString());
+    const Status back = StatusFromAnswer(answer);
+    EXPECT_EQ(back.lastProgress.toMSecsSinceEpoch(), 1'800'000'000'123);
+    EXPECT_EQ(back.loopSince.toMSecsSinceEpoch(), 1'799'999'000'000);
+    EXPECT_TRUE(back.suspended);
+}
+
+} // namespace
