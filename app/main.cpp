@@ -8,15 +8,19 @@
 #include "app/end_signals.h"
 #include "app/push_test_command.h"
 #include "app/service_settings.h"
+#include "app/service_watchdog.h"
 #include "app/settings_files.h"
+#include "app/stall_watch.h"
 #include "app/start_checks.h"
 #include "app/update_check.h"
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
+#include "controllers/diagnostics_controller.h"
 #include "controllers/plan_controller.h"
 #include "demo/capture_run.h"
 #include "play/control_bridge.h"
 #include "play/loop_starter.h"
+#include "session/status_log_file.h"
 #include "ui/client_look.h"
 #include "ui/drawing_threads.h"
 #include "ui/message_box.h"
@@ -121,7 +125,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!DisplayAvailable()) {
-        Print(stderr, NoDisplayMessage());
+        Print(stderr, NoDisplayMessage(u"xingye"_s));
         return ExitUsage;
     }
 
@@ -129,6 +133,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(u"xingye"_s);
     // Before the client, which keeps the window positions in them until it is gone.
     SettingsFiles settings(folder.settings);
+    CascadedPositions positions(settings, commandLine.cascade);
     // Logging out of the desktop, kill or Ctrl+C: end as a closed main window does, and a box
     // that waits for a click is closed first. Listening from the start, before any box.
     std::unique_ptr<ClientApp> client;
@@ -163,6 +168,12 @@ int main(int argc, char** argv) {
         return files.isEmpty() ? ExitFailure : ExitOk;
     }
 
+    // A new folder is made first, the player's alone: its lock and its channel live in it.
+    QStringList startLines;
+    if (QString why; !MakeWorkingFolderRoot(folder.root, &why)) {
+        Print(stderr, u"xingye: %1\n"_s.arg(why));
+        startLines.append(why);
+    }
     // Only a living client holds the folder; a lock that cannot be made is played on without.
     const WorkingFolderLock lock(folder.root);
     if (lock.GetState() == WorkingFolderLock::State::InUse) {
@@ -173,20 +184,38 @@ int main(int argc, char** argv) {
     if (endAsked)
         return ExitOk;
 
-    client = std::make_unique<ClientApp>(ClientApp::Options{folder,
-                                                            services,
-                                                            &settings,
-                                                            {},
-                                                            commandLine.packetLogFile,
-                                                            UnlockedFolderLines(lock, folder.root),
-                                                            commandLine.NobodyToClick()});
+    client = std::make_unique<ClientApp>(
+        ClientApp::Options{folder,
+                           services,
+                           &positions,
+                           {},
+                           commandLine.packetLogFile,
+                           startLines + UnlockedFolderLines(lock, folder.root),
+                           commandLine.NobodyToClick()});
     if (!client->PacketLogFileOpen()) {
         std::fprintf(stderr, "xingye: 无法写入 %s\n", qPrintable(commandLine.packetLogFile));
         return ExitUsage;
     }
+    // What the client did stays readable after it has ended.
+    xy::StatusLogFile statusLogFile(folder.root, client->Log());
     // Other programs ask it how it plays, and tell it to start, stop, show itself or end.
     xy::play::ControlBridge channel(*client, folder.root);
     channel.Listen();
+    // Started by a service manager: told when the client is ready and, while it plays as it
+    // should, that it lives.
+    ServiceWatchdog watchdog(*client, channel, xy::control::ServiceNotice::FromEnvironment());
+    // A loop that no longer advances is noticed and cured.
+    StallWatch stallWatch(*client, channel);
+    // 导出诊断包 in the tools menu, once the main window is there.
+    std::unique_ptr<xy::controllers::DiagnosticsController> diagnostics;
+    QObject::connect(client.get(), &ClientApp::loggedIn, client.get(), [&] {
+        if (diagnostics)
+            return;
+        diagnostics = std::make_unique<xy::controllers::DiagnosticsController>(
+            folder.root, client->Log(),
+            [&channel] { return xy::control::StatusAnswer(channel.CurrentStatus()); });
+        diagnostics->AttachMainWindow(client->Windows().Main());
+    });
     // The demo without a display: pictures of every window, then the program ends.
     std::unique_ptr<CaptureRun> capture;
     if (!commandLine.captureDir.isEmpty())
@@ -221,5 +250,6 @@ int main(int argc, char** argv) {
     const int exitCode = app.exec();
     // The windows and the channel go before the application.
     capture.reset();
+    diagnostics.reset();
     return exitCode;
 }

@@ -53,6 +53,11 @@ ZoneSettings ZoneSettingsFrom(const ServiceSettings& services) {
 // Starts the sign-in helper, which shows the sign-in window as this one stands for it, and
 // points its browser at the login page.
 void ClientApp::PrepareBrowser() {
+    // A browser that would end at once, leaving the player with nothing, is refused in words.
+    if (const QString refusal = SignInBrowser::Refusal(); !refusal.isEmpty()) {
+        EndWithMessage(refusal, ExitUsage);
+        return;
+    }
     ui::SignInWindow* signIn = m_windows->SignIn();
     m_browser = std::make_unique<SignInBrowser>(m_options.signInHelper.isEmpty()
                                                     ? SignInBrowser::DefaultProgram()

@@ -12,6 +12,9 @@
 #include "net/session_values.h"
 #include "net/zone_link.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace xy {
 
 struct RunContext {
@@ -34,6 +37,9 @@ struct RunContext {
     std::atomic<RunEvents*> events{nullptr};
     // Told what a player away from the machine should hear of; null when nobody sends messages.
     std::atomic<PlayerNewsSink*> news{nullptr};
+    // When a battle, a temple run or a credit cycle last ended, in ms since the epoch on the wall
+    // clock; 0 before the first. Whether the loops advance is judged by it.
+    std::atomic<std::int64_t> progressMs{0};
 };
 
 } // namespace xy

@@ -8,6 +8,7 @@
 #include "play/loop_starter.h"
 #include "session/status_log.h"
 #include "util/gbk.h"
+#include "util/wall_clock.h"
 
 #include <QTimer>
 
@@ -55,7 +56,12 @@ ControlBridge::ControlBridge(ControlledClient& client, const QString& workingFol
                              QObject* parent)
     : QObject(parent), m_client(client),
       m_server(std::make_unique<control::ControlServer>(
-          workingFolder, [this](const control::Request& request) { return Answer(request); })) {}
+          workingFolder, [this](const control::Request& request) { return Answer(request); })) {
+    for (const plan::TaskKind kind :
+         {plan::TaskKind::Wild, plan::TaskKind::Temple, plan::TaskKind::Credit})
+        connect(&m_client.Starter().LoopOf(kind).State(), &LoopState::changed, this,
+                &ControlBridge::OnLoopPhaseChanged);
+}
 
 ControlBridge::~ControlBridge() = default;
 
@@ -82,6 +88,22 @@ QString ControlBridge::RunningLoop() {
     return u"none"_s;
 }
 
+bool ControlBridge::AllLoopsIdle() {
+    const LoopStarter& starter = m_client.Starter();
+    for (const plan::TaskKind kind :
+         {plan::TaskKind::Wild, plan::TaskKind::Temple, plan::TaskKind::Credit})
+        if (!starter.LoopOf(kind).State().IsIdle())
+            return false;
+    return true;
+}
+
+void ControlBridge::OnLoopPhaseChanged() {
+    if (AllLoopsIdle())
+        m_loopSince = {};
+    else if (!m_loopSince.isValid())
+        m_loopSince = WallClockNow();
+}
+
 control::Status ControlBridge::CurrentStatus() {
     RunContext& ctx = m_client.Context();
     control::Status status;
@@ -93,11 +115,16 @@ control::Status ControlBridge::CurrentStatus() {
         const stats::StatsSummary& summary = *statistics;
         status.battles = summary.session.battles;
         status.expPerHour = summary.session.ExperiencePerHour();
+        status.battlesPerHour = summary.session.BattlesPerHour();
         status.level = summary.firstPetLevel;
         if (summary.hoursToNextLevel)
             status.nextLevelSec = std::llround(*summary.hoursToNextLevel * 3600.0);
     }
     status.plan = m_client.PlanStatus();
+    if (const qint64 progressMs = ctx.progressMs.load())
+        status.lastProgress = QDateTime::fromMSecsSinceEpoch(progressMs);
+    status.loopSince = m_loopSince;
+    status.suspended = ctx.automation.suspended.load() != 0;
     if (!status.level) {
         bool ok = false;
         const int level = QStringFromGbk(ctx.petBag.Get().Slot(1).level).toInt(&ok);

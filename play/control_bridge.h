@@ -11,6 +11,7 @@
 
 #include "control/control_protocol.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -47,9 +48,14 @@ private:
     QJsonObject PlanStart();
     QJsonObject PlanStop();
     QString RunningLoop();
+    // Whether every loop is idle: none runs or finishes its last run.
+    bool AllLoopsIdle();
+    void OnLoopPhaseChanged();
 
     ControlledClient& m_client;
     std::unique_ptr<control::ControlServer> m_server;
+    // When the loop that runs began (invalid while every loop is idle).
+    QDateTime m_loopSince;
 };
 
 // The text of the status log's last line, without its mark; empty for an empty log.

@@ -54,6 +54,8 @@ public:
     const QString& Activity() const { return m_activity; }
 
 Q_SIGNALS:
+    // One line (GBK, without its mark and line end) has been written to the log.
+    void lineWritten(const xy::Text& line);
     void activityChanged(const QString& text);
 
 private:
