@@ -1,9 +1,6 @@
 // The control channel's bridge without a window: what a status says, and the one starter behind
 // start and stop — one start at a time, none beside a running loop, the same loop asked again.
 
-#include "models/credit_farming_model.h"
-#include "models/fast_levelling_model.h"
-#include "models/wild_battle_model.h"
 #include "play/control_bridge.h"
 #include "play/controlled_client.h"
 #include "play/loop_starter.h"
@@ -41,15 +38,8 @@ public:
     play::ClientPhase phase = play::ClientPhase::LoggedIn;
     RunContext ctx;
     StatusLog log;
-    FakeViews views;
-    FakeLoop wild{ctx};
-    FakeLoop fast{ctx};
-    FakeLoop credit{ctx};
-    WildBattleModel wildModel;
-    FastLevellingModel fastModel;
-    CreditFarmingModel creditModel;
-    play::LoopStarter starter{
-        views, ctx, log, {&wild, &wildModel, &fast, &fastModel, &credit, &creditModel}};
+    FakeLoops loops{ctx};
+    play::LoopStarter starter{loops.views, ctx, log, loops.Loops()};
     int endsAsked = 0;
 };
 
@@ -66,9 +56,9 @@ QString Error(const QJsonObject& answer) {
 class BridgeWithoutWindows : public testing::Test {
 protected:
     void TearDown() override {
-        if (client.fast.State().IsRunning())
-            client.fast.StartOrStop();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return client.fast.State().IsIdle(); }, 10000));
+        if (client.loops.fast.State().IsRunning())
+            client.loops.fast.StartOrStop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client.loops.fast.State().IsIdle(); }, 10000));
     }
 
     FakeClient client;
@@ -88,27 +78,27 @@ TEST_F(BridgeWithoutWindows, AStatusSaysThePhaseAndThatNothingRuns) {
 
 TEST_F(BridgeWithoutWindows, ASecondStartWhileTheFirstIsPreparedIsRefusedUntilItIsStopped) {
     // The lists never come: the temple start waits.
-    client.views.whenOpened = [this] { client.views.open.clear(); };
+    client.loops.views.whenOpened = [this] { client.loops.views.open.clear(); };
     EXPECT_EQ(Error(bridge.Answer(Start(u"2"_s))), QString());
     EXPECT_TRUE(client.starter.Preparing());
     EXPECT_EQ(Error(bridge.Answer(Start())), u"another start is under way (temple)"_s);
     EXPECT_EQ(Error(bridge.Answer(Start(u"1"_s))), u"another start is under way (temple)"_s);
-    EXPECT_EQ(client.views.opened, std::vector<plan::TaskKind>{plan::TaskKind::Temple});
+    EXPECT_EQ(client.loops.views.opened, std::vector<plan::TaskKind>{plan::TaskKind::Temple});
     // stop drops the start that the channel asked for.
     EXPECT_EQ(Error(bridge.Answer({control::RequestKind::Stop, {}, {}, {}, {}})), QString());
     EXPECT_FALSE(client.starter.Preparing());
-    EXPECT_EQ(client.wild.starts + client.fast.starts + client.credit.starts, 0);
+    EXPECT_EQ(client.loops.wild.starts + client.loops.fast.starts + client.loops.credit.starts, 0);
 }
 
 TEST_F(BridgeWithoutWindows, AStartBesideARunningLoopIsRefusedAndTheSameLoopIsNoNewStart) {
-    client.fastModel.ChooseMethod(2);
-    client.fast.StartOrStop();
+    client.loops.fastModel.ChooseMethod(2);
+    client.loops.fast.StartOrStop();
     EXPECT_EQ(bridge.CurrentStatus().loop, u"temple-2"_s);
     EXPECT_EQ(Error(bridge.Answer(Start())), u"another loop runs (temple-2)"_s);
     EXPECT_EQ(Error(bridge.Answer(Start(u"0"_s))), u"another loop runs (temple-2)"_s);
     EXPECT_EQ(Error(bridge.Answer(Start(u"2"_s))), QString());
     EXPECT_FALSE(client.starter.Preparing());
-    EXPECT_EQ(client.fast.starts, 1);
+    EXPECT_EQ(client.loops.fast.starts, 1);
 }
 
 TEST_F(BridgeWithoutWindows, ShowAndQuitAreTheClients) {

@@ -4,7 +4,11 @@
 // the scaled clock, and views that note what was opened and whether every loop was idle then.
 
 #include "auto/loop_runner.h"
+#include "models/credit_farming_model.h"
+#include "models/fast_levelling_model.h"
+#include "models/wild_battle_model.h"
 #include "play/loop_controller.h"
+#include "play/loop_starter.h"
 #include "play/loop_views.h"
 
 #include <functional>
@@ -50,6 +54,26 @@ public:
     std::set<plan::TaskKind> open;
     std::vector<plan::TaskKind> opened;
     std::function<void()> whenOpened;
+};
+
+// The three loops with their models, and the views they are opened in.
+struct FakeLoops {
+    explicit FakeLoops(RunContext& ctx) : wild(ctx), fast(ctx), credit(ctx) {}
+
+    play::LoopStarter::Loops Loops() {
+        return {&wild, &wildModel, &fast, &fastModel, &credit, &creditModel};
+    }
+    bool AllIdle() const {
+        return wild.State().IsIdle() && fast.State().IsIdle() && credit.State().IsIdle();
+    }
+
+    FakeViews views;
+    FakeLoop wild;
+    FakeLoop fast;
+    FakeLoop credit;
+    WildBattleModel wildModel;
+    FastLevellingModel fastModel;
+    CreditFarmingModel creditModel;
 };
 
 } // namespace xy::test

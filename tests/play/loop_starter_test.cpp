@@ -2,9 +2,6 @@
 // beside a running loop, a loop that still finishes its last run let finish first, and the choice
 // made in the loop's model before its start click.
 
-#include "models/credit_farming_model.h"
-#include "models/fast_levelling_model.h"
-#include "models/wild_battle_model.h"
 #include "play/loop_starter.h"
 #include "tests/auto/battle_fixture.h"
 #include "tests/play/fake_loops.h"
@@ -27,9 +24,7 @@ protected:
     void SetUp() override {
         BattleOnSimulator::SetUp();
         StartLoggedIn();
-        starter = std::make_unique<play::LoopStarter>(
-            views, ctx, log,
-            play::LoopStarter::Loops{&wild, &wildModel, &fast, &fastModel, &credit, &creditModel});
+        starter = std::make_unique<play::LoopStarter>(views, ctx, log, loops.Loops());
     }
     void TearDown() override {
         starter.reset();
@@ -40,9 +35,7 @@ protected:
         BattleOnSimulator::TearDown();
     }
 
-    bool AllIdle() const {
-        return wild.State().IsIdle() && fast.State().IsIdle() && credit.State().IsIdle();
-    }
+    bool AllIdle() const { return loops.AllIdle(); }
     static plan::PlanTask Task(TaskKind kind) {
         plan::PlanTask task;
         task.kind = kind;
@@ -54,13 +47,11 @@ protected:
         return log.Content().find(GbkFromQString(line)) != std::string::npos;
     }
 
-    FakeViews views;
-    FakeLoop wild{ctx};
-    FakeLoop fast{ctx};
-    FakeLoop credit{ctx};
-    WildBattleModel wildModel;
-    FastLevellingModel fastModel;
-    CreditFarmingModel creditModel;
+    FakeLoops loops{ctx};
+    FakeViews& views = loops.views;
+    FakeLoop& wild = loops.wild;
+    FakeLoop& fast = loops.fast;
+    FakeLoop& credit = loops.credit;
     std::unique_ptr<play::LoopStarter> starter;
 };
 
@@ -69,7 +60,7 @@ TEST_F(StarterOnSimulator, ACreditTaskIsChosenInTheModelAndStartedByTheLoopsClic
     starter->Begin(Task(TaskKind::Credit), {}, StartFor::Channel);
     ASSERT_TRUE(WaitFor([&] { return started.count() == 1; }, 5000));
     EXPECT_EQ(views.opened, std::vector<TaskKind>{TaskKind::Credit});
-    EXPECT_EQ(creditModel.Project(), 2);
+    EXPECT_EQ(loops.creditModel.Project(), 2);
     EXPECT_EQ(credit.starts, 1);
     EXPECT_TRUE(credit.State().IsRunning());
     EXPECT_EQ(started.at(0).at(1).value<StartFor>(), StartFor::Channel);
