@@ -101,8 +101,8 @@ TEST_F(WarehouseOnSimulator, AListCutShortClearsTheRowsAndIsAskedForOnceMore) {
 // The server counts more pets than a list holds and may send a 0x000B0512 packet right behind
 // it: the list shows what it holds and the bag is asked for, as after any complete list. A list
 // packet that ends inside an entry ends there when the 0x000B0512 header follows within that
-// entry (at most six of its bytes before it), in the same read or the next; with more it is
-// broken and asked for once more.
+// entry (at most six of its bytes before it), in the same read or the next; with more, or with
+// nothing behind it, it is broken and asked for once more.
 struct ShortListCase {
     const char* name;
     int cutBytes;    // taken off the last entry, and off the payload length with them
@@ -196,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortListCase{"CutWithSixBytesBeforeTheEndPacket", 8, 0, 2},
                     ShortListCase{"CutWithOneByteBeforeTheEndPacket", 13, 0, 2},
                     ShortListCase{"CutWithTheEndPacketInTheNextRead", 8, 1, 2},
+                    ShortListCase{"CutWithNoEndPacket", 8, -1, 0},
                     ShortListCase{"CutWithSevenBytesBeforeTheEndPacket", 7, 0, 0},
                     ShortListCase{"CutWithThirteenBytesBeforeTheEndPacket", 1, 0, 0}),
     [](const testing::TestParamInfo<ShortListCase>& info) { return std::string(info.param.name); });

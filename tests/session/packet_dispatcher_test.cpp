@@ -4,6 +4,7 @@
 #include "util/gbk.h"
 
 #include <QBuffer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,66 @@ TEST_F(Dispatch, AListPacketEndingInsideAnEntryIsJoinedWithThePacketAfterIt) {
     Feed(HexToBytes(whole));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], Call("warehouse", whole));
+}
+
+// A whole list packet that ends inside an entry with nothing behind it, or with another packet
+// behind it than the one that ends a list, is the broken list it looks like: its handler gets it
+// alone, after the short wait or at once, and the other packet goes its own way (here the scene's,
+// whose test comes first).
+TEST_F(Dispatch, AListPacketEndingInsideAnEntryWithoutTheEndPacketIsHandledAlone) {
+    // Count 5, one whole entry, six bytes of the second.
+    const Text cut = PacketWithBody("000B0067", "00000000"
+                                                "00000022"
+                                                "000000010001E24000000000"
+                                                "0005"
+                                                "000000020010000100000001"
+                                                "0A01"
+                                                "000003DD0010");
+    const Text scene = PacketOfLength("00030004", 120);
+    struct Case {
+        const char* what;
+        Text behind; // empty: nothing comes
+        std::vector<Call> expected;
+    };
+    for (const Case& c :
+         {Case{"nothing behind it", "", {Call("warehouse", cut)}},
+          Case{
+              "another packet behind it", scene, {Call("scene", scene), Call("warehouse", cut)}}}) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        Feed(HexToBytes(cut));
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(dispatcher.Holding());
+        if (!c.behind.empty())
+            Feed(HexToBytes(c.behind));
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.empty(); }, 10000));
+        EXPECT_EQ(calls, c.expected);
+        EXPECT_FALSE(dispatcher.Holding());
+        // Nothing is handed over twice once the wait would have ended.
+        QTest::qWait(PacketDispatcher::kEndPacketWaitMs + 50);
+        EXPECT_EQ(calls, c.expected);
+    }
+}
+
+// While the warehouse handler is busy the held list waits on; once it is free the next wait's
+// end hands it over.
+TEST_F(Dispatch, AHeldListPacketOutwaitsABusyHandler) {
+    const Text cut = PacketWithBody("000B0067", "00000000"
+                                                "00000022"
+                                                "000000010001E24000000000"
+                                                "0005"
+                                                "000000020010000100000001"
+                                                "0A01"
+                                                "000003DD0010");
+    Feed(HexToBytes(cut));
+    warehouseBusy = 1;
+    QTest::qWait(PacketDispatcher::kEndPacketWaitMs + 50);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(dispatcher.Holding());
+    warehouseBusy = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.empty(); }, 10000));
+    EXPECT_EQ(calls, std::vector<Call>{Call("warehouse", cut)});
 }
 
 TEST_F(Dispatch, BytesBeforeAPacketGoOnAsTheyCameAndThePacketIsStillHandled) {
