@@ -1,5 +1,7 @@
 #include "secret_file.h"
 
+#include "util/ini_lines.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -64,15 +66,12 @@ SecretFileContent ReadSecretFile(const QString& path) {
     }
     const QList<QByteArray> lines = file.read(kReadLimit).split('\n');
     for (const QByteArray& raw : lines) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+        const ini::Line line = ini::ReadLine(raw, ini::SecretsSyntax(), false);
+        if (line.kind != ini::Line::Kind::Entry)
             continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0)
-            continue;
-        const QString name = QString::fromUtf8(line.left(equals).trimmed()).toLower();
-        content.values.insert(name, QString::fromUtf8(QByteArray::fromPercentEncoding(
-                                        line.mid(equals + 1).trimmed())));
+        const QByteArray value = raw.sliced(line.valueStart, line.valueEnd - line.valueStart);
+        content.values.insert(line.key.toLower(),
+                              QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
     }
     return content;
 }

@@ -2,7 +2,7 @@
 // 1 MiB, a read-only file, a folder in its place. Saving keeps what it does not change byte for
 // byte and never cuts, replaces or loosens what it cannot save whole.
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "util/gbk.h"
 
 #include <QDir>
