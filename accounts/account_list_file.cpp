@@ -21,7 +21,8 @@ QString SectionOf(const QString& line) {
 // The key of a "key=value" line; empty for comments and lines that are not keys.
 QString KeyOf(const QString& line) {
     const ini::Line read = ini::ReadLine(line.toUtf8(), ini::AccountListSyntax(), false);
-    return read.kind == ini::Line::Kind::Entry ? read.key : QString();
+    const bool key = read.kind == ini::Line::Kind::Entry || read.kind == ini::Line::Kind::Unclosed;
+    return key ? read.key : QString();
 }
 
 bool IsAscii(const QString& text) {

@@ -1,5 +1,7 @@
 #include "ini_lines.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace xy::ini {
@@ -69,22 +71,40 @@ Span Trim(QByteArrayView s, Span span, Blanks blanks) {
     return span;
 }
 
-QString Name(QByteArrayView s, Span span, Blanks blanks) {
-    const Span name = Trim(s, span, blanks);
-    return QString::fromUtf8(s.sliced(name.start, name.end - name.start));
+QString Decode(QByteArrayView bytes, const Syntax& syntax) {
+    if (syntax.marksLeaveNames)
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
 }
 
-// Where the text of a line begins and ends.
-Span TextOf(QByteArrayView s, const Syntax& syntax, bool firstLine) {
+// Blanks of Unicode go after decoding, as a QString trims them: a mark that starts the piece is
+// then no part of the name when the file's pieces drop one.
+QString Name(QByteArrayView s, Span span, const Syntax& syntax) {
+    if (syntax.nameBlanks == Blanks::Unicode)
+        return Decode(s.sliced(span.start, span.end - span.start), syntax).trimmed();
+    const Span name = Trim(s, span, syntax.nameBlanks);
+    return Decode(s.sliced(name.start, name.end - name.start), syntax);
+}
+
+// Where the text of a line begins and ends; keyStart is where a key begins, after the marks but
+// before the blanks, for the files whose keys were read from there.
+Span TextOf(QByteArrayView s, const Syntax& syntax, bool firstLine, qsizetype* keyStart) {
     Span text{0, s.size()};
     const bool marks = firstLine && syntax.byteOrderMarks != ByteOrderMarks::None;
-    if (marks && syntax.byteOrderMarks == ByteOrderMarks::AnyBeforeBlanks)
-        while (s.sliced(text.start).startsWith(kByteOrderMark))
-            text.start += kByteOrderMark.size();
-    text = Trim(s, text, syntax.lineBlanks);
-    if (marks && syntax.byteOrderMarks == ByteOrderMarks::OneAfterBlanks &&
-        s.sliced(text.start, text.end - text.start).startsWith(kByteOrderMark))
+    const bool any = syntax.byteOrderMarks == ByteOrderMarks::AnyBeforeBlanks;
+    while (marks && s.sliced(text.start).startsWith(kByteOrderMark)) {
         text.start += kByteOrderMark.size();
+        if (!any)
+            break;
+    }
+    *keyStart = text.start;
+    text = Trim(s, text, syntax.lineBlanks);
+    if (marks && !any && s.sliced(text.start, text.end - text.start).startsWith(kByteOrderMark))
+        text.start += kByteOrderMark.size();
+    if (!syntax.marksLeaveNames)
+        *keyStart = text.start;
     return text;
 }
 
@@ -107,6 +127,29 @@ qsizetype ValueEnd(QByteArrayView s, Span value, const Syntax& syntax) {
     return value.end;
 }
 
+// "key = value", or Other without "=" or with nothing before it.
+void ReadEntry(QByteArrayView s, Span text, qsizetype keyStart, const Syntax& syntax, Line& line) {
+    const qsizetype equals = s.sliced(text.start, text.end - text.start).indexOf('=');
+    if (equals <= 0) {
+        line.kind = Line::Kind::Other;
+        return;
+    }
+    line.kind = Line::Kind::Entry;
+    line.key = Name(s, {std::min(keyStart, text.start), text.start + equals}, syntax);
+    // An empty value's place is after the blanks that follow "=" but before the "\r" of a line
+    // that ends in "\r\n": a value written there keeps the line one line.
+    const qsizetype lineEnd = s.endsWith('\r') ? s.size() - 1 : s.size();
+    Span value = Trim(s, {text.start + equals + 1, lineEnd}, syntax.lineBlanks);
+    value.end = ValueEnd(s, value, syntax);
+    value = Trim(s, value, syntax.lineBlanks);
+    line.valueStart = value.start;
+    line.valueEnd = std::max(value.start, value.end);
+    QByteArrayView bytes = s.sliced(line.valueStart, line.valueEnd - line.valueStart);
+    if (syntax.quotes && bytes.size() >= 2 && bytes.startsWith('"') && bytes.endsWith('"'))
+        bytes = bytes.sliced(1, bytes.size() - 2);
+    line.value = Decode(bytes, syntax);
+}
+
 } // namespace
 
 Syntax ConfigSyntax() {
@@ -114,11 +157,13 @@ Syntax ConfigSyntax() {
 }
 
 Syntax OptionsSyntax() {
-    return {.lineBlanks = Blanks::Ascii, .valueComments = ValueComments::SemicolonOrHashAfterBlank};
+    return {.lineBlanks = Blanks::Ascii,
+            .valueComments = ValueComments::SemicolonOrHashAfterBlank,
+            .marksLeaveNames = true};
 }
 
 Syntax PlanSyntax() {
-    return {.byteOrderMarks = ByteOrderMarks::OneAfterBlanks,
+    return {.byteOrderMarks = ByteOrderMarks::OneAroundBlanks,
             .valueComments = ValueComments::SpaceSemicolon};
 }
 
@@ -126,7 +171,8 @@ Syntax SecretsSyntax() {
     return {.lineBlanks = Blanks::Ascii,
             .nameBlanks = Blanks::Ascii,
             .byteOrderMarks = ByteOrderMarks::None,
-            .sections = SectionHeaders::None};
+            .sections = SectionHeaders::None,
+            .marksLeaveNames = true};
 }
 
 Syntax AccountListSyntax() {
@@ -135,10 +181,11 @@ Syntax AccountListSyntax() {
 
 Line ReadLine(QByteArrayView s, const Syntax& syntax, bool firstLine) {
     Line line;
-    const Span text = TextOf(s, syntax, firstLine);
+    qsizetype keyStart = 0;
+    const Span text = TextOf(s, syntax, firstLine, &keyStart);
     if (text.Empty())
         return line;
-    line.text = QString::fromUtf8(s.sliced(text.start, text.end - text.start));
+    line.text = Decode(s.sliced(text.start, text.end - text.start), syntax);
     const char first = s[text.start];
     if (first == ';' || first == '#') {
         line.kind = Line::Kind::Comment;
@@ -147,35 +194,21 @@ Line ReadLine(QByteArrayView s, const Syntax& syntax, bool firstLine) {
     if (first == '[' && syntax.sections == SectionHeaders::FirstBracket) {
         const qsizetype close = s.sliced(text.start, text.end - text.start).indexOf(']');
         line.kind = Line::Kind::Section;
-        line.section =
-            Name(s, {text.start + 1, close < 0 ? text.end : text.start + close}, syntax.nameBlanks);
+        line.section = Name(s, {text.start + 1, close < 0 ? text.end : text.start + close}, syntax);
         return line;
     }
     if (first == '[' && syntax.sections == SectionHeaders::ClosedAtEnd) {
         if (text.end - text.start < 2 || s[text.end - 1] != ']') {
+            // Some files read such a line as a key when it holds "=".
+            ReadEntry(s, text, keyStart, syntax, line);
             line.kind = Line::Kind::Unclosed;
             return line;
         }
         line.kind = Line::Kind::Section;
-        line.section = Name(s, {text.start + 1, text.end - 1}, syntax.nameBlanks);
+        line.section = Name(s, {text.start + 1, text.end - 1}, syntax);
         return line;
     }
-    const qsizetype equals = s.sliced(text.start, text.end - text.start).indexOf('=');
-    if (equals <= 0) {
-        line.kind = Line::Kind::Other;
-        return line;
-    }
-    line.kind = Line::Kind::Entry;
-    line.key = Name(s, {text.start, text.start + equals}, syntax.nameBlanks);
-    Span value = Trim(s, {text.start + equals + 1, text.end}, syntax.lineBlanks);
-    value.end = ValueEnd(s, value, syntax);
-    value = Trim(s, value, syntax.lineBlanks);
-    line.valueStart = value.start;
-    line.valueEnd = std::max(value.start, value.end);
-    QByteArrayView bytes = s.sliced(line.valueStart, line.valueEnd - line.valueStart);
-    if (syntax.quotes && bytes.size() >= 2 && bytes.startsWith('"') && bytes.endsWith('"'))
-        bytes = bytes.sliced(1, bytes.size() - 2);
-    line.value = QString::fromUtf8(bytes);
+    ReadEntry(s, text, keyStart, syntax, line);
     return line;
 }
 

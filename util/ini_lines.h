@@ -23,7 +23,7 @@ enum class Blanks {
 enum class ByteOrderMarks {
     None,            // a mark is part of the first line's text
     AnyBeforeBlanks, // however many marks start the file, then blanks
-    OneAfterBlanks,  // blanks, then one mark, and no blanks are trimmed after it
+    OneAroundBlanks, // one mark, blanks, one more mark, and no blanks are trimmed after that
 };
 
 enum class SectionHeaders {
@@ -45,6 +45,9 @@ struct Syntax {
     SectionHeaders sections = SectionHeaders::ClosedAtEnd;
     ValueComments valueComments = ValueComments::None;
     bool quotes = false; // "…" around a value keeps its blanks; the quotes are no part of it
+    // A mark that starts a key, a section name or a value is no part of it (such files were read
+    // piece by piece); otherwise a mark inside the text stays.
+    bool marksLeaveNames = false;
 };
 
 // config.ini: any byte order marks, comments only on lines of their own, quotes.
@@ -63,14 +66,15 @@ struct Line {
         Blank,
         Comment,  // ";" or "#" first
         Section,  // a section header
-        Unclosed, // "[" first without the "]" that would make it a header
+        Unclosed, // "[" first without the "]" that would make it a header (key and value as an
+                  // entry's when it holds "=", which some files read as a key)
         Entry,    // key = value
         Other,    // text without "=" (or with nothing before it)
     };
     Kind kind = Kind::Blank;
     QString text;    // the line's text, trimmed (empty for a blank line)
     QString section; // Section: the name, trimmed, as written
-    QString key;     // Entry: trimmed, as written, never empty
+    QString key;     // Entry: trimmed, as written (empty only when blanks and marks stood there)
     QString value;   // Entry: trimmed, without a comment or quotes
     // Entry: the value's bytes in the line, before quotes are taken off.
     qsizetype valueStart = 0;

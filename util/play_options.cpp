@@ -90,7 +90,7 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
         if (read.kind == ini::Line::Kind::Section) {
             section = read.section.toLower();
             line.section = section;
-        } else if (read.kind == ini::Line::Kind::Entry) {
+        } else if (read.kind == ini::Line::Kind::Entry || read.kind == ini::Line::Kind::Unclosed) {
             line.key = read.key.toLower();
             line.valueStart = read.valueStart;
             line.valueEnd = read.valueEnd;
