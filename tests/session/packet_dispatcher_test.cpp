@@ -65,6 +65,14 @@ protected:
 const Text kOnline = "000000000000000A0000000000000000";
 const Text kRequestFailed = "1CC7EBC7F3CAA7B0DCA3A1";
 const Text kOveruse = "B9FDD3DAC6B5B7B1A3ACD0A1B3E8CEEFC3C7D2B2BBE1C0DBB5C4C5B6A3A1";
+// A whole list packet cut inside an entry: count 5, one whole entry, six bytes of the second.
+const Text kCutList = PacketWithBody("000B0067", "00000000"
+                                                 "00000022"
+                                                 "000000010001E24000000000"
+                                                 "0005"
+                                                 "000000020010000100000001"
+                                                 "0A01"
+                                                 "000003DD0010");
 
 struct RouteCase {
     std::string name;
@@ -253,14 +261,7 @@ TEST_F(Dispatch, AWarehouseListGoesToItsHandlerWholeInOneReadOrTwo) {
 // A whole list packet that ends inside an entry its count promises waits for the packet after it,
 // in the same read or the next, which decides where the list ends: the handler gets both.
 TEST_F(Dispatch, AListPacketEndingInsideAnEntryIsJoinedWithThePacketAfterIt) {
-    // Count 5, one whole entry, six bytes of the second.
-    const Text cut = PacketWithBody("000B0067", "00000000"
-                                                "00000022"
-                                                "000000010001E24000000000"
-                                                "0005"
-                                                "000000020010000100000001"
-                                                "0A01"
-                                                "000003DD0010");
+    const Text& cut = kCutList;
     const Text end = PacketWithBody("000B0512", "00000000"
                                                 "00000004"
                                                 "000000FF");
@@ -297,14 +298,7 @@ TEST_F(Dispatch, AListPacketEndingInsideAnEntryIsJoinedWithThePacketAfterIt) {
 // alone, after the short wait or at once, and the other packet goes its own way (here the scene's,
 // whose test comes first).
 TEST_F(Dispatch, AListPacketEndingInsideAnEntryWithoutTheEndPacketIsHandledAlone) {
-    // Count 5, one whole entry, six bytes of the second.
-    const Text cut = PacketWithBody("000B0067", "00000000"
-                                                "00000022"
-                                                "000000010001E24000000000"
-                                                "0005"
-                                                "000000020010000100000001"
-                                                "0A01"
-                                                "000003DD0010");
+    const Text& cut = kCutList;
     const Text scene = PacketOfLength("00030004", 120);
     struct Case {
         const char* what;
@@ -335,13 +329,7 @@ TEST_F(Dispatch, AListPacketEndingInsideAnEntryWithoutTheEndPacketIsHandledAlone
 // While the warehouse handler is busy the held list waits on; once it is free the next wait's
 // end hands it over.
 TEST_F(Dispatch, AHeldListPacketOutwaitsABusyHandler) {
-    const Text cut = PacketWithBody("000B0067", "00000000"
-                                                "00000022"
-                                                "000000010001E24000000000"
-                                                "0005"
-                                                "000000020010000100000001"
-                                                "0A01"
-                                                "000003DD0010");
+    const Text& cut = kCutList;
     Feed(HexToBytes(cut));
     warehouseBusy = 1;
     QTest::qWait(PacketDispatcher::kEndPacketWaitMs + 50);
