@@ -169,7 +169,6 @@ Syntax PlanSyntax() {
 
 Syntax SecretsSyntax() {
     return {.lineBlanks = Blanks::Ascii,
-            .nameBlanks = Blanks::Ascii,
             .byteOrderMarks = ByteOrderMarks::None,
             .sections = SectionHeaders::None,
             .marksLeaveNames = true};

@@ -56,7 +56,7 @@ Syntax ConfigSyntax();
 Syntax OptionsSyntax();
 // plan.ini: one byte order mark, " ;" starts a comment after a value.
 Syntax PlanSyntax();
-// push-secrets.ini: keys and values only (percent-encoded), ASCII blanks.
+// push-secrets.ini: keys and values only (percent-encoded), ASCII blanks around values.
 Syntax SecretsSyntax();
 // The accounts window's list, as its rewrite reads the lines it keeps.
 Syntax AccountListSyntax();

@@ -6,6 +6,24 @@
 
 namespace xy::fuzz {
 
+namespace {
+
+// The plan as the file can keep it: each value on its line, a line end inside one a blank.
+plan::Plan Written(plan::Plan plan) {
+    const auto oneLine = [](QString& value) {
+        value = value.replace(u'\r', u' ').replace(u'\n', u' ').trimmed();
+    };
+    for (plan::PlanTask& task : plan.tasks) {
+        oneLine(task.map);
+        oneLine(task.monster);
+        oneLine(task.skill);
+        oneLine(task.pet);
+    }
+    return plan;
+}
+
+} // namespace
+
 PlanFileRun RunPlanFileInput(const std::uint8_t* data, std::size_t size) {
     PlanFileRun run;
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -23,7 +41,7 @@ PlanFileRun RunPlanFileInput(const std::uint8_t* data, std::size_t size) {
         return run.failed =
                    "the written plan has problems: " + again.problems.join(u' ').toStdString(),
                run;
-    if (!(again.plan == read.plan))
+    if (!(again.plan == Written(read.plan)))
         return run.failed = "the written plan reads back otherwise", run;
     if (plan::PlanBytes(again.plan) != written)
         return run.failed = "the plan is written otherwise the second time", run;

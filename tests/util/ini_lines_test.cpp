@@ -135,6 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"SecretsBracketsInAKey", Format::Secrets, "[a]=b", Kind::Entry, "", "[a]", "b"},
         LineCase{"SecretsMarkLeavesAKey", Format::Secrets, BOM "key=" BOM "v", Kind::Entry, "",
                  "key", "v", false},
+        // A key that only blanks (and a mark) set apart is the key: the 通知 page writes it so.
+        LineCase{"SecretsMarkAndBlankLeaveAKey", Format::Secrets, BOM " key = v", Kind::Entry, "",
+                 "key", "v", false},
+        LineCase{"SecretsWideBlanksLeaveAKey", Format::Secrets, WIDE "key" WIDE "=v", Kind::Entry,
+                 "", "key", "v"},
         LineCase{"SecretsWideBlanksStay", Format::Secrets, "key=" WIDE "v", Kind::Entry, "", "key",
                  WIDE "v"},
         LineCase{"SecretsNoCommentAfterAValue", Format::Secrets, "key=a ;b", Kind::Entry, "", "key",
