@@ -14,6 +14,8 @@ namespace {
 const QStringList kGameHosts = {QStringLiteral("127.0.0.1:8080"),
                                 QStringLiteral("game.example.invalid")};
 
+// The site's own host, a domain above it (a cookie for the site's domain) or one below it; an
+// address only as itself.
 bool IsGameLine(const QByteArray& line) {
     QByteArray domain = line.split('\t').value(0);
     if (domain.startsWith("#HttpOnly_"))
@@ -21,8 +23,9 @@ bool IsGameLine(const QByteArray& line) {
     while (domain.startsWith('.'))
         domain = domain.mid(1);
     domain = domain.toLower();
-    return domain == "127.0.0.1" || domain == "game.example.invalid" ||
-           domain.endsWith(".game.example.invalid");
+    const QByteArray site = "game.example.invalid";
+    return domain == "127.0.0.1" || domain == site ||
+           (!domain.isEmpty() && site.endsWith("." + domain)) || domain.endsWith("." + site);
 }
 
 } // namespace
