@@ -3,7 +3,7 @@
 // The stop conditions of a loop: checked after every run it completes, the first one met ends
 // the loop (the run that met it has finished).
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 
 #include <QDateTime>
 

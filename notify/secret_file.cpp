@@ -1,5 +1,6 @@
 #include "secret_file.h"
 
+#include "util/ini_lines.h"
 #include "util/private_file.h"
 
 #include <QFileInfo>
@@ -30,15 +31,12 @@ SecretFileContent ReadSecretFile(const QString& path) {
         return content;
     }
     for (const QByteArray& raw : read.bytes.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+        const ini::Line line = ini::ReadLine(raw, ini::SecretsSyntax(), false);
+        if (line.kind != ini::Line::Kind::Entry)
             continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0)
-            continue;
-        const QString name = QString::fromUtf8(line.left(equals).trimmed()).toLower();
-        content.values.insert(name, QString::fromUtf8(QByteArray::fromPercentEncoding(
-                                        line.mid(equals + 1).trimmed())));
+        const QByteArray value = raw.sliced(line.valueStart, line.valueEnd - line.valueStart);
+        content.values.insert(line.key.toLower(),
+                              QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
     }
     return content;
 }

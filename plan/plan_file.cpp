@@ -1,6 +1,7 @@
 #include "plan_file.h"
 
 #include "util/file_replace.h"
+#include "util/ini_lines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,21 +54,20 @@ PlanRead ParsePlan(const QByteArray& bytes) {
     std::map<int, std::pair<int, Section>> tasks; // number -> (header line, keys)
     Section* current = nullptr;
     Section ignored;
-    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    const QList<QByteArray> lines = bytes.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
-        QString line = lines[i].trimmed();
-        if (number == 1 && line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+        const ini::Line line = ini::ReadLine(lines[i], ini::PlanSyntax(), i == 0);
+        switch (line.kind) {
+        case ini::Line::Kind::Blank:
+        case ini::Line::Kind::Comment:
             continue;
-        if (line.startsWith(u'[')) {
-            if (!line.endsWith(u']')) {
-                read.problems << Problem(number, u"节名缺少“]”"_s);
-                current = &ignored;
-                continue;
-            }
-            const QString name = line.mid(1, line.size() - 2).trimmed().toLower();
+        case ini::Line::Kind::Unclosed:
+            read.problems << Problem(number, u"节名缺少“]”"_s);
+            current = &ignored;
+            continue;
+        case ini::Line::Kind::Section: {
+            const QString name = line.section.toLower();
             if (name == u"plan"_s) {
                 current = &planSection;
             } else if (name.startsWith(u"task"_s)) {
@@ -85,16 +85,15 @@ PlanRead ParsePlan(const QByteArray& bytes) {
             }
             continue;
         }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0 || current == nullptr) {
-            read.problems << Problem(number, u"无法理解“%1”"_s.arg(line));
+        case ini::Line::Kind::Entry:
+        case ini::Line::Kind::Other:
+            break;
+        }
+        if (line.kind != ini::Line::Kind::Entry || current == nullptr) {
+            read.problems << Problem(number, u"无法理解“%1”"_s.arg(line.text));
             continue;
         }
-        QString value = line.mid(equals + 1).trimmed();
-        // A comment after the value, as in the example.
-        if (const qsizetype comment = value.indexOf(u" ;"_s); comment >= 0)
-            value = value.left(comment).trimmed();
-        (*current)[line.left(equals).trimmed().toLower()] = {value, number};
+        (*current)[line.key.toLower()] = {line.value, number};
     }
 
     const QString version = Text(planSection, "version");

@@ -8,7 +8,7 @@
 // order. A task never starts before the one before it has ended. A daily plan begins again on the
 // next date at its first task's time (or at the time of day it began, when that task has none).
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "plan/plan_task.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // The options file: defaults, a round trip that keeps unknown keys and comments, bad values that
 // fall back to their defaults with one line each, the atomic save; and the stop conditions.
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "auto/stop_conditions.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "play_options.h"
 
 #include "util/file_replace.h"
+#include "util/ini_lines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,23 +57,6 @@ QString BoolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-constexpr QByteArrayView kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// A value ends at a comment that starts it or follows a blank. The marks are below 0x40, so no
-// second byte of a two-byte character (GBK) is taken for one.
-qsizetype ValueEnd(const QByteArray& raw, qsizetype start) {
-    for (qsizetype i = start; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if ((c == ';' || c == '#') && (i == start || IsBlank(raw[i - 1])))
-            return i;
-    }
-    return raw.size();
-}
-
 } // namespace
 
 std::optional<bool> ParseBool(const QString& text) {
@@ -100,29 +84,16 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
     for (qsizetype row = 0; row < rows.size(); ++row) {
         const QByteArray& raw = rows[row];
         Line line{.raw = raw, .section = section, .key = {}};
-        // Byte order marks are no part of the first line's text. Some editors add one at every
-        // save, and a trip through a QString drops one: however many there are, they are skipped.
-        qsizetype textStart = 0;
-        while (row == 0 && QByteArrayView(raw).sliced(textStart).startsWith(kByteOrderMark))
-            textStart += kByteOrderMark.size();
-        const QByteArray trimmed = raw.mid(textStart).trimmed();
-        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
-            section = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2)).trimmed().toLower();
+        // Byte order marks are no part of the first line's text: some editors add one at every
+        // save, and a trip through a QString drops one.
+        const ini::Line read = ini::ReadLine(raw, ini::OptionsSyntax(), row == 0);
+        if (read.kind == ini::Line::Kind::Section) {
+            section = read.section.toLower();
             line.section = section;
-        } else if (!trimmed.startsWith(';') && !trimmed.startsWith('#')) {
-            const qsizetype equals = raw.indexOf('=', textStart);
-            if (equals > textStart) {
-                line.key =
-                    QString::fromUtf8(raw.mid(textStart, equals - textStart)).trimmed().toLower();
-                qsizetype start = equals + 1;
-                while (start < raw.size() && IsBlank(raw[start]))
-                    ++start;
-                qsizetype end = ValueEnd(raw, start);
-                while (end > start && IsBlank(raw[end - 1]))
-                    --end;
-                line.valueStart = start;
-                line.valueEnd = end;
-            }
+        } else if (read.kind == ini::Line::Kind::Entry || read.kind == ini::Line::Kind::Unclosed) {
+            line.key = read.key.toLower();
+            line.valueStart = read.valueStart;
+            line.valueEnd = read.valueEnd;
         }
         file.m_lines.push_back(std::move(line));
     }
