@@ -43,11 +43,11 @@ std::optional<double> ParseHours(const QString& text) {
 }
 
 // Empty: none; otherwise H:MM or HH:MM.
-std::optional<std::optional<QTime>> ParseTimeOfDay(const QString& text) {
+std::optional<std::optional<QTime>> ParseOptionalTimeOfDay(const QString& text) {
     if (text.isEmpty())
         return std::optional<QTime>{};
-    QTime time = QTime::fromString(text, QStringLiteral("H:mm"));
-    if (!time.isValid())
+    const std::optional<QTime> time = ParseTimeOfDay(text);
+    if (!time)
         return std::nullopt;
     return std::optional<QTime>{time};
 }
@@ -82,10 +82,6 @@ std::optional<bool> ParseBool(const QString& text) {
     if (value == u"false" || value == u"0" || value == u"no" || value == u"off")
         return false;
     return std::nullopt;
-}
-
-QString TimeOfDayText(const std::optional<QTime>& time) {
-    return time ? time->toString(QStringLiteral("HH:mm")) : QString();
 }
 
 PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList* problems) {
@@ -185,7 +181,7 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
         return parsed.has_value();
     });
     read(u"stop"_s, u"at"_s, QStringLiteral("（无）"), [&](const QString& v) {
-        const auto parsed = ParseTimeOfDay(v);
+        const auto parsed = ParseOptionalTimeOfDay(v);
         if (parsed)
             options.stop.at = *parsed;
         return parsed.has_value();

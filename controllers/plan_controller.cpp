@@ -263,7 +263,7 @@ void PlanController::BeginTask() {
     SetTaskState(TaskState::Running);
     m_model.SetCurrent(index, Phase::Running);
     m_log.AppendLog(GbkFromQString(u"计划第 %1 项开始：%2"_s.arg(index + 1).arg(TaskLabel())));
-    m_starter.Begin(task, plan::ConditionsFor(task.until));
+    m_starter.Begin(task, plan::ConditionsFor(task.until, m_dayStart));
 }
 
 void PlanController::OnStarted() {
@@ -380,10 +380,9 @@ void PlanController::OnLoopStopped(LoopController& loop) {
         return;
     }
     case LoopStopCause::Connection: {
-        // The task keeps its place: once the client is back its loop starts again.
+        // The task keeps its place: once the client is back its loop goes on, and its runner
+        // keeps the task's end for it.
         m_holding = true;
-        const plan::PlanTask& task = m_model.GetPlan().tasks[m_model.Current()];
-        loop.Runner().SetTaskConditions(plan::ConditionsFor(task.until));
         return;
     }
     }

@@ -63,9 +63,6 @@ std::optional<TaskEnd> EndFromKey(const QString& key);
 QString StartKey(const TaskStart& start); // "after", "08:00"
 std::optional<TaskStart> StartFromKey(const QString& key);
 
-// "HH:MM" of a time of day, or nothing.
-std::optional<QTime> TimeFromKey(const QString& text);
-
 // The item texts of the windows' lists, as the player knows them.
 QString TempleMethodName(int method);   // "火焰喷发-英雄神殿" …
 QString CreditProjectName(int project); // "刷智慧 [宠物道具店]" …

@@ -1,6 +1,7 @@
 #include "options_window.h"
 
 #include "ui/notify_page.h"
+#include "util/time_of_day.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -116,8 +117,7 @@ PlayOptions OptionsWindow::Options() const {
     options.stop.level = m_level->value();
     options.stop.runs = m_runs->value();
     options.stop.hours = m_hours->value();
-    const QTime at = QTime::fromString(m_at->text(), QStringLiteral("H:mm"));
-    options.stop.at = at.isValid() ? std::optional<QTime>(at) : std::nullopt;
+    options.stop.at = ParseTimeOfDay(m_at->text());
     options.notify = m_notify->isChecked();
     return options;
 }

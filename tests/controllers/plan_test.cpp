@@ -438,6 +438,33 @@ until = battles:1
     EXPECT_GE(simulator->FramesWithCommand(kBattleRequest).size(), 13u);
 }
 
+// A task that ends at a time of day whose loop really starts after that time (its travel took
+// it past) ends at once, with no battle, and the rest of the day goes on: it does not play until
+// that time the next day.
+TEST_F(PlanOnSimulator, ATaskWhoseEndAtATimeOfDayHasPassedWhenItsLoopStartsEndsAtOnce) {
+    Start(R"([plan]
+repeat = once
+[task1]
+kind = wild
+map = 103
+until = at:08:00
+[task2]
+kind = wild
+until = battles:1
+)",
+          At("2027-01-04 07:59:55"));
+    // The travel and the wait for its lists take a look of the starter at the least: 20 seconds
+    // of this clock.
+    RunWallClockFrom(At("2027-01-04 07:59:55"));
+    ASSERT_TRUE(plan->Start());
+    ASSERT_TRUE(WaitForState(0, plan::TaskState::Done, kWait));
+    EXPECT_GE(WallClockNow(), At("2027-01-04 08:00:00"));
+    EXPECT_TRUE(Logged(u"已到 08:00，停止"_s));
+    EXPECT_EQ(simulator->FramesWithCommand(kBattleRequest).size(), 0u);
+    ASSERT_TRUE(WaitForState(1, plan::TaskState::Done, kWait));
+    EXPECT_EQ(simulator->FramesWithCommand(kBattleRequest).size(), 1u);
+}
+
 // The 刷野 window closed by the player and opened again by the plan starts empty: the scene's list
 // the client has is shown again, and the task fights on the map it stands on.
 TEST_F(PlanOnSimulator, AWildTaskAfterTheWindowWasClosedFightsTheScenesMonsters) {
