@@ -30,8 +30,9 @@ using Phase = plan::PlanModel::Phase;
 
 namespace {
 
-// The longest single wait: a clock put forward or back is looked at again within the hour.
-constexpr qint64 kLongestWaitMs = 60LL * 60 * 1000;
+// The longest single wait: a machine that slept through the start, or a clock put forward or
+// back, is noticed within a minute (a timer's time does not pass while the machine sleeps).
+constexpr qint64 kLongestWaitMs = 60LL * 1000;
 
 QString StateKey(TaskState state) {
     switch (state) {
@@ -240,11 +241,6 @@ void PlanController::ScheduleCurrent(const QDateTime& ready) {
 void PlanController::ArmTimer() {
     const qint64 gameMs = plan::WaitMs(WallClockNow(), m_wakeAt, kLongestWaitMs);
     m_wake.start(ScaledMs(static_cast<int>(gameMs)));
-}
-
-void PlanController::RecheckTime() {
-    if (m_model.CurrentPhase() == Phase::Waiting)
-        OnWake();
 }
 
 void PlanController::OnWake() {

@@ -12,7 +12,7 @@
 //   plan.Start();                // or the window's button, or the control channel's plan-start
 //
 // Between two tasks the plan waits on one single-shot timer, which fires at the next start or
-// after an hour at the most, and sends nothing. A plan.ini changed from outside is read again
+// after a minute at the most, and sends nothing. A plan.ini changed from outside is read again
 // once the plan does not run.
 
 #include "controllers/loop_controller.h"
@@ -56,12 +56,10 @@ public:
 
     // The connection is back (a reconnection, a new sign-in): the task that ran goes on.
     void OnReconnected();
-    // The clock may have jumped (the machine slept, the time was set): the wait for the next
-    // start is measured again.
-    void RecheckTime();
     // Temple tasks check the line-up on a fresh pet bag list from this controller.
     void WatchPetBag(PetBagController* bag) { m_starter.WatchPetBag(bag); }
-    // The wait between two tasks (single shot).
+    // The wait between two tasks (single shot, a minute at the most, so that a jump of the clock
+    // or a machine that slept is noticed within a minute).
     const QTimer& WakeTimer() const { return m_wake; }
 
     // The entry "计划" (Ctrl+J) of the main window's tools menu.
@@ -110,7 +108,7 @@ private:
     ui::WindowRegistry& m_windows;
     plan::PlanModel m_model;
     LoopStarter m_starter;
-    QTimer m_wake; // single shot: the next start, or an hour
+    QTimer m_wake; // single shot: the next start, or a minute
     QDateTime m_wakeAt;
     QDateTime m_dayStart;
     LoopController* m_running = nullptr; // the loop of the task that runs

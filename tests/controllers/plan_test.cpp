@@ -285,11 +285,11 @@ until = minutes:1
     EXPECT_EQ(waiting.value("of"_L1).toInt(), 4);
     EXPECT_TRUE(waiting.value("next_start"_L1).toString().startsWith(u"2027-01-05T08:00:00"_s))
         << waiting.value("next_start"_L1).toString().toStdString();
-    // One timer, which wakes once an hour of the game's clock at the most.
+    // One timer, which wakes once a minute of the game's clock at the most.
     EXPECT_TRUE(plan->WakeTimer().isActive());
     EXPECT_TRUE(plan->WakeTimer().isSingleShot());
-    EXPECT_LE(plan->WakeTimer().interval(), ScaledMs(3600 * 1000));
-    EXPECT_GE(plan->WakeTimer().interval(), ScaledMs(60 * 1000));
+    EXPECT_LE(plan->WakeTimer().interval(), ScaledMs(60 * 1000));
+    EXPECT_GE(plan->WakeTimer().interval(), ScaledMs(30 * 1000));
     ASSERT_TRUE(WaitFor([&] { return LoopsIdle(); }, kWait));
     // What the loops send; the online-time request of the main window's timer goes on apart.
     const auto loopFrames = [&] {
@@ -303,10 +303,9 @@ until = minutes:1
     };
     const std::size_t framesAtDayEnd = loopFrames();
 
-    // The night passes faster: the wait is measured again on the new clock.
+    // The night passes faster: the wait is measured again on the new clock by itself.
     SetTimeScale(0.0001);
     RunWallClockFrom(WallClockNow());
-    plan->RecheckTime();
     Pump(200);
     EXPECT_EQ(loopFrames(), framesAtDayEnd); // nothing on the wire while it waits
     ASSERT_TRUE(WaitForState(0, plan::TaskState::Running, 50000));
@@ -463,6 +462,22 @@ until = battles:1
     EXPECT_EQ(simulator->FramesWithCommand(kBattleRequest).size(), 0u);
     ASSERT_TRUE(WaitForState(1, plan::TaskState::Done, kWait));
     EXPECT_EQ(simulator->FramesWithCommand(kBattleRequest).size(), 1u);
+}
+
+// A machine that sleeps through the start (its clock jumps from 07:00 to 07:59:50 while the plan
+// waits for 08:00) starts the task within a minute of the game's clock of waking, with nobody
+// asking the plan to look again.
+TEST_F(PlanOnSimulator, AClockThatJumpedPastTheStartIsNoticedWithinAMinute) {
+    Start("[task1]\nkind = wild\nuntil = battles:1\nstart = 08:00\n", At("2027-01-04 07:00:00"));
+    RunWallClockFrom(At("2027-01-04 07:00:00"));
+    ASSERT_TRUE(plan->Start());
+    EXPECT_EQ(PlanState(), u"waiting"_s);
+    Pump(50);
+    RunWallClockFrom(At("2027-01-04 07:59:50"));
+    // A minute and a half of the game's clock: 0.9 s.
+    ASSERT_TRUE(WaitForState(0, plan::TaskState::Running, ScaledMs(90 * 1000)));
+    EXPECT_LE(WallClockNow(), At("2027-01-04 08:01:00"));
+    ASSERT_TRUE(WaitForState(0, plan::TaskState::Done, kWait));
 }
 
 // The 刷野 window closed by the player and opened again by the plan starts empty: the scene's list
