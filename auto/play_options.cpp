@@ -37,7 +37,7 @@ std::optional<double> ParseHours(const QString& text) {
     bool ok = false;
     const double value = text.toDouble(&ok);
     // Up to a year: enough for any night, and far from overflowing a millisecond count.
-    if (!ok || !(value >= 0) || value > 24 * 366)
+    if (!ok || !(value >= 0) || value > StopConditions::kHoursLimit)
         return std::nullopt;
     return value;
 }
@@ -157,10 +157,10 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
     read(u"reconnect"_s, u"max_wait_minutes"_s, QString::number(defaults.reconnect.maxWaitMinutes),
          [&](const QString& v) {
              const auto parsed = ParseCount(v, 1);
-             // Up to a year of minutes: far from overflowing a millisecond count.
-             if (parsed && *parsed <= 366 * 24 * 60)
+             const bool taken = parsed && *parsed <= ReconnectOptions::kMaxWaitMinutesLimit;
+             if (taken)
                  options.reconnect.maxWaitMinutes = *parsed;
-             return parsed.has_value() && *parsed <= 366 * 24 * 60;
+             return taken;
          });
     read(u"stop"_s, u"level"_s, QStringLiteral("0"), [&](const QString& v) {
         const auto parsed = ParseCount(v, 0);
@@ -289,7 +289,8 @@ void PlayOptionsFile::SetOptions(const PlayOptions& options) {
     SetValue(u"reconnect"_s, u"max_attempts"_s,
              QString::number(std::max(1, options.reconnect.maxAttempts)));
     SetValue(u"reconnect"_s, u"max_wait_minutes"_s,
-             QString::number(std::clamp(options.reconnect.maxWaitMinutes, 1, 366 * 24 * 60)));
+             QString::number(std::clamp(options.reconnect.maxWaitMinutes, 1,
+                                        ReconnectOptions::kMaxWaitMinutesLimit)));
     SetValue(u"stop"_s, u"level"_s, QString::number(options.stop.level));
     SetValue(u"stop"_s, u"battles"_s, QString::number(options.stop.runs));
     // The shortest text that reads back as the same number: six digits would round 0.3333333.

@@ -39,7 +39,7 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     auto* reconnectForm = new QFormLayout(reconnect);
     reconnectForm->addRow(m_reconnect);
     reconnectForm->addRow(QStringLiteral("最多尝试次数"), m_maxAttempts);
-    m_maxWait = CountBox(1, 366 * 24 * 60, {});
+    m_maxWait = CountBox(1, ReconnectOptions::kMaxWaitMinutesLimit, {});
     m_maxWait->setSuffix(QStringLiteral(" 分钟"));
     reconnectForm->addRow(QStringLiteral("等待游戏开放最长"), m_maxWait);
 
@@ -47,7 +47,7 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     m_level = CountBox(0, 200, never);
     m_runs = CountBox(0, 1000000, never);
     m_hours = new QDoubleSpinBox;
-    m_hours->setRange(0, 24 * 366);
+    m_hours->setRange(0, StopConditions::kHoursLimit);
     m_hours->setDecimals(1);
     m_hours->setSpecialValueText(never);
     m_at = new QLineEdit;

@@ -328,6 +328,21 @@ TEST_F(Reconnection, ClosedHoursAreWaitedOutWithTheGrowingWaitThenTheLoopGoesOn)
     EXPECT_TRUE(shell.calls.empty() || shell.calls.back().rfind("end", 0) != 0);
 }
 
+// A longest wait of more minutes than an int holds in milliseconds (35,791) is waited, not taken
+// for one that ran out at the first closed answer.
+TEST_F(Reconnection, ALongestWaitOfMonthsIsNotCutShortAtTheFirstClosedAnswer) {
+    Start({.enabled = true, .maxAttempts = 2, .maxWaitMinutes = 40000});
+    int signInsNeeded = 0;
+    QObject::connect(reconnector.get(), &Reconnector::signInNeeded, [&] { ++signInsNeeded; });
+    simulator->SetGameClosed(true);
+    DropDuringSecondBattle();
+    ASSERT_TRUE(WaitFor([&] { return ZoneLogins().size() == 3; }, 30000));
+    EXPECT_TRUE(reconnector->WaitingForGame());
+    EXPECT_TRUE(Logged("当前时间星野还未开启或正在维护，等待开放后继续（最多等待 40000 分钟）"));
+    EXPECT_EQ(signInsNeeded, 0);
+    EXPECT_TRUE(gone.isEmpty());
+}
+
 // Closed for longer than max_wait_minutes: the player hears of it once after ten minutes, and
 // only when the time has run out is a sign-in asked for.
 TEST_F(Reconnection, WhenTheLongestWaitRunsOutASignInIsNeeded) {
