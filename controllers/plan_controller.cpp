@@ -155,6 +155,14 @@ bool PlanController::Active() const {
     return phase == Phase::Waiting || phase == Phase::Running;
 }
 
+QStringList PlanController::StartProblems() const {
+    if (!m_model.Problems().isEmpty())
+        return m_model.Problems() + QStringList{u"计划文件有误，计划不会运行"_s};
+    if (m_model.GetPlan().tasks.isEmpty())
+        return {u"计划里没有任务：%1"_s.arg(QDir::toNativeSeparators(m_path))};
+    return {};
+}
+
 bool PlanController::Start(QString* reason) {
     const auto refuse = [&](const QString& why) {
         if (reason != nullptr)

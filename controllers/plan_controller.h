@@ -50,6 +50,9 @@ public:
     // Starts the plan, or resumes it at the task it stands at; false with the reason when it
     // cannot (no plan, a file that cannot be read, another loop running).
     bool Start(QString* reason = nullptr);
+    // What keeps the plan of the file from running at all, in the player's words (the file's
+    // problems, or a plan without tasks); empty when it may start.
+    QStringList StartProblems() const;
     // Stops the plan; the running task's loop stops as with its stop click.
     void Stop();
     bool Active() const;
