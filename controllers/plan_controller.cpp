@@ -34,7 +34,8 @@ constexpr qint64 kLongestWaitMs = 60LL * 1000;
 PlanController::PlanController(const QString& folder, RunContext& ctx, StatusLog& log,
                                ui::WindowRegistry& windows, LoopStarter::Loops loops,
                                QObject* parent)
-    : QObject(parent), m_path(QDir(folder).filePath(plan::PlanFileName())), m_ctx(ctx), m_log(log),
+    : QObject(parent), m_path(QDir(folder).filePath(plan::PlanFileName())),
+      m_progressPath(QDir(folder).filePath(plan::ProgressFileName())), m_ctx(ctx), m_log(log),
       m_windows(windows), m_starter(windows, ctx, log, loops) {
     m_wake.setSingleShot(true);
     connect(&m_wake, &QTimer::timeout, this, &PlanController::OnWake);
@@ -47,8 +48,13 @@ PlanController::PlanController(const QString& folder, RunContext& ctx, StatusLog
                 [this, loop](LoopState::Phase phase) { OnLoopPhase(*loop, phase); });
         connect(&loop->Runner(), &LoopRunner::loopStopped, this,
                 [this, loop] { OnLoopStopped(*loop); });
+        connect(&loop->Runner(), &LoopRunner::runFinished, this, [this, loop] {
+            if (loop == m_running)
+                KeepProgress();
+        });
     }
     connect(&m_model, &plan::PlanModel::changed, this, &PlanController::ShowWindow);
+    connect(&m_model, &plan::PlanModel::changed, this, &PlanController::KeepProgress);
     m_watcher.addPath(folder);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
             &PlanController::OnFolderChanged);
@@ -101,6 +107,10 @@ bool PlanController::Start(QString* reason) {
         ScheduleCurrent(now);
         return true;
     }
+    // A client started again the same day goes on where the plan was.
+    if (phase == Phase::Stopped && GoOnFromKept(now))
+        return true;
+    m_done = {};
     m_model.ResetStates();
     m_dayStart = plan::DayStart(plan.tasks.first(), now);
     m_model.SetCurrent(0, Phase::Waiting);
@@ -177,7 +187,8 @@ void PlanController::BeginTask() {
     SetTaskState(TaskState::Running);
     m_model.SetCurrent(index, Phase::Running);
     m_log.AppendLog(GbkFromQString(u"计划第 %1 项开始：%2"_s.arg(index + 1).arg(TaskLabel())));
-    m_starter.Begin(task, plan::ConditionsFor(task.until, m_dayStart));
+    m_loopStartedAt = WallClockNow();
+    m_starter.Begin(task, plan::ConditionsFor(task.until, m_dayStart, m_done));
 }
 
 void PlanController::OnStarted() {
@@ -200,6 +211,7 @@ void PlanController::FailTask(const QString& reason) {
 
 void PlanController::FinishTask(TaskState state, const QString& reason) {
     m_running = nullptr;
+    m_done = {};
     m_holding = false;
     SetTaskState(state, reason);
     Advance();
@@ -282,7 +294,9 @@ void PlanController::OnLoopStopped(LoopController& loop) {
         FinishTask(TaskState::Done);
         return;
     case LoopStopCause::Player:
-        // A stop by hand: the task waits, and so does the plan, until it is started again.
+        // A stop by hand: the task waits, and so does the plan, until it is started again; what
+        // it had done counts on.
+        m_done = CurrentCounts();
         m_running = nullptr;
         SetTaskState(TaskState::Waiting);
         Pause(u"挂机被手动停止"_s);
@@ -310,6 +324,7 @@ void PlanController::OnReconnected() {
         return;
     }
     m_holding = false;
+    m_done = CurrentCounts();
     m_running = nullptr;
     m_log.AppendLog(GbkFromQString(u"连接恢复，计划第 %1 项继续"_s.arg(m_model.Current() + 1)));
     BeginTask();

@@ -18,6 +18,7 @@
 #include "controllers/loop_controller.h"
 #include "controllers/loop_starter.h"
 #include "plan/plan_model.h"
+#include "plan/plan_progress.h"
 #include "ui/plan_window.h"
 
 #include <QFileSystemWatcher>
@@ -104,8 +105,14 @@ private:
     void OnFolderChanged();
     void ReloadIfWanted();
     QString FileStamp() const;
+    // Where the plan stands, kept in the folder (plan-progress.ini) at every step and run.
+    void KeepProgress();
+    plan::TaskCounts CurrentCounts() const;
+    // Takes up the kept progress of the day; false when there is none to go on from.
+    bool GoOnFromKept(const QDateTime& now);
 
     QString m_path;
+    QString m_progressPath;
     RunContext& m_ctx;
     StatusLog& m_log;
     ui::WindowRegistry& m_windows;
@@ -114,6 +121,10 @@ private:
     QTimer m_wake; // single shot: the next start, or a minute
     QDateTime m_wakeAt;
     QDateTime m_dayStart;
+    plan::TaskCounts m_done;   // of the current task, before its loop's last start
+    QDateTime m_loopStartedAt; // that start
+    plan::PlanProgress m_kept; // as last written
+    bool m_keepFailed = false;
     LoopController* m_running = nullptr; // the loop of the task that runs
     bool m_holding = false;  // its loop was stopped by a lost connection: it goes on once back
     bool m_stopping = false; // the plan's stop: the loop stops as the player stops it

@@ -17,6 +17,8 @@ struct TaskStatus {
     TaskState state = TaskState::Waiting;
     QString reason = {};      // why it failed
     QDateTime nextStart = {}; // while it waits for its time; invalid otherwise
+
+    bool operator==(const TaskStatus&) const = default;
 };
 
 class PlanModel : public QObject {

@@ -44,16 +44,21 @@ QDateTime NextDayStart(const QDateTime& dayStart, const PlanTask& first, const Q
     return next;
 }
 
-StopConditions ConditionsFor(const TaskEnd& end, const QDateTime& dayStart) {
+StopConditions ConditionsFor(const TaskEnd& end, const QDateTime& dayStart,
+                             const TaskCounts& done) {
     StopConditions conditions;
     switch (end.kind) {
     case TaskEnd::Kind::None:
         break;
     case TaskEnd::Kind::Battles:
-        conditions.runs = end.count;
+        conditions.runs = std::max(1, end.count - done.runs);
         break;
     case TaskEnd::Kind::Minutes:
-        conditions.hours = end.count / 60.0;
+        conditions.hours =
+            done.ranMs == 0
+                ? end.count / 60.0
+                : static_cast<double>(std::max<qint64>(end.count * 60'000LL - done.ranMs, 1000)) /
+                      3'600'000.0;
         break;
     case TaskEnd::Kind::Level:
         conditions.level = end.count;

@@ -33,8 +33,11 @@ QDateTime TaskEndTime(const QDateTime& dayStart, const TaskEnd& end);
 QDateTime NextDayStart(const QDateTime& dayStart, const PlanTask& first, const QDateTime& now);
 
 // A task's end as the loop's stop conditions, in the day that began at dayStart: an end at a
-// time of day is that moment of the day, whenever the loop starts.
-StopConditions ConditionsFor(const TaskEnd& end, const QDateTime& dayStart);
+// time of day is that moment of the day, whenever the loop starts; battles and minutes count on
+// from what the task had done (a task that goes on after a restart), at least one more run or
+// second.
+StopConditions ConditionsFor(const TaskEnd& end, const QDateTime& dayStart,
+                             const TaskCounts& done = {});
 
 // How long to wait for at, from now, in milliseconds of the game's clock: at most maxMs, so that a
 // changed clock is looked at again; 0 when it has come.

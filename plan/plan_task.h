@@ -32,6 +32,14 @@ struct TaskStart {
     bool operator==(const TaskStart&) const = default;
 };
 
+// What a task's loop has done so far, counted against its end.
+struct TaskCounts {
+    int runs = 0;
+    qint64 ranMs = 0; // of the game's clock
+
+    bool operator==(const TaskCounts&) const = default;
+};
+
 struct PlanTask {
     TaskKind kind = TaskKind::Wild;
     // wild: the map number to travel to first (empty: stay), the monster and the skill by list
