@@ -21,24 +21,6 @@ namespace xy::controllers {
 using plan::TaskState;
 using Phase = plan::PlanModel::Phase;
 
-namespace {
-
-QString StateKey(TaskState state) {
-    switch (state) {
-    case TaskState::Waiting:
-        return u"waiting"_s;
-    case TaskState::Running:
-        return u"running"_s;
-    case TaskState::Done:
-        return u"done"_s;
-    case TaskState::Failed:
-        return u"failed"_s;
-    }
-    return {};
-}
-
-} // namespace
-
 void PlanController::ShowActivity(const QString& text) {
     if (ui::MainWindow* main = m_windows.Main())
         main->ShowActivity(text);
@@ -66,7 +48,7 @@ QJsonValue PlanController::StatusJson() const {
         state = u"running"_s;
         break;
     case Phase::Finished:
-        state = StateKey(m_model.Status(m_model.Current()).state);
+        state = plan::TaskStateKey(m_model.Status(m_model.Current()).state);
         break;
     }
     const QDateTime next = m_model.NextStart();

@@ -21,6 +21,9 @@ struct TaskStatus {
     bool operator==(const TaskStatus&) const = default;
 };
 
+// "waiting", "running", "done", "failed": as the control channel and plan-progress.ini name it.
+QString TaskStateKey(TaskState state);
+
 class PlanModel : public QObject {
     Q_OBJECT
 public:

@@ -17,24 +17,10 @@ namespace {
 // A progress file is a few hundred bytes a task.
 constexpr qint64 kProgressReadLimit = 1 << 20;
 
-QString StateKey(TaskState state) {
-    switch (state) {
-    case TaskState::Waiting:
-        return u"waiting"_s;
-    case TaskState::Running:
-        return u"running"_s;
-    case TaskState::Done:
-        return u"done"_s;
-    case TaskState::Failed:
-        return u"failed"_s;
-    }
-    return {};
-}
-
 std::optional<TaskState> StateFromKey(const QString& key) {
     for (TaskState state :
          {TaskState::Waiting, TaskState::Running, TaskState::Done, TaskState::Failed})
-        if (key == StateKey(state))
+        if (key == TaskStateKey(state))
             return state;
     return std::nullopt;
 }
@@ -65,7 +51,7 @@ QByteArray ProgressBytes(const PlanProgress& progress) {
     text += u"ran_ms = %1\n"_s.arg(progress.counts.ranMs);
     for (qsizetype i = 0; i < progress.states.size(); ++i) {
         const TaskStatus& status = progress.states[i];
-        text += u"state%1 = %2"_s.arg(i + 1).arg(StateKey(status.state));
+        text += u"state%1 = %2"_s.arg(i + 1).arg(TaskStateKey(status.state));
         if (!status.reason.isEmpty())
             text += u' ' + OneLine(status.reason);
         text += u'\n';
