@@ -53,7 +53,12 @@ int ForgetSignIn(const xy::app::WorkingFolder& folder) {
         Print(stderr, u"xingye: %1 不是文件夹\n"_s.arg(shown));
         return ExitUsage;
     }
-    if (root.isDir()) {
+    // A mistyped folder holds no sign-in: saying it was deleted would hide the mistake.
+    if (!root.exists()) {
+        Print(stderr, u"xingye: 工作文件夹 %1 不存在，没有删除任何东西\n"_s.arg(shown));
+        return ExitUsage;
+    }
+    {
         // A client playing there would keep its sign-in again at its next renewal.
         const WorkingFolderLock lock(folder.root);
         if (lock.GetState() == WorkingFolderLock::State::InUse) {

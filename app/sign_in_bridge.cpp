@@ -5,6 +5,7 @@
 #include "client_app.h"
 #include "controllers/warehouse_controller.h"
 
+#include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "controllers/packet_log_controller.h"
@@ -22,7 +23,6 @@
 #include "util/exit_codes.h"
 #include "util/gbk.h"
 #include "web/cookie_store.h"
-#include "web/kept_sign_in.h"
 #include "web/zone_login.h"
 
 #include <QCoreApplication>
@@ -68,7 +68,7 @@ void ClientApp::PrepareBrowser() {
     // With the sign-in kept, the browser keeps its profile in the working folder too, so that
     // the operator's own "remember me" lasts as in a desktop browser.
     QString profile;
-    if (RememberSignIn()) {
+    if (m_keptSignIn->Remember()) {
         QString why;
         profile = m_keptSignIn->PrepareBrowserProfile(&why);
         if (profile.isEmpty() && !why.isEmpty())
@@ -89,8 +89,7 @@ void ClientApp::OnBrowserNavigated(const QString& address) {
         return;
     m_signInDone = true;
     // A new sign-in is kept again, also after 退出登录 earlier in this run.
-    m_signInForgotten = false;
-    RenewKeptSignIn();
+    m_keptSignIn->SignedIn();
 
     m_browser->HideBrowser();
     if (std::exchange(m_signingInAgain, false)) {
@@ -149,7 +148,8 @@ void ClientApp::OnMainWindowCreated() {
     m_unattended->AddMenuEntry(*main);
     AddSignOutEntry(*main);
     if (Reconnector* reconnector = m_unattended->Reconnection())
-        connect(reconnector, &Reconnector::reconnected, this, &ClientApp::RenewKeptSignIn);
+        connect(reconnector, &Reconnector::reconnected, m_keptSignIn.get(),
+                &KeptSignInController::Renew);
     m_plan->AddMenuEntry(*main);
     m_plan->WatchPetBag(m_petBag.get());
     // After the loops that ran have been started again: the plan's task goes on.
@@ -172,6 +172,7 @@ void ClientApp::SignInAgain() {
     if (EndWhenNobodyCanSignIn())
         return;
     m_signInDone = false;
+    m_keptSignIn->SignInLost();
     m_signingInAgain = true;
     m_windows->OpenSignInWindow(); // its created event starts the helper
 }
@@ -179,14 +180,15 @@ void ClientApp::SignInAgain() {
 // Returns false when the program ends.
 bool ClientApp::WebZoneLogin() {
     // The kept sign-in's zone login has just been answered: its key is fresh.
-    LoginValues values = m_keptLogin ? std::move(*std::exchange(m_keptLogin, std::nullopt))
-                                     : FetchZoneLogin(m_options.services.webApiHost.toStdString());
+    std::optional<LoginValues> kept = m_keptSignIn->TakeLogin();
+    LoginValues values =
+        kept ? std::move(*kept) : FetchZoneLogin(m_options.services.webApiHost.toStdString());
     if (values.loginKey.empty()) {
         EndWithMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), ExitNoConnection);
         return false;
     }
     m_ctx.session.Replace(std::move(values));
-    RenewKeptSignIn();
+    m_keptSignIn->Renew();
     return true;
 }
 
