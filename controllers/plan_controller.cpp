@@ -10,6 +10,7 @@
 #include "plan/plan_schedule.h"
 #include "util/delay.h"
 #include "util/gbk.h"
+#include "util/time_of_day.h"
 #include "util/wall_clock.h"
 
 #include <QDir>
@@ -152,7 +153,7 @@ void PlanController::ScheduleCurrent(const QDateTime& ready) {
     const QDateTime end = plan::TaskEndTime(m_dayStart, task.until);
     if (end.isValid() && end <= at) {
         m_model.SetCurrent(index, Phase::Running);
-        FailTask(u"开始时已过结束时间 "_s + task.until.at.toString(u"HH:mm"_s));
+        FailTask(u"开始时已过结束时间 "_s + TimeOfDayText(task.until.at));
         return;
     }
     if (at <= WallClockNow()) {
@@ -162,7 +163,7 @@ void PlanController::ScheduleCurrent(const QDateTime& ready) {
     m_wakeAt = at;
     SetTaskState(TaskState::Waiting, {}, at);
     m_model.SetCurrent(index, Phase::Waiting);
-    ShowActivity(u"计划等待中：第 %1 项 %2 开始"_s.arg(index + 1).arg(at.toString(u"HH:mm"_s)));
+    ShowActivity(u"计划等待中：第 %1 项 %2 开始"_s.arg(index + 1).arg(TimeOfDayText(at.time())));
     ArmTimer();
 }
 
