@@ -25,7 +25,4 @@ struct LoopProgress {
 std::optional<QString> MetStopCondition(const StopConditions& conditions,
                                         const LoopProgress& progress);
 
-// The first moment at the time of day after started (the next day when it has passed already).
-QDateTime NextTimeOfDay(const QDateTime& started, const QTime& at);
-
 } // namespace xy

@@ -25,6 +25,15 @@ QString Problem(int line, const QString& text) {
     return u"计划文件 plan.ini 第 %1 行：%2"_s.arg(line).arg(text);
 }
 
+// A text of the file as a problem quotes it: its start only, so that a line of a megabyte says
+// what it is in a sentence and no answer of the control channel grows with it.
+QString Quoted(const QString& text) {
+    constexpr qsizetype kShown = 40;
+    if (text.size() <= kShown)
+        return text;
+    return text.left(kShown) + u"…（共 %1 个字符）"_s.arg(text.size());
+}
+
 QString Text(const Section& section, const char* key) {
     const auto found = section.find(QString::fromLatin1(key));
     return found != section.end() ? found->second.text : QString();
@@ -74,7 +83,7 @@ PlanRead ParsePlan(const QByteArray& bytes) {
                 bool ok = false;
                 const int task = name.mid(4).toInt(&ok);
                 if (!ok || task <= 0 || tasks.count(task) != 0) {
-                    read.problems << Problem(number, u"节 [%1] 无效或重复"_s.arg(name));
+                    read.problems << Problem(number, u"节 [%1] 无效或重复"_s.arg(Quoted(name)));
                     current = &ignored;
                     continue;
                 }
@@ -90,7 +99,7 @@ PlanRead ParsePlan(const QByteArray& bytes) {
             break;
         }
         if (line.kind != ini::Line::Kind::Entry || current == nullptr) {
-            read.problems << Problem(number, u"无法理解“%1”"_s.arg(line.text));
+            read.problems << Problem(number, u"无法理解“%1”"_s.arg(Quoted(line.text)));
             continue;
         }
         (*current)[line.key.toLower()] = {line.value, number};
@@ -102,7 +111,7 @@ PlanRead ParsePlan(const QByteArray& bytes) {
         const int v = version.toInt(&ok);
         if (!ok || v < 1)
             read.problems << Problem(LineOf(planSection, "version", 0),
-                                     u"版本“%1”无效"_s.arg(version));
+                                     u"版本“%1”无效"_s.arg(Quoted(version)));
         else if (v > kPlanFileVersion)
             read.problems << Problem(LineOf(planSection, "version", 0),
                                      u"版本 %1 比本程序新，请升级"_s.arg(v));
@@ -114,7 +123,7 @@ PlanRead ParsePlan(const QByteArray& bytes) {
         read.plan.repeat = Repeat::Once;
     else
         read.problems << Problem(LineOf(planSection, "repeat", 0),
-                                 u"repeat 应为 daily 或 once，而不是“%1”"_s.arg(repeat));
+                                 u"repeat 应为 daily 或 once，而不是“%1”"_s.arg(Quoted(repeat)));
 
     for (const auto& [number, entry] : tasks) {
         const auto& [header, keys] = entry;
@@ -129,13 +138,13 @@ PlanRead ParsePlan(const QByteArray& bytes) {
         const std::optional<TaskEnd> until = EndFromKey(Text(keys, "until"));
         if (!until)
             read.problems << Problem(LineOf(keys, "until", header),
-                                     u"until“%1”无效"_s.arg(Text(keys, "until")));
+                                     u"until“%1”无效"_s.arg(Quoted(Text(keys, "until"))));
         else
             task.until = *until;
         const std::optional<TaskStart> start = StartFromKey(Text(keys, "start"));
         if (!start)
             read.problems << Problem(LineOf(keys, "start", header),
-                                     u"start“%1”无效"_s.arg(Text(keys, "start")));
+                                     u"start“%1”无效"_s.arg(Quoted(Text(keys, "start"))));
         else
             task.start = *start;
         switch (task.kind) {
@@ -148,7 +157,7 @@ PlanRead ParsePlan(const QByteArray& bytes) {
             }
             if (!ok)
                 read.problems << Problem(LineOf(keys, "map", header),
-                                         u"map“%1”不是地图编号"_s.arg(task.map));
+                                         u"map“%1”不是地图编号"_s.arg(Quoted(task.map)));
             task.monster = Text(keys, "monster");
             task.skill = Text(keys, "skill");
             break;
@@ -158,7 +167,7 @@ PlanRead ParsePlan(const QByteArray& bytes) {
             if (task.method < 0)
                 read.problems << Problem(
                     LineOf(keys, "method", header),
-                    u"method“%1”不是 0 到 3 的代刷方式"_s.arg(Text(keys, "method")));
+                    u"method“%1”不是 0 到 3 的代刷方式"_s.arg(Quoted(Text(keys, "method"))));
             task.pet = Text(keys, "pet");
             break;
         case TaskKind::Credit:
@@ -166,10 +175,16 @@ PlanRead ParsePlan(const QByteArray& bytes) {
             if (task.project < 0)
                 read.problems << Problem(
                     LineOf(keys, "project", header),
-                    u"project“%1”不是 0 到 2 的学分项目"_s.arg(Text(keys, "project")));
+                    u"project“%1”不是 0 到 2 的学分项目"_s.arg(Quoted(Text(keys, "project"))));
             break;
         }
         read.plan.tasks.append(task);
+    }
+    // A file of many bad lines is said in its first ones.
+    if (read.problems.size() > kProblemsSaid) {
+        const qsizetype more = read.problems.size() - kProblemsSaid;
+        read.problems.resize(kProblemsSaid);
+        read.problems << u"计划文件 plan.ini 还有 %1 处错误没有列出"_s.arg(more);
     }
     return read;
 }

@@ -38,17 +38,17 @@ std::optional<double> ParseHours(const QString& text) {
     bool ok = false;
     const double value = text.toDouble(&ok);
     // Up to a year: enough for any night, and far from overflowing a millisecond count.
-    if (!ok || !(value >= 0) || value > 24 * 366)
+    if (!ok || !(value >= 0) || value > StopConditions::kHoursLimit)
         return std::nullopt;
     return value;
 }
 
 // Empty: none; otherwise H:MM or HH:MM.
-std::optional<std::optional<QTime>> ParseTimeOfDay(const QString& text) {
+std::optional<std::optional<QTime>> ParseOptionalTimeOfDay(const QString& text) {
     if (text.isEmpty())
         return std::optional<QTime>{};
-    QTime time = QTime::fromString(text, QStringLiteral("H:mm"));
-    if (!time.isValid())
+    const std::optional<QTime> time = ParseTimeOfDay(text);
+    if (!time)
         return std::nullopt;
     return std::optional<QTime>{time};
 }
@@ -66,10 +66,6 @@ std::optional<bool> ParseBool(const QString& text) {
     if (value == u"false" || value == u"0" || value == u"no" || value == u"off")
         return false;
     return std::nullopt;
-}
-
-QString TimeOfDayText(const std::optional<QTime>& time) {
-    return time ? time->toString(QStringLiteral("HH:mm")) : QString();
 }
 
 PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList* problems) {
@@ -132,10 +128,10 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
     read(u"reconnect"_s, u"max_wait_minutes"_s, QString::number(defaults.reconnect.maxWaitMinutes),
          [&](const QString& v) {
              const auto parsed = ParseCount(v, 1);
-             // Up to a year of minutes: far from overflowing a millisecond count.
-             if (parsed && *parsed <= 366 * 24 * 60)
+             const bool taken = parsed && *parsed <= ReconnectOptions::kMaxWaitMinutesLimit;
+             if (taken)
                  options.reconnect.maxWaitMinutes = *parsed;
-             return parsed.has_value() && *parsed <= 366 * 24 * 60;
+             return taken;
          });
     read(u"stop"_s, u"level"_s, QStringLiteral("0"), [&](const QString& v) {
         const auto parsed = ParseCount(v, 0);
@@ -156,7 +152,7 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
         return parsed.has_value();
     });
     read(u"stop"_s, u"at"_s, QStringLiteral("（无）"), [&](const QString& v) {
-        const auto parsed = ParseTimeOfDay(v);
+        const auto parsed = ParseOptionalTimeOfDay(v);
         if (parsed)
             options.stop.at = *parsed;
         return parsed.has_value();
@@ -264,7 +260,8 @@ void PlayOptionsFile::SetOptions(const PlayOptions& options) {
     SetValue(u"reconnect"_s, u"max_attempts"_s,
              QString::number(std::max(1, options.reconnect.maxAttempts)));
     SetValue(u"reconnect"_s, u"max_wait_minutes"_s,
-             QString::number(std::clamp(options.reconnect.maxWaitMinutes, 1, 366 * 24 * 60)));
+             QString::number(std::clamp(options.reconnect.maxWaitMinutes, 1,
+                                        ReconnectOptions::kMaxWaitMinutesLimit)));
     SetValue(u"stop"_s, u"level"_s, QString::number(options.stop.level));
     SetValue(u"stop"_s, u"battles"_s, QString::number(options.stop.runs));
     // The shortest text that reads back as the same number: six digits would round 0.3333333.
