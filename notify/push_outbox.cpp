@@ -152,6 +152,10 @@ private:
                 fold->second.latest = message;
                 return;
             }
+            // A busy channel may not have released the fold whose ten minutes are over: its
+            // repeats go out before the new fold starts.
+            if (fold != m_folds.end())
+                AdmitRepeats(fold->second, now);
             m_folds[key] = Fold{now + kFoldMs, 1, message};
         }
         Admit(message, now);
@@ -166,6 +170,16 @@ private:
         m_queue.push_back(Pending{message, now, now});
     }
 
+    // The one message that counts a fold's repeats (none when it had none). Under the lock.
+    void AdmitRepeats(const Fold& fold, qint64 now) {
+        if (fold.count < 2)
+            return;
+        PushMessage folded = fold.latest;
+        folded.title += QStringLiteral(" ×%1").arg(fold.count);
+        folded.text += QStringLiteral("（10 分钟内共 %1 次）").arg(fold.count);
+        Admit(folded, now);
+    }
+
     // Folds whose 10 minutes are over, and quiet hours that ended. Under the lock.
     void Release(qint64 now) {
         for (auto it = m_folds.begin(); it != m_folds.end();) {
@@ -173,12 +187,7 @@ private:
                 ++it;
                 continue;
             }
-            if (it->second.count > 1) {
-                PushMessage folded = it->second.latest;
-                folded.title += QStringLiteral(" ×%1").arg(it->second.count);
-                folded.text += QStringLiteral("（10 分钟内共 %1 次）").arg(it->second.count);
-                Admit(folded, now);
-            }
+            AdmitRepeats(it->second, now);
             it = m_folds.erase(it);
         }
         if (!m_held.empty() && (m_flushing || !m_rules.quiet.Contains(At(now).time()))) {

@@ -74,6 +74,32 @@ TEST_F(OutboxTest, RepeatsWithinTenMinutesAreFoldedIntoOneMessage) {
     EXPECT_EQ(receiver.Requests().size(), 3);
 }
 
+// The channel is still busy with a stalled service when the ten minutes of a fold are over and
+// the same news comes again: the counted repeats still go out, before the new one.
+TEST_F(OutboxTest, AFoldedRepeatIsKeptWhileItsChannelIsBusy) {
+    PushReceiver receiver;
+    receiver.SetStalled(true);
+    notify::OutboxRules rules;
+    rules.network.timeoutMs = 2000; // real time: the channel is busy this long
+    const JumpingClock clock{ScaledClock{kNoon.toMSecsSinceEpoch()}};
+    PushOutbox outbox(PushOutbox::Options{clock, {}});
+    outbox.Configure({ChannelAt(receiver, ServiceKind::Webhook, "/hook")}, rules);
+    outbox.Post(SampleMessage());
+    ASSERT_TRUE(receiver.WaitForRequests(1, 2s)); // the channel now waits for the answer
+    outbox.Post(SampleMessage());
+    outbox.Post(SampleMessage());
+    clock.Jump(PushOutbox::kFoldMs + 1000);
+    outbox.Post(SampleMessage());
+    receiver.SetStalled(false);
+    // The stalled try is ten minutes old when it fails, and is given up; then the two repeats
+    // as one, and the news that came after the fold.
+    ASSERT_TRUE(receiver.WaitForRequests(3, 10s)) << receiver.Requests().size();
+    const QList<ReceivedRequest> requests = receiver.Requests();
+    EXPECT_TRUE(JsonOf(requests[1].body)["title"].toString().endsWith(u" ×3"))
+        << JsonOf(requests[1].body)["title"].toString().toStdString();
+    EXPECT_TRUE(JsonOf(requests[2].body)["title"].toString().endsWith(u"）"));
+}
+
 TEST_F(OutboxTest, QuietHoursHoldMessagesAndSendThemAsOneAtTheirEnd) {
     PushReceiver receiver;
     notify::OutboxRules rules;

@@ -10,7 +10,9 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace xy::test {
 
@@ -46,6 +48,15 @@ struct ScaledClock {
                 .count();
         return startMs + static_cast<qint64>(real / TimeScale());
     }
+};
+
+// The scaled clock, which a test may also move forward at once: ten minutes pass for the outbox
+// without the test waiting for them.
+struct JumpingClock {
+    ScaledClock base;
+    std::shared_ptr<std::atomic<qint64>> jumped = std::make_shared<std::atomic<qint64>>(0);
+    qint64 operator()() const { return base() + jumped->load(); }
+    void Jump(qint64 ms) const { jumped->fetch_add(ms); }
 };
 
 } // namespace xy::test
