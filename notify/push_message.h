@@ -12,7 +12,7 @@ namespace xy::notify {
 
 struct PushMessage {
     QString event;  // loop-stopped, sign-in-needed, login-refused, … test
-    QString reason; // for loop-stopped; empty otherwise
+    QString reason; // loop-stopped: why; waiting-for-game: closed / reopened; else empty
     QString account;
     QString folder;
     QDateTime time;
