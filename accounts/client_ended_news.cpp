@@ -9,12 +9,19 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <vector>
 
 namespace xy::accounts {
 
 ClientEndedNews::ClientEndedNews(QObject* parent) : QObject(parent) {}
 
-ClientEndedNews::~ClientEndedNews() = default;
+ClientEndedNews::~ClientEndedNews() {
+    // Every folder's messages within one deadline, not one folder's after another's.
+    std::vector<notify::PushOutbox*> outboxes;
+    for (const auto& outbox : std::as_const(m_outboxes))
+        outboxes.push_back(outbox.get());
+    notify::PushOutbox::EndTogether(outboxes);
+}
 
 void ClientEndedNews::Tell(const QString& folder, int exitCode, bool crashed) {
     const notify::PushSettings settings = notify::LoadPushSettings(folder);

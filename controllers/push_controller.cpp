@@ -24,10 +24,18 @@ PushController::PushController(const QString& folder, RunContext& ctx, StatusLog
 }
 
 PushController::~PushController() {
-    m_ctx.news.store(nullptr);
+    BeginEnd();
     m_digest.reset();
     // What is queued still goes out, for a few seconds at most.
     m_outbox.reset();
+}
+
+void PushController::BeginEnd() {
+    if (m_ctx.news.load() == m_news.get())
+        m_ctx.news.store(nullptr);
+    m_digest->SetTime(std::nullopt); // no digest is begun any more
+    m_outbox->BeginEnd(std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(notify::PushOutbox::kFlushMs));
 }
 
 void PushController::Load() {

@@ -51,6 +51,11 @@ public:
     // Sends test to the channel off the window thread; done(answer) on the window thread.
     void Test(const notify::PushChannel& channel, std::function<void(QString)> done);
 
+    // The end begins: no more news is taken, what is queued goes out meanwhile, and the
+    // destructor waits only for what is left of the one deadline. Returns at once, so that the
+    // windows can go before anybody waits.
+    void BeginEnd();
+
     notify::PushOutbox& Outbox() { return *m_outbox; }
     notify::PushNewsSink& News() { return *m_news; }
     notify::PushDigest& Digest() { return *m_digest; }

@@ -103,15 +103,20 @@ public:
         m_doneChanged.wait_until(lock, deadline, [this] { return m_done; });
     }
 
-    void Stop() {
-        if (!m_thread.joinable())
-            return;
+    // Ends the run now: a transfer in progress lets go within a second. Returns at once.
+    void Abandon() {
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
         m_abandoned.store(true);
         m_wake.notify_all();
+    }
+
+    void Stop() {
+        if (!m_thread.joinable())
+            return;
+        Abandon();
         m_thread.join();
     }
 
@@ -286,15 +291,43 @@ PushOutbox::PushOutbox(Options options) : m_options(std::move(options)) {
 }
 
 PushOutbox::~PushOutbox() {
+    EndTogether({this});
+}
+
+void PushOutbox::BeginEnd(std::chrono::steady_clock::time_point deadline) {
     std::lock_guard lock(m_mutex);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFlushMs);
+    if (m_endDeadline)
+        return;
+    m_endDeadline = deadline;
     for (const auto& worker : m_workers)
-        worker->Flush(deadline);
+        worker->Flush(deadline - std::chrono::milliseconds(kLetGoMs));
+}
+
+void PushOutbox::EndTogether(std::initializer_list<PushOutbox*> outboxes) {
+    EndTogether(std::span<PushOutbox* const>(outboxes.begin(), outboxes.size()));
+}
+
+void PushOutbox::EndTogether(std::span<PushOutbox* const> outboxes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFlushMs);
+    std::vector<std::unique_ptr<Worker>> workers;
+    auto sendsUntil = deadline - std::chrono::milliseconds(kLetGoMs);
+    for (PushOutbox* outbox : outboxes) {
+        outbox->BeginEnd(deadline);
+        std::lock_guard lock(outbox->m_mutex);
+        sendsUntil =
+            std::min(sendsUntil, *outbox->m_endDeadline - std::chrono::milliseconds(kLetGoMs));
+        for (auto& worker : outbox->m_workers)
+            workers.push_back(std::move(worker));
+        outbox->m_workers.clear();
+    }
     // Not "nothing queued": a worker still asleep has not yet moved its folded repeats and held
     // messages into its queue. Each run ends by itself once its flush is through.
-    for (const auto& worker : m_workers)
-        worker->WaitUntilDone(deadline);
-    m_workers.clear();
+    for (const auto& worker : workers)
+        worker->WaitUntilDone(sendsUntil);
+    // Every channel lets go at once, so a stalled service costs the end its second only once.
+    for (const auto& worker : workers)
+        worker->Abandon();
+    workers.clear();
 }
 
 void PushOutbox::Configure(const std::vector<PushChannel>& channels, const OutboxRules& rules) {
@@ -311,6 +344,8 @@ void PushOutbox::Configure(const std::vector<PushChannel>& channels, const Outbo
                 worker->Wake(); // for what it took over
             }
         }
+        if (m_endDeadline)
+            worker->Flush(*m_endDeadline - std::chrono::milliseconds(kLetGoMs));
         m_workers.push_back(std::move(worker));
     }
 }

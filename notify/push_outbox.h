@@ -18,10 +18,13 @@
 
 #include <QTime>
 
+#include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace xy::notify {
@@ -48,8 +51,11 @@ public:
     static constexpr qint64 kFoldMs = 10 * 60 * 1000;
     static constexpr qint64 kRetryLimitMs = 10 * 60 * 1000;
     static constexpr qint64 kFirstRetryMs = 5000;
-    // What is still queued when the outbox ends may take this long (real time) to go out.
+    // Ending takes at most this long (real time), however many channels and outboxes end
+    // together: what is queued goes out until a second before, then the transfers still running
+    // are abandoned, all at once, and let go within that second.
     static constexpr int kFlushMs = 5000;
+    static constexpr int kLetGoMs = 1000;
 
     struct Options {
         PushClock clock;
@@ -58,7 +64,8 @@ public:
     };
 
     explicit PushOutbox(Options options);
-    // Sends what is queued for up to kFlushMs, then gives up on the rest.
+    // Sends what is queued for up to kFlushMs (from BeginEnd, when that came first), then gives
+    // up on the rest.
     ~PushOutbox();
     PushOutbox(const PushOutbox&) = delete;
     PushOutbox& operator=(const PushOutbox&) = delete;
@@ -69,6 +76,14 @@ public:
     void Post(const PushMessage& message);
     bool HasChannels() const;
 
+    // Starts the end without waiting: what is queued goes out until deadline (real time, less
+    // kLetGoMs); what is posted meanwhile too. The destructor then waits for the rest of it.
+    void BeginEnd(std::chrono::steady_clock::time_point deadline);
+    // Ends several outboxes within one deadline, kFlushMs from now (or the earlier one given to
+    // BeginEnd); afterwards they send nothing.
+    static void EndTogether(std::span<PushOutbox* const> outboxes);
+    static void EndTogether(std::initializer_list<PushOutbox*> outboxes);
+
     // The combined message of what quiet hours held (public for the tests).
     static PushMessage Combined(const std::vector<PushMessage>& held);
 
@@ -78,6 +93,7 @@ private:
     OutboxRules m_rules;
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<Worker>> m_workers;
+    std::optional<std::chrono::steady_clock::time_point> m_endDeadline;
 };
 
 } // namespace xy::notify

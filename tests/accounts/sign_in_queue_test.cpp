@@ -2,8 +2,10 @@
 // program whose sign-in the test finishes, the next process starts only once the one before it
 // has reported a phase past signing-in, has ended, or has had its time.
 
+#include "accounts/client_ended_news.h"
 #include "accounts_fixture.h"
 #include "fake_channel.h"
+#include "notify/push_outbox.h"
 #include "tests/support/push_receiver.h"
 
 #include <QJsonDocument>
@@ -162,6 +164,26 @@ TEST_F(SignInQueueTest, AClientThatEndsByItselfIsToldThroughItsFoldersPushChanne
     ASSERT_TRUE(WaitForState(asked, u"已结束（退出码 1）"_s));
     QTest::qWait(300);
     EXPECT_EQ(receiver.Requests().size(), 1);
+}
+
+// Several clients ended by themselves while their folders' service hangs: closing the accounts
+// window waits for all their messages within one deadline, not one folder after another.
+TEST_F(SignInQueueTest, TheMessagesOfEveryFolderEndWithinOneDeadline) {
+    xy::test::PushReceiver stalled;
+    stalled.SetStalled(true);
+    constexpr int kFolders = 3;
+    auto news = std::make_unique<accounts::ClientEndedNews>();
+    for (int i = 0; i < kFolders; ++i) {
+        const QString folder = Folder(u"ended-%1"_s.arg(i));
+        WriteFile(QDir(folder).filePath(u"options.ini"_s),
+                  u"[push]\nwebhook_url = %1/hook\n"_s.arg(stalled.Base()).toUtf8());
+        news->Tell(folder, 5, false);
+    }
+    ASSERT_TRUE(stalled.WaitForRequests(kFolders, std::chrono::seconds(10)));
+    QElapsedTimer ending;
+    ending.start();
+    news.reset();
+    EXPECT_LE(ending.elapsed(), notify::PushOutbox::kFlushMs + 1000);
 }
 
 } // namespace

@@ -187,6 +187,29 @@ TEST_F(OutboxTest, AStalledServiceHoldsUpOnlyItself) {
               std::chrono::milliseconds(PushOutbox::kFlushMs) + 2s);
 }
 
+// Several stalled services: the end waits for them all within the one deadline, not one after
+// another.
+TEST_F(OutboxTest, SeveralStalledChannelsEndWithinOneDeadline) {
+    constexpr int kChannels = 6;
+    PushReceiver stalled;
+    stalled.SetStalled(true);
+    notify::OutboxRules rules;
+    rules.network.timeoutMs = 60000;
+    std::vector<notify::PushChannel> channels;
+    for (int i = 0; i < kChannels; ++i) {
+        notify::PushChannel channel = ChannelAt(stalled, ServiceKind::Webhook, "/hook");
+        channel.id = QStringLiteral("slow%1").arg(i);
+        channels.push_back(channel);
+    }
+    auto outbox = MakeOutbox(kNoon, channels, rules);
+    outbox->Post(SampleMessage());
+    ASSERT_TRUE(stalled.WaitForRequests(kChannels, 5s));
+    const auto ending = std::chrono::steady_clock::now();
+    outbox.reset();
+    EXPECT_LE(std::chrono::steady_clock::now() - ending,
+              std::chrono::milliseconds(PushOutbox::kFlushMs) + 1s);
+}
+
 TEST_F(OutboxTest, EachChannelGetsOnlyTheEventsItChose) {
     PushReceiver all;
     PushReceiver digestOnly;
