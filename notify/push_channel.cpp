@@ -1,6 +1,8 @@
 #include "push_channel.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace xy::notify {
 
@@ -207,6 +209,37 @@ QString PushChannel::Missing() const {
         return QStringLiteral("没有填写 %1").arg(QString::fromUtf8(preset.keyLabel));
     if (*preset.toLabel != '\0' && to.trimmed().isEmpty())
         return QStringLiteral("没有填写 %1").arg(QString::fromUtf8(preset.toLabel));
+    return {};
+}
+
+bool HasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+}
+
+QString ControlCharacterProblem(const QString& label) {
+    return QStringLiteral("“%1”里有换行或其他控制字符，不能发送，请重新填写").arg(label);
+}
+
+QString PushChannel::Unsafe() const {
+    const ServicePreset& preset = PresetOf(kind);
+    const auto labelOr = [](const char* label, const char* fallback) {
+        return QString::fromUtf8(*label != '\0' ? label : fallback);
+    };
+    const std::pair<const QString&, QString> fields[] = {
+        {address,
+         kind == ServiceKind::Email ? QStringLiteral("邮件服务器") : QStringLiteral("地址")},
+        {to, labelOr(preset.toLabel, "接收者")},
+        {user, QStringLiteral("用户名")},
+        {key, labelOr(preset.keyLabel, "密钥")},
+        {sign, QStringLiteral("签名密钥")},
+    };
+    for (const auto& [value, label] : fields)
+        if (HasControlCharacter(value))
+            return ControlCharacterProblem(label);
     return {};
 }
 

@@ -57,6 +57,11 @@ struct ServicePreset {
     bool keyOptional = false;
 };
 
+// Whether text holds a line break or another control character.
+bool HasControlCharacter(const QString& text);
+// The sentence for the player about the field called label.
+QString ControlCharacterProblem(const QString& label);
+
 std::span<const ServicePreset> ServicePresets();
 const ServicePreset& PresetOf(ServiceKind kind);
 // Null for an unknown id.
@@ -85,6 +90,10 @@ struct PushChannel {
     QString Address() const;
     // What is missing to send, for the player; empty when it can send.
     QString Missing() const;
+    // What cannot be sent safely, for the player; empty when nothing. A value with a line break
+    // or another control character would end a header or an SMTP command early and start one
+    // of its own, so none of the fields may hold one.
+    QString Unsafe() const;
     // The secrets this channel holds, for masking them wherever an answer is shown.
     QStringList Secrets() const;
 };

@@ -148,6 +148,12 @@ DeliveryResult Deliver(const PushChannel& channel, const PushMessage& message,
                        qint64 nowMs) {
     if (const QString missing = channel.Missing(); !missing.isEmpty())
         return {false, false, missing};
+    if (const QString unsafe = channel.Unsafe(); !unsafe.isEmpty())
+        return {false, false, unsafe};
+    if (HasControlCharacter(network.proxy))
+        return {false, false, ControlCharacterProblem(QStringLiteral("代理"))};
+    if (HasControlCharacter(network.caFile))
+        return {false, false, ControlCharacterProblem(QStringLiteral("证书文件"))};
     if (channel.kind == ServiceKind::Email) {
         MailRequest mail;
         mail.server = channel.Address();

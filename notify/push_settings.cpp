@@ -119,6 +119,10 @@ PushSettings ReadPushSettings(const PlayOptionsFile& options, const QMap<QString
         channel.sign = secretOf(channel.id, QStringLiteral("sign"));
         settings.channels.push_back(channel);
     }
+    // Kept, so the page shows what to mend; Deliver refuses to send them.
+    for (const PushChannel& channel : settings.channels)
+        if (const QString unsafe = channel.Unsafe(); !unsafe.isEmpty() && problems != nullptr)
+            problems->append(QStringLiteral("推送渠道 %1：%2").arg(channel.id, unsafe));
 
     const QString levelUp = value(kPush, QStringLiteral("level_up")).toLower();
     if (const std::optional<bool> on = ParseBool(levelUp))
@@ -143,6 +147,14 @@ PushSettings ReadPushSettings(const PlayOptionsFile& options, const QMap<QString
     }
     settings.proxy = value(kPush, QStringLiteral("proxy"));
     settings.caFile = value(kPush, QStringLiteral("ca_file"));
+    if (problems != nullptr) {
+        if (HasControlCharacter(settings.proxy))
+            problems->append(QStringLiteral("选项 [push] proxy：") +
+                             ControlCharacterProblem(QStringLiteral("代理")));
+        if (HasControlCharacter(settings.caFile))
+            problems->append(QStringLiteral("选项 [push] ca_file：") +
+                             ControlCharacterProblem(QStringLiteral("证书文件")));
+    }
     return settings;
 }
 
