@@ -1,8 +1,8 @@
 #pragma once
 
-// The transfers of the push channels through libcurl, on the calling thread: an HTTP POST and an
-// e-mail over SMTP with TLS. Certificates are always verified; a fresh handle each time, without
-// the game's cookies.
+// The transfers of the push channels, on the calling thread, through the one libcurl transfer of
+// web/: an HTTP POST and an e-mail over SMTP with TLS. Certificates are always verified; a fresh
+// handle each time, without the game's cookies; redirects are not followed.
 
 #include <QByteArray>
 #include <QList>
@@ -23,8 +23,12 @@ struct TransferAnswer {
     bool transferred = false; // an answer came (for e-mail: the server took the mail)
     long status = 0;          // HTTP status, or the SMTP reply code
     QByteArray body;
-    QString error; // curl's own words when the transfer failed
+    QString reason; // when the transfer failed: why, for the player
+    QString error;  // and curl's own words (English), for the details
 };
+
+// The sentence for the player about a transfer that failed with curl's code.
+QString FailureReason(int curlCode);
 
 TransferAnswer PostHttp(const QString& url, const QList<QByteArray>& headers,
                         const QByteArray& body, const NetworkSettings& network,
