@@ -13,7 +13,8 @@ namespace xy::notify {
 
 namespace {
 
-constexpr qsizetype kShownAnswerChars = 300;
+// Of the service's answer the player reads its beginning.
+constexpr qsizetype kShownAnswerChars = 200;
 
 QString Masked(QString text, const PushChannel& channel) {
     for (const QString& secret : channel.Secrets()) {
@@ -26,14 +27,29 @@ QString Masked(QString text, const PushChannel& channel) {
     return text;
 }
 
-QString ServiceText(const QByteArray& body, const char* field) {
-    const QJsonObject object = QJsonDocument::fromJson(body).object();
-    if (field != nullptr) {
-        const QJsonValue value = object.value(QLatin1StringView(field));
-        if (value.isString())
-            return value.toString();
-    }
-    return QString::fromUtf8(body).simplified().left(kShownAnswerChars);
+// The service's own words for what went wrong, when its answer names them in field.
+QString ServiceWords(const QByteArray& body, const char* field) {
+    if (field == nullptr)
+        return {};
+    const QJsonValue value = QJsonDocument::fromJson(body).object().value(QLatin1StringView(field));
+    return value.isString() ? value.toString().simplified() : QString();
+}
+
+// "HTTP 200：" and the beginning of the answer. Masked before it is cut, so that no part of a
+// secret is left at the cut.
+QString AnswerPart(const TransferAnswer& answer, const PushChannel& channel) {
+    const QString text =
+        Masked(QString::fromUtf8(answer.body).simplified(), channel).left(kShownAnswerChars);
+    const QString status = QStringLiteral("HTTP %1").arg(answer.status);
+    return text.isEmpty() ? status : status + u'：' + text;
+}
+
+// A sentence for the player, then what came back.
+QString Summary(const QString& sentence, const QString& words, const QString& answerPart) {
+    QString summary = sentence;
+    if (!words.isEmpty())
+        summary += u'：' + words;
+    return summary + u'。' + answerPart;
 }
 
 QStringList Receivers(const PushChannel& channel) {
@@ -66,30 +82,29 @@ QByteArray Wrapped(const QByteArray& base64) {
 DeliveryResult JudgeAnswer(const PushChannel& channel, const TransferAnswer& answer) {
     DeliveryResult result;
     const ServicePreset& preset = PresetOf(channel.kind);
+    const bool mail = channel.kind == ServiceKind::Email;
     if (!answer.transferred) {
         result.worthRetrying = true;
-        QString why = answer.error;
-        if (channel.kind == ServiceKind::Email && answer.status >= 500 && answer.status < 600) {
-            // A refused password or receiver does not change by trying again.
-            result.worthRetrying = false;
-            why = QStringLiteral("服务器拒绝（%1）：%2").arg(answer.status).arg(answer.error);
-        }
-        result.summary = Masked(QStringLiteral("发送失败：%1").arg(why), channel);
+        QString why = answer.reason.isEmpty() ? QStringLiteral("发送没有完成") : answer.reason;
+        if (mail && answer.status >= 500 && answer.status < 600)
+            result.worthRetrying = false; // a refused password or receiver stays refused
+        if (mail && answer.status > 0)
+            why += QStringLiteral("。SMTP %1").arg(answer.status);
+        if (!answer.error.isEmpty())
+            why += QStringLiteral("（%1）").arg(answer.error);
+        result.summary = Masked(QStringLiteral("发送失败：") + why, channel);
         return result;
     }
-    if (channel.kind == ServiceKind::Email) {
+    if (mail) {
         result.delivered = true;
-        result.summary = QStringLiteral("已送达");
+        result.summary = QStringLiteral("已送达：邮件服务器已收下。SMTP %1").arg(answer.status);
         return result;
     }
-    const QString serviceText = ServiceText(answer.body, preset.answer.messageField);
+    const QString words = Masked(ServiceWords(answer.body, preset.answer.messageField), channel);
+    const QString answerPart = AnswerPart(answer, channel);
     if (answer.status < 200 || answer.status >= 300) {
         result.worthRetrying = answer.status >= 500 || answer.status == 408 || answer.status == 429;
-        result.summary =
-            Masked(serviceText.isEmpty()
-                       ? QStringLiteral("HTTP %1").arg(answer.status)
-                       : QStringLiteral("HTTP %1：%2").arg(answer.status).arg(serviceText),
-                   channel);
+        result.summary = Summary(QStringLiteral("推送服务没有收下这条消息"), words, answerPart);
         return result;
     }
     if (preset.answer.field != nullptr) {
@@ -104,14 +119,14 @@ DeliveryResult JudgeAnswer(const PushChannel& channel, const TransferAnswer& ans
                                  : value.isBool()    ? (value.toBool() ? u"true"_qs : u"false"_qs)
                                                      : value.toString();
             result.summary =
-                Masked(QStringLiteral("服务拒绝（%1 %2）：%3")
-                           .arg(QString::fromLatin1(preset.answer.field), code, serviceText),
-                       channel);
+                Summary(QStringLiteral("推送服务拒绝了这条消息（%1 %2）")
+                            .arg(QString::fromLatin1(preset.answer.field), Masked(code, channel)),
+                        words, answerPart);
             return result;
         }
     }
     result.delivered = true;
-    result.summary = QStringLiteral("已送达");
+    result.summary = QStringLiteral("已送达。") + answerPart;
     return result;
 }
 

@@ -16,7 +16,9 @@ struct DeliveryResult {
     // Whether trying again later may help (the network, a 5xx, a busy service); a refused key
     // stays refused.
     bool worthRetrying = false;
-    // "已送达", or the HTTP status or error with the service's own text. Never holds a secret.
+    // A sentence for the player first ("已送达", "推送服务没有收下这条消息：…"), then the HTTP
+    // status and the first 200 characters of the answer, or for a failed transfer curl's own
+    // words in brackets. Never holds a secret.
     QString summary;
 };
 

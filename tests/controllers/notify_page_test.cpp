@@ -81,7 +81,8 @@ TEST_F(NotifyPageTest, AnAddedChannelIsTestedAndShowsTheServicesAnswer) {
     ASSERT_EQ(page->ChannelList()->count(), 1);
     QTest::keyClicks(page->AddressBox(), receiver.Base() + u"/hook"_s);
     QTest::mouseClick(page->TestButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return page->AnswerLabel()->text() == u"已送达"; }, 10000))
+    ASSERT_TRUE(WaitFor(
+        [&] { return page->AnswerLabel()->text() == u"已送达。HTTP 200：{\"ok\":true}"; }, 10000))
         << page->AnswerLabel()->text().toStdString();
     ASSERT_EQ(receiver.Requests().size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(receiver.Requests()[0].body).object()["event"].toString(),
@@ -89,7 +90,12 @@ TEST_F(NotifyPageTest, AnAddedChannelIsTestedAndShowsTheServicesAnswer) {
 
     receiver.SetAnswer({500, R"({"error":"maintenance"})"});
     QTest::mouseClick(page->TestButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return page->AnswerLabel()->text().startsWith(u"HTTP 500"); }, 10000))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return page->AnswerLabel()->text().startsWith(
+                u"推送服务没有收下这条消息。HTTP 500："_s);
+        },
+        10000))
         << page->AnswerLabel()->text().toStdString();
     EXPECT_TRUE(page->AnswerLabel()->text().contains(u"maintenance"));
 }

@@ -56,8 +56,10 @@ TEST(PushTestCommand, EveryChannelDeliveredExitsZero) {
     }
     const CommandRun run = PushTest(folder.path());
     EXPECT_EQ(run.exitCode, 0) << run.lines.join(u'\n').toStdString();
-    EXPECT_EQ(run.lines,
-              (QStringList{u"[webhook] Webhook：已送达"_s, u"[serverchan] Server酱：已送达"_s}));
+    EXPECT_EQ(
+        run.lines,
+        (QStringList{u"[webhook] Webhook：已送达。HTTP 200：{\"code\":0,\"message\":\"\"}"_s,
+                     u"[serverchan] Server酱：已送达。HTTP 200：{\"code\":0,\"message\":\"\"}"_s}));
     ASSERT_EQ(receiver.Requests().size(), 2);
     EXPECT_EQ(receiver.Requests()[1].target, "/SCTkey42.send");
 }
@@ -76,7 +78,10 @@ TEST(PushTestCommand, AServicesRefusalIsPrintedAndExitsOne) {
     }
     const CommandRun run = PushTest(folder.path());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.lines, QStringList{u"[dingtalk] 钉钉群机器人：HTTP 403：token is not exist"_s});
+    EXPECT_EQ(run.lines,
+              QStringList{u"[dingtalk] 钉钉群机器人：推送服务没有收下这条消息：token is not "
+                          u"exist。HTTP 403：{\"errcode\":300001,\"errmsg\":\"token is not "
+                          u"exist\"}"_s});
     EXPECT_FALSE(run.lines.join(u'\n').contains(u"wrongtoken"));
 }
 

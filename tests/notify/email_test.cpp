@@ -101,7 +101,7 @@ protected:
 TEST_F(EmailTest, AMailGoesOutAfterStartTlsAndTheLogin) {
     const notify::DeliveryResult result = Send(Mail(u"right-password"_qs));
     EXPECT_TRUE(result.delivered) << result.summary.toStdString();
-    EXPECT_EQ(result.summary, u"已送达");
+    EXPECT_EQ(result.summary, u"已送达：邮件服务器已收下。SMTP 250");
     const QByteArray mails = Mails();
     EXPECT_TRUE(mails.contains("MAIL FROM player@example.org"));
     EXPECT_TRUE(mails.contains("RCPT TO phone@example.net"));

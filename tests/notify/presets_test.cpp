@@ -173,7 +173,7 @@ TEST_P(PresetTest, TheServiceReceivesItsOwnRequest) {
     channel.to = c.to;
     const notify::DeliveryResult result = Send(channel);
     EXPECT_TRUE(result.delivered) << result.summary.toStdString();
-    EXPECT_EQ(result.summary, u"已送达");
+    EXPECT_EQ(result.summary, u"已送达。HTTP 200：%1"_qs.arg(QString::fromUtf8(c.answer.body)));
     const QList<ReceivedRequest> requests = receiver.Requests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].method, "POST");
@@ -240,23 +240,31 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"DingTalkSignature",
                     ServiceKind::DingTalk,
                     {200, R"({"errcode":310000,"errmsg":"sign not match"})"},
-                    u"服务拒绝（errcode 310000）：sign not match"_qs,
+                    u"推送服务拒绝了这条消息（errcode 310000）：sign not match。HTTP 200："
+                    u"{\"errcode\":310000,\"errmsg\":\"sign not match\"}"_qs,
                     false},
         RefusalCase{"TelegramToken",
                     ServiceKind::Telegram,
                     {401, R"({"ok":false,"error_code":401,"description":"Unauthorized"})"},
-                    u"HTTP 401：Unauthorized"_qs,
+                    u"推送服务没有收下这条消息：Unauthorized。HTTP 401："
+                    u"{\"ok\":false,\"error_code\":401,\"description\":\"Unauthorized\"}"_qs,
                     false},
-        RefusalCase{"WebhookDown", ServiceKind::Webhook, {500, "oops"}, u"HTTP 500：oops"_qs, true},
+        RefusalCase{"WebhookDown",
+                    ServiceKind::Webhook,
+                    {500, "oops"},
+                    u"推送服务没有收下这条消息。HTTP 500：oops"_qs,
+                    true},
         RefusalCase{"KeyEchoedBack",
                     ServiceKind::ServerChan,
                     {200, R"({"code":40001,"message":"bad key SCTsecretkey"})"},
-                    u"服务拒绝（code 40001）：bad key ******"_qs,
+                    u"推送服务拒绝了这条消息（code 40001）：bad key ******。HTTP 200："
+                    u"{\"code\":40001,\"message\":\"bad key ******\"}"_qs,
                     false},
         RefusalCase{"PushPlusToken",
                     ServiceKind::PushPlus,
                     {200, R"({"code":903,"msg":"无效的用户令牌"})"},
-                    u"服务拒绝（code 903）：无效的用户令牌"_qs,
+                    u"推送服务拒绝了这条消息（code 903）：无效的用户令牌。HTTP 200："
+                    u"{\"code\":903,\"msg\":\"无效的用户令牌\"}"_qs,
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -273,6 +281,32 @@ TEST(PresetRefusal, NobodyListeningIsAFailureWorthRetrying) {
     EXPECT_FALSE(result.delivered);
     EXPECT_TRUE(result.worthRetrying);
     EXPECT_TRUE(result.summary.startsWith(u"发送失败：")) << result.summary.toStdString();
+}
+
+// What 测试 shows: a sentence in Chinese first, then curl's own words only as the details.
+TEST(PresetRefusal, AFailedConnectionIsSaidInChineseFirst) {
+    quint16 closedPort = 0;
+    {
+        PushReceiver receiver;
+        closedPort = receiver.Port();
+    }
+    notify::PushChannel channel;
+    channel.kind = ServiceKind::Webhook;
+    channel.address = QStringLiteral("http://127.0.0.1:%1/hook").arg(closedPort);
+    const QString summary = Send(channel).summary;
+    EXPECT_TRUE(summary.startsWith(u"发送失败：连不上推送服务的服务器，请检查地址、端口和网络（"))
+        << summary.toStdString();
+}
+
+// The answer's first 200 characters, masked before the cut so that no piece of a key is left.
+TEST(PresetAnswer, TheFirst200CharactersOfTheAnswerAreShownMasked) {
+    PushReceiver receiver;
+    const QByteArray answer = QByteArray(190, 'a') + "SCTsecretkey" + QByteArray(300, 'b');
+    receiver.SetAnswer({200, answer});
+    notify::PushChannel channel = ChannelAt(receiver, ServiceKind::Webhook, u"/hook"_qs);
+    channel.key = QStringLiteral("SCTsecretkey");
+    const QString shown = QString(190, u'a') + u"******"_qs + QString(4, u'b');
+    EXPECT_EQ(Send(channel).summary, u"已送达。HTTP 200："_qs + shown);
 }
 
 TEST(PresetRefusal, AChannelWithoutItsKeyIsNotSent) {
