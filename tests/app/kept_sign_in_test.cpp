@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include "tests/support/file_mode.h"
+#include "tests/support/news_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,24 +39,9 @@
 using namespace xy;
 
 using test::ModeOf;
+using test::NewsRecorder;
 
 namespace {
-
-class NewsRecorder : public PlayerNewsSink {
-public:
-    void Tell(const PlayerNews& news) override {
-        std::lock_guard lock(m_mutex);
-        m_events << news.event;
-    }
-    QStringList Events() const {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_events;
-};
 
 QByteArray Read(const QString& path) {
     QFile file(path);

@@ -10,6 +10,7 @@
 #include "battle_fixture.h"
 #include "sim/packets.h"
 #include "sim/web_site.h"
+#include "tests/support/news_recorder.h"
 #include "web/cookie_store.h"
 
 #include <gtest/gtest.h>
@@ -267,23 +268,6 @@ TEST_F(Reconnection, AnExpiredWebSessionWaitsForTheSignInNotForAClickThenLogsInA
     for (const std::string& call : shell.calls) // the title of the new login, nothing modal
         EXPECT_TRUE(call.rfind("message", 0) != 0 && call.rfind("end", 0) != 0) << call;
 }
-
-// What a player away from the machine is told.
-class NewsRecorder : public PlayerNewsSink {
-public:
-    void Tell(const PlayerNews& news) override {
-        std::lock_guard lock(m_mutex);
-        m_told.push_back(news);
-    }
-    std::vector<PlayerNews> Told() const {
-        std::lock_guard lock(m_mutex);
-        return m_told;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<PlayerNews> m_told;
-};
 
 // The game closes during play: the zone login answers without a key while the login page still
 // lets the session through. The wait grows as after a loss, one web login each, the loop is not

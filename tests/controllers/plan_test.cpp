@@ -14,6 +14,7 @@
 #include "models/profile_model.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
+#include "tests/support/news_recorder.h"
 #include "ui/controls/item_list.h"
 #include "ui/fast_levelling_window.h"
 #include "ui/main_window.h"
@@ -44,27 +45,7 @@ constexpr std::uint32_t kChangeScene = 0x00030004;
 constexpr std::uint32_t kCycleStart = 0x00030025;
 constexpr int kWait = 30000;
 
-class RecordingNews : public PlayerNewsSink {
-public:
-    void Tell(const PlayerNews& news) override {
-        std::lock_guard lock(m_mutex);
-        m_told.push_back(news);
-    }
-    std::vector<PlayerNews> Told() const {
-        std::lock_guard lock(m_mutex);
-        return m_told;
-    }
-    int Count(const QString& event) const {
-        int count = 0;
-        for (const PlayerNews& news : Told())
-            count += news.event == event ? 1 : 0;
-        return count;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<PlayerNews> m_told;
-};
+using RecordingNews = test::NewsRecorder;
 
 QDateTime At(const char* text) {
     return QDateTime::fromString(QString::fromLatin1(text), u"yyyy-MM-dd HH:mm:ss"_s);
