@@ -23,7 +23,7 @@
 #include "session/zone_client.h"
 #include "sim/pause_rule.h"
 #include "tests/sim/sim_test_support.h"
-#include "tests/support/push_receiver.h"
+#include "tests/support/loopback_http_server.h"
 #include "util/delay.h"
 #include "util/gbk.h"
 #include "util/heap_trim.h"
@@ -225,9 +225,9 @@ int Real(int battles, bool pushTrouble) {
     if (!client.Start())
         return 1;
     // Two services in trouble, and news at every battle's end for both.
-    test::PushReceiver stalled;
+    test::LoopbackHttpServer stalled;
     stalled.SetStalled(true);
-    test::PushReceiver failing;
+    test::LoopbackHttpServer failing;
     failing.SetAnswer({500, "down"});
     notify::PushOutbox outbox({});
     notify::PushNewsSink news(outbox, QStringLiteral("figures"), {});

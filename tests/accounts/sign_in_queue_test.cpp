@@ -6,7 +6,7 @@
 #include "accounts_fixture.h"
 #include "fake_channel.h"
 #include "notify/push_outbox.h"
-#include "tests/support/push_receiver.h"
+#include "tests/support/loopback_http_server.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -138,7 +138,7 @@ namespace {
 
 // client-ended goes out through the push channels of the client's own folder.
 TEST_F(SignInQueueTest, AClientThatEndsByItselfIsToldThroughItsFoldersPushChannels) {
-    xy::test::PushReceiver receiver;
+    xy::test::LoopbackHttpServer receiver;
     const QString alone = Folder(u"alone"_s);
     const QString asked = Folder(u"asked"_s);
     for (const QString& folder : {alone, asked})
@@ -169,7 +169,7 @@ TEST_F(SignInQueueTest, AClientThatEndsByItselfIsToldThroughItsFoldersPushChanne
 // Several clients ended by themselves while their folders' service hangs: closing the accounts
 // window waits for all their messages within one deadline, not one folder after another.
 TEST_F(SignInQueueTest, TheMessagesOfEveryFolderEndWithinOneDeadline) {
-    xy::test::PushReceiver stalled;
+    xy::test::LoopbackHttpServer stalled;
     stalled.SetStalled(true);
     constexpr int kFolders = 3;
     auto news = std::make_unique<accounts::ClientEndedNews>();

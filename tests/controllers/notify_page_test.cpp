@@ -70,7 +70,7 @@ protected:
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<controllers::PushController> push;
     std::unique_ptr<controllers::UnattendedPlayController> play;
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
 };
 
 TEST_F(NotifyPageTest, AnAddedChannelIsTestedAndShowsTheServicesAnswer) {
@@ -82,7 +82,7 @@ TEST_F(NotifyPageTest, AnAddedChannelIsTestedAndShowsTheServicesAnswer) {
     QTest::keyClicks(page->AddressBox(), receiver.Base() + u"/hook"_s);
     QTest::mouseClick(page->TestButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor(
-        [&] { return page->AnswerLabel()->text() == u"已送达。HTTP 200：{\"ok\":true}"; }, 10000))
+        [&] { return page->AnswerLabel()->text() == u"已送达。HTTP 200：ok"; }, 10000))
         << page->AnswerLabel()->text().toStdString();
     ASSERT_EQ(receiver.Requests().size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(receiver.Requests()[0].body).object()["event"].toString(),
@@ -175,7 +175,7 @@ protected:
         return texts;
     }
 
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     QTemporaryDir folder;
     RunContext ctx;
     StatusLog log;

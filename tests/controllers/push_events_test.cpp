@@ -100,7 +100,7 @@ protected:
         return WaitFor([&] { return receiver.Requests().size() >= count; }, timeoutMs);
     }
 
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     QTemporaryDir folder;
     WildBattleModel model;
     std::unique_ptr<controllers::PushController> push;
@@ -217,7 +217,7 @@ TEST_F(PushOnSimulator, TheDigestComesAtItsTimeWithTheDaysFigures) {
 }
 
 TEST_F(PushOnSimulator, AStalledAndAFailingServiceMoveNoBattleMessage) {
-    PushReceiver stalled;
+    LoopbackHttpServer stalled;
     stalled.SetStalled(true);
     receiver.SetAnswer({500, "down"});
     Start(u"[stop]\nbattles = 3\n[push.slow]\nservice = webhook\naddress = %1/hook\n"_s.arg(

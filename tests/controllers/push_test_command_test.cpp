@@ -43,7 +43,7 @@ void WriteOptions(const QTemporaryDir& folder, const QString& text) {
 }
 
 TEST(PushTestCommand, EveryChannelDeliveredExitsZero) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     receiver.SetAnswer({200, R"({"code":0,"message":""})"});
     QTemporaryDir folder;
     WriteOptions(folder, u"[push]\nwebhook_url = %1/hook\n[push.serverchan]\nservice = serverchan\n"
@@ -65,7 +65,7 @@ TEST(PushTestCommand, EveryChannelDeliveredExitsZero) {
 }
 
 TEST(PushTestCommand, AServicesRefusalIsPrintedAndExitsOne) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     receiver.SetAnswer({403, R"({"errcode":300001,"errmsg":"token is not exist"})"});
     QTemporaryDir folder;
     WriteOptions(folder,

@@ -24,7 +24,7 @@ class ControlCharacterTest : public ::testing::TestWithParam<ControlCase> {};
 
 TEST_P(ControlCharacterTest, IsRefusedWhenReadAndWhenTested) {
     const ControlCase& c = GetParam();
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     const PlayOptionsFile file = PlayOptionsFile::Parse(c.options.arg(receiver.Base()));
     QStringList problems;
     const notify::PushSettings settings = notify::ReadPushSettings(file, c.secrets, &problems);

@@ -53,7 +53,7 @@ protected:
 const QDateTime kNoon(QDate(2027, 1, 3), QTime(12, 0));
 
 TEST_F(OutboxTest, RepeatsWithinTenMinutesAreFoldedIntoOneMessage) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     auto outbox = MakeOutbox(kNoon, {ChannelAt(receiver, ServiceKind::Webhook, "/hook")});
     for (int i = 0; i < 3; ++i)
         outbox->Post(SampleMessage());
@@ -77,7 +77,7 @@ TEST_F(OutboxTest, RepeatsWithinTenMinutesAreFoldedIntoOneMessage) {
 // The channel is still busy with a stalled service when the ten minutes of a fold are over and
 // the same news comes again: the counted repeats still go out, before the new one.
 TEST_F(OutboxTest, AFoldedRepeatIsKeptWhileItsChannelIsBusy) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     receiver.SetStalled(true);
     notify::OutboxRules rules;
     rules.network.timeoutMs = 2000; // real time: the channel is busy this long
@@ -101,7 +101,7 @@ TEST_F(OutboxTest, AFoldedRepeatIsKeptWhileItsChannelIsBusy) {
 }
 
 TEST_F(OutboxTest, QuietHoursHoldMessagesAndSendThemAsOneAtTheirEnd) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     notify::OutboxRules rules;
     rules.quiet = {QTime(0, 0), QTime(7, 0)};
     // One minute of the game's clock before the end of the quiet hours.
@@ -127,7 +127,7 @@ TEST_F(OutboxTest, QuietHoursHoldMessagesAndSendThemAsOneAtTheirEnd) {
 }
 
 TEST_F(OutboxTest, AFailingServiceGetsTheMessageOnceItAnswersAgain) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     for (int i = 0; i < 3; ++i)
         receiver.QueueAnswer({500, "busy"});
     auto outbox = MakeOutbox(kNoon, {ChannelAt(receiver, ServiceKind::Webhook, "/hook")});
@@ -146,7 +146,7 @@ TEST_F(OutboxTest, AFailingServiceGetsTheMessageOnceItAnswersAgain) {
 }
 
 TEST_F(OutboxTest, AMessageStillRefusedAfterTenMinutesIsDroppedWithOneLine) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     receiver.SetAnswer({503, "down"});
     auto outbox = MakeOutbox(kNoon, {ChannelAt(receiver, ServiceKind::Webhook, "/hook")});
     outbox->Post(SampleMessage());
@@ -166,9 +166,9 @@ TEST_F(OutboxTest, AMessageStillRefusedAfterTenMinutesIsDroppedWithOneLine) {
 }
 
 TEST_F(OutboxTest, AStalledServiceHoldsUpOnlyItself) {
-    PushReceiver stalled;
+    LoopbackHttpServer stalled;
     stalled.SetStalled(true);
-    PushReceiver healthy;
+    LoopbackHttpServer healthy;
     notify::OutboxRules rules;
     rules.network.timeoutMs = 60000;
     notify::PushChannel slow = ChannelAt(stalled, ServiceKind::Webhook, "/hook");
@@ -191,7 +191,7 @@ TEST_F(OutboxTest, AStalledServiceHoldsUpOnlyItself) {
 // another.
 TEST_F(OutboxTest, SeveralStalledChannelsEndWithinOneDeadline) {
     constexpr int kChannels = 6;
-    PushReceiver stalled;
+    LoopbackHttpServer stalled;
     stalled.SetStalled(true);
     notify::OutboxRules rules;
     rules.network.timeoutMs = 60000;
@@ -211,8 +211,8 @@ TEST_F(OutboxTest, SeveralStalledChannelsEndWithinOneDeadline) {
 }
 
 TEST_F(OutboxTest, EachChannelGetsOnlyTheEventsItChose) {
-    PushReceiver all;
-    PushReceiver digestOnly;
+    LoopbackHttpServer all;
+    LoopbackHttpServer digestOnly;
     notify::PushChannel digest = ChannelAt(digestOnly, ServiceKind::Webhook, "/hook");
     digest.id = u"digest"_qs;
     digest.events = notify::EventChoice::DigestOnly;
@@ -232,7 +232,7 @@ TEST_F(OutboxTest, EachChannelGetsOnlyTheEventsItChose) {
 }
 
 TEST_F(OutboxTest, WhatIsQueuedAtTheEndStillGoesOut) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     SetTimeScale(1.0);
     auto outbox = MakeOutbox(kNoon, {ChannelAt(receiver, ServiceKind::Webhook, "/hook")});
     outbox->Post(SampleMessage(u"login-refused"_qs, {}));
@@ -245,7 +245,7 @@ TEST_F(OutboxTest, AFoldedRepeatOfTheOnlyChannelStillGoesOutAtTheEnd) {
     // One channel, as most players have: the end must not find it idle before it has woken up
     // and moved its folded repeat into the queue. Several rounds, since that is a race.
     for (int round = 0; round < 10; ++round) {
-        PushReceiver receiver;
+        LoopbackHttpServer receiver;
         auto outbox = MakeOutbox(kNoon, {ChannelAt(receiver, ServiceKind::Webhook, "/hook")});
         outbox->Post(SampleMessage());
         outbox->Post(SampleMessage());
@@ -264,7 +264,7 @@ TEST_F(OutboxTest, RepeatsAndHeldMessagesStillGoOutAtTheEnd) {
     rules.quiet = {QTime(0, 0), QTime(7, 0)};
     // Several channels, so that the end finds some of them still asleep in their waits.
     constexpr int kChannels = 8;
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     std::vector<notify::PushChannel> channels;
     for (int i = 0; i < kChannels; ++i) {
         notify::PushChannel channel = ChannelAt(receiver, ServiceKind::Webhook, "/hook");

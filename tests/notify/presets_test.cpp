@@ -165,7 +165,7 @@ std::vector<PresetCase> Cases() {
 
 TEST_P(PresetTest, TheServiceReceivesItsOwnRequest) {
     const PresetCase& c = GetParam();
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     receiver.SetAnswer(c.answer);
     notify::PushChannel channel = ChannelAt(
         receiver, c.kind, c.kind == ServiceKind::Webhook ? QStringLiteral("/hook") : QString());
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Services, PresetTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PresetSigning, DingTalkSignsTheAddressWithTimestampAndSign) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     receiver.SetAnswer({200, R"({"errcode":0,"errmsg":"ok"})"});
     notify::PushChannel channel = ChannelAt(receiver, ServiceKind::DingTalk);
     channel.key = QStringLiteral("dt-token");
@@ -197,7 +197,7 @@ TEST(PresetSigning, DingTalkSignsTheAddressWithTimestampAndSign) {
 }
 
 TEST(PresetSigning, FeishuSignsTheBodyWithTimestampInSeconds) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     receiver.SetAnswer({200, R"({"code":0,"msg":"success"})"});
     notify::PushChannel channel = ChannelAt(receiver, ServiceKind::Feishu);
     channel.key = QStringLiteral("fs-hook");
@@ -222,7 +222,7 @@ class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, ThePlayerReadsTheStatusAndTheServicesOwnWords) {
     const RefusalCase& c = GetParam();
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     receiver.SetAnswer(c.answer);
     notify::PushChannel channel = ChannelAt(receiver, c.kind);
     channel.key = QStringLiteral("SCTsecretkey");
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PresetRefusal, NobodyListeningIsAFailureWorthRetrying) {
     quint16 closedPort = 0;
     {
-        PushReceiver receiver;
+        LoopbackHttpServer receiver;
         closedPort = receiver.Port();
     }
     notify::PushChannel channel;
@@ -287,7 +287,7 @@ TEST(PresetRefusal, NobodyListeningIsAFailureWorthRetrying) {
 TEST(PresetRefusal, AFailedConnectionIsSaidInChineseFirst) {
     quint16 closedPort = 0;
     {
-        PushReceiver receiver;
+        LoopbackHttpServer receiver;
         closedPort = receiver.Port();
     }
     notify::PushChannel channel;
@@ -300,7 +300,7 @@ TEST(PresetRefusal, AFailedConnectionIsSaidInChineseFirst) {
 
 // The answer's first 200 characters, masked before the cut so that no piece of a key is left.
 TEST(PresetAnswer, TheFirst200CharactersOfTheAnswerAreShownMasked) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     const QByteArray answer = QByteArray(190, 'a') + "SCTsecretkey" + QByteArray(300, 'b');
     receiver.SetAnswer({200, answer});
     notify::PushChannel channel = ChannelAt(receiver, ServiceKind::Webhook, u"/hook"_qs);
@@ -310,7 +310,7 @@ TEST(PresetAnswer, TheFirst200CharactersOfTheAnswerAreShownMasked) {
 }
 
 TEST(PresetRefusal, AChannelWithoutItsKeyIsNotSent) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     notify::PushChannel channel = ChannelAt(receiver, ServiceKind::Telegram);
     channel.key = QStringLiteral("1:A");
     const notify::DeliveryResult result = Send(channel);
@@ -326,7 +326,7 @@ namespace xy::test {
 namespace {
 
 TEST(PresetNetwork, TheProxySettingIsHonoured) {
-    PushReceiver proxy;
+    LoopbackHttpServer proxy;
     proxy.SetAnswer({200, "ok"});
     notify::PushChannel channel;
     channel.kind = notify::ServiceKind::Webhook;

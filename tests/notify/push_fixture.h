@@ -5,7 +5,7 @@
 
 #include "notify/push_channel.h"
 #include "notify/push_message.h"
-#include "tests/support/push_receiver.h"
+#include "tests/support/loopback_http_server.h"
 #include "util/delay.h"
 
 #include <QDateTime>
@@ -16,7 +16,7 @@
 
 namespace xy::test {
 
-inline notify::PushChannel ChannelAt(const PushReceiver& receiver, notify::ServiceKind kind,
+inline notify::PushChannel ChannelAt(const LoopbackHttpServer& receiver, notify::ServiceKind kind,
                                      const QString& path = {}) {
     notify::PushChannel channel;
     channel.id = QString::fromLatin1(notify::PresetOf(kind).id);
