@@ -268,7 +268,9 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PresetRefusal, NobodyListeningIsAFailureWorthRetrying) {
+// Nobody listening: a failure worth retrying, said in Chinese first, then curl's own words only
+// as the details.
+TEST(PresetRefusal, NobodyListeningIsAFailureWorthRetryingSaidInChinese) {
     quint16 closedPort = 0;
     {
         LoopbackHttpServer receiver;
@@ -280,22 +282,9 @@ TEST(PresetRefusal, NobodyListeningIsAFailureWorthRetrying) {
     const notify::DeliveryResult result = Send(channel);
     EXPECT_FALSE(result.delivered);
     EXPECT_TRUE(result.worthRetrying);
-    EXPECT_TRUE(result.summary.startsWith(u"发送失败：")) << result.summary.toStdString();
-}
-
-// What 测试 shows: a sentence in Chinese first, then curl's own words only as the details.
-TEST(PresetRefusal, AFailedConnectionIsSaidInChineseFirst) {
-    quint16 closedPort = 0;
-    {
-        LoopbackHttpServer receiver;
-        closedPort = receiver.Port();
-    }
-    notify::PushChannel channel;
-    channel.kind = ServiceKind::Webhook;
-    channel.address = QStringLiteral("http://127.0.0.1:%1/hook").arg(closedPort);
-    const QString summary = Send(channel).summary;
-    EXPECT_TRUE(summary.startsWith(u"发送失败：连不上推送服务的服务器，请检查地址、端口和网络（"))
-        << summary.toStdString();
+    EXPECT_TRUE(
+        result.summary.startsWith(u"发送失败：连不上推送服务的服务器，请检查地址、端口和网络（"))
+        << result.summary.toStdString();
 }
 
 // The answer's first 200 characters, masked before the cut so that no piece of a key is left.
