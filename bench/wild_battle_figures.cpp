@@ -18,8 +18,8 @@
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
 #include "net/packet_codec.h"
-#include "notify/push_news.h"
-#include "notify/push_outbox.h"
+#include "push/push_news.h"
+#include "push/push_outbox.h"
 #include "session/zone_client.h"
 #include "sim/pause_rule.h"
 #include "tests/sim/sim_test_support.h"
@@ -229,11 +229,11 @@ int Real(int battles, bool pushTrouble) {
     stalled.SetStalled(true);
     test::LoopbackHttpServer failing;
     failing.SetAnswer({500, "down"});
-    notify::PushOutbox outbox({});
-    notify::PushNewsSink news(outbox, QStringLiteral("figures"), {});
+    push::PushOutbox outbox({});
+    push::PushNewsSink news(outbox, QStringLiteral("figures"), {});
     QMetaObject::Connection told;
     if (pushTrouble) {
-        std::vector<notify::PushChannel> channels(2);
+        std::vector<push::PushChannel> channels(2);
         channels[0].id = QStringLiteral("stalled");
         channels[0].address = stalled.Base() + QStringLiteral("/hook");
         channels[1].id = QStringLiteral("failing");

@@ -5,7 +5,7 @@
 #include "accounts/client_ended_news.h"
 #include "accounts_fixture.h"
 #include "fake_channel.h"
-#include "notify/push_outbox.h"
+#include "push/push_outbox.h"
 #include "tests/support/loopback_http_server.h"
 
 #include <QJsonDocument>
@@ -183,7 +183,7 @@ TEST_F(SignInQueueTest, TheMessagesOfEveryFolderEndWithinOneDeadline) {
     QElapsedTimer ending;
     ending.start();
     news.reset();
-    EXPECT_LE(ending.elapsed(), notify::PushOutbox::kFlushMs + 1000);
+    EXPECT_LE(ending.elapsed(), push::PushOutbox::kFlushMs + 1000);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // xingye --push-test: one line per channel with what its service answered, no display, and the
 // exit code that says whether all of them took the message.
 
-#include "tests/notify/push_fixture.h"
+#include "tests/push/push_fixture.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,13 +1,13 @@
 #include "push_digest.h"
 
-#include "notify/push_news.h"
+#include "push/push_news.h"
 #include "stats/stats_reader.h"
 #include "util/delay.h"
 
 #include <QDir>
 #include <QJsonObject>
 
-namespace xy::notify {
+namespace xy::push {
 
 PushMessage DigestMessage(const stats::PeriodFigures& day, const QString& account,
                           const QString& folder, const QDateTime& time) {
@@ -73,4 +73,4 @@ void PushDigest::SendNow() {
                                 QDateTime::fromMSecsSinceEpoch(now)));
 }
 
-} // namespace xy::notify
+} // namespace xy::push

@@ -8,7 +8,7 @@
 #include <QJsonValue>
 #include <QString>
 
-namespace xy::notify {
+namespace xy::push {
 
 struct PushMessage {
     QString event;  // loop-stopped, sign-in-needed, login-refused, … test
@@ -28,4 +28,4 @@ QJsonObject MessageJson(const PushMessage& message);
 // Title and text in one piece, for services that take a single text.
 QString TitleAndText(const PushMessage& message);
 
-} // namespace xy::notify
+} // namespace xy::push

@@ -1,6 +1,6 @@
 #include "push_delivery.h"
 
-#include "notify/push_request.h"
+#include "push/push_request.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-namespace xy::notify {
+namespace xy::push {
 
 namespace {
 
@@ -184,4 +184,4 @@ DeliveryResult Deliver(const PushChannel& channel, const PushMessage& message,
                        PostHttp(request.url, request.headers, request.body, network, abandoned));
 }
 
-} // namespace xy::notify
+} // namespace xy::push

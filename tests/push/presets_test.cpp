@@ -1,8 +1,8 @@
 // Each service's request as the service receives it, on a local receiver; and what the player
 // reads when the service refuses.
 
-#include "notify/push_delivery.h"
-#include "notify/push_request.h"
+#include "push/push_delivery.h"
+#include "push/push_request.h"
 #include "push_fixture.h"
 
 #include <QJsonArray>
@@ -16,17 +16,17 @@
 namespace xy::test {
 namespace {
 
-using notify::ServiceKind;
+using push::ServiceKind;
 using namespace std::chrono_literals;
 
 QJsonObject JsonOf(const QByteArray& body) {
     return QJsonDocument::fromJson(body).object();
 }
 
-notify::DeliveryResult Send(const notify::PushChannel& channel,
-                            const notify::PushMessage& message = SampleMessage()) {
+push::DeliveryResult Send(const push::PushChannel& channel,
+                          const push::PushMessage& message = SampleMessage()) {
     const std::atomic<bool> never{false};
-    return notify::Deliver(channel, message, {}, never, 1700000000000);
+    return push::Deliver(channel, message, {}, never, 1700000000000);
 }
 
 struct PresetCase {
@@ -167,11 +167,11 @@ TEST_P(PresetTest, TheServiceReceivesItsOwnRequest) {
     const PresetCase& c = GetParam();
     LoopbackHttpServer receiver;
     receiver.SetAnswer(c.answer);
-    notify::PushChannel channel = ChannelAt(
+    push::PushChannel channel = ChannelAt(
         receiver, c.kind, c.kind == ServiceKind::Webhook ? QStringLiteral("/hook") : QString());
     channel.key = c.key;
     channel.to = c.to;
-    const notify::DeliveryResult result = Send(channel);
+    const push::DeliveryResult result = Send(channel);
     EXPECT_TRUE(result.delivered) << result.summary.toStdString();
     EXPECT_EQ(result.summary, u"已送达。HTTP 200：%1"_qs.arg(QString::fromUtf8(c.answer.body)));
     const QList<ReceivedRequest> requests = receiver.Requests();
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Services, PresetTest, ::testing::ValuesIn(Cases()),
 TEST(PresetSigning, DingTalkSignsTheAddressWithTimestampAndSign) {
     LoopbackHttpServer receiver;
     receiver.SetAnswer({200, R"({"errcode":0,"errmsg":"ok"})"});
-    notify::PushChannel channel = ChannelAt(receiver, ServiceKind::DingTalk);
+    push::PushChannel channel = ChannelAt(receiver, ServiceKind::DingTalk);
     channel.key = QStringLiteral("dt-token");
     channel.sign = QStringLiteral("secret");
     ASSERT_TRUE(Send(channel).delivered);
@@ -199,11 +199,11 @@ TEST(PresetSigning, DingTalkSignsTheAddressWithTimestampAndSign) {
 TEST(PresetSigning, FeishuSignsTheBodyWithTimestampInSeconds) {
     LoopbackHttpServer receiver;
     receiver.SetAnswer({200, R"({"code":0,"msg":"success"})"});
-    notify::PushChannel channel = ChannelAt(receiver, ServiceKind::Feishu);
+    push::PushChannel channel = ChannelAt(receiver, ServiceKind::Feishu);
     channel.key = QStringLiteral("fs-hook");
     channel.sign = QStringLiteral("demo");
     const std::atomic<bool> never{false};
-    ASSERT_TRUE(notify::Deliver(channel, SampleMessage(), {}, never, 1599360473000).delivered);
+    ASSERT_TRUE(push::Deliver(channel, SampleMessage(), {}, never, 1599360473000).delivered);
     const QJsonObject body = JsonOf(receiver.Requests().value(0).body);
     EXPECT_EQ(body["timestamp"].toString(), u"1599360473");
     EXPECT_EQ(body["sign"].toString(), u"l1N0gAcBjdwBvGm1xMjOF0XSyaLRpR7tuO5dHfhAYc8=");
@@ -224,10 +224,10 @@ TEST_P(RefusalTest, ThePlayerReadsTheStatusAndTheServicesOwnWords) {
     const RefusalCase& c = GetParam();
     LoopbackHttpServer receiver;
     receiver.SetAnswer(c.answer);
-    notify::PushChannel channel = ChannelAt(receiver, c.kind);
+    push::PushChannel channel = ChannelAt(receiver, c.kind);
     channel.key = QStringLiteral("SCTsecretkey");
     channel.to = QStringLiteral("42");
-    const notify::DeliveryResult result = Send(channel);
+    const push::DeliveryResult result = Send(channel);
     EXPECT_FALSE(result.delivered);
     EXPECT_EQ(result.summary, c.expected);
     EXPECT_EQ(result.worthRetrying, c.worthRetrying);
@@ -276,10 +276,10 @@ TEST(PresetRefusal, NobodyListeningIsAFailureWorthRetryingSaidInChinese) {
         LoopbackHttpServer receiver;
         closedPort = receiver.Port();
     }
-    notify::PushChannel channel;
+    push::PushChannel channel;
     channel.kind = ServiceKind::Webhook;
     channel.address = QStringLiteral("http://127.0.0.1:%1/hook").arg(closedPort);
-    const notify::DeliveryResult result = Send(channel);
+    const push::DeliveryResult result = Send(channel);
     EXPECT_FALSE(result.delivered);
     EXPECT_TRUE(result.worthRetrying);
     EXPECT_TRUE(
@@ -292,7 +292,7 @@ TEST(PresetAnswer, TheFirst200CharactersOfTheAnswerAreShownMasked) {
     LoopbackHttpServer receiver;
     const QByteArray answer = QByteArray(190, 'a') + "SCTsecretkey" + QByteArray(300, 'b');
     receiver.SetAnswer({200, answer});
-    notify::PushChannel channel = ChannelAt(receiver, ServiceKind::Webhook, u"/hook"_qs);
+    push::PushChannel channel = ChannelAt(receiver, ServiceKind::Webhook, u"/hook"_qs);
     channel.key = QStringLiteral("SCTsecretkey");
     const QString shown = QString(190, u'a') + u"******"_qs + QString(4, u'b');
     EXPECT_EQ(Send(channel).summary, u"已送达。HTTP 200："_qs + shown);
@@ -300,9 +300,9 @@ TEST(PresetAnswer, TheFirst200CharactersOfTheAnswerAreShownMasked) {
 
 TEST(PresetRefusal, AChannelWithoutItsKeyIsNotSent) {
     LoopbackHttpServer receiver;
-    notify::PushChannel channel = ChannelAt(receiver, ServiceKind::Telegram);
+    push::PushChannel channel = ChannelAt(receiver, ServiceKind::Telegram);
     channel.key = QStringLiteral("1:A");
-    const notify::DeliveryResult result = Send(channel);
+    const push::DeliveryResult result = Send(channel);
     EXPECT_FALSE(result.delivered);
     EXPECT_EQ(result.summary, u"没有填写 Chat ID");
     EXPECT_TRUE(receiver.Requests().isEmpty());
@@ -317,14 +317,13 @@ namespace {
 TEST(PresetNetwork, TheProxySettingIsHonoured) {
     LoopbackHttpServer proxy;
     proxy.SetAnswer({200, "ok"});
-    notify::PushChannel channel;
-    channel.kind = notify::ServiceKind::Webhook;
+    push::PushChannel channel;
+    channel.kind = push::ServiceKind::Webhook;
     channel.address = u"http://push.invalid/hook"_qs; // no such host: only the proxy can take it
-    notify::NetworkSettings network;
+    push::NetworkSettings network;
     network.proxy = proxy.Base();
     const std::atomic<bool> never{false};
-    const notify::DeliveryResult result =
-        notify::Deliver(channel, SampleMessage(), network, never, 0);
+    const push::DeliveryResult result = push::Deliver(channel, SampleMessage(), network, never, 0);
     EXPECT_TRUE(result.delivered) << result.summary.toStdString();
     ASSERT_EQ(proxy.Requests().size(), 1);
     EXPECT_EQ(proxy.Requests()[0].target, "http://push.invalid/hook");

@@ -2,14 +2,14 @@
 
 // The HTTP request a service receives for one message, built from its row of the table.
 
-#include "notify/push_channel.h"
-#include "notify/push_message.h"
+#include "push/push_channel.h"
+#include "push/push_message.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-namespace xy::notify {
+namespace xy::push {
 
 struct PushRequest {
     QString url;
@@ -26,4 +26,4 @@ QByteArray DingTalkSignature(qint64 timestampMs, const QString& secret);
 // Feishu's: Base64 of HMAC-SHA256 of nothing, keyed with "timestamp\nsecret". In seconds.
 QByteArray FeishuSignature(qint64 timestampSeconds, const QString& secret);
 
-} // namespace xy::notify
+} // namespace xy::push

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-namespace xy::notify {
+namespace xy::push {
 
 QString EventTitle(const QString& event) {
     static const QHash<QString, QString> titles{
@@ -53,4 +53,4 @@ void PushNewsSink::Tell(const PlayerNews& news) {
     m_outbox.Post(MessageOf(news, Account(), m_folder, QDateTime::fromMSecsSinceEpoch(m_clock())));
 }
 
-} // namespace xy::notify
+} // namespace xy::push

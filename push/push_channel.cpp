@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-namespace xy::notify {
+namespace xy::push {
 
 namespace {
 
@@ -251,4 +251,4 @@ QStringList PushChannel::Secrets() const {
     return secrets;
 }
 
-} // namespace xy::notify
+} // namespace xy::push

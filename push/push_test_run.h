@@ -3,13 +3,13 @@
 // `xingye --push-test --workdir DIR`: sends test to every channel of the folder, one line per
 // channel with its result. No display needed.
 
-#include "notify/push_delivery.h"
-#include "notify/push_settings.h"
+#include "push/push_delivery.h"
+#include "push/push_settings.h"
 
 #include <QString>
 #include <QStringList>
 
-namespace xy::notify {
+namespace xy::push {
 
 // The test message of a folder's channels (and of the button 测试).
 PushMessage TestMessage(const QString& account, const QString& folder);
@@ -21,4 +21,4 @@ QString TestLine(const PushChannel& channel, const DeliveryResult& result);
 // there are none).
 QStringList RunPushTest(const QString& folder, bool* allDelivered);
 
-} // namespace xy::notify
+} // namespace xy::push

@@ -8,7 +8,7 @@
 
 #include <span>
 
-namespace xy::notify {
+namespace xy::push {
 
 enum class ServiceKind {
     Webhook,
@@ -98,4 +98,4 @@ struct PushChannel {
     QStringList Secrets() const;
 };
 
-} // namespace xy::notify
+} // namespace xy::push

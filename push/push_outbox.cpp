@@ -1,6 +1,6 @@
 #include "push_outbox.h"
 
-#include "notify/push_delivery.h"
+#include "push/push_delivery.h"
 #include "util/delay.h"
 
 #include <QDateTime>
@@ -13,7 +13,7 @@
 #include <map>
 #include <thread>
 
-namespace xy::notify {
+namespace xy::push {
 
 bool QuietHours::Contains(const QTime& time) const {
     if (!Active())
@@ -362,4 +362,4 @@ bool PushOutbox::HasChannels() const {
     return !m_workers.empty();
 }
 
-} // namespace xy::notify
+} // namespace xy::push

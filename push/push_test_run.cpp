@@ -1,12 +1,12 @@
 #include "push_test_run.h"
 
-#include "notify/push_news.h"
+#include "push/push_news.h"
 
 #include <QDateTime>
 
 #include <atomic>
 
-namespace xy::notify {
+namespace xy::push {
 
 PushMessage TestMessage(const QString& account, const QString& folder) {
     return MessageOf(
@@ -40,4 +40,4 @@ QStringList RunPushTest(const QString& folder, bool* allDelivered) {
     return lines;
 }
 
-} // namespace xy::notify
+} // namespace xy::push

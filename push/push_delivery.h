@@ -3,13 +3,13 @@
 // One message to one channel, now, on the calling thread: the request, the transfer and what the
 // service answered, in words for the player (the button 测试, --push-test, the status log).
 
-#include "notify/push_channel.h"
-#include "notify/push_message.h"
-#include "notify/push_transfer.h"
+#include "push/push_channel.h"
+#include "push/push_message.h"
+#include "push/push_transfer.h"
 
 #include <atomic>
 
-namespace xy::notify {
+namespace xy::push {
 
 struct DeliveryResult {
     bool delivered = false;
@@ -32,4 +32,4 @@ DeliveryResult JudgeAnswer(const PushChannel& channel, const TransferAnswer& ans
 // The whole e-mail: headers and body, UTF-8, CR LF.
 QByteArray MailContent(const PushChannel& channel, const PushMessage& message);
 
-} // namespace xy::notify
+} // namespace xy::push

@@ -12,9 +12,9 @@
 //   outbox.Configure(settings.channels, settings.Rules());
 //   outbox.Post(message);     // any thread; returns at once
 
-#include "notify/push_channel.h"
-#include "notify/push_message.h"
-#include "notify/push_transfer.h"
+#include "push/push_channel.h"
+#include "push/push_message.h"
+#include "push/push_transfer.h"
 
 #include <QTime>
 
@@ -27,7 +27,7 @@
 #include <span>
 #include <vector>
 
-namespace xy::notify {
+namespace xy::push {
 
 // Milliseconds since the epoch on the game's clock (a test may run it faster).
 using PushClock = std::function<qint64()>;
@@ -96,4 +96,4 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_endDeadline;
 };
 
-} // namespace xy::notify
+} // namespace xy::push

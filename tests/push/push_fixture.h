@@ -3,8 +3,8 @@
 // What the push tests share: a channel of a service pointed at the local receiver, a message,
 // and a clock that starts at a chosen moment and runs at the test's time scale.
 
-#include "notify/push_channel.h"
-#include "notify/push_message.h"
+#include "push/push_channel.h"
+#include "push/push_message.h"
 #include "tests/support/loopback_http_server.h"
 #include "util/delay.h"
 
@@ -16,18 +16,18 @@
 
 namespace xy::test {
 
-inline notify::PushChannel ChannelAt(const LoopbackHttpServer& receiver, notify::ServiceKind kind,
-                                     const QString& path = {}) {
-    notify::PushChannel channel;
-    channel.id = QString::fromLatin1(notify::PresetOf(kind).id);
+inline push::PushChannel ChannelAt(const LoopbackHttpServer& receiver, push::ServiceKind kind,
+                                   const QString& path = {}) {
+    push::PushChannel channel;
+    channel.id = QString::fromLatin1(push::PresetOf(kind).id);
     channel.kind = kind;
     channel.address = receiver.Base() + path;
     return channel;
 }
 
-inline notify::PushMessage SampleMessage(const QString& event = QStringLiteral("loop-stopped"),
-                                         const QString& reason = QStringLiteral("over-use")) {
-    notify::PushMessage message;
+inline push::PushMessage SampleMessage(const QString& event = QStringLiteral("loop-stopped"),
+                                       const QString& reason = QStringLiteral("over-use")) {
+    push::PushMessage message;
     message.event = event;
     message.reason = reason;
     message.account = QStringLiteral("小星（123456）");

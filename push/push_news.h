@@ -4,12 +4,12 @@
 // the run's context holds this sink, and anything that has news tells it from any thread.
 
 #include "game/player_news.h"
-#include "notify/push_message.h"
-#include "notify/push_outbox.h"
+#include "push/push_message.h"
+#include "push/push_outbox.h"
 
 #include <mutex>
 
-namespace xy::notify {
+namespace xy::push {
 
 // The message of one piece of news: its title by the event, its text naming the account.
 PushMessage MessageOf(const PlayerNews& news, const QString& account, const QString& folder,
@@ -36,4 +36,4 @@ private:
     QString m_account;
 };
 
-} // namespace xy::notify
+} // namespace xy::push

@@ -2,8 +2,8 @@
 // is refused: said when the settings are read and when the channel is tested, and nothing is
 // sent.
 
-#include "notify/push_delivery.h"
-#include "notify/push_settings.h"
+#include "push/push_delivery.h"
+#include "push/push_settings.h"
 #include "push_fixture.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +27,13 @@ TEST_P(ControlCharacterTest, IsRefusedWhenReadAndWhenTested) {
     LoopbackHttpServer receiver;
     const PlayOptionsFile file = PlayOptionsFile::Parse(c.options.arg(receiver.Base()));
     QStringList problems;
-    const notify::PushSettings settings = notify::ReadPushSettings(file, c.secrets, &problems);
+    const push::PushSettings settings = push::ReadPushSettings(file, c.secrets, &problems);
     ASSERT_EQ(settings.channels.size(), 1u);
     ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(problems[0].contains(c.said)) << problems[0].toStdString();
 
     const std::atomic<bool> never{false};
-    const notify::DeliveryResult result = notify::Deliver(
+    const push::DeliveryResult result = push::Deliver(
         settings.channels[0], SampleMessage(), settings.Rules().network, never, 1700000000000);
     EXPECT_FALSE(result.delivered);
     EXPECT_FALSE(result.worthRetrying);

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace xy::notify {
+namespace xy::push {
 
 namespace {
 
@@ -107,4 +107,4 @@ TransferAnswer SendMail(const MailRequest& mail, const NetworkSettings& network,
     return AnswerOf(detail::PerformTransfer(request, abandoned));
 }
 
-} // namespace xy::notify
+} // namespace xy::push

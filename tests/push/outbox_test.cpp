@@ -1,7 +1,7 @@
 // The outbox on a scaled clock: folding of repeats, quiet hours, retries with a growing wait and
 // the one line when a message is given up, and a stalled service that holds up nobody else.
 
-#include "notify/push_outbox.h"
+#include "push/push_outbox.h"
 #include "push_fixture.h"
 
 #include <QJsonArray>
@@ -16,8 +16,8 @@ namespace xy::test {
 namespace {
 
 using namespace std::chrono_literals;
-using notify::PushOutbox;
-using notify::ServiceKind;
+using push::PushOutbox;
+using push::ServiceKind;
 
 QJsonObject JsonOf(const QByteArray& body) {
     return QJsonDocument::fromJson(body).object();
@@ -30,8 +30,8 @@ protected:
     void TearDown() override { SetTimeScale(1.0); }
 
     std::unique_ptr<PushOutbox> MakeOutbox(const QDateTime& start,
-                                           const std::vector<notify::PushChannel>& channels,
-                                           const notify::OutboxRules& rules = {}) {
+                                           const std::vector<push::PushChannel>& channels,
+                                           const push::OutboxRules& rules = {}) {
         auto outbox = std::make_unique<PushOutbox>(PushOutbox::Options{
             ScaledClock{start.toMSecsSinceEpoch()}, [this](const QString& line) {
                 std::lock_guard lock(m_mutex);
@@ -79,7 +79,7 @@ TEST_F(OutboxTest, RepeatsWithinTenMinutesAreFoldedIntoOneMessage) {
 TEST_F(OutboxTest, AFoldedRepeatIsKeptWhileItsChannelIsBusy) {
     LoopbackHttpServer receiver;
     receiver.SetStalled(true);
-    notify::OutboxRules rules;
+    push::OutboxRules rules;
     rules.network.timeoutMs = 2000; // real time: the channel is busy this long
     const JumpingClock clock{ScaledClock{kNoon.toMSecsSinceEpoch()}};
     PushOutbox outbox(PushOutbox::Options{clock, {}});
@@ -102,7 +102,7 @@ TEST_F(OutboxTest, AFoldedRepeatIsKeptWhileItsChannelIsBusy) {
 
 TEST_F(OutboxTest, QuietHoursHoldMessagesAndSendThemAsOneAtTheirEnd) {
     LoopbackHttpServer receiver;
-    notify::OutboxRules rules;
+    push::OutboxRules rules;
     rules.quiet = {QTime(0, 0), QTime(7, 0)};
     // One minute of the game's clock before the end of the quiet hours.
     auto outbox = MakeOutbox(QDateTime(QDate(2027, 1, 3), QTime(6, 59)),
@@ -169,9 +169,9 @@ TEST_F(OutboxTest, AStalledServiceHoldsUpOnlyItself) {
     LoopbackHttpServer stalled;
     stalled.SetStalled(true);
     LoopbackHttpServer healthy;
-    notify::OutboxRules rules;
+    push::OutboxRules rules;
     rules.network.timeoutMs = 60000;
-    notify::PushChannel slow = ChannelAt(stalled, ServiceKind::Webhook, "/hook");
+    push::PushChannel slow = ChannelAt(stalled, ServiceKind::Webhook, "/hook");
     slow.id = u"slow"_qs;
     auto outbox =
         MakeOutbox(kNoon, {slow, ChannelAt(healthy, ServiceKind::Webhook, "/hook")}, rules);
@@ -193,11 +193,11 @@ TEST_F(OutboxTest, SeveralStalledChannelsEndWithinOneDeadline) {
     constexpr int kChannels = 6;
     LoopbackHttpServer stalled;
     stalled.SetStalled(true);
-    notify::OutboxRules rules;
+    push::OutboxRules rules;
     rules.network.timeoutMs = 60000;
-    std::vector<notify::PushChannel> channels;
+    std::vector<push::PushChannel> channels;
     for (int i = 0; i < kChannels; ++i) {
-        notify::PushChannel channel = ChannelAt(stalled, ServiceKind::Webhook, "/hook");
+        push::PushChannel channel = ChannelAt(stalled, ServiceKind::Webhook, "/hook");
         channel.id = QStringLiteral("slow%1").arg(i);
         channels.push_back(channel);
     }
@@ -213,11 +213,11 @@ TEST_F(OutboxTest, SeveralStalledChannelsEndWithinOneDeadline) {
 TEST_F(OutboxTest, EachChannelGetsOnlyTheEventsItChose) {
     LoopbackHttpServer all;
     LoopbackHttpServer digestOnly;
-    notify::PushChannel digest = ChannelAt(digestOnly, ServiceKind::Webhook, "/hook");
+    push::PushChannel digest = ChannelAt(digestOnly, ServiceKind::Webhook, "/hook");
     digest.id = u"digest"_qs;
-    digest.events = notify::EventChoice::DigestOnly;
-    notify::PushChannel trouble = ChannelAt(all, ServiceKind::Webhook, "/hook");
-    trouble.events = notify::EventChoice::Trouble;
+    digest.events = push::EventChoice::DigestOnly;
+    push::PushChannel trouble = ChannelAt(all, ServiceKind::Webhook, "/hook");
+    trouble.events = push::EventChoice::Trouble;
     auto outbox = MakeOutbox(kNoon, {trouble, digest});
     outbox->Post(SampleMessage(u"level-up"_qs, {}));
     outbox->Post(SampleMessage(u"digest"_qs, {}));
@@ -260,14 +260,14 @@ TEST_F(OutboxTest, AFoldedRepeatOfTheOnlyChannelStillGoesOutAtTheEnd) {
 
 TEST_F(OutboxTest, RepeatsAndHeldMessagesStillGoOutAtTheEnd) {
     SetTimeScale(1.0);
-    notify::OutboxRules rules;
+    push::OutboxRules rules;
     rules.quiet = {QTime(0, 0), QTime(7, 0)};
     // Several channels, so that the end finds some of them still asleep in their waits.
     constexpr int kChannels = 8;
     LoopbackHttpServer receiver;
-    std::vector<notify::PushChannel> channels;
+    std::vector<push::PushChannel> channels;
     for (int i = 0; i < kChannels; ++i) {
-        notify::PushChannel channel = ChannelAt(receiver, ServiceKind::Webhook, "/hook");
+        push::PushChannel channel = ChannelAt(receiver, ServiceKind::Webhook, "/hook");
         channel.id = QStringLiteral("hook%1").arg(i);
         channels.push_back(channel);
     }

@@ -11,7 +11,7 @@
 
 #include <atomic>
 
-namespace xy::notify {
+namespace xy::push {
 
 struct NetworkSettings {
     QString proxy;         // empty: no proxy, whatever the environment says
@@ -46,4 +46,4 @@ struct MailRequest {
 TransferAnswer SendMail(const MailRequest& mail, const NetworkSettings& network,
                         const std::atomic<bool>& abandoned);
 
-} // namespace xy::notify
+} // namespace xy::push

@@ -1,6 +1,6 @@
 // The two signing services' own examples: the same timestamp and secret give the same sign.
 
-#include "notify/push_request.h"
+#include "push/push_request.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +9,18 @@ namespace {
 
 TEST(Signature, DingTalkMatchesTheDocumentedAlgorithm) {
     // HMAC-SHA256 of "1700000000000\nsecret" keyed with "secret", Base64, percent-encoded.
-    EXPECT_EQ(notify::DingTalkSignature(1700000000000, QStringLiteral("secret")),
+    EXPECT_EQ(push::DingTalkSignature(1700000000000, QStringLiteral("secret")),
               "OuzzJR5%2BxZ4%2FEYwqtNt6sMYZQMTa%2FHEGvc9miJe7XzY%3D");
 }
 
 TEST(Signature, FeishuKeysWithTimestampAndSecretOverAnEmptyMessage) {
-    EXPECT_EQ(notify::FeishuSignature(1599360473, QStringLiteral("demo")),
+    EXPECT_EQ(push::FeishuSignature(1599360473, QStringLiteral("demo")),
               "l1N0gAcBjdwBvGm1xMjOF0XSyaLRpR7tuO5dHfhAYc8=");
 }
 
 TEST(Signature, ASecretWithCharactersOutsideAsciiIsSignedAsUtf8) {
-    EXPECT_NE(notify::DingTalkSignature(1, QStringLiteral("密")),
-              notify::DingTalkSignature(1, QStringLiteral("?")));
+    EXPECT_NE(push::DingTalkSignature(1, QStringLiteral("密")),
+              push::DingTalkSignature(1, QStringLiteral("?")));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace xy::notify {
+namespace xy::push {
 
 namespace {
 
@@ -210,7 +210,8 @@ PushSettings LoadPushSettings(const QString& folder, QStringList* problems) {
         for (const QString& problem : fileProblems)
             if (problem.startsWith(u"选项文件"))
                 problems->append(problem);
-    const SecretFileContent secrets = ReadSecretFile(dir.filePath(SecretFileName()));
+    const notify::SecretFileContent secrets =
+        notify::ReadSecretFile(dir.filePath(SecretFileName()));
     if (!secrets.problem.isEmpty() && problems != nullptr)
         problems->append(secrets.problem);
     return ReadPushSettings(options, secrets.values, problems);
@@ -221,7 +222,7 @@ bool SavePushSecrets(const QString& folder, const PushSettings& settings, QStrin
     const QMap<QString, QString> secrets = SecretsOf(settings);
     if (secrets.isEmpty() && !QFileInfo::exists(path))
         return true;
-    return WriteSecretFile(path, secrets, reason);
+    return notify::WriteSecretFile(path, secrets, reason);
 }
 
-} // namespace xy::notify
+} // namespace xy::push

@@ -1,6 +1,6 @@
 #include "push_message.h"
 
-namespace xy::notify {
+namespace xy::push {
 
 QJsonObject MessageJson(const PushMessage& message) {
     const auto orNull = [](const QString& text) {
@@ -23,4 +23,4 @@ QString TitleAndText(const PushMessage& message) {
     return message.text.isEmpty() ? message.title : message.title + u'\n' + message.text;
 }
 
-} // namespace xy::notify
+} // namespace xy::push

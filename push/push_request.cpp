@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace xy::notify {
+namespace xy::push {
 
 namespace {
 
@@ -121,4 +121,4 @@ PushRequest BuildPushRequest(const PushChannel& channel, const PushMessage& mess
     return request;
 }
 
-} // namespace xy::notify
+} // namespace xy::push

@@ -21,8 +21,8 @@
 //   events = trouble
 
 #include "auto/play_options.h"
-#include "notify/push_channel.h"
-#include "notify/push_outbox.h"
+#include "push/push_channel.h"
+#include "push/push_outbox.h"
 
 #include <QMap>
 #include <QStringList>
@@ -31,7 +31,7 @@
 #include <optional>
 #include <vector>
 
-namespace xy::notify {
+namespace xy::push {
 
 struct PushSettings {
     std::vector<PushChannel> channels;
@@ -68,4 +68,4 @@ PushSettings LoadPushSettings(const QString& folder, QStringList* problems = nul
 bool SavePushSecrets(const QString& folder, const PushSettings& settings,
                      QString* reason = nullptr);
 
-} // namespace xy::notify
+} // namespace xy::push

@@ -1,7 +1,7 @@
 // E-mail through a real SMTP server on loopback: STARTTLS with a certificate the test trusts
 // through the CA setting, a login, and a refused password.
 
-#include "notify/push_delivery.h"
+#include "push/push_delivery.h"
 #include "push_fixture.h"
 
 #include <QDir>
@@ -64,10 +64,10 @@ protected:
     // A server that offers no TLS at all.
     virtual bool Plain() const { return false; }
 
-    notify::PushChannel Mail(const QString& password) const {
-        notify::PushChannel channel;
+    push::PushChannel Mail(const QString& password) const {
+        push::PushChannel channel;
         channel.id = u"email"_qs;
-        channel.kind = notify::ServiceKind::Email;
+        channel.kind = push::ServiceKind::Email;
         channel.address = QStringLiteral("%1://127.0.0.1:%2")
                               .arg(Implicit() ? u"smtps"_qs : u"smtp"_qs)
                               .arg(m_port);
@@ -77,13 +77,13 @@ protected:
         return channel;
     }
 
-    notify::DeliveryResult Send(const notify::PushChannel& channel, bool trustCert = true) {
-        notify::NetworkSettings network;
+    push::DeliveryResult Send(const push::PushChannel& channel, bool trustCert = true) {
+        push::NetworkSettings network;
         if (trustCert)
             network.caFile = m_cert;
         network.timeoutMs = 15000;
         const std::atomic<bool> never{false};
-        return notify::Deliver(channel, SampleMessage(), network, never, 0);
+        return push::Deliver(channel, SampleMessage(), network, never, 0);
     }
 
     QByteArray Mails() const {
@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(EmailTest, AMailGoesOutAfterStartTlsAndTheLogin) {
-    const notify::DeliveryResult result = Send(Mail(u"right-password"_qs));
+    const push::DeliveryResult result = Send(Mail(u"right-password"_qs));
     EXPECT_TRUE(result.delivered) << result.summary.toStdString();
     EXPECT_EQ(result.summary, u"已送达：邮件服务器已收下。SMTP 250");
     const QByteArray mails = Mails();
@@ -111,7 +111,7 @@ TEST_F(EmailTest, AMailGoesOutAfterStartTlsAndTheLogin) {
 }
 
 TEST_F(EmailTest, ARefusedPasswordIsToldAndNotRetried) {
-    const notify::DeliveryResult result = Send(Mail(u"wrong-password"_qs));
+    const push::DeliveryResult result = Send(Mail(u"wrong-password"_qs));
     EXPECT_FALSE(result.delivered);
     EXPECT_FALSE(result.worthRetrying) << result.summary.toStdString();
     EXPECT_TRUE(result.summary.contains(u"535")) << result.summary.toStdString();
@@ -120,7 +120,7 @@ TEST_F(EmailTest, ARefusedPasswordIsToldAndNotRetried) {
 }
 
 TEST_F(EmailTest, AnUntrustedCertificateStopsTheMailBeforeThePassword) {
-    const notify::DeliveryResult result = Send(Mail(u"right-password"_qs), false);
+    const push::DeliveryResult result = Send(Mail(u"right-password"_qs), false);
     EXPECT_FALSE(result.delivered);
     EXPECT_TRUE(result.summary.startsWith(u"发送失败：")) << result.summary.toStdString();
     EXPECT_TRUE(Mails().isEmpty());
@@ -132,13 +132,13 @@ protected:
 };
 
 TEST_F(SmtpsTest, AMailGoesOutOverTlsFromTheStart) {
-    const notify::DeliveryResult result = Send(Mail(u"right-password"_qs));
+    const push::DeliveryResult result = Send(Mail(u"right-password"_qs));
     EXPECT_TRUE(result.delivered) << result.summary.toStdString();
     EXPECT_TRUE(Mails().contains("RCPT TO phone@example.net"));
 }
 
 TEST_F(SmtpsTest, ARefusedPasswordIsToldToo) {
-    const notify::DeliveryResult result = Send(Mail(u"wrong-password"_qs));
+    const push::DeliveryResult result = Send(Mail(u"wrong-password"_qs));
     EXPECT_FALSE(result.delivered);
     EXPECT_TRUE(result.summary.contains(u"535")) << result.summary.toStdString();
 }
@@ -149,7 +149,7 @@ protected:
 };
 
 TEST_F(PlainSmtpTest, AServerWithoutTlsNeverSeesThePassword) {
-    const notify::DeliveryResult result = Send(Mail(u"right-password"_qs));
+    const push::DeliveryResult result = Send(Mail(u"right-password"_qs));
     EXPECT_FALSE(result.delivered);
     EXPECT_TRUE(result.summary.startsWith(u"发送失败：")) << result.summary.toStdString();
     EXPECT_TRUE(Mails().isEmpty());

@@ -4,8 +4,8 @@
 // database (battles, experience, levels, credits and money, hours played, lost connections).
 // Lives on the window thread; the database is read on its own read-only connection.
 
-#include "notify/push_message.h"
-#include "notify/push_outbox.h"
+#include "push/push_message.h"
+#include "push/push_outbox.h"
 #include "stats/stats_summary.h"
 
 #include <QObject>
@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-namespace xy::notify {
+namespace xy::push {
 
 class PushNewsSink;
 
@@ -50,4 +50,4 @@ private:
     QTimer m_timer;
 };
 
-} // namespace xy::notify
+} // namespace xy::push
