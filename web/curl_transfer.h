@@ -1,7 +1,7 @@
 #pragma once
 
 // One transfer with libcurl on the calling thread: the HTTP routine, the plain download and the
-// session check run it on their worker threads, the push messages (notify/) on their channels'
+// session check run it on their worker threads, the push messages (push/) on their channels'
 // threads. Only code that speaks libcurl's options includes it.
 
 #include "util/text.h"
