@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <future>
 #include <optional>
@@ -80,16 +81,29 @@ private:
         QByteArray& buffer = m_buffers[socket];
         buffer += socket->readAll();
         while (std::optional<ReceivedRequest> request = TakeRequest(buffer)) {
-            const QByteArray response = m_owner.Record(std::move(*request));
-            if (response.isEmpty())
+            const Reply reply = m_owner.Record(std::move(*request));
+            if (reply.response.isEmpty())
                 continue; // stalled
-            socket->write(response);
-            if (response.contains("\r\nConnection: close\r\n")) {
-                m_closedByServer.insert(socket);
-                socket->disconnectFromHost();
+            if (reply.pauseMs > 0) {
+                QTimer::singleShot(reply.pauseMs, socket, [this, socket, reply] {
+                    Answer(socket, reply.response);
+                    m_owner.PausedAnswerSent();
+                });
                 return;
             }
+            if (!Answer(socket, reply.response))
+                return;
         }
+    }
+
+    // Whether the connection stays open for another request.
+    bool Answer(QTcpSocket* socket, const QByteArray& response) {
+        socket->write(response);
+        if (!response.contains("\r\nConnection: close\r\n"))
+            return true;
+        m_closedByServer.insert(socket);
+        socket->disconnectFromHost();
+        return false;
     }
 
     LoopbackHttpServer& m_owner;
@@ -184,16 +198,42 @@ QByteArray LoopbackHttpServer::Response(int status, const QByteArray& reason,
            body;
 }
 
-QByteArray LoopbackHttpServer::Record(ReceivedRequest request) {
-    QByteArray response;
+void LoopbackHttpServer::SetResponder(std::function<QByteArray(const ReceivedRequest&)> responder) {
+    std::lock_guard lock(m_mutex);
+    m_responder = std::move(responder);
+}
+
+void LoopbackHttpServer::PauseAnswersTo(QSet<QByteArray> targets, int pauseMs) {
+    std::lock_guard lock(m_mutex);
+    m_pausedTargets = std::move(targets);
+    m_pauseMs = pauseMs;
+}
+
+int LoopbackHttpServer::PausedAnswersSent() const {
+    std::lock_guard lock(m_mutex);
+    return m_pausedSent;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Record(ReceivedRequest request) {
+    Reply reply;
     {
         std::lock_guard lock(m_mutex);
+        if (!m_stalled) {
+            reply.response = !m_queued.isEmpty() ? m_queued.takeFirst()
+                             : m_responder       ? m_responder(request)
+                                                 : m_default;
+            if (m_pausedTargets.contains(request.target))
+                reply.pauseMs = m_pauseMs;
+        }
         m_requests.append(std::move(request));
-        if (!m_stalled)
-            response = m_queued.isEmpty() ? m_default : m_queued.takeFirst();
     }
     m_arrived.notify_all();
-    return response;
+    return reply;
+}
+
+void LoopbackHttpServer::PausedAnswerSent() {
+    std::lock_guard lock(m_mutex);
+    ++m_pausedSent;
 }
 
 void LoopbackHttpServer::Connected() {

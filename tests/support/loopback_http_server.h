@@ -8,10 +8,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -56,6 +58,11 @@ public:
     void QueueResponse(const QByteArray& raw);
     // A stalled server takes the request and never answers nor closes, until unstalled.
     void SetStalled(bool stalled);
+    // Answers made from the request itself, in place of the standing one (queued ones first).
+    void SetResponder(std::function<QByteArray(const ReceivedRequest&)> responder);
+    // The answers to these targets leave only after the pause (real time).
+    void PauseAnswersTo(QSet<QByteArray> targets, int pauseMs);
+    int PausedAnswersSent() const;
 
     QList<ReceivedRequest> Requests() const;
     QList<QByteArray> RawRequests() const;
@@ -72,8 +79,13 @@ public:
 private:
     class Server;
     friend class Server;
-    // On the server's thread: the response to send (empty while stalled).
-    QByteArray Record(ReceivedRequest request);
+    struct Reply {
+        QByteArray response; // empty while stalled
+        int pauseMs = 0;
+    };
+    // On the server's thread.
+    Reply Record(ReceivedRequest request);
+    void PausedAnswerSent();
     void Connected();
     void ClosedByClient();
 
@@ -83,6 +95,10 @@ private:
     QList<QByteArray> m_queued;
     QByteArray m_default;
     bool m_stalled = false;
+    std::function<QByteArray(const ReceivedRequest&)> m_responder;
+    QSet<QByteArray> m_pausedTargets;
+    int m_pauseMs = 0;
+    int m_pausedSent = 0;
     int m_connections = 0;
     int m_closedByClient = 0;
     quint16 m_port = 0;
