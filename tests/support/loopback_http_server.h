@@ -58,7 +58,8 @@ public:
     void QueueResponse(const QByteArray& raw);
     // A stalled server takes the request and never answers nor closes, until unstalled.
     void SetStalled(bool stalled);
-    // Answers made from the request itself, in place of the standing one (queued ones first).
+    // Answers made from the request itself, in place of the standing one (queued ones first);
+    // called on the server's thread, under its lock.
     void SetResponder(std::function<QByteArray(const ReceivedRequest&)> responder);
     // The answers to these targets leave only after the pause (real time).
     void PauseAnswersTo(QSet<QByteArray> targets, int pauseMs);
