@@ -101,7 +101,9 @@ private:
     void SignInNeeded(const QString& why);
     void WaitAndAttempt(int waitMs);
     bool WaitOutTooFrequent();
-    void Tell(const QString& text);
+    // reason: closed, or reopened (two reasons, so that the reopening is not folded into the
+    // closing and leaves at once).
+    void Tell(const QString& reason, const QString& text);
     void Resume();
     void GiveUp(const QString& why);
 

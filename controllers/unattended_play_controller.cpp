@@ -138,7 +138,7 @@ void UnattendedPlayController::OpenWindow() {
                 Save(options);
         });
         connect(m_window->Notify(), &ui::NotifyPage::testRequested, this,
-                [this](const notify::PushChannel& channel) {
+                [this](const push::PushChannel& channel) {
                     if (!m_push)
                         return;
                     QPointer<ui::OptionsWindow> window = m_window;
@@ -157,7 +157,7 @@ void UnattendedPlayController::OpenWindow() {
 }
 
 bool UnattendedPlayController::Save(const PlayOptions& options,
-                                    const std::optional<notify::PushSettings>& push) {
+                                    const std::optional<push::PushSettings>& push) {
     PlayOptionsFile changed = m_file;
     changed.SetOptions(options);
     QString reason;

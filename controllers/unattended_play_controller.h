@@ -15,7 +15,7 @@
 #include "auto/loop_runner.h"
 #include "util/play_options.h"
 #include "game/run_context.h"
-#include "notify/push_settings.h"
+#include "push/push_settings.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "ui/options_window.h"
@@ -87,7 +87,7 @@ public:
     // Stores the options in options.ini and applies them; false when the file could not be
     // written (the old one stays, and the options in use with it).
     bool Save(const PlayOptions& options,
-              const std::optional<notify::PushSettings>& push = std::nullopt);
+              const std::optional<push::PushSettings>& push = std::nullopt);
 
 Q_SIGNALS:
     // The web session is gone during unattended play: the sign-in window is wanted again.

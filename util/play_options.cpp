@@ -16,6 +16,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The tray bubble's section: [tray]; a file written before it had that name says [notify], and
+// keeps saying it (the file changes only where a value does).
+QString TraySection(const PlayOptionsFile& file) {
+    const bool old = file.Value(u"notify"_s, u"enabled"_s).has_value() &&
+                     !file.Value(u"tray"_s, u"enabled"_s).has_value();
+    return old ? u"notify"_s : u"tray"_s;
+}
+
 struct Problem {
     QStringList* list;
     void Report(const QString& section, const QString& key, const QString& value,
@@ -157,7 +165,7 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
             options.stop.at = *parsed;
         return parsed.has_value();
     });
-    read(u"notify"_s, u"enabled"_s, BoolText(defaults.notify), [&](const QString& v) {
+    read(TraySection(file), u"enabled"_s, BoolText(defaults.notify), [&](const QString& v) {
         const auto parsed = ParseBool(v);
         if (parsed)
             options.notify = *parsed;
@@ -268,7 +276,7 @@ void PlayOptionsFile::SetOptions(const PlayOptions& options) {
     SetValue(u"stop"_s, u"hours"_s,
              QString::number(options.stop.hours, 'g', QLocale::FloatingPointShortest));
     SetValue(u"stop"_s, u"at"_s, TimeOfDayText(options.stop.at));
-    SetValue(u"notify"_s, u"enabled"_s, BoolText(options.notify));
+    SetValue(TraySection(*this), u"enabled"_s, BoolText(options.notify));
     SetValue(u"sign_in"_s, u"remember"_s, BoolText(options.rememberSignIn));
 }
 

@@ -11,8 +11,8 @@
 //   battles = 0            ; runs of a loop (0: never)
 //   hours = 0              ; hours of running (0: never)
 //   at =                   ; a time of day, HH:MM (empty: never)
-//   [notify]
-//   enabled = true
+//   [tray]
+//   enabled = true         ; the bubble of the notification area (a file of before says [notify])
 //   [sign_in]
 //   remember = true        ; keep the sign-in in the working folder for the next start
 //

@@ -53,7 +53,7 @@ TEST_F(OptionsFile, LinesInGbkAndTheFilesLineEndsAreKeptByteForByte) {
     const QByteArray saved = Read();
     EXPECT_TRUE(saved.startsWith(head + "enabled = true   ; " + Gbk("断线重连") + tail))
         << saved.toStdString();
-    EXPECT_TRUE(saved.endsWith("[notify]\r\nenabled = true\r\n[sign_in]\r\nremember = true\r\n"));
+    EXPECT_TRUE(saved.endsWith("[tray]\r\nenabled = true\r\n[sign_in]\r\nremember = true\r\n"));
     EXPECT_FALSE(saved.contains("\xEF\xBF\xBD")); // no U+FFFD anywhere
 
     // Saved again unchanged, it stays the same bytes.

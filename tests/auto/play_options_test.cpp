@@ -96,7 +96,7 @@ TEST(PlayOptions, SavingKeepsUnknownKeysAndCommentsAndAddsMissingKeys) {
                                             "battles = 0\r\n"
                                             "hours = 0\r\n"
                                             "at = 23:05\r\n"
-                                            "[notify]\r\n"
+                                            "[tray]\r\n"
                                             "enabled = true\r\n"
                                             "[sign_in]\r\n"
                                             "remember = true\r\n"));
@@ -173,6 +173,7 @@ TEST(PlayOptions, EachBadValueFallsBackToItsDefaultWithOneLine) {
         {"at = 25:00", "stop", [](const PlayOptions& o) { return !o.stop.at; }},
         {"at = 7", "stop", [](const PlayOptions& o) { return !o.stop.at; }},
         {"enabled = 2", "notify", [](const PlayOptions& o) { return o.notify; }},
+        {"enabled = 3", "tray", [](const PlayOptions& o) { return o.notify; }},
         {"max_wait_minutes = 0", "reconnect",
          [](const PlayOptions& o) { return o.reconnect.maxWaitMinutes == 180; }},
         {"max_wait_minutes = 9999999", "reconnect",
@@ -189,6 +190,28 @@ TEST(PlayOptions, EachBadValueFallsBackToItsDefaultWithOneLine) {
         EXPECT_TRUE(problems[0].contains(QString::fromUtf8(c.line).section(u'=', 1).trimmed()))
             << c.line;
     }
+}
+
+// The tray bubble's switch lives in [tray]; a file of before says [notify], which still counts
+// and is saved where it stands.
+TEST(PlayOptions, TheTrayBubbleIsReadFromTrayAndFromTheOldNotifySection) {
+    EXPECT_FALSE(PlayOptionsFile::Parse(u"[tray]\nenabled = false\n"_s).Options().notify);
+    EXPECT_FALSE(PlayOptionsFile::Parse(u"[notify]\nenabled = false\n"_s).Options().notify);
+    EXPECT_FALSE(PlayOptionsFile::Parse(u"[notify]\nenabled = true\n[tray]\nenabled = false\n"_s)
+                     .Options()
+                     .notify);
+
+    PlayOptionsFile old = PlayOptionsFile::Parse(u"[notify]\nenabled = false\n"_s);
+    PlayOptions options = old.Options();
+    options.notify = true;
+    old.SetOptions(options);
+    EXPECT_TRUE(old.Text().startsWith(u"[notify]\nenabled = true\n"_s)) << old.Text().toStdString();
+    EXPECT_FALSE(old.Text().contains(u"[tray]"_s));
+
+    PlayOptionsFile fresh = PlayOptionsFile::Parse(QString());
+    fresh.SetOptions(options);
+    EXPECT_TRUE(fresh.Text().contains(u"[tray]\nenabled = true\n"_s)) << fresh.Text().toStdString();
+    EXPECT_FALSE(fresh.Text().contains(u"[notify]"_s));
 }
 
 TEST(PlayOptions, AFailedSaveLeavesTheOldFile) {

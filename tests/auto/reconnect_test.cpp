@@ -329,7 +329,7 @@ TEST_F(Reconnection, ALongestWaitOfMonthsIsNotCutShortAtTheFirstClosedAnswer) {
 // only when the time has run out is a sign-in asked for.
 TEST_F(Reconnection, WhenTheLongestWaitRunsOutASignInIsNeeded) {
     SetTimeScale(0.002); // 12 minutes in 1.4 s
-    PlayerNewsRecorder news;
+    NewsRecorder news;
     ctx.news.store(&news);
     Start({.enabled = true, .maxAttempts = 2, .maxWaitMinutes = 12});
     std::vector<std::chrono::steady_clock::time_point> asked;
@@ -352,6 +352,27 @@ TEST_F(Reconnection, WhenTheLongestWaitRunsOutASignInIsNeeded) {
     EXPECT_EQ(told[0].event, QStringLiteral("waiting-for-game"));
     Pump(ScaledMs(10 * 60 * 1000));
     EXPECT_EQ(ZoneLogins().size(), logins.size()); // nothing more until the player signs in
+}
+
+// A long closing and the reopening are two pieces of news, told apart by their reason, so that
+// the reopening is not folded into the closing and leaves at once.
+TEST_F(Reconnection, TheClosingAndTheReopeningAreToldWithReasonsOfTheirOwn) {
+    SetTimeScale(0.002); // 12 minutes in 1.4 s
+    NewsRecorder news;
+    ctx.news.store(&news);
+    Start({.enabled = true, .maxAttempts = 2, .maxWaitMinutes = 180});
+    simulator->SetGameClosed(true);
+    DropDuringSecondBattle();
+    ASSERT_TRUE(WaitFor([&] { return !news.Told().empty(); }, 30000));
+    simulator->SetGameClosed(false);
+    ASSERT_TRUE(WaitFor([&] { return news.Told().size() == 2; }, 30000));
+    ctx.news.store(nullptr);
+    const auto told = news.Told();
+    EXPECT_EQ(told[0].event, QStringLiteral("waiting-for-game"));
+    EXPECT_EQ(told[0].reason, QStringLiteral("closed"));
+    EXPECT_EQ(told[1].event, QStringLiteral("waiting-for-game"));
+    EXPECT_EQ(told[1].reason, QStringLiteral("reopened"));
+    EXPECT_EQ(told[1].text, QStringLiteral("游戏已重新开放，继续挂机"));
 }
 
 // The login notice "too frequent" during a reconnection ends nothing: the next login waits ten

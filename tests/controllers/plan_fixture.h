@@ -182,7 +182,7 @@ protected:
     std::unique_ptr<controllers::PetBagController> petBag;
     std::unique_ptr<controllers::UnattendedPlayController> play;
     std::unique_ptr<controllers::PlanController> plan;
-    PlayerNewsRecorder news;
+    NewsRecorder news;
     QStringList messages;
 };
 

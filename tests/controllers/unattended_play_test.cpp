@@ -224,7 +224,7 @@ TEST_F(UnattendedWildLoop, TheOptionsWindowSavesTheFileKeepingOtherKeys) {
     const QString saved = ReadOptions();
     EXPECT_TRUE(saved.startsWith(u"[reconnect]\nenabled = true ; 断线重连\nproxy = none\n"_s))
         << saved.toStdString();
-    EXPECT_TRUE(saved.contains(u"[notify]\nenabled = true\n"_s));
+    EXPECT_TRUE(saved.contains(u"[tray]\nenabled = true\n"_s)) << saved.toStdString();
 }
 
 // The window takes what the file takes: the longest wait and hours the file allows come back

@@ -1,6 +1,6 @@
 #include "push_secrets_fuzz_entry.h"
 
-#include "notify/secret_file.h"
+#include "push/secret_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,15 +33,15 @@ PushSecretsRun RunPushSecretsInput(const std::uint8_t* data, std::size_t size) {
             return run.failed = "the input could not be written", run;
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
-    const notify::SecretFileContent read = notify::ReadSecretFile(path);
+    const push::SecretFileContent read = push::ReadSecretFile(path);
     if (!read.problem.isEmpty())
         return run.failed = "the user's own file was refused", run;
     run.values = static_cast<int>(read.values.size());
     const QString copy = folder.filePath(QStringLiteral("copy.ini"));
     QString reason;
-    if (!notify::WriteSecretFile(copy, read.values, &reason))
+    if (!push::WriteSecretFile(copy, read.values, &reason))
         return run.failed = "the values could not be written again", run;
-    const notify::SecretFileContent again = notify::ReadSecretFile(copy);
+    const push::SecretFileContent again = push::ReadSecretFile(copy);
     if (!again.problem.isEmpty())
         return run.failed = "the written file was refused", run;
     if (again.values != Kept(read.values))
