@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"NtfyKeyWithAHeaderOfItsOwn",
                     u"[push.ntfy]\naddress = %1\nto = topic\n"_s,
                     {{u"ntfy.key"_s, u"tk_abc\r\nX-Injected: 1"_s}},
-                    kLineBreak.arg(u"Access Token"_s)},
+                    kLineBreak.arg(u"访问令牌"_s)},
         ControlCase{"MailUserWithABareCarriageReturn",
                     u"[push.email]\naddress = smtp://127.0.0.1:1\nuser = me@example.org\rRCPT "
                     u"TO:<other@example.org>\nto = phone@example.org\n"_s,
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     u"[push.telegram]\naddress = %1\nto = 12\u2028"
                     u"34\n"_s,
                     {{u"telegram.key"_s, u"1:A"_s}},
-                    kLineBreak.arg(u"Chat ID"_s)},
+                    kLineBreak.arg(u"聊天编号"_s)},
         ControlCase{"ProxyWithABareCarriageReturn",
                     u"[push]\nwebhook_url = %1/hook\nproxy = http://127.0.0.1:1\rX: y\n"_s,
                     {},
