@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace xy::notify {
+namespace xy::push {
 class PushOutbox;
 }
 
@@ -25,7 +25,7 @@ public:
     void Tell(const QString& folder, int exitCode, bool crashed);
 
 private:
-    QHash<QString, std::shared_ptr<notify::PushOutbox>> m_outboxes;
+    QHash<QString, std::shared_ptr<push::PushOutbox>> m_outboxes;
 };
 
 } // namespace xy::accounts

@@ -142,8 +142,9 @@ ClientApp::~ClientApp() {
     m_wildBattle.reset();
     // Written to the end once nothing reports any more.
     m_statistics.reset();
-    // Nothing tells news any more: what is queued goes out.
-    m_push.reset();
+    // Nothing tells news any more: what is queued goes out while the windows go.
+    if (m_push)
+        m_push->BeginEnd();
     // The zone client talks to the main window's socket: it goes first.
     m_warehouse.reset();
     m_petBag.reset();
@@ -155,6 +156,8 @@ ClientApp::~ClientApp() {
     m_log.SetSink(nullptr);
     m_windows.reset();
     m_packetLogView.reset();
+    // The windows are gone: what is left of the push messages' one deadline is waited for here.
+    m_push.reset();
     // Nothing sends any more: the file gets what is queued and is closed.
     m_ctx.packetLog.SetSink(nullptr);
     m_packetLogFile.reset();

@@ -198,6 +198,18 @@ int main(int argc, char** argv) {
     }
     // What the client did stays readable after it has ended.
     xy::StatusLogFile statusLogFile(folder.root, client->Log());
+    // Started to play the plan: a plan that cannot run ends the start at once, said where the
+    // scheduler looks, rather than a client that idles for ever.
+    if (commandLine.startLoop == u"plan"_s) {
+        const QStringList problems = client->Plan().StartProblems();
+        if (!problems.isEmpty()) {
+            // The file's lines are in the status log since it was read.
+            client->Log().AppendLog(xy::GbkFromQString(u"计划无法开始："_s + problems.last()));
+            for (const QString& problem : problems)
+                std::fprintf(stderr, "xingye: --start plan: %s\n", qPrintable(problem));
+            return ExitUsage;
+        }
+    }
     // Other programs ask it how it plays, and tell it to start, stop, show itself or end.
     xy::play::ControlBridge channel(*client, folder.root);
     channel.Listen();

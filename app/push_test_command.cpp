@@ -1,7 +1,7 @@
 #include "push_test_command.h"
 
 #include "app/working_folder.h"
-#include "notify/push_test_run.h"
+#include "push/push_test_run.h"
 
 #include <cstdio>
 
@@ -10,7 +10,7 @@ namespace xy::app {
 int RunPushTestCommand(const CommandLine& commandLine) {
     const WorkingFolder folder = ResolveWorkingFolder(commandLine);
     bool allDelivered = false;
-    const QStringList lines = notify::RunPushTest(folder.root, &allDelivered);
+    const QStringList lines = push::RunPushTest(folder.root, &allDelivered);
     for (const QString& line : lines)
         std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);

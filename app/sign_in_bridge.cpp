@@ -152,6 +152,8 @@ void ClientApp::OnMainWindowCreated() {
         controllers::PetBagController::Options{m_options.folder.pictures,
                                                m_options.services.resourceBase.toStdString()},
         m_wildBattleModel);
+    connect(m_petBag.get(), &controllers::PetBagController::warehouseListWanted, m_warehouse.get(),
+            &controllers::WarehouseController::AskForChangedList);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString(), &m_pages);
     m_optionsWindow->AddMenuEntry(*main);
     AddSignOutEntry(*main);

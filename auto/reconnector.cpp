@@ -201,14 +201,15 @@ void Reconnector::GameClosed() {
                 .arg(m_options.maxWaitMinutes));
     }
     const qint64 closedMs = m_closedSince.elapsed();
-    if (closedMs >= ScaledMs(m_options.maxWaitMinutes * 60 * 1000)) {
+    if (closedMs >= ScaledMs(std::chrono::minutes(m_options.maxWaitMinutes)).count()) {
         SignInNeeded(QStringLiteral("等待游戏开放已超过 %1 分钟，请在登录窗口重新登录")
                          .arg(m_options.maxWaitMinutes));
         return;
     }
     if (!m_toldClosed && closedMs >= ScaledMs(kClosedNewsAfterMs)) {
         m_toldClosed = true;
-        Tell(QStringLiteral("游戏未开放已超过 10 分钟，开放后自动继续挂机"));
+        Tell(QStringLiteral("closed"),
+             QStringLiteral("游戏未开放已超过 10 分钟，开放后自动继续挂机"));
     }
     // The game's own closing is no failure of the connection: max_attempts is not counted. The
     // wait goes on growing from the one that came before (5 s, 10 s, 20 s …).
@@ -226,9 +227,9 @@ void Reconnector::SignInNeeded(const QString& why) {
     Q_EMIT connectionGone(why);
 }
 
-void Reconnector::Tell(const QString& text) {
+void Reconnector::Tell(const QString& reason, const QString& text) {
     if (PlayerNewsSink* news = m_ctx.news.load())
-        news->Tell({QStringLiteral("waiting-for-game"), QString(), text});
+        news->Tell({QStringLiteral("waiting-for-game"), reason, text});
 }
 
 void Reconnector::OnLoginReplied(LoginOutcome outcome) {
@@ -279,7 +280,7 @@ void Reconnector::Resume() {
     if (std::exchange(m_waitingForGame, false)) {
         Log(m_log, QStringLiteral("游戏已开放"));
         if (m_toldClosed)
-            Tell(QStringLiteral("游戏已重新开放，继续挂机"));
+            Tell(QStringLiteral("reopened"), QStringLiteral("游戏已重新开放，继续挂机"));
     }
     // The cut battle is over for the client: the next one starts with a clear flag.
     m_ctx.automation.battleOver.store(0);

@@ -21,7 +21,7 @@
 //
 // Every wait is a timer on the scaled clock, so the window thread goes on meanwhile.
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "game/run_context.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
@@ -101,7 +101,9 @@ private:
     void SignInNeeded(const QString& why);
     void WaitAndAttempt(int waitMs);
     bool WaitOutTooFrequent();
-    void Tell(const QString& text);
+    // reason: closed, or reopened (two reasons, so that the reopening is not folded into the
+    // closing and leaves at once).
+    void Tell(const QString& reason, const QString& text);
     void Resume();
     void GiveUp(const QString& why);
 

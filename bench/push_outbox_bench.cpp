@@ -1,7 +1,7 @@
 // What telling news costs the thread that tells it (a loop's worker, the window thread) while
 // the push services stall or fail: Post only queues, whatever the services do.
 
-#include "notify/push_outbox.h"
+#include "push/push_outbox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,19 +41,19 @@ private:
 
 void BM_PostWhileTheServicesStall(benchmark::State& state) {
     StalledPort stalled;
-    std::vector<xy::notify::PushChannel> channels;
+    std::vector<xy::push::PushChannel> channels;
     for (int i = 0; i < state.range(0); ++i) {
-        xy::notify::PushChannel channel;
+        xy::push::PushChannel channel;
         channel.id = QStringLiteral("hook-%1").arg(i);
         channel.address = QStringLiteral("http://127.0.0.1:%1/hook").arg(stalled.Port());
         channels.push_back(channel);
     }
-    xy::notify::PushOutbox outbox({});
+    xy::push::PushOutbox outbox({});
     outbox.Configure(channels, {});
     std::vector<double> micros;
     int n = 0;
     for (auto _ : state) {
-        xy::notify::PushMessage message;
+        xy::push::PushMessage message;
         message.event = QStringLiteral("loop-stopped");
         message.reason = QString::number(++n); // no folding: every one is queued
         message.title = QStringLiteral("挂机已停止");

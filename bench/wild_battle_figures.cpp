@@ -18,12 +18,12 @@
 #include "auto/loop_runner.h"
 #include "auto/wild_battle.h"
 #include "net/packet_codec.h"
-#include "notify/push_news.h"
-#include "notify/push_outbox.h"
+#include "push/push_news.h"
+#include "push/push_outbox.h"
 #include "session/zone_client.h"
 #include "sim/pause_rule.h"
 #include "tests/sim/sim_test_support.h"
-#include "tests/support/push_receiver.h"
+#include "tests/support/loopback_http_server.h"
 #include "util/delay.h"
 #include "util/gbk.h"
 #include "util/heap_trim.h"
@@ -225,15 +225,15 @@ int Real(int battles, bool pushTrouble) {
     if (!client.Start())
         return 1;
     // Two services in trouble, and news at every battle's end for both.
-    test::PushReceiver stalled;
+    test::LoopbackHttpServer stalled;
     stalled.SetStalled(true);
-    test::PushReceiver failing;
+    test::LoopbackHttpServer failing;
     failing.SetAnswer({500, "down"});
-    notify::PushOutbox outbox({});
-    notify::PushNewsSink news(outbox, QStringLiteral("figures"), {});
+    push::PushOutbox outbox({});
+    push::PushNewsSink news(outbox, QStringLiteral("figures"), {});
     QMetaObject::Connection told;
     if (pushTrouble) {
-        std::vector<notify::PushChannel> channels(2);
+        std::vector<push::PushChannel> channels(2);
         channels[0].id = QStringLiteral("stalled");
         channels[0].address = stalled.Base() + QStringLiteral("/hook");
         channels[1].id = QStringLiteral("failing");

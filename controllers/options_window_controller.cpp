@@ -40,7 +40,7 @@ void OptionsWindowController::OpenWindow() {
         m_window = new ui::OptionsWindow(m_windows.Main());
         m_window->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_window, &ui::OptionsWindow::saved, this,
-                [this](const PlayOptions& options, const notify::PushSettings& push) {
+                [this](const PlayOptions& options, const push::PushSettings& push) {
                     QString failure;
                     const bool saved = m_play.Push() != nullptr
                                            ? m_play.Save(options, push, &failure)
@@ -50,7 +50,7 @@ void OptionsWindowController::OpenWindow() {
                                             .arg(QDir::toNativeSeparators(m_play.Path()), failure));
                 });
         connect(m_window, &ui::OptionsWindow::testRequested, this,
-                [this](const notify::PushChannel& channel) {
+                [this](const push::PushChannel& channel) {
                     play::PushController* push = m_play.Push();
                     if (push == nullptr)
                         return;

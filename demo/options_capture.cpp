@@ -19,19 +19,19 @@ constexpr int kPageSettleMs = 300;
 // The page 通知 as a player fills it in: a webhook to their own server and a Bark channel whose
 // key was saved before (the page never shows it). Only shown: the window closes unsaved.
 void ShowDemoChannels(ui::NotifyPage& page) {
-    notify::PushSettings settings = page.Settings();
-    notify::PushChannel webhook;
-    webhook.kind = notify::ServiceKind::Webhook;
+    push::PushSettings settings = page.Settings();
+    push::PushChannel webhook;
+    webhook.kind = push::ServiceKind::Webhook;
     webhook.id = settings.NewChannelId(webhook.kind);
     webhook.address = QStringLiteral("https://example.com/xingye-hook");
-    webhook.events = notify::EventChoice::Trouble;
+    webhook.events = push::EventChoice::Trouble;
     settings.channels.push_back(webhook);
-    notify::PushChannel bark;
-    bark.kind = notify::ServiceKind::Bark;
+    push::PushChannel bark;
+    bark.kind = push::ServiceKind::Bark;
     bark.id = settings.NewChannelId(bark.kind);
     bark.key = QStringLiteral("demo-device-key");
     settings.channels.push_back(bark);
-    settings.quiet = *notify::ParseQuietHours(QStringLiteral("00:00-07:00"));
+    settings.quiet = *push::ParseQuietHours(QStringLiteral("00:00-07:00"));
     page.SetSettings(settings);
     page.ChannelList()->setCurrentRow(static_cast<int>(settings.channels.size()) - 1);
 }

@@ -14,7 +14,7 @@ struct PlayerNews {
     // digest, client-ended, stalled, test
     QString event;
     // For loop-stopped: stop-condition, over-use, connection-lost, reconnect-gave-up,
-    // monster-gone, error. Empty otherwise.
+    // monster-gone, error. For waiting-for-game: closed, reopened. Empty otherwise.
     QString reason;
     // What happened, in a short Chinese sentence as the player reads it (the account is added
     // by whoever sends it on).

@@ -1,6 +1,6 @@
 #include "play/push_controller.h"
 
-#include "notify/push_test_run.h"
+#include "push/push_test_run.h"
 #include "stats/game_clock.h"
 #include "util/gbk.h"
 #include "util/off_thread.h"
@@ -12,45 +12,53 @@ namespace xy::play {
 PushController::PushController(const QString& folder, RunContext& ctx, StatusLog& log,
                                QObject* parent)
     : QObject(parent), m_folder(folder), m_ctx(ctx), m_log(log) {
-    m_outbox = std::make_unique<notify::PushOutbox>(notify::PushOutbox::Options{
+    m_outbox = std::make_unique<push::PushOutbox>(push::PushOutbox::Options{
         &stats::GameClockMs,
         // From a channel's thread: the log takes lines from any thread.
         [&log](const QString& line) { log.AppendLog(GbkFromQString(line)); }});
-    m_news = std::make_unique<notify::PushNewsSink>(*m_outbox, folder, &stats::GameClockMs);
-    m_digest = std::make_unique<notify::PushDigest>(*m_news, *m_outbox, &stats::GameClockMs, this);
+    m_news = std::make_unique<push::PushNewsSink>(*m_outbox, folder, &stats::GameClockMs);
+    m_digest = std::make_unique<push::PushDigest>(*m_news, *m_outbox, &stats::GameClockMs, this);
     Load();
     m_ctx.news.store(m_news.get());
 }
 
 PushController::~PushController() {
-    m_ctx.news.store(nullptr);
+    BeginEnd();
     m_digest.reset();
     // What is queued still goes out, for a few seconds at most.
     m_outbox.reset();
 }
 
+void PushController::BeginEnd() {
+    if (m_ctx.news.load() == m_news.get())
+        m_ctx.news.store(nullptr);
+    m_digest->SetTime(std::nullopt); // no digest is begun any more
+    m_outbox->BeginEnd(std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(push::PushOutbox::kFlushMs));
+}
+
 void PushController::Load() {
     QStringList problems;
-    const notify::PushSettings settings = notify::LoadPushSettings(m_folder, &problems);
+    const push::PushSettings settings = push::LoadPushSettings(m_folder, &problems);
     for (const QString& problem : problems)
         if (!problem.startsWith(u"选项文件")) // options.ini's own trouble is told by its reader
             m_log.AppendLog(GbkFromQString(problem));
     Apply(settings);
 }
 
-void PushController::Apply(const notify::PushSettings& settings) {
+void PushController::Apply(const push::PushSettings& settings) {
     m_settings = settings;
     m_outbox->Configure(settings.channels, settings.Rules());
     m_digest->SetTime(settings.digestAt);
 }
 
-bool PushController::Store(PlayOptionsFile& options, const notify::PushSettings& settings,
+bool PushController::Store(PlayOptionsFile& options, const push::PushSettings& settings,
                            QString* reason) {
-    if (!notify::SavePushSecrets(m_folder, settings, reason))
+    if (!push::SavePushSecrets(m_folder, settings, reason))
         return false;
     // A client that never used push messages keeps its options.ini as it was.
-    if (settings != notify::PushSettings{} || options.Sections().contains(u"push"_qs))
-        notify::WritePushSettings(options, settings);
+    if (settings != push::PushSettings{} || options.Sections().contains(u"push"_qs))
+        push::WritePushSettings(options, settings);
     return true;
 }
 
@@ -78,15 +86,15 @@ void PushController::PetBagListed(const PetBag& bag) {
                         .arg(level)});
 }
 
-void PushController::Test(const notify::PushChannel& channel, std::function<void(QString)> done) {
-    const notify::PushMessage message = notify::TestMessage(m_news->Account(), m_folder);
-    const notify::NetworkSettings network = m_settings.Rules().network;
+void PushController::Test(const push::PushChannel& channel, std::function<void(QString)> done) {
+    const push::PushMessage message = push::TestMessage(m_news->Account(), m_folder);
+    const push::NetworkSettings network = m_settings.Rules().network;
     const bool started = RunOffThread(
         this,
         [channel, message, network] {
             const std::atomic<bool> never{false};
-            return notify::Deliver(channel, message, network, never,
-                                   QDateTime::currentMSecsSinceEpoch())
+            return push::Deliver(channel, message, network, never,
+                                 QDateTime::currentMSecsSinceEpoch())
                 .summary;
         },
         [done = std::move(done)](QString answer) { done(answer); });

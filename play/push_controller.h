@@ -8,10 +8,10 @@
 //   push.LoggedIn(account, statisticsDatabase);     // once the account is known
 
 #include "game/run_context.h"
-#include "notify/push_digest.h"
-#include "notify/push_news.h"
-#include "notify/push_outbox.h"
-#include "notify/push_settings.h"
+#include "push/push_digest.h"
+#include "push/push_news.h"
+#include "push/push_outbox.h"
+#include "push/push_settings.h"
 #include "session/status_log.h"
 
 #include <QObject>
@@ -31,12 +31,12 @@ public:
 
     // Reads the settings of the folder again and uses them.
     void Load();
-    const notify::PushSettings& Settings() const { return m_settings; }
+    const push::PushSettings& Settings() const { return m_settings; }
     // Writes the [push] sections into options (its caller saves the file) and the secrets file;
     // false with the reason when the secrets could not be written.
-    bool Store(PlayOptionsFile& options, const notify::PushSettings& settings, QString* reason);
+    bool Store(PlayOptionsFile& options, const push::PushSettings& settings, QString* reason);
     // Uses settings from now on (after a save).
-    void Apply(const notify::PushSettings& settings);
+    void Apply(const push::PushSettings& settings);
 
     // The account as the player knows it, and its statistics database for the digest.
     void LoggedIn(const QString& account, const QString& statisticsDatabase);
@@ -46,20 +46,25 @@ public:
     void PetBagListed(const PetBag& bag);
 
     // Sends test to the channel off the window thread; done(answer) on the window thread.
-    void Test(const notify::PushChannel& channel, std::function<void(QString)> done);
+    void Test(const push::PushChannel& channel, std::function<void(QString)> done);
 
-    notify::PushOutbox& Outbox() { return *m_outbox; }
-    notify::PushNewsSink& News() { return *m_news; }
-    notify::PushDigest& Digest() { return *m_digest; }
+    // The end begins: no more news is taken, what is queued goes out meanwhile, and the
+    // destructor waits only for what is left of the one deadline. Returns at once, so that the
+    // windows can go before anybody waits.
+    void BeginEnd();
+
+    push::PushOutbox& Outbox() { return *m_outbox; }
+    push::PushNewsSink& News() { return *m_news; }
+    push::PushDigest& Digest() { return *m_digest; }
 
 private:
     QString m_folder;
     RunContext& m_ctx;
     StatusLog& m_log;
-    notify::PushSettings m_settings;
-    std::unique_ptr<notify::PushOutbox> m_outbox;
-    std::unique_ptr<notify::PushNewsSink> m_news;
-    std::unique_ptr<notify::PushDigest> m_digest;
+    push::PushSettings m_settings;
+    std::unique_ptr<push::PushOutbox> m_outbox;
+    std::unique_ptr<push::PushNewsSink> m_news;
+    std::unique_ptr<push::PushDigest> m_digest;
     Text m_firstPet; // species number of the first pet in the last list
     int m_firstLevel = 0;
 };

@@ -103,7 +103,7 @@ void UnattendedPlayController::ProgramEnding() {
 }
 
 bool UnattendedPlayController::Save(const PlayOptions& options,
-                                    const std::optional<notify::PushSettings>& push,
+                                    const std::optional<push::PushSettings>& push,
                                     QString* failure) {
     PlayOptionsFile changed = m_file;
     changed.SetOptions(options);

@@ -12,9 +12,9 @@
 //   play.Attach(zone, shell, webApiHost);               // once the zone client exists
 
 #include "auto/loop_runner.h"
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "game/run_context.h"
-#include "notify/push_settings.h"
+#include "push/push_settings.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "web/sign_in_pages.h"
@@ -79,7 +79,7 @@ public:
     // and applies them; false with the reason when the file could not be written (the old one
     // stays, and the options in use with it).
     bool Save(const PlayOptions& options,
-              const std::optional<notify::PushSettings>& push = std::nullopt,
+              const std::optional<push::PushSettings>& push = std::nullopt,
               QString* failure = nullptr);
 
 Q_SIGNALS:

@@ -1,5 +1,7 @@
 #include "notify_page.h"
 
+#include "util/time_of_day.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,13 +19,13 @@ namespace {
 
 const QString kKept = QStringLiteral("已保存（不显示），留空则不变");
 
-QString ServiceLabel(notify::ServiceKind kind) {
-    return QString::fromUtf8(notify::PresetOf(kind).label);
+QString ServiceLabel(push::ServiceKind kind) {
+    return QString::fromUtf8(push::PresetOf(kind).label);
 }
 
-QString ChannelText(const notify::PushChannel& channel) {
+QString ChannelText(const push::PushChannel& channel) {
     const QString label = ServiceLabel(channel.kind);
-    return channel.id == QLatin1StringView(notify::PresetOf(channel.kind).id)
+    return channel.id == QLatin1StringView(push::PresetOf(channel.kind).id)
                ? label
                : QStringLiteral("%1（%2）").arg(label, channel.id);
 }
@@ -42,7 +44,7 @@ NotifyPage::NotifyPage(QWidget* parent) : QWidget(parent) {
     setMinimumWidth(420);
     m_list = new QListWidget;
     m_service = new QComboBox;
-    for (const notify::ServicePreset& preset : notify::ServicePresets())
+    for (const push::ServicePreset& preset : push::ServicePresets())
         m_service->addItem(QString::fromUtf8(preset.label), static_cast<int>(preset.kind));
     m_add = new QPushButton(QStringLiteral("添加"));
     m_remove = new QPushButton(QStringLiteral("删除"));
@@ -57,10 +59,9 @@ NotifyPage::NotifyPage(QWidget* parent) : QWidget(parent) {
     m_to = new QLineEdit;
     m_user = new QLineEdit;
     m_events = new QComboBox;
-    m_events->addItem(QStringLiteral("全部"), static_cast<int>(notify::EventChoice::All));
-    m_events->addItem(QStringLiteral("只报问题"), static_cast<int>(notify::EventChoice::Trouble));
-    m_events->addItem(QStringLiteral("只要日报"),
-                      static_cast<int>(notify::EventChoice::DigestOnly));
+    m_events->addItem(QStringLiteral("全部"), static_cast<int>(push::EventChoice::All));
+    m_events->addItem(QStringLiteral("只报问题"), static_cast<int>(push::EventChoice::Trouble));
+    m_events->addItem(QStringLiteral("只要日报"), static_cast<int>(push::EventChoice::DigestOnly));
     m_test = new QPushButton(QStringLiteral("测试"));
     m_answer = new QLabel;
     m_answer->setWordWrap(true);
@@ -106,7 +107,7 @@ NotifyPage::NotifyPage(QWidget* parent) : QWidget(parent) {
     connect(m_events, &QComboBox::currentIndexChanged, this, &NotifyPage::TakeFields);
     connect(m_test, &QPushButton::clicked, this, [this] {
         TakeFields();
-        if (const notify::PushChannel* channel = Current()) {
+        if (const push::PushChannel* channel = Current()) {
             m_answer->setText(QStringLiteral("正在发送……"));
             Q_EMIT testRequested(*channel);
         }
@@ -114,9 +115,9 @@ NotifyPage::NotifyPage(QWidget* parent) : QWidget(parent) {
     ShowChannel(-1);
 }
 
-void NotifyPage::SetSettings(const notify::PushSettings& settings) {
+void NotifyPage::SetSettings(const push::PushSettings& settings) {
     m_settings = settings;
-    m_quiet->setText(notify::QuietHoursText(settings.quiet));
+    m_quiet->setText(push::QuietHoursText(settings.quiet));
     m_digest->setText(TimeOfDayText(settings.digestAt));
     m_levelUp->setChecked(settings.levelUp);
     m_proxy->setText(settings.proxy);
@@ -126,14 +127,14 @@ void NotifyPage::SetSettings(const notify::PushSettings& settings) {
     ShowChannel(m_list->currentRow());
 }
 
-notify::PushSettings NotifyPage::Settings() const {
-    notify::PushSettings settings = m_settings;
-    if (const auto quiet = notify::ParseQuietHours(m_quiet->text()))
+push::PushSettings NotifyPage::Settings() const {
+    push::PushSettings settings = m_settings;
+    if (const auto quiet = push::ParseQuietHours(m_quiet->text()))
         settings.quiet = *quiet;
     const QString digest = m_digest->text().trimmed();
     if (digest.isEmpty())
         settings.digestAt.reset();
-    else if (const QTime at = QTime::fromString(digest, QStringLiteral("H:mm")); at.isValid())
+    else if (const std::optional<QTime> at = ParseTimeOfDay(digest))
         settings.digestAt = at;
     settings.levelUp = m_levelUp->isChecked();
     settings.proxy = m_proxy->text().trimmed();
@@ -145,16 +146,16 @@ void NotifyPage::ShowTestAnswer(const QString& channelId, const QString& answer)
         m_answer->setText(answer);
 }
 
-notify::PushChannel* NotifyPage::Current() {
-    for (notify::PushChannel& channel : m_settings.channels)
+push::PushChannel* NotifyPage::Current() {
+    for (push::PushChannel& channel : m_settings.channels)
         if (channel.id == m_currentId)
             return &channel;
     return nullptr;
 }
 
 void NotifyPage::AddChannel() {
-    const auto kind = static_cast<notify::ServiceKind>(m_service->currentData().toInt());
-    notify::PushChannel channel;
+    const auto kind = static_cast<push::ServiceKind>(m_service->currentData().toInt());
+    push::PushChannel channel;
     channel.kind = kind;
     channel.id = m_settings.NewChannelId(kind);
     m_settings.channels.push_back(channel);
@@ -176,7 +177,7 @@ void NotifyPage::RemoveChannel() {
 void NotifyPage::RefreshList() {
     const QSignalBlocker blocker(m_list);
     m_list->clear();
-    for (const notify::PushChannel& channel : m_settings.channels)
+    for (const push::PushChannel& channel : m_settings.channels)
         m_list->addItem(ChannelText(channel));
 }
 
@@ -193,11 +194,11 @@ void NotifyPage::ShowChannel(int row) {
         m_showing = false;
         return;
     }
-    const notify::PushChannel& channel = m_settings.channels[static_cast<std::size_t>(row)];
+    const push::PushChannel& channel = m_settings.channels[static_cast<std::size_t>(row)];
     m_currentId = channel.id;
-    const notify::ServicePreset& preset = notify::PresetOf(channel.kind);
-    const bool webhook = channel.kind == notify::ServiceKind::Webhook;
-    const bool email = channel.kind == notify::ServiceKind::Email;
+    const push::ServicePreset& preset = push::PresetOf(channel.kind);
+    const bool webhook = channel.kind == push::ServiceKind::Webhook;
+    const bool email = channel.kind == push::ServiceKind::Email;
     m_details->setTitle(ChannelText(channel));
     m_address->setText(channel.address);
     m_address->setPlaceholderText(
@@ -221,7 +222,7 @@ void NotifyPage::ShowChannel(int row) {
 }
 
 void NotifyPage::TakeFields() {
-    notify::PushChannel* channel = Current();
+    push::PushChannel* channel = Current();
     if (m_showing || channel == nullptr)
         return;
     channel->address = m_address->text().trimmed();
@@ -232,7 +233,7 @@ void NotifyPage::TakeFields() {
         channel->sign = m_sign->text();
     channel->to = m_to->text().trimmed();
     channel->user = m_user->text().trimmed();
-    channel->events = static_cast<notify::EventChoice>(m_events->currentData().toInt());
+    channel->events = static_cast<push::EventChoice>(m_events->currentData().toInt());
 }
 
 } // namespace xy::ui

@@ -5,7 +5,7 @@
 // shows the service's answer. A kept secret is never shown: its box stays empty with a note,
 // and what the player types replaces it.
 
-#include "notify/push_settings.h"
+#include "push/push_settings.h"
 
 #include <QWidget>
 
@@ -25,9 +25,9 @@ class NotifyPage : public QWidget {
 public:
     explicit NotifyPage(QWidget* parent = nullptr);
 
-    void SetSettings(const notify::PushSettings& settings);
+    void SetSettings(const push::PushSettings& settings);
     // What the page shows; bad quiet hours or digest time keep the ones shown before.
-    notify::PushSettings Settings() const;
+    push::PushSettings Settings() const;
 
     // The answer to a test of the channel with this id.
     void ShowTestAnswer(const QString& channelId, const QString& answer);
@@ -51,7 +51,7 @@ public:
 
 Q_SIGNALS:
     // The button 测试: send test to this channel as the page shows it.
-    void testRequested(const xy::notify::PushChannel& channel);
+    void testRequested(const xy::push::PushChannel& channel);
 
 private:
     void AddChannel();
@@ -59,9 +59,9 @@ private:
     void ShowChannel(int row);
     void TakeFields();
     void RefreshList();
-    notify::PushChannel* Current();
+    push::PushChannel* Current();
 
-    notify::PushSettings m_settings;
+    push::PushSettings m_settings;
     QString m_currentId; // the channel the fields show
     bool m_showing = false;
 

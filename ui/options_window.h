@@ -5,8 +5,8 @@
 // 保存 hands them over with saved() and closes the window; 取消 closes it. 测试 is reported with
 // testRequested(), and the answer comes back through ShowTestAnswer().
 
-#include "auto/play_options.h"
-#include "notify/push_settings.h"
+#include "push/push_settings.h"
+#include "util/play_options.h"
 
 #include <QDialog>
 
@@ -28,7 +28,7 @@ public:
 
     void SetOptions(const PlayOptions& options);
     // The push messages' settings on the page 通知.
-    void SetPushSettings(const notify::PushSettings& settings);
+    void SetPushSettings(const push::PushSettings& settings);
     // The answer to a test of the channel with this id.
     void ShowTestAnswer(const QString& channelId, const QString& answer);
     // What the controls show; a time of day that is no HH:MM counts as none.
@@ -49,9 +49,9 @@ public:
 
 Q_SIGNALS:
     // 保存: the options and the push settings as the pages show them.
-    void saved(const xy::PlayOptions& options, const xy::notify::PushSettings& push);
+    void saved(const xy::PlayOptions& options, const xy::push::PushSettings& push);
     // 测试 on the page 通知: a test message to this channel as the page shows it.
-    void testRequested(const xy::notify::PushChannel& channel);
+    void testRequested(const xy::push::PushChannel& channel);
 
 private:
     QCheckBox* m_reconnect = nullptr;

@@ -67,12 +67,12 @@ QStringList SaveWindowScreenshots(const QString& dir, const QString& caption) {
 
     // The window 选项 with both its pages; the page 通知 with a robot whose key is kept.
     OptionsWindow options;
-    notify::PushSettings push;
-    notify::PushChannel robot;
+    push::PushSettings push;
+    push::PushChannel robot;
     robot.id = u"dingtalk"_s;
-    robot.kind = notify::ServiceKind::DingTalk;
+    robot.kind = push::ServiceKind::DingTalk;
     robot.key = u"kept"_s;
-    robot.events = notify::EventChoice::Trouble;
+    robot.events = push::EventChoice::Trouble;
     push.channels = {robot};
     push.quiet = {QTime(0, 0), QTime(7, 0)};
     options.SetPushSettings(push);

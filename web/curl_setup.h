@@ -1,7 +1,7 @@
 #pragma once
 
 // libcurl plumbing shared by the HTTP routine, the plain download, the cookie store and the push
-// messages' transfers (notify/): one process-wide initialisation and the handles' owners. Only
+// messages' transfers (push/): one process-wide initialisation and the handles' owners. Only
 // code that speaks libcurl itself includes it.
 
 #include <curl/curl.h>

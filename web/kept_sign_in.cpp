@@ -158,12 +158,15 @@ KeptSignIn::Restored KeptSignIn::Restore(QString* why) {
         if (CookieStore::Instance().AddLine(line))
             restored.push_back(line);
     }
+    // The jar may still drop a line it was given (a field it does not take): only what it then
+    // holds counts as a kept sign-in.
+    const bool held = !restored.empty() && !KeptLines().empty();
     std::lock_guard lock(m_mutex);
     std::sort(restored.begin(), restored.end());
     m_written = restored;
     m_knowsFile = true;
     Remember(restored);
-    return restored.empty() ? Restored::None : Restored::Yes;
+    return held ? Restored::Yes : Restored::None;
 }
 
 bool KeptSignIn::Renew(QString* why) {

@@ -2,9 +2,11 @@
 // program whose sign-in the test finishes, the next process starts only once the one before it
 // has reported a phase past signing-in, has ended, or has had its time.
 
+#include "accounts/client_ended_news.h"
 #include "accounts_fixture.h"
 #include "fake_channel.h"
-#include "tests/support/push_receiver.h"
+#include "push/push_outbox.h"
+#include "tests/support/loopback_http_server.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,7 +139,7 @@ namespace {
 
 // client-ended goes out through the push channels of the client's own folder.
 TEST_F(SignInQueueTest, AClientThatEndsByItselfIsToldThroughItsFoldersPushChannels) {
-    xy::test::PushReceiver receiver;
+    xy::test::LoopbackHttpServer receiver;
     const QString alone = Folder(u"alone"_s);
     const QString asked = Folder(u"asked"_s);
     for (const QString& folder : {alone, asked})
@@ -163,6 +165,26 @@ TEST_F(SignInQueueTest, AClientThatEndsByItselfIsToldThroughItsFoldersPushChanne
     ASSERT_TRUE(WaitForState(asked, u"已结束（退出码 1）"_s));
     QTest::qWait(300);
     EXPECT_EQ(receiver.Requests().size(), 1);
+}
+
+// Several clients ended by themselves while their folders' service hangs: closing the accounts
+// window waits for all their messages within one deadline, not one folder after another.
+TEST_F(SignInQueueTest, TheMessagesOfEveryFolderEndWithinOneDeadline) {
+    xy::test::LoopbackHttpServer stalled;
+    stalled.SetStalled(true);
+    constexpr int kFolders = 3;
+    auto news = std::make_unique<accounts::ClientEndedNews>();
+    for (int i = 0; i < kFolders; ++i) {
+        const QString folder = Folder(u"ended-%1"_s.arg(i));
+        WriteFile(QDir(folder).filePath(u"options.ini"_s),
+                  u"[push]\nwebhook_url = %1/hook\n"_s.arg(stalled.Base()).toUtf8());
+        news->Tell(folder, 5, false);
+    }
+    ASSERT_TRUE(stalled.WaitForRequests(kFolders, std::chrono::seconds(10)));
+    QElapsedTimer ending;
+    ending.start();
+    news.reset();
+    EXPECT_LE(ending.elapsed(), push::PushOutbox::kFlushMs + 1000);
 }
 
 } // namespace

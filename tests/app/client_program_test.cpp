@@ -294,6 +294,31 @@ INSTANTIATE_TEST_SUITE_P(Options, NobodyToClick,
                                          NobodyCase{"StartedForALoop", {u"--start"_s, u"wild"_s}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Started to play a plan that cannot run (a bad line of a megabyte, a bad end; or no plan): the
+// client says each line on stderr, briefly, and ends with 2 instead of idling.
+TEST_F(ClientOnSimulator, AStartWithABadPlanEndsWithTwoAndSaysTheLines) {
+    Start(sim::SimulatorOptions{});
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile plan(QDir(folder).filePath(u"plan.ini"_s));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+        plan.write(QByteArray(1'000'000, 'x') + "\n[task1]\nkind = wild\nuntil = soon\n");
+    }
+    Launch({u"--start"_s, u"plan"_s});
+    EXPECT_EQ(EndCode(20000), 2);
+    const QString err = Stderr();
+    EXPECT_TRUE(err.contains(u"xingye: --start plan: 计划文件 plan.ini 第 1 行：无法理解“xxxx"_s))
+        << err.left(400).toStdString();
+    EXPECT_TRUE(err.contains(u"第 4 行：until“soon”无效"_s)) << err.left(400).toStdString();
+    EXPECT_TRUE(err.contains(u"计划文件有误，计划不会运行"_s));
+    EXPECT_LT(err.size(), 2000);
+
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"plan.ini"_s)));
+    Launch({u"--start"_s, u"plan"_s});
+    EXPECT_EQ(EndCode(20000), 2);
+    EXPECT_TRUE(Stderr().contains(u"xingye: --start plan: 计划里没有任务"_s));
+}
+
 // With someone at the machine the box is still there and waits.
 TEST_F(ClientOnSimulator, SomeoneAtTheMachineStillGetsTheBox) {
     Start(sim::SimulatorOptions{});

@@ -16,6 +16,8 @@
 #include "web/cookie_store.h"
 #include "web/kept_sign_in.h"
 
+#include "tests/support/news_recorder.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -33,26 +35,6 @@
 #include <vector>
 
 namespace xy::test {
-
-class NewsRecorder : public PlayerNewsSink {
-public:
-    void Tell(const PlayerNews& news) override {
-        std::lock_guard lock(m_mutex);
-        m_events << news.event;
-    }
-    QStringList Events() const {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-    void Clear() {
-        std::lock_guard lock(m_mutex);
-        m_events.clear();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_events;
-};
 
 inline QByteArray Read(const QString& path) {
     QFile file(path);

@@ -1,8 +1,10 @@
 // The options file: defaults, a round trip that keeps unknown keys and comments, bad values that
 // fall back to their defaults with one line each, the atomic save; and the stop conditions.
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "auto/stop_conditions.h"
+
+#include "tests/support/time_zone.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +96,7 @@ TEST(PlayOptions, SavingKeepsUnknownKeysAndCommentsAndAddsMissingKeys) {
                                             "battles = 0\r\n"
                                             "hours = 0\r\n"
                                             "at = 23:05\r\n"
-                                            "[notify]\r\n"
+                                            "[tray]\r\n"
                                             "enabled = true\r\n"
                                             "[sign_in]\r\n"
                                             "remember = true\r\n"));
@@ -171,6 +173,7 @@ TEST(PlayOptions, EachBadValueFallsBackToItsDefaultWithOneLine) {
         {"at = 25:00", "stop", [](const PlayOptions& o) { return !o.stop.at; }},
         {"at = 7", "stop", [](const PlayOptions& o) { return !o.stop.at; }},
         {"enabled = 2", "notify", [](const PlayOptions& o) { return o.notify; }},
+        {"enabled = 3", "tray", [](const PlayOptions& o) { return o.notify; }},
         {"max_wait_minutes = 0", "reconnect",
          [](const PlayOptions& o) { return o.reconnect.maxWaitMinutes == 180; }},
         {"max_wait_minutes = 9999999", "reconnect",
@@ -187,6 +190,28 @@ TEST(PlayOptions, EachBadValueFallsBackToItsDefaultWithOneLine) {
         EXPECT_TRUE(problems[0].contains(QString::fromUtf8(c.line).section(u'=', 1).trimmed()))
             << c.line;
     }
+}
+
+// The tray bubble's switch lives in [tray]; a file of before says [notify], which still counts
+// and is saved where it stands.
+TEST(PlayOptions, TheTrayBubbleIsReadFromTrayAndFromTheOldNotifySection) {
+    EXPECT_FALSE(PlayOptionsFile::Parse(u"[tray]\nenabled = false\n"_s).Options().notify);
+    EXPECT_FALSE(PlayOptionsFile::Parse(u"[notify]\nenabled = false\n"_s).Options().notify);
+    EXPECT_FALSE(PlayOptionsFile::Parse(u"[notify]\nenabled = true\n[tray]\nenabled = false\n"_s)
+                     .Options()
+                     .notify);
+
+    PlayOptionsFile old = PlayOptionsFile::Parse(u"[notify]\nenabled = false\n"_s);
+    PlayOptions options = old.Options();
+    options.notify = true;
+    old.SetOptions(options);
+    EXPECT_TRUE(old.Text().startsWith(u"[notify]\nenabled = true\n"_s)) << old.Text().toStdString();
+    EXPECT_FALSE(old.Text().contains(u"[tray]"_s));
+
+    PlayOptionsFile fresh = PlayOptionsFile::Parse(QString());
+    fresh.SetOptions(options);
+    EXPECT_TRUE(fresh.Text().contains(u"[tray]\nenabled = true\n"_s)) << fresh.Text().toStdString();
+    EXPECT_FALSE(fresh.Text().contains(u"[notify]"_s));
 }
 
 TEST(PlayOptions, AFailedSaveLeavesTheOldFile) {
@@ -230,6 +255,50 @@ TEST(StopConditions, TheFirstConditionMetNamesIt) {
     for (const Case& c : cases)
         EXPECT_EQ(MetStopCondition(c.conditions, c.progress), c.line)
             << (c.line ? c.line->toStdString() : "none");
+}
+
+// A stop at a time the spring's change skips comes at the gap's end, not a day later; one the
+// autumn's change shows twice comes at its first showing.
+TEST(StopConditions, ATimeOfDayWhereTheClockJumpsStopsOnThatDay) {
+    struct Case {
+        const char* zone;
+        const char* started;
+        QTime at;
+        const char* stops;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "2027-03-28T01:00:00+01:00", QTime(2, 30), "2027-03-28T03:00:00+02:00"},
+        {"Europe/Berlin", "2027-10-31T01:00:00+02:00", QTime(2, 30), "2027-10-31T02:30:00+02:00"},
+        {"America/New_York", "2027-03-14T00:30:00-05:00", QTime(2, 30),
+         "2027-03-14T03:00:00-04:00"},
+        {"America/New_York", "2027-11-07T00:30:00-04:00", QTime(1, 30),
+         "2027-11-07T01:30:00-04:00"},
+    };
+    for (const Case& c : cases) {
+        const xy::test::TimeZoneScope zone(c.zone);
+        const auto local = [](const char* iso) {
+            return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toLocalTime();
+        };
+        const QDateTime started = local(c.started);
+        const QDateTime stops = local(c.stops);
+        const StopConditions conditions{.at = c.at};
+        EXPECT_EQ(MetStopCondition(conditions, {.started = started, .now = stops.addSecs(-1)}),
+                  std::nullopt)
+            << c.zone << " " << c.started;
+        EXPECT_TRUE(MetStopCondition(conditions, {.started = started, .now = stops}).has_value())
+            << c.zone << " " << c.started;
+    }
+}
+
+TEST(StopConditions, AFixedMomentStopsAtItWhenTheLoopStartedAfterTheTimeOfDay) {
+    const QDateTime until(QDate(2027, 1, 4), QTime(9, 0));
+    const StopConditions conditions{.until = until};
+    EXPECT_EQ(
+        MetStopCondition(conditions, {.started = until.addSecs(600), .now = until.addSecs(600)}),
+        u"已到 09:00，停止"_s);
+    EXPECT_EQ(
+        MetStopCondition(conditions, {.started = until.addSecs(-60), .now = until.addSecs(-1)}),
+        std::nullopt);
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 // file of the user's alone and never shown again.
 
 #include "controllers/options_window_controller.h"
-#include "notify/push_settings.h"
+#include "push/push_settings.h"
 #include "play/push_controller.h"
 #include "play/unattended_play_controller.h"
 #include "tests/auto/battle_fixture.h"
-#include "tests/notify/push_fixture.h"
+#include "tests/push/push_fixture.h"
 #include "ui/notify_page.h"
 #include "ui/options_window.h"
 #include "ui/window_registry.h"
@@ -57,7 +57,7 @@ protected:
         window->Pages()->setCurrentWidget(window->Notify());
         return window->Notify();
     }
-    void Add(ui::NotifyPage* page, notify::ServiceKind kind) {
+    void Add(ui::NotifyPage* page, push::ServiceKind kind) {
         page->ServiceBox()->setCurrentIndex(page->ServiceBox()->findData(static_cast<int>(kind)));
         QTest::mouseClick(page->AddButton(), Qt::LeftButton);
     }
@@ -73,18 +73,19 @@ protected:
     std::unique_ptr<play::PushController> push;
     std::unique_ptr<play::UnattendedPlayController> play;
     std::unique_ptr<controllers::OptionsWindowController> optionsWindow;
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
 };
 
 TEST_F(NotifyPageTest, AnAddedChannelIsTestedAndShowsTheServicesAnswer) {
     ui::NotifyPage* page = OpenPage();
     EXPECT_EQ(optionsWindow->Window()->Pages()->tabText(0), u"挂机");
     EXPECT_EQ(optionsWindow->Window()->Pages()->tabText(1), u"通知");
-    Add(page, notify::ServiceKind::Webhook);
+    Add(page, push::ServiceKind::Webhook);
     ASSERT_EQ(page->ChannelList()->count(), 1);
     QTest::keyClicks(page->AddressBox(), receiver.Base() + u"/hook"_s);
     QTest::mouseClick(page->TestButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return page->AnswerLabel()->text() == u"已送达"; }, 10000))
+    ASSERT_TRUE(
+        WaitFor([&] { return page->AnswerLabel()->text() == u"已送达。HTTP 200：ok"; }, 10000))
         << page->AnswerLabel()->text().toStdString();
     ASSERT_EQ(receiver.Requests().size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(receiver.Requests()[0].body).object()["event"].toString(),
@@ -92,14 +93,19 @@ TEST_F(NotifyPageTest, AnAddedChannelIsTestedAndShowsTheServicesAnswer) {
 
     receiver.SetAnswer({500, R"({"error":"maintenance"})"});
     QTest::mouseClick(page->TestButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return page->AnswerLabel()->text().startsWith(u"HTTP 500"); }, 10000))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return page->AnswerLabel()->text().startsWith(
+                u"推送服务没有收下这条消息。HTTP 500："_s);
+        },
+        10000))
         << page->AnswerLabel()->text().toStdString();
     EXPECT_TRUE(page->AnswerLabel()->text().contains(u"maintenance"));
 }
 
 TEST_F(NotifyPageTest, SavedSecretsLiveInAFileOfTheUsersAloneAndAreNotShownAgain) {
     ui::NotifyPage* page = OpenPage();
-    Add(page, notify::ServiceKind::DingTalk);
+    Add(page, push::ServiceKind::DingTalk);
     QTest::keyClicks(page->KeyBox(), u"dt-secret-token"_s);
     QTest::keyClicks(page->SignBox(), u"SECsigning"_s);
     page->EventsBox()->setCurrentIndex(page->EventsBox()->findText(u"只报问题"_s));
@@ -113,11 +119,11 @@ TEST_F(NotifyPageTest, SavedSecretsLiveInAFileOfTheUsersAloneAndAreNotShownAgain
     EXPECT_TRUE(options.contains(u"quiet = 00:00-07:00"_s));
     EXPECT_FALSE(options.contains(u"dt-secret-token"_s));
     EXPECT_FALSE(options.contains(u"SECsigning"_s));
-    const QString secretsPath = folder.filePath(notify::SecretFileName());
+    const QString secretsPath = folder.filePath(push::SecretFileName());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(secretsPath).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_TRUE(Read(notify::SecretFileName()).contains(u"dingtalk.key = dt-secret-token"_s));
+    EXPECT_TRUE(Read(push::SecretFileName()).contains(u"dingtalk.key = dt-secret-token"_s));
     ASSERT_EQ(push->Settings().channels.size(), 1u);
     EXPECT_EQ(push->Settings().channels[0].sign, u"SECsigning");
     EXPECT_TRUE(push->Settings().quiet.Active());
@@ -129,14 +135,14 @@ TEST_F(NotifyPageTest, SavedSecretsLiveInAFileOfTheUsersAloneAndAreNotShownAgain
     EXPECT_FALSE(page->KeyBox()->placeholderText().isEmpty());
     EXPECT_EQ(page->KeyBox()->echoMode(), QLineEdit::Password);
     QTest::mouseClick(optionsWindow->Window()->SaveButton(), Qt::LeftButton);
-    EXPECT_TRUE(Read(notify::SecretFileName()).contains(u"dingtalk.key = dt-secret-token"_s));
+    EXPECT_TRUE(Read(push::SecretFileName()).contains(u"dingtalk.key = dt-secret-token"_s));
 
     // Removed: its secrets go with it.
     page = OpenPage();
     QTest::mouseClick(page->RemoveButton(), Qt::LeftButton);
     QTest::mouseClick(optionsWindow->Window()->SaveButton(), Qt::LeftButton);
     EXPECT_FALSE(Read(u"options.ini"_s).contains(u"push.dingtalk"_s));
-    EXPECT_FALSE(Read(notify::SecretFileName()).contains(u"dt-secret-token"_s));
+    EXPECT_FALSE(Read(push::SecretFileName()).contains(u"dt-secret-token"_s));
 }
 
 } // namespace
@@ -172,7 +178,7 @@ protected:
         return texts;
     }
 
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     QTemporaryDir folder;
     RunContext ctx;
     StatusLog log;

@@ -82,9 +82,18 @@ TEST_F(PetBagOnSimulator, ListsWithoutPets) {
     EXPECT_EQ(Text("宠物_经验"), QStringLiteral("\\"));
 }
 
+QByteArray PictureBody(const QByteArray& path) {
+    return path + QByteArray(120, '.');
+}
+
 // An older list's pictures that come late replace nothing of the newer list's.
 TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
-    test::SlowPictureServer pictureServer({"/res/combat/icons/988-.png"}, 300);
+    // Every picture is answered with a body naming its path; the older list's comes late.
+    test::LoopbackHttpServer pictureServer;
+    pictureServer.SetResponder([](const test::ReceivedRequest& request) {
+        return test::LoopbackHttpServer::Response(200, "OK", PictureBody(request.target));
+    });
+    pictureServer.PauseAnswersTo({"/res/combat/icons/988-.png"}, 300);
     controller.reset();
     controller = std::make_unique<controllers::PetBagController>(
         ctx, model, *windows, zone->Routes(),
@@ -101,10 +110,10 @@ TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctx.petBag.Get().Slot(1).number == "988"; }, kWait));
     simulator->SendRaw(list(240));
     ASSERT_TRUE(shown.wait(kWait));
-    const QByteArray newer = test::SlowPictureServer::Body("/res/combat/icons/240-.png");
+    const QByteArray newer = PictureBody("/res/combat/icons/240-.png");
     EXPECT_EQ(ctx.petBag.Get().Slot(1).picture, newer);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pictureServer.SlowAnswersSent() == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictureServer.PausedAnswersSent() == 1; }, kWait));
     QTest::qWait(200);
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(ctx.petBag.Get().Slot(1).picture, newer);

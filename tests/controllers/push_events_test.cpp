@@ -10,7 +10,7 @@
 #include "sim/web_site.h"
 #include "stats/stats_recorder.h"
 #include "tests/auto/battle_fixture.h"
-#include "tests/notify/push_fixture.h"
+#include "tests/push/push_fixture.h"
 #include "ui/controls/item_list.h"
 #include "ui/notification.h"
 #include "ui/wild_battle_window.h"
@@ -100,7 +100,7 @@ protected:
         return WaitFor([&] { return receiver.Requests().size() >= count; }, timeoutMs);
     }
 
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     QTemporaryDir folder;
     WildBattleModel model;
     std::unique_ptr<play::PushController> push;
@@ -197,8 +197,8 @@ TEST_F(PushOnSimulator, TheDigestComesAtItsTimeWithTheDaysFigures) {
     const QDateTime now = QDateTime::currentDateTime();
     const QTime at = QTime(now.time().hour(), now.time().minute()).addSecs(120);
     const QDateTime due(now.date(), at);
-    notify::PushDigest digest(push->News(), push->Outbox(),
-                              ScaledClock{due.toMSecsSinceEpoch() - 30'000});
+    push::PushDigest digest(push->News(), push->Outbox(),
+                            ScaledClock{due.toMSecsSinceEpoch() - 30'000});
     digest.SetTime(at);
     digest.SetDatabase(Database());
     const auto started = std::chrono::steady_clock::now();
@@ -217,7 +217,7 @@ TEST_F(PushOnSimulator, TheDigestComesAtItsTimeWithTheDaysFigures) {
 }
 
 TEST_F(PushOnSimulator, AStalledAndAFailingServiceMoveNoBattleMessage) {
-    PushReceiver stalled;
+    LoopbackHttpServer stalled;
     stalled.SetStalled(true);
     receiver.SetAnswer({500, "down"});
     Start(u"[stop]\nbattles = 3\n[push.slow]\nservice = webhook\naddress = %1/hook\n"_s.arg(

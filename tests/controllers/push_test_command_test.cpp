@@ -1,7 +1,7 @@
 // xingye --push-test: one line per channel with what its service answered, no display, and the
 // exit code that says whether all of them took the message.
 
-#include "tests/notify/push_fixture.h"
+#include "tests/push/push_fixture.h"
 
 #include <QFile>
 #include <QProcess>
@@ -43,7 +43,7 @@ void WriteOptions(const QTemporaryDir& folder, const QString& text) {
 }
 
 TEST(PushTestCommand, EveryChannelDeliveredExitsZero) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     receiver.SetAnswer({200, R"({"code":0,"message":""})"});
     QTemporaryDir folder;
     WriteOptions(folder, u"[push]\nwebhook_url = %1/hook\n[push.serverchan]\nservice = serverchan\n"
@@ -56,14 +56,16 @@ TEST(PushTestCommand, EveryChannelDeliveredExitsZero) {
     }
     const CommandRun run = PushTest(folder.path());
     EXPECT_EQ(run.exitCode, 0) << run.lines.join(u'\n').toStdString();
-    EXPECT_EQ(run.lines,
-              (QStringList{u"[webhook] Webhook：已送达"_s, u"[serverchan] Server酱：已送达"_s}));
+    EXPECT_EQ(
+        run.lines,
+        (QStringList{u"[webhook] Webhook：已送达。HTTP 200：{\"code\":0,\"message\":\"\"}"_s,
+                     u"[serverchan] Server酱：已送达。HTTP 200：{\"code\":0,\"message\":\"\"}"_s}));
     ASSERT_EQ(receiver.Requests().size(), 2);
     EXPECT_EQ(receiver.Requests()[1].target, "/SCTkey42.send");
 }
 
 TEST(PushTestCommand, AServicesRefusalIsPrintedAndExitsOne) {
-    PushReceiver receiver;
+    LoopbackHttpServer receiver;
     receiver.SetAnswer({403, R"({"errcode":300001,"errmsg":"token is not exist"})"});
     QTemporaryDir folder;
     WriteOptions(folder,
@@ -76,7 +78,10 @@ TEST(PushTestCommand, AServicesRefusalIsPrintedAndExitsOne) {
     }
     const CommandRun run = PushTest(folder.path());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.lines, QStringList{u"[dingtalk] 钉钉群机器人：HTTP 403：token is not exist"_s});
+    EXPECT_EQ(run.lines,
+              QStringList{u"[dingtalk] 钉钉群机器人：推送服务没有收下这条消息：token is not "
+                          u"exist。HTTP 403：{\"errcode\":300001,\"errmsg\":\"token is not "
+                          u"exist\"}"_s});
     EXPECT_FALSE(run.lines.join(u'\n').contains(u"wrongtoken"));
 }
 

@@ -229,7 +229,25 @@ TEST_F(UnattendedWildLoop, TheOptionsWindowSavesTheFileKeepingOtherKeys) {
     const QString saved = ReadOptions();
     EXPECT_TRUE(saved.startsWith(u"[reconnect]\nenabled = true ; 断线重连\nproxy = none\n"_s))
         << saved.toStdString();
-    EXPECT_TRUE(saved.contains(u"[notify]\nenabled = true\n"_s));
+    EXPECT_TRUE(saved.contains(u"[tray]\nenabled = true\n"_s)) << saved.toStdString();
+}
+
+// The window takes what the file takes: the longest wait and hours the file allows come back
+// from a save of the window as they were.
+TEST_F(UnattendedWildLoop, TheWindowKeepsTheLongestValuesTheFileTakes) {
+    const QString limits = u"[reconnect]\nmax_wait_minutes = %1\n[stop]\nhours = %2\n"_s
+                               .arg(ReconnectOptions::kMaxWaitMinutesLimit)
+                               .arg(StopConditions::kHoursLimit);
+    Start(limits);
+    ASSERT_EQ(play->Options().reconnect.maxWaitMinutes, ReconnectOptions::kMaxWaitMinutesLimit);
+    ASSERT_EQ(play->Options().stop.hours, StopConditions::kHoursLimit);
+    options->OpenWindow();
+    ASSERT_NE(options->Window(), nullptr);
+    options->Window()->SaveButton()->click();
+    EXPECT_EQ(play->Options().reconnect.maxWaitMinutes, ReconnectOptions::kMaxWaitMinutesLimit);
+    EXPECT_EQ(play->Options().stop.hours, StopConditions::kHoursLimit);
+    EXPECT_TRUE(ReadOptions().contains(u"max_wait_minutes = 527040"_s))
+        << ReadOptions().toStdString();
 }
 
 TEST_F(UnattendedWildLoop, AFileNotReadWholeIsNotSavedAndTheWindowSaysWhy) {

@@ -1,6 +1,7 @@
 #include "login_reply_texts.h"
 #include "session/zone_login_reply.h"
 #include "tests/session/fake_shell.h"
+#include "tests/support/news_recorder.h"
 
 #include <QBuffer>
 
@@ -215,36 +216,24 @@ TEST_P(LoginNotice, EndsTheProgramOrTriesTheThirdAlternate) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoginNotice, testing::ValuesIn(NoticeCases()));
 
-// What the player away from the machine hears of, in the order the client acts.
-class RecordingNews : public PlayerNewsSink {
-public:
-    explicit RecordingNews(const FakeShell& shell) : m_shell(shell) {}
-    void Tell(const PlayerNews& news) override {
-        told.push_back(news);
-        shellCallsBefore.push_back(m_shell.calls.size());
-    }
-    std::vector<PlayerNews> told;
-    std::vector<std::size_t> shellCallsBefore;
-
-private:
-    const FakeShell& m_shell;
-};
-
 TEST_F(HandleReply, ARefusedLoginIsToldBeforeTheMessageThatMayWaitForAClick) {
-    RecordingNews news(shell);
+    // What the player away from the machine hears of, and how far the client had got by then.
+    std::vector<std::size_t> shellCallsBefore;
+    test::NewsRecorder news(
+        [&](const PlayerNews&) { shellCallsBefore.push_back(shell.calls.size()); });
     ctx.news.store(&news);
     Handle(LoginNoticeText(kTooFrequentHex));
     Handle(LoginNoticeText(kRoomFullHex)); // another zone is tried: no news
     Handle(LoginNoticeText(kServerMissingHex));
     ctx.news.store(nullptr);
-    ASSERT_EQ(news.told.size(), 2u);
-    for (const PlayerNews& told : news.told) {
+    ASSERT_EQ(news.Told().size(), 2u);
+    for (const PlayerNews& told : news.Told()) {
         EXPECT_EQ(told.event, QStringLiteral("login-refused"));
         EXPECT_TRUE(told.reason.isEmpty());
     }
-    EXPECT_TRUE(news.told[0].text.contains(QStringLiteral("进入服务武器次数过多")));
-    EXPECT_TRUE(news.told[1].text.contains(QStringLiteral("服务器出错")));
-    EXPECT_EQ(news.shellCallsBefore[0], 0u);
+    EXPECT_TRUE(news.Told()[0].text.contains(QStringLiteral("进入服务武器次数过多")));
+    EXPECT_TRUE(news.Told()[1].text.contains(QStringLiteral("服务器出错")));
+    EXPECT_EQ(shellCallsBefore[0], 0u);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "test_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "web/cookie_store.h"
 #include "web/http_request.h"
 #include "web/plain_download.h"
@@ -11,7 +11,7 @@ namespace xy {
 namespace {
 
 using test::HeaderValues;
-using test::TestHttpServer;
+using test::LoopbackHttpServer;
 
 constexpr int kTestTimeout = 5;
 
@@ -26,8 +26,8 @@ QList<QByteArray> SentCookies(const QByteArray& request) {
     return cookies;
 }
 
-QByteArray LastRequest(const TestHttpServer& server) {
-    const QList<QByteArray> requests = server.Requests();
+QByteArray LastRequest(const LoopbackHttpServer& server) {
+    const QList<QByteArray> requests = server.RawRequests();
     return requests.isEmpty() ? QByteArray() : requests.last();
 }
 
@@ -39,11 +39,11 @@ class CookieStoreTest : public testing::Test {
 protected:
     void SetUp() override { CookieStore::Instance().Clear(); }
     void TearDown() override { CookieStore::Instance().Clear(); }
-    TestHttpServer m_server;
+    LoopbackHttpServer m_server;
 };
 
 TEST_F(CookieStoreTest, SetCookiesOfAResponseGoBackToThatHostOnly) {
-    m_server.QueueResponse(TestHttpServer::Response(
+    m_server.QueueResponse(LoopbackHttpServer::Response(
         200, "OK", "set", "Set-Cookie: a=1; Path=/\r\nSet-Cookie: b=two words\r\n"));
     EXPECT_EQ(Get(m_server.Url("/login")), "set");
     EXPECT_TRUE(SentCookies(LastRequest(m_server)).isEmpty());
@@ -53,22 +53,22 @@ TEST_F(CookieStoreTest, SetCookiesOfAResponseGoBackToThatHostOnly) {
 
     // The same server under another host name is another host.
     Get("http://localhost:" + QByteArray::number(m_server.Port()) + "/next");
-    EXPECT_EQ(m_server.Requests().size(), 3);
+    EXPECT_EQ(m_server.RawRequests().size(), 3);
     EXPECT_TRUE(SentCookies(LastRequest(m_server)).isEmpty());
 }
 
 TEST_F(CookieStoreTest, CookiesOfLongResponseHeadersAreKept) {
     const QByteArray filler = "X-Filler: " + QByteArray(2000, 'f') + "\r\n";
     m_server.QueueResponse(
-        TestHttpServer::Response(200, "OK", "set", filler + "Set-Cookie: late=1\r\n"));
+        LoopbackHttpServer::Response(200, "OK", "set", filler + "Set-Cookie: late=1\r\n"));
     Get(m_server.Url());
     Get(m_server.Url());
     EXPECT_EQ(SentCookies(LastRequest(m_server)), QList<QByteArray>{"late=1"});
 }
 
 TEST_F(CookieStoreTest, ResponseCookieReplacesTheStoredOne) {
-    m_server.QueueResponse(TestHttpServer::Response(200, "OK", "", "Set-Cookie: s=old\r\n"));
-    m_server.QueueResponse(TestHttpServer::Response(200, "OK", "", "Set-Cookie: s=new\r\n"));
+    m_server.QueueResponse(LoopbackHttpServer::Response(200, "OK", "", "Set-Cookie: s=old\r\n"));
+    m_server.QueueResponse(LoopbackHttpServer::Response(200, "OK", "", "Set-Cookie: s=new\r\n"));
     Get(m_server.Url());
     Get(m_server.Url());
     Get(m_server.Url());
@@ -141,7 +141,7 @@ TEST_F(CookieStoreTest, UnstorableCookiesAreRefused) {
 
 TEST_F(CookieStoreTest, PlainDownloadSharesTheJar) {
     ASSERT_TRUE(CookieStore::Instance().Add(QNetworkCookie("uin", "7"), QUrl(m_server.Url())));
-    m_server.QueueResponse(TestHttpServer::Response(200, "OK", "", "Set-Cookie: got=1\r\n"));
+    m_server.QueueResponse(LoopbackHttpServer::Response(200, "OK", "", "Set-Cookie: got=1\r\n"));
     PlainDownload(m_server.Url().toStdString(), kTestTimeout);
     EXPECT_EQ(SentCookies(LastRequest(m_server)), QList<QByteArray>{"uin=7"});
     Get(m_server.Url());

@@ -1,4 +1,4 @@
-#include "test_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "web/http_request.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@ namespace xy {
 namespace {
 
 using test::HeaderValues;
+using test::LoopbackHttpServer;
 using test::RequestBody;
 using test::RequestLine;
-using test::TestHttpServer;
 
 constexpr int kTestTimeout = 5;
 const QByteArray kAcceptTypes =
@@ -26,15 +26,15 @@ Text ToText(const QByteArray& bytes) {
     return bytes.toStdString();
 }
 
-QByteArray OnlyRequest(const TestHttpServer& server) {
-    const QList<QByteArray> requests = server.Requests();
+QByteArray OnlyRequest(const LoopbackHttpServer& server) {
+    const QList<QByteArray> requests = server.RawRequests();
     EXPECT_EQ(requests.size(), 1);
     return requests.isEmpty() ? QByteArray() : requests.first();
 }
 
 TEST(HttpRequestTest, GetCarriesTheCompletedHeaders) {
-    TestHttpServer server;
-    server.SetDefaultResponse(TestHttpServer::Response(200, "OK", "the body"));
+    LoopbackHttpServer server;
+    server.SetDefaultResponse(LoopbackHttpServer::Response(200, "OK", "the body"));
     const Text url = ToText(server.Url("/res/a.png?x=1"));
 
     Text headers;
@@ -68,7 +68,7 @@ class HeaderCompletionTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderCompletionTest, CallerHeaderIsNotDoubled) {
     const HeaderCase& c = GetParam();
-    TestHttpServer server;
+    LoopbackHttpServer server;
     HttpRequest(ToText(server.Url()), "get", {}, {}, {}, c.callerHeaders, {}, kTestTimeout);
     const QByteArray request = OnlyRequest(server);
     EXPECT_EQ(RequestLine(request), "GET / HTTP/1.1");
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderCase{"UnendedLineCompleted", "X-Tag: 7", "Accept-Language", "zh-cn"}));
 
 TEST(HttpRequestTest, PostCarriesTypeLengthAndBody) {
-    TestHttpServer server;
+    LoopbackHttpServer server;
     const Bytes body = "a=1&b=%E4";
     EXPECT_EQ(HttpRequest(ToText(server.Url("/form")), "post", {}, {}, {}, {}, body, kTestTimeout),
               "ok");
@@ -100,7 +100,7 @@ TEST(HttpRequestTest, PostCarriesTypeLengthAndBody) {
 }
 
 TEST(HttpRequestTest, PostKeepsTheCallersTypeAndAnnouncesOneLength) {
-    TestHttpServer server;
+    LoopbackHttpServer server;
     const Bytes body(3000, 'x'); // long enough that curl would ask to continue
     HttpRequest(ToText(server.Url()), "POST", {}, {}, {},
                 "content-type: text/xml\r\nContent-Length: 1\r\n", body, kTestTimeout);
@@ -112,7 +112,7 @@ TEST(HttpRequestTest, PostKeepsTheCallersTypeAndAnnouncesOneLength) {
 }
 
 TEST(HttpRequestTest, PostWithoutBodyHasNeitherTypeNorLength) {
-    TestHttpServer server;
+    LoopbackHttpServer server;
     EXPECT_EQ(HttpRequest(ToText(server.Url()), "POST", {}, {}, {}, {}, {}, kTestTimeout), "ok");
     const QByteArray request = OnlyRequest(server);
     EXPECT_EQ(RequestLine(request), "POST / HTTP/1.1");
@@ -122,7 +122,7 @@ TEST(HttpRequestTest, PostWithoutBodyHasNeitherTypeNorLength) {
 }
 
 TEST(HttpRequestTest, OtherMethodsSendNothing) {
-    TestHttpServer server;
+    LoopbackHttpServer server;
     for (const char* method : {"PUT", "delete", "HEAD", "GETX"}) {
         Text headers = "stale";
         EXPECT_EQ(HttpRequest(ToText(server.Url()), method, {}, {}, {}, {}, "body", kTestTimeout,
@@ -149,7 +149,7 @@ class ServerAnswerTest : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(ServerAnswerTest, BodyComesBackAsSent) {
     const AnswerCase& c = GetParam();
-    TestHttpServer server;
+    LoopbackHttpServer server;
     server.SetDefaultResponse(c.response);
     Text headers;
     EXPECT_EQ(HttpRequest(ToText(server.Url()), {}, {}, {}, {}, {}, {}, kTestTimeout, &headers),
@@ -161,14 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, ServerAnswerTest,
     testing::Values(
         // Error pages are bodies like any other.
-        AnswerCase{"NotFound", TestHttpServer::Response(404, "Not Found", "<h1>no such page</h1>"),
+        AnswerCase{"NotFound",
+                   LoopbackHttpServer::Response(404, "Not Found", "<h1>no such page</h1>"),
                    "<h1>no such page</h1>", "HTTP/1.1 404 Not Found\r\n"},
-        AnswerCase{"ServerError", TestHttpServer::Response(500, "Oops", "down"), "down",
+        AnswerCase{"ServerError", LoopbackHttpServer::Response(500, "Oops", "down"), "down",
                    "HTTP/1.1 500 Oops\r\n"},
         // No length: the body runs to the end of the connection.
         AnswerCase{"BodyToConnectionEnd", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nto the end",
                    "to the end", "HTTP/1.1 200 OK\r\n"},
-        AnswerCase{"ZeroByteInBody", TestHttpServer::Response(200, "OK", QByteArray("a\0b", 3)),
+        AnswerCase{"ZeroByteInBody", LoopbackHttpServer::Response(200, "OK", QByteArray("a\0b", 3)),
                    QByteArray("a\0b", 3), "HTTP/1.1 200 OK\r\n"},
         // Bad answers fail quietly.
         AnswerCase{"NotHttp", "this is not http\r\n\r\n", "", ""},
@@ -177,19 +178,19 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}));
 
 TEST(HttpRequestTest, BinaryBodyIsReturnedWhole) {
-    TestHttpServer server;
+    LoopbackHttpServer server;
     QByteArray picture(200000, '\0');
     for (qsizetype i = 0; i < picture.size(); ++i)
         picture[i] = static_cast<char>(i * 7);
-    server.SetDefaultResponse(TestHttpServer::Response(200, "OK", picture));
+    server.SetDefaultResponse(LoopbackHttpServer::Response(200, "OK", picture));
     EXPECT_EQ(HttpRequest(ToText(server.Url()), {}, {}, {}, {}, {}, {}, kTestTimeout),
               picture.toStdString());
 }
 
 TEST(HttpRequestTest, LongResponseHeadersAreHandedBackWhole) {
-    TestHttpServer server;
+    LoopbackHttpServer server;
     const QByteArray filler = "X-Filler: " + QByteArray(3000, 'f') + "\r\n";
-    server.SetDefaultResponse(TestHttpServer::Response(200, "OK", "b", filler));
+    server.SetDefaultResponse(LoopbackHttpServer::Response(200, "OK", "b", filler));
     Text headers;
     EXPECT_EQ(HttpRequest(ToText(server.Url()), {}, {}, {}, {}, {}, {}, kTestTimeout, &headers),
               "b");
@@ -199,14 +200,14 @@ TEST(HttpRequestTest, LongResponseHeadersAreHandedBackWhole) {
 }
 
 TEST(HttpRequestTest, RedirectIsFollowedAndOnlyTheFinalHeadersComeBack) {
-    TestHttpServer server;
-    server.QueueResponse(TestHttpServer::Response(302, "Found", "", "Location: /there\r\n"));
-    server.QueueResponse(TestHttpServer::Response(200, "OK", "arrived"));
+    LoopbackHttpServer server;
+    server.QueueResponse(LoopbackHttpServer::Response(302, "Found", "", "Location: /there\r\n"));
+    server.QueueResponse(LoopbackHttpServer::Response(200, "OK", "arrived"));
     Text headers;
     EXPECT_EQ(
         HttpRequest(ToText(server.Url("/here")), {}, {}, {}, {}, {}, {}, kTestTimeout, &headers),
         "arrived");
-    const QList<QByteArray> requests = server.Requests();
+    const QList<QByteArray> requests = server.RawRequests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(RequestLine(requests[1]), "GET /there HTTP/1.1");
     EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n"));
@@ -214,7 +215,7 @@ TEST(HttpRequestTest, RedirectIsFollowedAndOnlyTheFinalHeadersComeBack) {
 }
 
 TEST(HttpRequestTest, ProxyReceivesTheWholeAddress) {
-    TestHttpServer proxy;
+    LoopbackHttpServer proxy;
     const Text proxyAddress = " 127.0.0.1:" + std::to_string(proxy.Port());
     EXPECT_EQ(HttpRequest("http://game.example.test/fcgi-bin/x?y=1", {}, proxyAddress, {}, {}, {},
                           {}, kTestTimeout),
@@ -225,10 +226,10 @@ TEST(HttpRequestTest, ProxyReceivesTheWholeAddress) {
 }
 
 TEST(HttpRequestTest, CredentialsAreSentOnlyWhenNotBlank) {
-    TestHttpServer server;
+    LoopbackHttpServer server;
     HttpRequest(ToText(server.Url()), {}, {}, "user", "pass word", {}, {}, kTestTimeout);
     HttpRequest(ToText(server.Url()), {}, {}, "  ", " ", {}, {}, kTestTimeout);
-    const QList<QByteArray> requests = server.Requests();
+    const QList<QByteArray> requests = server.RawRequests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(HeaderValues(requests[0], "Authorization"),
               QList<QByteArray>{"Basic " + QByteArray("user:pass word").toBase64()});
@@ -243,7 +244,7 @@ TEST(HttpRequestTest, UnusableAddressesFailQuietly) {
 }
 
 TEST(HttpRequestTest, WindowEventsRunWhileTheWindowThreadWaits) {
-    TestHttpServer server; // it answers only because the waiting thread keeps serving events
+    LoopbackHttpServer server; // it answers only because the waiting thread keeps serving events
     bool ticked = false;
     QTimer::singleShot(0, [&] { ticked = true; });
     EXPECT_EQ(HttpRequest(ToText(server.Url()), {}, {}, {}, {}, {}, {}, kTestTimeout), "ok");
@@ -251,7 +252,7 @@ TEST(HttpRequestTest, WindowEventsRunWhileTheWindowThreadWaits) {
 }
 
 TEST(HttpRequestTest, WorkerThreadsCallAtTheSameTime) {
-    TestHttpServer server;
+    LoopbackHttpServer server;
     constexpr int kCallers = 4;
     std::atomic<int> answered{0};
     std::atomic<int> returned{0};

@@ -1,4 +1,4 @@
-#include "test_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "web/http_request.h"
 #include "web/plain_download.h"
 
@@ -12,7 +12,7 @@
 namespace xy {
 namespace {
 
-using test::TestHttpServer;
+using test::LoopbackHttpServer;
 
 constexpr int kShortTimeout = 1;
 constexpr int kAnswerTimeout = 5;
@@ -24,27 +24,27 @@ Text Get(const QByteArray& url, int timeoutSeconds, Text* headers = nullptr) {
 }
 
 TEST(HttpTimeoutTest, SilentServerOnTheWindowThreadGivesEmptyAndALaterCallWorks) {
-    TestHttpServer silent;
-    silent.SetSilent(true);
+    LoopbackHttpServer silent;
+    silent.SetStalled(true);
     Text headers = "stale";
     EXPECT_EQ(Get(silent.Url(), kShortTimeout, &headers), "");
     EXPECT_EQ(headers, "");
-    EXPECT_EQ(silent.Requests().size(), 1);
+    EXPECT_EQ(silent.RawRequests().size(), 1);
 
     // The abandoned worker lets go of its connection on its own.
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return silent.ClosedByClientCount() == 1; }, kAbandonGraceMs));
 
-    TestHttpServer answering;
-    answering.SetDefaultResponse(TestHttpServer::Response(200, "OK", "later"));
+    LoopbackHttpServer answering;
+    answering.SetDefaultResponse(LoopbackHttpServer::Response(200, "OK", "later"));
     EXPECT_EQ(Get(answering.Url(), kAnswerTimeout), "later");
 }
 
 TEST(HttpTimeoutTest, SilentServerOnAWorkerThreadGivesEmptyAndALaterCallWorks) {
-    TestHttpServer silent;
-    silent.SetSilent(true);
-    TestHttpServer answering;
-    answering.SetDefaultResponse(TestHttpServer::Response(200, "OK", "later"));
+    LoopbackHttpServer silent;
+    silent.SetStalled(true);
+    LoopbackHttpServer answering;
+    answering.SetDefaultResponse(LoopbackHttpServer::Response(200, "OK", "later"));
 
     std::atomic<bool> done{false};
     Text first = "unset";
@@ -63,19 +63,19 @@ TEST(HttpTimeoutTest, SilentServerOnAWorkerThreadGivesEmptyAndALaterCallWorks) {
 }
 
 TEST(HttpTimeoutTest, PlainDownloadGivesUpOnASilentServer) {
-    TestHttpServer silent;
-    silent.SetSilent(true);
+    LoopbackHttpServer silent;
+    silent.SetStalled(true);
     EXPECT_EQ(PlainDownload(silent.Url().toStdString(), kShortTimeout), "");
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return silent.ClosedByClientCount() == 1; }, kAbandonGraceMs));
 }
 
 TEST(HttpTimeoutTest, SeveralAbandonedCallsLeaveNothingLocked) {
-    TestHttpServer silent;
-    silent.SetSilent(true);
+    LoopbackHttpServer silent;
+    silent.SetStalled(true);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(Get(silent.Url(), kShortTimeout), "");
-    TestHttpServer answering;
+    LoopbackHttpServer answering;
     EXPECT_EQ(Get(answering.Url(), kAnswerTimeout), "ok");
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return silent.ClosedByClientCount() == 2; }, kAbandonGraceMs));

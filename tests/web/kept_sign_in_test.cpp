@@ -165,6 +165,18 @@ TEST_F(KeptSignInFile, ForgetDeletesTheFileAndTheBrowserProfile) {
     EXPECT_EQ(Kept().Restore(), KeptSignIn::Restored::None);
 }
 
+// A line the cookie jar takes and then drops (its secure field is empty) is no kept sign-in.
+TEST_F(KeptSignInFile, ALineTheJarDropsIsNoKeptSignIn) {
+    KeptSignIn kept = Kept();
+    QFile file(kept.FilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    file.write(".game.test\tTRUE\t/\t\t4102444800\txy_skey\tmade-up-value\n");
+    file.close();
+    EXPECT_EQ(kept.Restore(), KeptSignIn::Restored::None);
+    EXPECT_TRUE(kept.KeptLines().empty());
+}
+
 TEST_F(KeptSignInFile, AWiderBrowserProfileIsNarrowed) {
     const QString folder = dir.filePath(KeptSignIn::BrowserFolderName());
     ASSERT_TRUE(QDir().mkdir(folder));

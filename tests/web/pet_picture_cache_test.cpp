@@ -2,7 +2,7 @@
 // is downloaded again from the resource server and replaces the file, even when the download
 // brings nothing.
 
-#include "test_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "web/pet_picture_cache.h"
 #include "web/pet_picture_fetcher.h"
 
@@ -18,7 +18,7 @@
 #include <optional>
 
 using namespace xy;
-using test::TestHttpServer;
+using test::LoopbackHttpServer;
 
 namespace {
 
@@ -50,12 +50,12 @@ TEST_P(PetPictureCacheTest, UsesOrReplacesTheCachedFile) {
     if (c.cachedBytes)
         WriteFile(path, cached);
     const QByteArray served = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(150, 'p');
-    TestHttpServer server;
-    server.SetDefaultResponse(TestHttpServer::Response(200, "OK", served));
+    LoopbackHttpServer server;
+    server.SetDefaultResponse(LoopbackHttpServer::Response(200, "OK", served));
 
     const Bytes picture = FetchPetPicture(folder.path(), server.Url("").toStdString(), "240");
 
-    const QList<QByteArray> requests = server.Requests();
+    const QList<QByteArray> requests = server.RawRequests();
     if (c.downloads) {
         ASSERT_EQ(requests.size(), 1);
         EXPECT_EQ(test::RequestLine(requests[0]), "GET /res/combat/icons/240-.png HTTP/1.1");
@@ -87,11 +87,11 @@ TEST(PetPictureCacheFailure, AFailedDownloadLeavesAnEmptyFileToTryAgain) {
 
 TEST(PetPictureCacheFailure, ANumberThatIsNoNumberTouchesNothing) {
     QTemporaryDir folder;
-    TestHttpServer server;
+    LoopbackHttpServer server;
     for (const char* number : {"", "../240", "24a"})
         EXPECT_EQ(FetchPetPicture(folder.path(), server.Url("").toStdString(), number), "")
             << number;
-    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_TRUE(server.RawRequests().isEmpty());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
@@ -99,8 +99,8 @@ TEST(PetPictureCacheFailure, ANumberThatIsNoNumberTouchesNothing) {
 TEST(PetPictureFetcher, DeliversThePicturesOnTheReceiversThread) {
     QTemporaryDir folder;
     const QByteArray served = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(150, 'p');
-    TestHttpServer server;
-    server.SetDefaultResponse(TestHttpServer::Response(200, "OK", served));
+    LoopbackHttpServer server;
+    server.SetDefaultResponse(LoopbackHttpServer::Response(200, "OK", served));
     QObject receiver;
     PetPictureFetcher fetcher(&receiver, folder.path(), server.Url("").toStdString());
     std::vector<Bytes> got;
@@ -115,14 +115,14 @@ TEST(PetPictureFetcher, DeliversThePicturesOnTheReceiversThread) {
     EXPECT_EQ(QByteArray::fromStdString(got[0]), served);
     EXPECT_EQ(got[1], "");
     EXPECT_EQ(QByteArray::fromStdString(got[2]), served);
-    EXPECT_EQ(server.Requests().size(), 2);
+    EXPECT_EQ(server.RawRequests().size(), 2);
 }
 
 // A receiver that has gone gets nothing; the worker still fills the cache.
 TEST(PetPictureFetcher, NothingReachesAGoneFetcher) {
     QTemporaryDir folder;
-    TestHttpServer server;
-    server.SetDefaultResponse(TestHttpServer::Response(200, "OK", QByteArray(120, 'p')));
+    LoopbackHttpServer server;
+    server.SetDefaultResponse(LoopbackHttpServer::Response(200, "OK", QByteArray(120, 'p')));
     QObject receiver;
     bool delivered = false;
     {

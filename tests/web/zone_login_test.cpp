@@ -1,4 +1,4 @@
-#include "test_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "web/cookie_store.h"
 #include "web/zone_login.h"
 
@@ -56,18 +56,18 @@ TEST(ZoneLoginTest, AddressIsBuiltFromTheHost) {
 
 TEST(ZoneLoginTest, CallCarriesTheBrowserCookiesAndReadsTheAnswer) {
     CookieStore::Instance().Clear();
-    test::TestHttpServer server;
+    test::LoopbackHttpServer server;
     // The answer is read up to its first zero byte.
     constexpr char kAnswer[] = "&angel_uin=123456&angel_key=secret&skey=zz\0&angel_key=late";
     server.SetDefaultResponse(
-        test::TestHttpServer::Response(200, "OK", QByteArray(kAnswer, sizeof kAnswer - 1)));
+        test::LoopbackHttpServer::Response(200, "OK", QByteArray(kAnswer, sizeof kAnswer - 1)));
     QNetworkCookie session("uin", "o0123456");
     ASSERT_TRUE(CookieStore::Instance().Add(session, QUrl(server.Url())));
 
     const Text host = "127.0.0.1:" + std::to_string(server.Port());
     const LoginValues values = FetchZoneLogin(host, 5);
 
-    const QList<QByteArray> requests = server.Requests();
+    const QList<QByteArray> requests = server.RawRequests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(test::RequestLine(requests[0]), "GET /fcgi-bin/login2?platfrom_src=2 HTTP/1.1");
     EXPECT_EQ(test::HeaderValues(requests[0], "Cookie"), QList<QByteArray>{"uin=o0123456"});
