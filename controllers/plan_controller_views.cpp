@@ -3,8 +3,8 @@
 
 #include "plan_controller.h"
 
-#include "models/wild_battle_model.h"
 #include "game/region_table.h"
+#include "models/wild_battle_model.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/plan_window.h"

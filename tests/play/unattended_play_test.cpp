@@ -3,6 +3,7 @@
 
 #include "play/unattended_play_controller.h"
 #include "tests/play/fake_loops.h"
+#include "tests/support/news_recorder.h"
 #include "util/delay.h"
 
 #include <QFile>
@@ -12,29 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 using namespace xy;
 using namespace xy::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ToldNews : public PlayerNewsSink {
-public:
-    void Tell(const PlayerNews& news) override {
-        std::lock_guard lock(m_mutex);
-        m_told.push_back(news);
-    }
-    std::vector<PlayerNews> Told() const {
-        std::lock_guard lock(m_mutex);
-        return m_told;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<PlayerNews> m_told;
-};
 
 class UnattendedWithoutWindows : public testing::Test {
 protected:
@@ -49,7 +32,7 @@ protected:
     QTemporaryDir folder;
     RunContext ctx;
     StatusLog log;
-    ToldNews news;
+    NewsRecorder news;
 };
 
 TEST_F(UnattendedWithoutWindows, AStopConditionIsToldAndSaidForTheNotificationAreaWhenWanted) {
