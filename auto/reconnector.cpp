@@ -102,6 +102,10 @@ int Reconnector::BaseWaitMs(int failures) {
     return std::min(wait, kLongestWaitMs);
 }
 
+int Reconnector::ClosedWaitMs(int closedAnswers) {
+    return std::min(BaseWaitMs(closedAnswers), kClosedLongestWaitMs);
+}
+
 void Reconnector::OnConnectionLost() {
     m_ctx.automation.connectionDown.store(1);
     if (m_state == State::AwaitingLogin || m_state == State::Returning) {
@@ -211,9 +215,11 @@ void Reconnector::GameClosed() {
         Tell(QStringLiteral("游戏未开放已超过 10 分钟，开放后自动继续挂机"));
     }
     // The game's own closing is no failure of the connection: max_attempts is not counted. The
-    // wait goes on growing from the one that came before (5 s, 10 s, 20 s …).
+    // wait goes on growing from the one that came before (5 s, 10 s, 20 s, 40 s), then stays
+    // at 45 s: nothing is amiss with the client, and the players want it back soon after the
+    // reopening.
     const double factor = std::clamp(m_jitter(), 1.0 - kJitter, 1.0 + kJitter);
-    WaitAndAttempt(static_cast<int>(BaseWaitMs(++m_closedAnswers) * factor));
+    WaitAndAttempt(static_cast<int>(ClosedWaitMs(++m_closedAnswers) * factor));
 }
 
 void Reconnector::SignInNeeded(const QString& why) {
