@@ -95,6 +95,22 @@ bool Reconnector::RenewLogin() {
     return true;
 }
 
+bool Reconnector::WaitForGameAtStart(bool keyGiven) {
+    if (m_finished || !m_options.enabled || m_state != State::Idle)
+        return false;
+    m_ctx.automation.connectionDown.store(1);
+    m_mapNumber.clear(); // nowhere to travel back to
+    m_failures = 0;
+    m_waitingForGame = false;
+    m_closedAnswers = 0;
+    m_state = State::Connecting;
+    if (keyGiven)
+        GameClosed();
+    else
+        NoKey(); // the login page tells a closed game from a sign-in that did not hold
+    return true;
+}
+
 int Reconnector::BaseWaitMs(int failures) {
     int wait = kFirstWaitMs;
     for (int i = 0; i < failures && wait < kLongestWaitMs; ++i)

@@ -72,6 +72,10 @@ public:
     // the connection is dropped and renewed as after a loss, closed hours waited out. False when
     // reconnection is off or one is in progress already.
     bool RenewLogin();
+    // The start found the game closed (the web login answered without a key, or, keyGiven, the
+    // zone server refused the connection): it is waited for as during play, with the same limit,
+    // and the first login then follows. False when reconnection is off.
+    bool WaitForGameAtStart(bool keyGiven);
 
     // The wait before an attempt after this many failures in a row, before the jitter.
     static int BaseWaitMs(int failures);
