@@ -21,6 +21,7 @@
 #include "ui/window_registry.h"
 #include "util/delay.h"
 #include "util/gbk.h"
+#include "util/heap_keeper.h"
 #include "util/heap_trim.h"
 #include "web/kept_sign_in.h"
 
@@ -215,6 +216,9 @@ void ClientApp::SetMainTitle(const QString& title) {
         return;
     m_loggedIn = true;
     QTimer::singleShot(ScaledMs(kSettledAfterLoginMs), this, &ReturnFreedHeapMemory);
+    // And once an hour for as long as the client plays: the bursts of cuts, closed hours and
+    // sign-ins leave free blocks behind too.
+    new HeapKeeper({}, this);
     Q_EMIT loggedIn();
 }
 

@@ -27,6 +27,7 @@
 #include "util/command_help.h"
 #include "util/exit_codes.h"
 #include "util/gbk.h"
+#include "util/heap_keeper.h"
 #include "web/kept_sign_in.h"
 
 #include <QApplication>
@@ -77,6 +78,8 @@ int ForgetSignIn(const xy::app::WorkingFolder& folder) {
 int main(int argc, char** argv) {
     using namespace xy;
     using namespace xy::app;
+    // Before any thread: the workers share a few heaps (util/heap_keeper.h).
+    LimitHeapArenas();
 
     // Read before anything needs a display: the help, the version and a wrong command line are
     // answered on a machine without one.

@@ -27,6 +27,7 @@
 #include "ui/message_box.h"
 #include "ui/translations.h"
 #include "util/delay.h"
+#include "util/heap_keeper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return RunSimulator(QString::fromLocal8Bit(argv[2]));
     }
+    LimitHeapArenas(); // as main() does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (::geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
