@@ -14,6 +14,7 @@ OveruseWait::OveruseWait(RunContext& ctx, StatusLog& log, LoopRunner& runner,
                          std::function<bool()> resume, QObject* parent)
     : QObject(parent), m_ctx(ctx), m_log(log), m_runner(runner), m_resume(std::move(resume)) {
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer); // never early: the game counts the hour
     connect(&m_timer, &QTimer::timeout, this, &OveruseWait::OnWaited);
     connect(&m_runner, &LoopRunner::loopStopped, this, &OveruseWait::OnLoopStopped);
 }
