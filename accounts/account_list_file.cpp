@@ -1,5 +1,7 @@
 #include "account_list_file.h"
 
+#include "util/ini_lines.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -10,20 +12,17 @@ namespace xy::accounts {
 
 namespace {
 
+// The name of a "[name]" line; empty for every other line.
 QString SectionOf(const QString& line) {
-    const QString trimmed = line.trimmed();
-    if (trimmed.startsWith(u'[') && trimmed.endsWith(u']'))
-        return trimmed.mid(1, trimmed.size() - 2).trimmed();
-    return {};
+    const ini::Line read = ini::ReadLine(line.toUtf8(), ini::AccountListSyntax(), false);
+    return read.kind == ini::Line::Kind::Section ? read.section : QString();
 }
 
 // The key of a "key=value" line; empty for comments and lines that are not keys.
 QString KeyOf(const QString& line) {
-    const QString trimmed = line.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#'))
-        return {};
-    const qsizetype equals = trimmed.indexOf(u'=');
-    return equals > 0 ? trimmed.left(equals).trimmed() : QString();
+    const ini::Line read = ini::ReadLine(line.toUtf8(), ini::AccountListSyntax(), false);
+    const bool key = read.kind == ini::Line::Kind::Entry || read.kind == ini::Line::Kind::Unclosed;
+    return key ? read.key : QString();
 }
 
 bool IsAscii(const QString& text) {

@@ -47,7 +47,7 @@ AccountsCommandLine ParseAccountsCommandLine(const QStringList& arguments) {
 
     AccountsCommandLine line;
     if (!parser.parse(arguments)) {
-        line.error = parser.errorText();
+        line.error = ParseProblem(parser, arguments);
         return line;
     }
     line.help = parser.isSet(help);
@@ -55,7 +55,7 @@ AccountsCommandLine ParseAccountsCommandLine(const QStringList& arguments) {
     if (line.help || line.version)
         return line;
     if (!parser.positionalArguments().isEmpty()) {
-        line.error = u"unexpected argument: "_s + parser.positionalArguments().first();
+        line.error = u"多余的参数 %1"_s.arg(parser.positionalArguments().first());
         return line;
     }
     line.accountsFile = parser.value(accountsFile);
@@ -63,16 +63,16 @@ AccountsCommandLine ParseAccountsCommandLine(const QStringList& arguments) {
     line.capture = parser.value(capture);
     line.startWild = parser.isSet(start);
     if (parser.isSet(start) && parser.value(start) != u"wild"_s)
-        line.error = u"--start takes wild"_s;
+        line.error = u"--start 后面只能是 wild"_s;
     else if (parser.isSet(accountsFile) && line.accountsFile.isEmpty())
-        line.error = u"--accounts-file needs a file"_s;
+        line.error = u"--accounts-file 后面缺少文件"_s;
     else if (parser.isSet(capture) && line.capture.isEmpty())
-        line.error = u"--capture needs a file"_s;
+        line.error = u"--capture 后面缺少文件"_s;
     if (parser.isSet(atOnce) && line.error.isEmpty()) {
         bool ok = false;
         line.signInsAtOnce = parser.value(atOnce).toInt(&ok);
         if (!ok || line.signInsAtOnce < 1 || line.signInsAtOnce > 100)
-            line.error = u"--sign-ins-at-once is a number from 1 to 100"_s;
+            line.error = u"--sign-ins-at-once 后面须是 1 到 100 的数"_s;
     }
     return line;
 }

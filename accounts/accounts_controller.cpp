@@ -8,6 +8,9 @@
 #include "accounts/request_of.h"
 #include "control/control_client.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace xy::accounts {
@@ -33,6 +36,24 @@ bool AccountsController::AddFolder(const QString& folder) {
     return true;
 }
 
+AccountsController::Added AccountsController::AddFoldersUnder(const QString& parent) {
+    Added added;
+    static const QStringList kFoldersOfAClient = {u"ckwz"_s, u"cktp"_s};
+    const QFileInfoList children =
+        QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& child : children) {
+        if (kFoldersOfAClient.contains(child.fileName()))
+            continue;
+        if (m_list->Add(child.absoluteFilePath()))
+            added.folders.append(NormalFolder(child.absoluteFilePath()));
+        else
+            ++added.listedAlready;
+    }
+    if (!added.folders.isEmpty())
+        FoldersChanged();
+    return added;
+}
+
 bool AccountsController::RemoveFolder(const QString& folder) {
     const QString listed = NormalFolder(folder);
     const int row = m_model->RowOf(listed);
@@ -53,7 +74,8 @@ bool AccountsController::Launch(const QString& folder, bool startWild) {
         return false;
     const QString config =
         m_configOverride.isEmpty() ? m_list->ConfigFor(folder) : m_configOverride;
-    m_launcher->Launch(folder, {config, startWild});
+    // The row's place in the list: each client's main window opens on a spot of its own.
+    m_launcher->Launch(folder, {config, startWild, row});
     return true;
 }
 
@@ -76,7 +98,7 @@ void AccountsController::Send(const QString& folder, control::RequestKind kind) 
                 switch (reply.outcome) {
                 case control::Reply::Outcome::Answered:
                     ok = reply.answer.value(u"ok"_s).toBool();
-                    reason = reply.answer.value(u"error"_s).toString();
+                    reason = ReasonText(reply.answer.value(u"error"_s).toString());
                     break;
                 case control::Reply::Outcome::NoClient:
                     reason = u"客户端未运行"_s;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace xy::accounts {
 
@@ -31,6 +32,13 @@ public:
 
     // False when the folder is listed already, or when it is not a folder that can be listed.
     bool AddFolder(const QString& folder);
+    // Every folder right under parent, in the order of their names; hidden ones and a working
+    // folder's own (ckwz, cktp) are left out.
+    struct Added {
+        QStringList folders; // as listed now
+        int listedAlready = 0;
+    };
+    Added AddFoldersUnder(const QString& parent);
     // A folder whose client waits in the queue is taken out of it first.
     bool RemoveFolder(const QString& folder);
 

@@ -280,7 +280,10 @@ void AccountsModel::OnReply(const QString& folder, const control::Reply& reply) 
         if (!row.status.account.isEmpty())
             entry->name = row.status.account;
         entry->rate.Add(now, row.status.battles);
-        row.battlesPerHour = entry->rate.PerHour(now);
+        // The client's own rate, of the same session as its experience per hour; the one seen
+        // here only for a client that does not tell it.
+        row.battlesPerHour =
+            row.status.battlesPerHour ? row.status.battlesPerHour : entry->rate.PerHour(now);
         // The plot starts at the first answer rather than a minute later.
         if (firstAnswer)
             Sample(*entry, now);
@@ -295,7 +298,7 @@ void AccountsModel::OnReply(const QString& folder, const control::Reply& reply) 
     } else {
         row.reach = AccountRow::Reach::NotAnswering;
         entry->why = reply.outcome == control::Reply::Outcome::Answered
-                         ? reply.answer.value(u"error"_s).toString()
+                         ? ReasonText(reply.answer.value(u"error"_s).toString())
                          : reply.error;
     }
     RowUpdated(RowOf(folder));

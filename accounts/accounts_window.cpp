@@ -6,14 +6,12 @@
 #include "accounts/accounts_model.h"
 #include "accounts/chart_panel.h"
 #include "accounts/client_launcher.h"
-#include "accounts/plan_copy.h"
+#include "accounts/copy_plan_dialog.h"
 #include "ui/message_box.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,7 +19,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -61,6 +58,10 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
     m_chooseFolder = [](QWidget* parent) {
         return QFileDialog::getExistingDirectory(parent, u"选择账号的工作文件夹"_s);
     };
+    m_chooseParent = [](QWidget* parent) {
+        return QFileDialog::getExistingDirectory(
+            parent, u"选择一个文件夹：它下面的每个文件夹都作为一个账号添加"_s);
+    };
 
     AccountsModel* model = m_controller->Model();
     m_table = new QTableView(this);
@@ -77,6 +78,8 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
     header->setSectionResizeMode(AccountsModel::LastLogColumn, QHeaderView::Stretch);
 
     m_add = AddButton("addFolder", u"添加文件夹"_s);
+    m_addUnder = AddButton("addFoldersUnder", u"批量添加"_s);
+    m_addUnder->setToolTip(u"选一个文件夹，把它下面的每个文件夹都作为账号添加"_s);
     m_remove = AddButton("removeFolder", u"移除"_s);
     m_launch = AddButton("launchClient", u"启动"_s);
     m_launchAll = AddButton("launchAll", u"启动全部"_s);
@@ -102,6 +105,7 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
 
     auto* folders = new QHBoxLayout;
     folders->addWidget(m_add);
+    folders->addWidget(m_addUnder);
     folders->addWidget(m_remove);
     folders->addSpacing(16);
     folders->addWidget(m_launch);
@@ -123,6 +127,7 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
     layout->addWidget(m_chartPanel, 2);
 
     connect(m_add, &QPushButton::clicked, this, &AccountsWindow::AddFolder);
+    connect(m_addUnder, &QPushButton::clicked, this, &AccountsWindow::AddFoldersUnder);
     connect(m_remove, &QPushButton::clicked, this, &AccountsWindow::RemoveFolder);
     connect(m_launch, &QPushButton::clicked, this, &AccountsWindow::LaunchSelected);
     connect(m_launchAll, &QPushButton::clicked, this, &AccountsWindow::LaunchAll);
@@ -134,8 +139,7 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
             [this] { SendToSelected(control::RequestKind::Stop); });
     connect(m_show, &QPushButton::clicked, this,
             [this] { SendToSelected(control::RequestKind::Show); });
-    connect(m_quit, &QPushButton::clicked, this,
-            [this] { SendToSelected(control::RequestKind::Quit); });
+    connect(m_quit, &QPushButton::clicked, this, &AccountsWindow::QuitSelected);
     connect(m_copyPlan, &QPushButton::clicked, this, &AccountsWindow::OpenCopyPlan);
     connect(m_chartButton, &QPushButton::toggled, this, [this](bool shown) {
         m_controller->List()->SetChartShown(shown);
@@ -161,45 +165,14 @@ void AccountsWindow::OpenCopyPlan() {
     const QString from = SelectedFolder();
     if (from.isEmpty())
         return;
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(u"copyPlanDialog"_s);
-    dialog->setWindowTitle(u"复制计划"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(
-        new QLabel(u"把 %1 的计划复制到："_s.arg(QFileInfo(from).fileName()), dialog));
-    auto* targets = new QListWidget(dialog);
-    targets->setObjectName(u"copyPlanTargets"_s);
+    QStringList others;
     const AccountsModel* model = m_controller->Model();
     for (int row = 0; row < model->rowCount(); ++row) {
-        const QString folder = model->Row(row).folder;
-        if (folder == from)
-            continue;
-        auto* item = new QListWidgetItem(QFileInfo(folder).fileName(), targets);
-        item->setData(Qt::UserRole, folder);
-        item->setToolTip(QDir::toNativeSeparators(folder));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        if (model->Row(row).folder != from)
+            others.append(model->Row(row).folder);
     }
-    layout->addWidget(targets);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(u"复制"_s);
-    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(dialog, &QDialog::accepted, this, [this, from, targets] {
-        QStringList chosen;
-        for (int i = 0; i < targets->count(); ++i)
-            if (targets->item(i)->checkState() == Qt::Checked)
-                chosen << targets->item(i)->data(Qt::UserRole).toString();
-        const PlanCopy copy = CopyPlan(from, chosen);
-        if (!copy.problems.isEmpty())
-            ShowMessage(copy.problems.join(u'\n'), true);
-        else
-            ShowMessage(u"计划已复制到 %1 个账号"_s.arg(copy.copied), false);
-    });
-    dialog->open();
+    OpenCopyPlanDialog(this, from, others,
+                       [this](const QString& text, bool problem) { ShowMessage(text, problem); });
 }
 
 QPushButton* AccountsWindow::AddButton(const char* objectName, const QString& caption) {
@@ -239,6 +212,10 @@ void AccountsWindow::SetFolderChooser(std::function<QString(QWidget*)> chooser) 
     m_chooseFolder = std::move(chooser);
 }
 
+void AccountsWindow::SetParentFolderChooser(std::function<QString(QWidget*)> chooser) {
+    m_chooseParent = std::move(chooser);
+}
+
 void AccountsWindow::AddFolder() {
     const QString folder = m_chooseFolder(this);
     if (folder.isEmpty())
@@ -252,6 +229,27 @@ void AccountsWindow::AddFolder() {
     SelectFolder(folder);
 }
 
+void AccountsWindow::AddFoldersUnder() {
+    const QString parent = m_chooseParent(this);
+    if (parent.isEmpty())
+        return;
+    const AccountsController::Added added = m_controller->AddFoldersUnder(parent);
+    const QString shown = QDir::toNativeSeparators(parent);
+    if (added.folders.isEmpty() && added.listedAlready == 0) {
+        ShowMessage(u"%1 下面没有文件夹。"_s.arg(shown), true);
+        return;
+    }
+    QString text = u"已从 %1 添加 %2 个文件夹"_s.arg(shown).arg(added.folders.size());
+    if (added.listedAlready > 0)
+        text += u"，%1 个已在列表中"_s.arg(added.listedAlready);
+    text += u"。"_s;
+    if (!m_controller->List()->Saved())
+        text += u"\n无法写入 %1。"_s.arg(m_controller->List()->File());
+    ShowMessage(text, added.folders.isEmpty() || !m_controller->List()->Saved());
+    if (!added.folders.isEmpty())
+        SelectFolder(added.folders.first());
+}
+
 void AccountsWindow::RemoveFolder() {
     const QString folder = SelectedFolder();
     if (!folder.isEmpty())
@@ -260,12 +258,32 @@ void AccountsWindow::RemoveFolder() {
 
 void AccountsWindow::LaunchSelected() {
     const QString folder = SelectedFolder();
-    if (!folder.isEmpty())
-        m_controller->Launch(folder, m_startWild->isChecked());
+    if (folder.isEmpty() || !m_controller->Launch(folder, m_startWild->isChecked()))
+        return;
+    // The line tells of this click now, not of the request before it.
+    const bool queued = m_controller->Launcher()->State(folder).stage == LaunchState::Stage::Queued;
+    ShowMessage(u"%1：%2"_s.arg(QFileInfo(folder).fileName(),
+                                queued ? u"排队中，前面的账号登录后启动。"_s : u"已启动。"_s),
+                false);
 }
 
 void AccountsWindow::LaunchAll() {
-    m_controller->LaunchAll(m_startWild->isChecked());
+    const int launched = m_controller->LaunchAll(m_startWild->isChecked());
+    if (launched > 0)
+        ShowMessage(u"已启动 %1 个客户端（一个登录完再登录下一个）。"_s.arg(launched), false);
+}
+
+void AccountsWindow::QuitSelected() {
+    const QString folder = SelectedFolder();
+    if (folder.isEmpty())
+        return;
+    // Nobody at the window (the demo's capture run): nothing waits for a click.
+    if (!ui::NobodyToClick() &&
+        !ui::AskYesNo(u"结束 %1 的客户端吗？\n它会像关闭主窗口时一样保存窗口位置，然后退出。"_s.arg(
+                          QFileInfo(folder).fileName()),
+                      u"结束"_s, this))
+        return;
+    m_controller->Send(folder, control::RequestKind::Quit);
 }
 
 void AccountsWindow::SendToSelected(control::RequestKind kind) {
@@ -284,6 +302,7 @@ void AccountsWindow::OnRequestFinished(const QString& folder, control::RequestKi
 }
 
 void AccountsWindow::UpdateButtons() {
+    m_addUnder->setEnabled(!m_ending);
     RowActions actions;
     const QString folder = SelectedFolder();
     AccountsModel* model = m_controller->Model();

@@ -35,8 +35,9 @@ public:
     QString SelectedFolder() const;
     void SelectFolder(const QString& folder);
 
-    // Replaces the folder chooser of "添加文件夹" (tests).
+    // Replace the folder choosers of "添加文件夹" and of "批量添加" (tests).
     void SetFolderChooser(std::function<QString(QWidget*)> chooser);
+    void SetParentFolderChooser(std::function<QString(QWidget*)> chooser);
 
 Q_SIGNALS:
     // The window has closed (after the clients it started have ended, when they were to).
@@ -48,9 +49,13 @@ protected:
 private:
     QPushButton* AddButton(const char* objectName, const QString& caption);
     void AddFolder();
+    // "批量添加": every folder under the one chosen.
+    void AddFoldersUnder();
     void RemoveFolder();
     void LaunchSelected();
     void LaunchAll();
+    // "结束" asks first: the client ends as its closed main window would end it.
+    void QuitSelected();
     void SendToSelected(control::RequestKind kind);
     void OnRequestFinished(const QString& folder, control::RequestKind kind, bool ok,
                            const QString& reason);
@@ -64,6 +69,7 @@ private:
     AccountsController* m_controller;
     QTableView* m_table;
     QPushButton* m_add;
+    QPushButton* m_addUnder;
     QPushButton* m_remove;
     QPushButton* m_launch;
     QPushButton* m_launchAll;
@@ -78,6 +84,7 @@ private:
     QLabel* m_message;
     ChartPanel* m_chartPanel;
     std::function<QString(QWidget*)> m_chooseFolder;
+    std::function<QString(QWidget*)> m_chooseParent;
     bool m_ending = false; // ending the started clients before closing
     bool m_mayClose = false;
 };

@@ -93,6 +93,8 @@ void ClientLauncher::StartNow(const QString& folder) {
         arguments << u"--config"_s << client.options.config;
     if (client.options.startWild)
         arguments << u"--start"_s << u"wild"_s;
+    if (client.options.cascade > 0)
+        arguments << u"--cascade"_s << QString::number(client.options.cascade);
 
     auto* process = new QProcess(this);
     client.process = process;

@@ -21,6 +21,9 @@ namespace xy::accounts {
 struct LaunchOptions {
     QString config;         // --config, when not empty
     bool startWild = false; // --start wild
+    // --cascade: the main window, while it has no place of its own, opens this many steps down
+    // and right (each row its own, so that the clients' windows do not all cover each other).
+    int cascade = 0;
 };
 
 struct LaunchState {

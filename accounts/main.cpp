@@ -10,7 +10,9 @@
 #include "accounts/accounts_window.h"
 #include "accounts/client_launcher.h"
 #include "app/end_signals.h"
+#include "app/start_checks.h"
 #include "ui/client_look.h"
+#include "ui/message_box.h"
 #include "ui/translations.h"
 
 #include <QApplication>
@@ -43,7 +45,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Without one the toolkit would abort in English: the same words as the client's instead.
+    if (!xy::app::DisplayAvailable()) {
+        std::fputs(xy::app::NoDisplayMessage(u"xingye-accounts"_s).toLocal8Bit().constData(),
+                   stderr);
+        return 2;
+    }
+
     QApplication app(argc, argv);
+    // The demo's capture run has nobody at the window: no question waits for a click.
+    xy::ui::SetNobodyToClick(!commandLine.capture.isEmpty());
     xy::ui::ApplyClientLook(app);
     xy::ui::InstallChineseTranslations(app);
 
@@ -62,6 +73,7 @@ int main(int argc, char** argv) {
     // Logging out of the desktop, kill or Ctrl+C: the clients started here end with it.
     xy::app::EndSignals endSignals;
     QObject::connect(&endSignals, &xy::app::EndSignals::endRequested, &app, [&controller, &app] {
+        xy::ui::CloseMessageBoxes();
         QObject::connect(controller.Launcher(), &xy::accounts::ClientLauncher::allEnded, &app,
                          &QApplication::quit);
         controller.Launcher()->EndAll();

@@ -1,6 +1,7 @@
 #include "client_app.h"
 
 #include "app/end_program.h"
+#include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "controllers/credit_farming_controller.h"
@@ -23,7 +24,6 @@
 #include "util/gbk.h"
 #include "util/heap_keeper.h"
 #include "util/heap_trim.h"
-#include "web/kept_sign_in.h"
 
 #include <QTimer>
 
@@ -104,17 +104,21 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_plan = std::make_unique<controllers::PlanController>(
         m_options.folder.root, m_ctx, m_log, *m_windows,
         controllers::LoopStarter::Loops{m_wildBattle.get(), m_fast.get(), m_credit.get()});
-    m_keptSignIn = std::make_unique<KeptSignIn>(m_options.folder.root,
-                                                QStringList{m_options.services.loginHost,
-                                                            m_options.services.gameSite,
-                                                            m_options.services.webApiHost});
+    m_keptSignIn = std::make_unique<KeptSignInController>(
+        KeptSignInController::Settings{m_options.folder.root,
+                                       {m_options.services.loginHost, m_options.services.gameSite,
+                                        m_options.services.webApiHost},
+                                       m_options.services.webApiHost.toStdString(),
+                                       m_pages},
+        m_ctx.packetLog, m_log);
+    m_keptSignIn->SetRemember(m_unattended->Options().rememberSignIn);
     connect(m_unattended.get(), &controllers::UnattendedPlayController::optionsApplied, this,
-            &ClientApp::OnPlayOptionsApplied);
+            [this] { m_keptSignIn->OptionsApplied(m_unattended->Options().rememberSignIn); });
 }
 
 ClientApp::~ClientApp() {
     // What the last web answers changed is kept for the next start.
-    RenewKeptSignIn();
+    m_keptSignIn.reset();
     // It drives the loops.
     m_plan.reset();
     // It watches the loops and reconnects through the zone client.
@@ -145,6 +149,10 @@ ClientApp::~ClientApp() {
 
 bool ClientApp::PacketLogFileOpen() const {
     return m_options.packetLogFile.isEmpty() || (m_packetLogFile && m_packetLogFile->IsOpen());
+}
+
+bool ClientApp::SignedInWithKeptSignIn() const {
+    return m_keptSignIn->Used();
 }
 
 void ClientApp::Start() {

@@ -28,7 +28,6 @@
 #include <optional>
 
 namespace xy {
-class KeptSignIn;
 class PacketLogFile;
 class ZoneClient;
 } // namespace xy
@@ -58,6 +57,7 @@ enum class WindowKind;
 
 namespace xy::app {
 
+class KeptSignInController;
 class SignInBrowser;
 
 class ClientApp : public QObject, public ShellActions, public LogSink {
@@ -107,7 +107,7 @@ public:
     // Whether the web sign-in has reached the signed-in page (or the kept sign-in stood in for it).
     bool SignInDone() const { return m_signInDone; }
     // Whether this run began with the kept sign-in, without the sign-in helper.
-    bool SignedInWithKeptSignIn() const { return m_keptSignInUsed; }
+    bool SignedInWithKeptSignIn() const;
     // 退出登录: the kept sign-in and the browser's profile are deleted; this run plays on, and
     // the next start asks for the sign-in.
     void ForgetSignIn();
@@ -144,11 +144,13 @@ Q_SIGNALS:
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
 
-    // Start-up (start_up.cpp)
+    // Start-up (start_up.cpp): the update check and the folders, then the kept sign-in or the
+    // sign-in helper. Owns nothing of its own.
     void OnSignInWindowCreated();
     bool CheckForUpdate();
 
-    // Sign-in (sign_in_bridge.cpp)
+    // The sign-in bridge (sign_in_bridge.cpp): the helper and its browser (m_browser), whether
+    // the web sign-in is done (m_signInDone, m_signingInAgain), the web zone login.
     void PrepareBrowser();
     void OnBrowserNavigated(const QString& address);
     void OnBrowserEnded();
@@ -163,17 +165,15 @@ private:
     // The game was closed at the start: waited for as during play (reconnection on).
     void WaitForGameAtStart(bool keyGiven);
 
-    // The kept sign-in (kept_sign_in_use.cpp)
-    bool RememberSignIn() const;
-    // Restores the kept cookies and asks the zone login with them; true when it gave a key and
-    // the main window is opening without the sign-in helper.
+    // The kept sign-in's use (kept_sign_in_use.cpp): what its answers mean for the windows and
+    // the end of the program. What is kept, and when, is m_keptSignIn's (KeptSignInController).
+    // Signs in with the kept cookies; true when the main window is opening without the sign-in
+    // helper, or the program ends.
     bool SignInWithKeptCookies();
-    // Writes the kept sign-in anew when the cookies have changed (the option on).
-    void RenewKeptSignIn();
-    void OnPlayOptionsApplied();
-    // A person must sign in: unattended, the program ends with ExitSignInNeeded (true);
-    // otherwise false, and the sign-in window opens.
-    bool EndWhenNobodyCanSignIn();
+    // A person must sign in: unattended, the program ends with ExitSignInNeeded (true), and the
+    // push message sign-in-needed says news (empty: it has been told already); otherwise false,
+    // and the sign-in window opens.
+    bool EndWhenNobodyCanSignIn(const QString& news = {});
     void AddSignOutEntry(ui::MainWindow& main);
 
     Options m_options;
@@ -205,12 +205,8 @@ private:
         m_unattended;                                                // after the loops it watches
     std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
-    std::unique_ptr<KeptSignIn> m_keptSignIn;
-    QTimer* m_keptSignInTimer = nullptr;
-    std::optional<LoginValues> m_keptLogin; // the zone login's answer to the kept cookies
-    bool m_keptSignInUsed = false;
-    bool m_keptSignInFailed = false; // the last renewal could not write the file
-    bool m_signInForgotten = false; // 退出登录 in this run: nothing is kept until a new sign-in
+    // The kept sign-in: after the log and the context it writes to, before the end of the run.
+    std::unique_ptr<KeptSignInController> m_keptSignIn;
     // The push messages: told news by the loops, so it is made before them and ends after them.
     std::unique_ptr<controllers::PushController> m_push;
     bool m_signInDone = false;

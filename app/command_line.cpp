@@ -22,12 +22,13 @@ struct Options {
     QCommandLineOption unattended{u"unattended"_s, {}};
     QCommandLineOption forgetSignIn{u"forget-sign-in"_s, {}};
     QCommandLineOption pushTest{u"push-test"_s, {}};
+    QCommandLineOption cascade{u"cascade"_s, {}, u"N"_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, {}};
     QCommandLineOption version{u"version"_s, {}};
 
     QList<QCommandLineOption> All() const {
-        return {workdir, config,     screenshots, capture, packetLog, start,       monster,
-                skill,   unattended, pushTest,    help,    version,   forgetSignIn};
+        return {workdir, config,     screenshots, capture, packetLog, start,        monster,
+                skill,   unattended, pushTest,    help,    version,   forgetSignIn, cascade};
     }
 };
 
@@ -90,6 +91,9 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
     result.monster = parser.value(options.monster);
     result.skill = parser.value(options.skill);
     // Bytes that are not UTF-8 arrive as U+FFFD: the client would play in another folder.
+    bool cascadeOk = true;
+    if (parser.isSet(options.cascade))
+        result.cascade = parser.value(options.cascade).toInt(&cascadeOk);
     const QChar replaced(QChar::ReplacementCharacter);
     if (parser.isSet(options.workdir) && result.workdir.isEmpty())
         result.error = u"--workdir 需要一个文件夹"_s;
@@ -106,6 +110,8 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
         result.error = u"--capture 需要一个文件夹"_s;
     else if (parser.isSet(options.packetLog) && result.packetLogFile.isEmpty())
         result.error = u"--packet-log 需要一个文件"_s;
+    else if (!cascadeOk || result.cascade < 0 || result.cascade > kMaxCascade)
+        result.error = u"--cascade 后面须是 0 到 %1 的数"_s.arg(kMaxCascade);
     else if (parser.isSet(options.start) && result.startLoop != u"wild"_s &&
              result.startLoop != u"plan"_s)
         result.error = u"--start 只认识 wild（刷野）和 plan（计划）"_s;
@@ -135,6 +141,8 @@ CommandHelp ClientCommandHelp() {
         {u"--skill WHICH"_s, u"第一只宠物用的技能，写法同上；默认第一个"_s},
         {u"--unattended"_s, u"无人值守：不弹出等待点击的提示框，提示写进状态栏和 stderr，\n"
                             u"需要结束时以下面的退出码结束"_s},
+        {u"--cascade N"_s, u"主窗口还没有保存过位置时，向右下错开 N 步打开\n"
+                           u"（多账号窗口给每个客户端一个 N，窗口就不会叠在一起）"_s},
         {u"--packet-log FILE"_s, u"从一开始把收发的每个包写进 FILE，一行一个，密钥已遮住"_s},
         {u"--screenshots DIR"_s, u"把每个窗口的图片存进 DIR，然后结束"_s},
         {u"--capture DIR"_s, u"照常运行，把登录窗口和登录后的主窗口的图片存进 DIR，然后结束"_s},
@@ -150,12 +158,13 @@ CommandHelp ClientCommandHelp() {
         {ExitOk, u"正常结束（关闭主窗口、SIGTERM、Ctrl+C）"_s},
         {ExitFailure,
          u"出了错：删不掉保存的登录、推送测试没有全部送达、没存下图片（防沉迷提示不结束程序）"_s},
-        {ExitUsage, u"命令行、工作文件夹或 config.ini 有误"_s},
+        {ExitUsage, u"命令行、工作文件夹或 config.ini 有误，没有显示，或以 root 身份运行"_s},
         {ExitFolderInUse, u"另一个客户端正在使用这个工作文件夹"_s},
         {ExitLoginRefused, u"游戏拒绝了登录（进入服务器次数过多、服务器出错）"_s},
         {ExitNoConnection, u"连不上服务器（游戏服务器、网页接口或更新地址）"_s},
         {ExitSignInNeeded, u"需要有人在网页上重新登录"_s},
         {ExitUpdateNeeded, u"有新版本，需要先更新"_s},
+        {ExitStalled, u"挂机半小时内第三次停滞（没有进展），重新启动也许能恢复"_s},
     };
     return help;
 }

@@ -15,6 +15,8 @@
 
 namespace xy::app {
 
+inline constexpr int kMaxCascade = 99;
+
 struct CommandLine {
     QString workdir;       // --workdir: replaces the default working folder
     QString configFile;    // --config: replaces <working folder>/config.ini
@@ -36,6 +38,9 @@ struct CommandLine {
     // (no window, no display needed).
     bool forgetSignIn = false;
     bool version = false;
+    // --cascade: how many steps to the lower right the main window opens while it has no place
+    // of its own yet (the accounts window gives each client its own), 0 … kMaxCascade.
+    int cascade = 0;
     QString error; // not empty when the arguments could not be understood
 
     // Started by a scheduler or a service, or told so: no message box waits for a click.

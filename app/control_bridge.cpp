@@ -13,6 +13,7 @@
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
 #include "util/gbk.h"
+#include "util/wall_clock.h"
 
 #include <QTimer>
 
@@ -103,7 +104,12 @@ bool ControlBridge::AllLoopsIdle() {
 }
 
 void ControlBridge::OnLoopPhaseChanged() {
-    if (!m_startWaits || !AllLoopsIdle())
+    const bool idle = AllLoopsIdle();
+    if (idle)
+        m_loopSince = {};
+    else if (!m_loopSince.isValid())
+        m_loopSince = WallClockNow();
+    if (!m_startWaits || !idle)
         return;
     m_startWaits = false;
     // After the stopped loop's own tidying up, which follows the change to idle.
@@ -124,11 +130,16 @@ control::Status ControlBridge::CurrentStatus() {
         const stats::StatsSummary summary = statistics->SessionSummary();
         status.battles = summary.session.battles;
         status.expPerHour = summary.session.ExperiencePerHour();
+        status.battlesPerHour = summary.session.BattlesPerHour();
         status.level = summary.firstPetLevel;
         if (summary.hoursToNextLevel)
             status.nextLevelSec = std::llround(*summary.hoursToNextLevel * 3600.0);
     }
     status.plan = m_client.Plan().StatusJson();
+    if (const qint64 progressMs = ctx.progressMs.load())
+        status.lastProgress = QDateTime::fromMSecsSinceEpoch(progressMs);
+    status.loopSince = m_loopSince;
+    status.suspended = ctx.automation.suspended.load() != 0;
     if (!status.level) {
         bool ok = false;
         const int level = QStringFromGbk(ctx.petBag.Get().Slot(1).level).toInt(&ok);

@@ -10,6 +10,7 @@
 
 #include "control/control_protocol.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -62,6 +63,8 @@ private:
     std::unique_ptr<controllers::LoopStarter> m_otherStart;
     // m_autoStart has not begun yet: it waits for a stopped loop to finish its last run.
     bool m_startWaits = false;
+    // When the loop that runs began (invalid while every loop is idle).
+    QDateTime m_loopSince;
 };
 
 // The text of the status log's last line, without its mark; empty for an empty log.

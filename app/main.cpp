@@ -10,14 +10,18 @@
 #include "app/overuse_hour.h"
 #include "app/push_test_command.h"
 #include "app/service_settings.h"
+#include "app/service_watchdog.h"
 #include "app/settings_files.h"
+#include "app/stall_watch.h"
 #include "app/start_checks.h"
 #include "app/update_check.h"
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
 #include "controllers/auto_start_controller.h"
+#include "controllers/diagnostics_controller.h"
 #include "controllers/plan_controller.h"
 #include "demo/capture_run.h"
+#include "session/status_log_file.h"
 #include "ui/client_look.h"
 #include "ui/drawing_threads.h"
 #include "ui/message_box.h"
@@ -55,7 +59,12 @@ int ForgetSignIn(const xy::app::WorkingFolder& folder) {
         Print(stderr, u"xingye: %1 不是文件夹\n"_s.arg(shown));
         return ExitUsage;
     }
-    if (root.isDir()) {
+    // A mistyped folder holds no sign-in: saying it was deleted would hide the mistake.
+    if (!root.exists()) {
+        Print(stderr, u"xingye: 工作文件夹 %1 不存在，没有删除任何东西\n"_s.arg(shown));
+        return ExitUsage;
+    }
+    {
         // A client playing there would keep its sign-in again at its next renewal.
         const WorkingFolderLock lock(folder.root);
         if (lock.GetState() == WorkingFolderLock::State::InUse) {
@@ -120,7 +129,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!DisplayAvailable()) {
-        Print(stderr, NoDisplayMessage());
+        Print(stderr, NoDisplayMessage(u"xingye"_s));
         return ExitUsage;
     }
 
@@ -128,6 +137,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(u"xingye"_s);
     // Before the client, which keeps the window positions in them until it is gone.
     SettingsFiles settings(folder.settings);
+    CascadedPositions positions(settings, commandLine.cascade);
     // Logging out of the desktop, kill or Ctrl+C: end as a closed main window does, and a box
     // that waits for a click is closed first. Listening from the start, before any box.
     std::unique_ptr<ClientApp> client;
@@ -162,6 +172,12 @@ int main(int argc, char** argv) {
         return files.isEmpty() ? ExitFailure : ExitOk;
     }
 
+    // A new folder is made first, the player's alone: its lock and its channel live in it.
+    QStringList startLines;
+    if (QString why; !MakeWorkingFolderRoot(folder.root, &why)) {
+        Print(stderr, u"xingye: %1\n"_s.arg(why));
+        startLines.append(why);
+    }
     // Only a living client holds the folder; a lock that cannot be made is played on without.
     const WorkingFolderLock lock(folder.root);
     if (lock.GetState() == WorkingFolderLock::State::InUse) {
@@ -172,20 +188,50 @@ int main(int argc, char** argv) {
     if (endAsked)
         return ExitOk;
 
-    client = std::make_unique<ClientApp>(ClientApp::Options{folder,
-                                                            services,
-                                                            &settings,
-                                                            {},
-                                                            commandLine.packetLogFile,
-                                                            UnlockedFolderLines(lock, folder.root),
-                                                            commandLine.NobodyToClick()});
+    client = std::make_unique<ClientApp>(
+        ClientApp::Options{folder,
+                           services,
+                           &positions,
+                           {},
+                           commandLine.packetLogFile,
+                           startLines + UnlockedFolderLines(lock, folder.root),
+                           commandLine.NobodyToClick()});
     if (!client->PacketLogFileOpen()) {
         std::fprintf(stderr, "xingye: 无法写入 %s\n", qPrintable(commandLine.packetLogFile));
         return ExitUsage;
     }
+    // What the client did stays readable after it has ended.
+    xy::StatusLogFile statusLogFile(folder.root, client->Log());
+    // Started to play the plan: a plan that cannot run ends the start at once, said where the
+    // scheduler looks, rather than a client that idles for ever.
+    if (commandLine.startLoop == u"plan"_s) {
+        const QStringList problems = client->Plan().StartProblems();
+        if (!problems.isEmpty()) {
+            // The file's lines are in the status log since it was read.
+            client->Log().AppendLog(xy::GbkFromQString(u"计划无法开始："_s + problems.last()));
+            for (const QString& problem : problems)
+                std::fprintf(stderr, "xingye: --start plan: %s\n", qPrintable(problem));
+            return ExitUsage;
+        }
+    }
     // Other programs ask it how it plays, and tell it to start, stop, show itself or end.
     ControlBridge channel(*client, folder.root);
     channel.Listen();
+    // Started by a service manager: told when the client is ready and, while it plays as it
+    // should, that it lives.
+    ServiceWatchdog watchdog(*client, channel, xy::control::ServiceNotice::FromEnvironment());
+    // A loop that no longer advances is noticed and cured.
+    StallWatch stallWatch(*client, channel);
+    // 导出诊断包 in the tools menu, once the main window is there.
+    std::unique_ptr<xy::controllers::DiagnosticsController> diagnostics;
+    QObject::connect(client.get(), &ClientApp::loggedIn, client.get(), [&] {
+        if (diagnostics)
+            return;
+        diagnostics = std::make_unique<xy::controllers::DiagnosticsController>(
+            folder.root, client->Log(),
+            [&channel] { return xy::control::StatusAnswer(channel.CurrentStatus()); });
+        diagnostics->AttachMainWindow(client->Windows().Main());
+    });
     // The demo without a display: pictures of every window, then the program ends.
     std::unique_ptr<CaptureRun> capture;
     if (!commandLine.captureDir.isEmpty())
@@ -222,5 +268,6 @@ int main(int argc, char** argv) {
     overuseHour.reset();
     autoStart.reset();
     capture.reset();
+    diagnostics.reset();
     return exitCode;
 }

@@ -1,5 +1,7 @@
 #include "service_settings.h"
 
+#include "util/ini_lines.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -8,36 +10,16 @@ using namespace Qt::StringLiterals;
 namespace xy::app {
 namespace {
 
-QString Unquote(const QString& value) {
-    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-        return value.mid(1, value.size() - 2);
-    return value;
-}
-
 QHash<QString, QString> ReadSection(const QByteArray& iniText, const QString& wanted) {
-    QString text = QString::fromUtf8(iniText);
-    // However many byte order marks an editor left at the start.
-    while (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
     QHash<QString, QString> values;
     QString section;
-    const auto lines = QStringView(text).split(u'\n');
-    for (QStringView line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[')) {
-            const qsizetype end = line.indexOf(u']');
-            section = (end > 0 ? line.mid(1, end - 1) : line.mid(1)).trimmed().toString().toLower();
-            continue;
-        }
-        if (section != wanted)
-            continue;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed().toString().toLower();
-        values.insert(key, Unquote(line.mid(equals + 1).trimmed().toString()));
+    const QList<QByteArray> lines = iniText.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const ini::Line line = ini::ReadLine(lines[i], ini::ConfigSyntax(), i == 0);
+        if (line.kind == ini::Line::Kind::Section)
+            section = line.section.toLower();
+        else if (line.kind == ini::Line::Kind::Entry && section == wanted)
+            values.insert(line.key.toLower(), line.value); // the last of two equal keys counts
     }
     return values;
 }

@@ -55,4 +55,15 @@ void SettingsFiles::Write(int fileNumber, int value) {
     ReplaceFileContent(FilePath(fileNumber), QByteArray::number(value));
 }
 
+bool SettingsFiles::Exists(int fileNumber) const {
+    return QFile::exists(FilePath(fileNumber));
+}
+
+int CascadedPositions::Read(int fileNumber) const {
+    // 1.ini and 2.ini: the main window's left and top.
+    if ((fileNumber == 1 || fileNumber == 2) && !m_files.Exists(fileNumber))
+        return m_steps % kStepsBeforeWrap * kStepPx;
+    return m_files.Read(fileNumber);
+}
+
 } // namespace xy::app

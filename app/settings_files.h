@@ -34,8 +34,30 @@ public:
     // or an empty one. A folder that is missing or read-only makes the write fail without a word.
     void Write(int fileNumber, int value) override;
 
+    // Whether n.ini is there at all (a window that has never kept its place has none).
+    bool Exists(int fileNumber) const;
+
 private:
     QString m_folder;
+};
+
+// The settings files, with the main window's place moved down and right by a number of steps
+// while it has none of its own: clients started together from the accounts window do not all
+// open on the same spot. A place once kept is the window's, as always.
+class CascadedPositions : public ui::PositionStore {
+public:
+    static constexpr int kStepPx = 32;
+    // Steps wrap after this many, so that a long list stays on the screen.
+    static constexpr int kStepsBeforeWrap = 12;
+
+    CascadedPositions(SettingsFiles& files, int steps) : m_files(files), m_steps(steps) {}
+
+    int Read(int fileNumber) const override;
+    void Write(int fileNumber, int value) override { m_files.Write(fileNumber, value); }
+
+private:
+    SettingsFiles& m_files;
+    int m_steps;
 };
 
 } // namespace xy::app

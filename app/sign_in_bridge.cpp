@@ -5,6 +5,7 @@
 #include "client_app.h"
 #include "controllers/warehouse_controller.h"
 
+#include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "controllers/packet_log_controller.h"
@@ -23,7 +24,6 @@
 #include "util/exit_codes.h"
 #include "util/gbk.h"
 #include "web/cookie_store.h"
-#include "web/kept_sign_in.h"
 #include "web/zone_login.h"
 
 #include <QCoreApplication>
@@ -52,6 +52,11 @@ ZoneSettings ZoneSettingsFrom(const ServiceSettings& services) {
 // Starts the sign-in helper, which shows the sign-in window as this one stands for it, and
 // points its browser at the login page.
 void ClientApp::PrepareBrowser() {
+    // A browser that would end at once, leaving the player with nothing, is refused in words.
+    if (const QString refusal = SignInBrowser::Refusal(); !refusal.isEmpty()) {
+        EndWithMessage(refusal, ExitUsage);
+        return;
+    }
     ui::SignInWindow* signIn = m_windows->SignIn();
     m_browser = std::make_unique<SignInBrowser>(m_options.signInHelper.isEmpty()
                                                     ? SignInBrowser::DefaultProgram()
@@ -70,7 +75,7 @@ void ClientApp::PrepareBrowser() {
     // With the sign-in kept, the browser keeps its profile in the working folder too, so that
     // the operator's own "remember me" lasts as in a desktop browser.
     QString profile;
-    if (RememberSignIn()) {
+    if (m_keptSignIn->Remember()) {
         QString why;
         profile = m_keptSignIn->PrepareBrowserProfile(&why);
         if (profile.isEmpty() && !why.isEmpty())
@@ -91,8 +96,7 @@ void ClientApp::OnBrowserNavigated(const QString& address) {
         return;
     m_signInDone = true;
     // A new sign-in is kept again, also after 退出登录 earlier in this run.
-    m_signInForgotten = false;
-    RenewKeptSignIn();
+    m_keptSignIn->SignedIn();
 
     m_browser->HideBrowser();
     if (std::exchange(m_signingInAgain, false)) {
@@ -148,11 +152,14 @@ void ClientApp::OnMainWindowCreated() {
         controllers::PetBagController::Options{m_options.folder.pictures,
                                                m_options.services.resourceBase.toStdString()},
         m_wildBattleModel);
+    connect(m_petBag.get(), &controllers::PetBagController::warehouseListWanted, m_warehouse.get(),
+            &controllers::WarehouseController::AskForChangedList);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString(), &m_pages);
     m_unattended->AddMenuEntry(*main);
     AddSignOutEntry(*main);
     if (Reconnector* reconnector = m_unattended->Reconnection())
-        connect(reconnector, &Reconnector::reconnected, this, &ClientApp::RenewKeptSignIn);
+        connect(reconnector, &Reconnector::reconnected, m_keptSignIn.get(),
+                &KeptSignInController::Renew);
     m_plan->AddMenuEntry(*main);
     m_plan->WatchPetBag(m_petBag.get());
     // After the loops that ran have been started again: the plan's task goes on.
@@ -213,6 +220,7 @@ void ClientApp::SignInAgain() {
     if (EndWhenNobodyCanSignIn())
         return;
     m_signInDone = false;
+    m_keptSignIn->SignInLost();
     m_signingInAgain = true;
     m_windows->OpenSignInWindow(); // its created event starts the helper
 }
@@ -220,10 +228,11 @@ void ClientApp::SignInAgain() {
 // Returns false when the program ends.
 bool ClientApp::WebZoneLogin(bool* gameClosed) {
     // The kept sign-in's zone login has just been answered: its key is fresh.
-    bool answered = m_keptLogin.has_value();
+    std::optional<LoginValues> kept = m_keptSignIn->TakeLogin();
+    bool answered = kept.has_value();
     LoginValues values =
-        m_keptLogin ? std::move(*std::exchange(m_keptLogin, std::nullopt))
-                    : FetchZoneLogin(m_options.services.webApiHost.toStdString(), 0, &answered);
+        kept ? std::move(*kept)
+             : FetchZoneLogin(m_options.services.webApiHost.toStdString(), 0, &answered);
     if (values.loginKey.empty()) {
         // With reconnection on, an answer without a key may be the game's closed hours: waited
         // out as during play. No answer at all is the network: the start ends, to be tried again.
@@ -235,7 +244,7 @@ bool ClientApp::WebZoneLogin(bool* gameClosed) {
         return false;
     }
     m_ctx.session.Replace(std::move(values));
-    RenewKeptSignIn();
+    m_keptSignIn->Renew();
     return true;
 }
 

@@ -5,6 +5,10 @@
 
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace xy::app {
 namespace {
 
@@ -40,6 +44,31 @@ SignInBrowser::~SignInBrowser() {
 
 QString SignInBrowser::DefaultProgram() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("xingye-signin"));
+}
+
+QString SignInBrowser::RefusalFor(bool runsAsRoot, const QProcessEnvironment& environment) {
+    if (!runsAsRoot)
+        return {};
+    const QString disable = environment.value(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    if (!disable.isEmpty() && disable != QStringLiteral("0"))
+        return {};
+    const QStringList flags = environment.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"))
+                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (flags.contains(QStringLiteral("--no-sandbox")))
+        return {};
+    return QStringLiteral(
+        "登录窗口的浏览器不能以 root 身份运行：它的沙盒保护电脑不受网页伤害，而沙盒在 root "
+        "下无法启动。\n请用自己的普通用户启动星野王国挂机助手。一定要用 root 时（例如在容器里），"
+        "先设置 QTWEBENGINE_DISABLE_SANDBOX=1 关掉浏览器的沙盒再启动，见使用说明。");
+}
+
+QString SignInBrowser::Refusal() {
+#ifdef Q_OS_UNIX
+    const bool root = ::geteuid() == 0;
+#else
+    const bool root = false;
+#endif
+    return RefusalFor(root, QProcessEnvironment::systemEnvironment());
 }
 
 void SignInBrowser::Start(const signin::ShowWindow& window, const QString& address,

@@ -26,6 +26,15 @@ public:
     // The helper beside the running program.
     static QString DefaultProgram();
 
+    // Why the helper's browser cannot run for a process of that user with that environment, in
+    // the player's words; empty when it can. Its engine will not run as root inside its sandbox,
+    // and the sandbox is what keeps a web page from the machine: as root it runs only when the
+    // player has switched the sandbox off (QTWEBENGINE_DISABLE_SANDBOX=1, or --no-sandbox in
+    // QTWEBENGINE_CHROMIUM_FLAGS).
+    static QString RefusalFor(bool runsAsRoot, const QProcessEnvironment& environment);
+    // The same for this process.
+    static QString Refusal();
+
     // Starts the helper, shows the window and opens the address. profileFolder: where its
     // browser keeps its profile between runs (empty: nothing is kept).
     void Start(const signin::ShowWindow& window, const QString& address,

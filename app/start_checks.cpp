@@ -1,5 +1,8 @@
 #include "start_checks.h"
 
+#include "app/config_placeholders.h"
+#include "app/service_settings.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -28,7 +31,9 @@ QString CheckStart(const WorkingFolder& folder) {
                u"和网关的地址（见 docs/使用说明.md）。"_s.arg(file);
     if (!config.isFile() || !config.isReadable())
         return u"无法读取设置文件 %1。"_s.arg(file);
-    return {};
+    // A copy of the example that still holds its addresses would only fail to reach them.
+    return PlaceholderMessage(folder.configFile,
+                              PlaceholderKeys(LoadServiceSettings(folder.configFile)));
 }
 
 bool DisplayAvailable() {
@@ -57,11 +62,11 @@ bool DisplayAvailable() {
 #endif
 }
 
-QString NoDisplayMessage() {
-    return u"xingye: 没有可用的显示（DISPLAY 和 WAYLAND_DISPLAY 都没有设置），窗口无处显示。\n"
-           u"请在桌面上启动；没有桌面的机器可以用 xvfb-run -a xingye …，"
+QString NoDisplayMessage(const QString& program) {
+    return u"%1: 没有可用的显示（DISPLAY 和 WAYLAND_DISPLAY 都没有设置），窗口无处显示。\n"
+           u"请在桌面上启动；没有桌面的机器可以用 xvfb-run -a %1 …，"
            u"或设置 QT_QPA_PLATFORM=offscreen。\n"
-           u"用法：xingye --help\n"_s;
+           u"用法：%1 --help\n"_s.arg(program);
 }
 
 } // namespace xy::app

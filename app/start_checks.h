@@ -15,13 +15,14 @@ namespace xy::app {
 QStringList ArgumentsOf(int argc, char** argv);
 
 // What stops the start, for stderr and for a box when someone is at the desktop: a working folder
-// that exists and is no folder, a settings file that is missing or unreadable. Empty: nothing.
+// that exists and is no folder, a settings file that is missing or unreadable, or one that still
+// holds the example's placeholder addresses. Empty: nothing.
 QString CheckStart(const WorkingFolder& folder);
 
 // Whether the windows have somewhere to show: a desktop (X11 or Wayland), or a platform that
 // needs none (offscreen, VNC). Always true outside Linux and the other X11 systems.
 bool DisplayAvailable();
-// What the client says on stderr when there is none.
-QString NoDisplayMessage();
+// What the program (xingye, xingye-accounts) says on stderr when there is none.
+QString NoDisplayMessage(const QString& program);
 
 } // namespace xy::app

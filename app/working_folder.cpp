@@ -43,6 +43,34 @@ bool CreateWorkingFolders(const WorkingFolder& folder) {
     return ok;
 }
 
+bool MakeWorkingFolderRoot(const QString& root, QString* why) {
+    const QFileInfo info(root);
+    if (info.isDir())
+        return true;
+    // The missing folders from the top down, so that each is made with the mode asked for.
+    QStringList missing;
+    for (QString path = QDir::cleanPath(info.absoluteFilePath()); !QFileInfo::exists(path);
+         path = QFileInfo(path).absolutePath()) {
+        missing.prepend(path);
+        if (QFileInfo(path).absolutePath() == path)
+            break;
+    }
+    constexpr QFile::Permissions kUserOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const QString& path : std::as_const(missing)) {
+        if (!QDir().mkdir(path, kUserOnly) && !QFileInfo(path).isDir()) {
+            if (why)
+                *why = u"无法创建工作文件夹 %1"_s.arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+    }
+    if (!QFileInfo(root).isDir()) {
+        if (why)
+            *why = u"%1 不是文件夹"_s.arg(QDir::toNativeSeparators(root));
+        return false;
+    }
+    return true;
+}
+
 WorkingFolder ResolveWorkingFolder(const CommandLine& commandLine) {
     const QString root = commandLine.workdir.isEmpty()
                              ? DefaultWorkingFolder()

@@ -30,6 +30,11 @@ WorkingFolder MakeWorkingFolder(const QString& root, const QString& configFile =
 // alone and failures are not reported. Returns whether all three exist afterwards.
 bool CreateWorkingFolders(const WorkingFolder& folder);
 
+// Makes the working folder itself when it does not exist yet, and every missing folder above it,
+// each readable by the user alone (0700): before its lock and its control channel, which live in
+// it. A folder that exists is left as it is. False with the reason when it cannot be made.
+bool MakeWorkingFolderRoot(const QString& root, QString* why);
+
 // The working folder that the command line selects.
 WorkingFolder ResolveWorkingFolder(const CommandLine& commandLine);
 

@@ -4,6 +4,7 @@
 #include "util/delay.h"
 #include "util/gbk.h"
 #include "util/off_thread.h"
+#include "util/wall_clock.h"
 #include "web/http_request.h"
 #include "web/plain_download.h"
 #include "web/zone_login.h"
@@ -160,6 +161,7 @@ CreditFarm::CycleEnd CreditFarm::ClaimAward(RunControl& run, const Text& gameId)
     }
     if (RunEvents* events = m_ctx.events.load())
         events->CreditCycleFinished(AwardOf(gameId, answer));
+    m_ctx.progressMs.store(WallClockNow().toMSecsSinceEpoch());
     if (m_hooks.totals)
         m_hooks.totals(shown);
     m_ctx.sender.SendPacket(CommandHeader(Command::CreditEnd), kCreditCycleEndBody);

@@ -3,6 +3,7 @@
 #include "auto/battle_messages.h"
 #include "session/map_travel.h"
 #include "util/gbk.h"
+#include "util/wall_clock.h"
 
 #include <array>
 #include <charconv>
@@ -158,6 +159,9 @@ bool RunFastMethod(RunControl& run, StatusLog& log, int method) {
     facts.map = DecimalOrZero(ctx.scene.Get().mapNumber);
     if (RunEvents* events = ctx.events.load())
         events->BattlesFinished(facts);
+    // Progress is a run played to its end: a method's script does not wait for the game to end
+    // its battles, so their notices are no measure of it.
+    ctx.progressMs.store(WallClockNow().toMSecsSinceEpoch());
     return true;
 }
 

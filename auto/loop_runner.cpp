@@ -54,6 +54,7 @@ void LoopRunner::Start(Loop loop, bool continueCounts) {
             // A task's end holds for the loop it started, and only for that one; a loop that
             // goes on after a reconnection keeps it.
             m_taskConditions = std::exchange(m_nextTaskConditions, StopConditions{});
+            m_checkTaskAtStart = true;
         }
         if (m_active.load())
             return; // the worker finishing its run goes on with this loop
@@ -124,6 +125,28 @@ bool LoopRunner::WaitWhileConnectionDown(RunControl& control) const {
     return true;
 }
 
+std::optional<LoopRunner::Met> LoopRunner::CheckTaskEndAtStart() {
+    LoopProgress progress;
+    StopConditions task;
+    StatusLog* log = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!std::exchange(m_checkTaskAtStart, false) || !m_taskConditions.until.isValid())
+            return std::nullopt;
+        // Only the moment: a count or a level is met by runs, and the run that meets it plays.
+        task.until = m_taskConditions.until;
+        progress.started = m_started;
+        log = m_log;
+    }
+    progress.now = WallClockNow();
+    std::optional<QString> line = MetStopCondition(task, progress);
+    if (!line)
+        return std::nullopt;
+    if (log != nullptr)
+        log->AppendLog(GbkFromQString(*line));
+    return Met{LoopStopCause::Task, *line};
+}
+
 std::optional<LoopRunner::Met> LoopRunner::CheckStopConditions() {
     LoopProgress progress;
     StopConditions conditions;
@@ -131,6 +154,7 @@ std::optional<LoopRunner::Met> LoopRunner::CheckStopConditions() {
     StatusLog* log = nullptr;
     {
         std::lock_guard lock(m_mutex);
+        m_checkTaskAtStart = false;
         progress.runs = ++m_runs;
         const auto real = std::chrono::steady_clock::now() - m_startedSteady;
         progress.running =
@@ -160,6 +184,16 @@ void LoopRunner::Work(std::stop_token stop) {
         const bool wasDown = control.ConnectionDown();
         if (!WaitWhileConnectionDown(control))
             return;
+        // A task whose end has come by the time its loop really starts plays no run.
+        if (const std::optional<Met> ended = CheckTaskEndAtStart()) {
+            std::lock_guard lock(m_mutex);
+            if (m_state.IsRunning()) {
+                m_cause = ended->cause;
+                m_reason = ended->line;
+                m_active.store(false);
+                break;
+            }
+        }
         std::shared_ptr<const Loop> loop;
         bool skip = false;
         {

@@ -26,7 +26,8 @@
 // the loss cut is abandoned, and the worker waits until the client is back on its map or the loop
 // is stopped. After each completed run the stop conditions are checked; the first one met ends
 // the loop with a log line that names it. A plan's task may add its own end (SetTaskConditions),
-// checked in the same way after the options' conditions.
+// which its runner alone keeps and checks: before the first run of the start (an end at a moment
+// that has come already ends the loop at once) and after each run, after the options' conditions.
 
 #include "auto/battle_script.h"
 #include "auto/stop_conditions.h"
@@ -138,6 +139,8 @@ private:
     };
     // After a completed run: the stop condition met, with its line, or nothing.
     std::optional<Met> CheckStopConditions();
+    // Before the first run of a start: the task's end at a moment, when it has come already.
+    std::optional<Met> CheckTaskEndAtStart();
 
     RunContext& m_ctx;
     std::unique_ptr<LoopState> m_ownState; // for a loop without a model
@@ -150,6 +153,7 @@ private:
     StopConditions m_conditions;
     StopConditions m_taskConditions; // of the loop that runs now
     StopConditions m_nextTaskConditions;
+    bool m_checkTaskAtStart = false; // the task's end is looked at before the start's first run
     StatusLog* m_log = nullptr;
     LoopStopCause m_cause = LoopStopCause::Player;
     QString m_reason;

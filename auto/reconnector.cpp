@@ -221,7 +221,7 @@ void Reconnector::GameClosed() {
                 .arg(m_options.maxWaitMinutes));
     }
     const qint64 closedMs = m_closedSince.elapsed();
-    if (closedMs >= ScaledMs(m_options.maxWaitMinutes * 60 * 1000)) {
+    if (closedMs >= ScaledMs(std::chrono::minutes(m_options.maxWaitMinutes)).count()) {
         SignInNeeded(QStringLiteral("等待游戏开放已超过 %1 分钟，请在登录窗口重新登录")
                          .arg(m_options.maxWaitMinutes));
         return;

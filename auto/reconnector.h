@@ -23,7 +23,7 @@
 //
 // Every wait is a timer on the scaled clock, so the window thread goes on meanwhile.
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "game/run_context.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"

@@ -1,14 +1,8 @@
 #include "stop_conditions.h"
 
-namespace xy {
+#include "util/time_of_day.h"
 
-QDateTime NextTimeOfDay(const QDateTime& started, const QTime& at) {
-    QDateTime next = started;
-    next.setTime(QTime(at.hour(), at.minute()));
-    if (next <= started)
-        next = next.addDays(1);
-    return next;
-}
+namespace xy {
 
 std::optional<QString> MetStopCondition(const StopConditions& conditions,
                                         const LoopProgress& progress) {
@@ -24,8 +18,10 @@ std::optional<QString> MetStopCondition(const StopConditions& conditions,
             return QStringLiteral("已运行 %1 分钟，停止").arg(static_cast<int>(minutes));
         return QStringLiteral("已运行 %1 小时，停止").arg(conditions.hours);
     }
+    if (conditions.until.isValid() && progress.now >= conditions.until)
+        return QStringLiteral("已到 %1，停止").arg(TimeOfDayText(conditions.until.time()));
     if (conditions.at && progress.started.isValid() &&
-        progress.now >= NextTimeOfDay(progress.started, *conditions.at))
+        progress.now >= TimeOfDayAfter(progress.started, *conditions.at))
         return QStringLiteral("已到 %1，停止").arg(TimeOfDayText(conditions.at));
     return std::nullopt;
 }

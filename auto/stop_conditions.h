@@ -3,7 +3,7 @@
 // The stop conditions of a loop: checked after every run it completes, the first one met ends
 // the loop (the run that met it has finished).
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 
 #include <QDateTime>
 
@@ -24,8 +24,5 @@ struct LoopProgress {
 // The log line that names the first condition met, or nothing.
 std::optional<QString> MetStopCondition(const StopConditions& conditions,
                                         const LoopProgress& progress);
-
-// The first moment at the time of day after started (the next day when it has passed already).
-QDateTime NextTimeOfDay(const QDateTime& started, const QTime& at);
 
 } // namespace xy

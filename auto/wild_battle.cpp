@@ -2,6 +2,7 @@
 
 #include "auto/battle_messages.h"
 #include "util/gbk.h"
+#include "util/wall_clock.h"
 
 #include <charconv>
 #include <string>
@@ -102,7 +103,9 @@ bool RunWildBattle(RunControl& run, StatusLog& log, const WildChoice& choice) {
     }
     if (RunEvents* events = ctx.events.load())
         events->BattlesFinished(facts);
-    ctx.automation.battleOver.store(0);
+    // Progress is a battle the game has ended: one it never answered is no sign of life.
+    if (ctx.automation.battleOver.exchange(0) != 0)
+        ctx.progressMs.store(WallClockNow().toMSecsSinceEpoch());
     return ctx.automation.suspended.load() == 0;
 }
 

@@ -1,5 +1,7 @@
 #include "channel_owner.h"
 
+#include "control/status_words.h"
+
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -21,8 +23,8 @@ namespace xy::control {
 
 QString PermissionDeniedText(const QString& owner) {
     if (owner == QStringView(kSymbolicLink))
-        return u"permission denied: the channel's socket is a symbolic link"_s;
-    return u"permission denied: the channel belongs to "_s + owner;
+        return u"无权访问：控制通道的套接字是一个符号链接"_s;
+    return u"无权访问：控制通道属于"_s + OwnerText(owner);
 }
 
 #ifndef Q_OS_WIN

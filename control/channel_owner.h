@@ -27,7 +27,7 @@ enum class PeerSide {
 // is ("user nobody (uid 65534)"), or why that cannot be told (which counts as someone else).
 QString ForeignPeer(qintptr descriptor, PeerSide side);
 
-// The refusal that goes with a foreign owner: "permission denied: the channel belongs to user
+// The refusal that goes with a foreign owner, in the player's words: "无权访问：控制通道属于用户
 // nobody (uid 65534)".
 QString PermissionDeniedText(const QString& owner);
 

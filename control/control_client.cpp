@@ -23,7 +23,7 @@ bool NothingListens(QLocalSocket::LocalSocketError error) {
 }
 
 Reply NoClient(const QString& folder) {
-    return {Reply::Outcome::NoClient, {}, u"no client runs in "_s + folder};
+    return {Reply::Outcome::NoClient, {}, folder + u" 中没有正在运行的客户端"_s};
 }
 
 Reply Failed(const QString& why) {
@@ -38,10 +38,9 @@ Reply Forbidden(const QString& owner) {
 std::optional<Reply> BeforeConnecting(const QString& folder, const QString& name) {
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir())
-        return Reply{Reply::Outcome::NotAFolder, {}, u"not a folder"_s};
+        return Reply{Reply::Outcome::NotAFolder, {}, u"不是文件夹"_s};
     if (name.isEmpty())
-        return Failed(u"the folder's path is too long for a channel and there is no runtime "
-                      u"folder of this user"_s);
+        return Failed(u"文件夹的路径太长，放不下控制通道，而这个用户又没有自己的运行目录"_s);
     const QString owner = ForeignChannelFile(name);
     if (!owner.isEmpty())
         return Forbidden(owner);
@@ -54,7 +53,7 @@ Reply ReplyFromLine(const QByteArray& line) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return Failed(u"the answer is not a JSON object"_s);
+        return Failed(u"客户端的应答不是 JSON 对象"_s);
     return {Reply::Outcome::Answered, document.object(), {}};
 }
 
@@ -79,11 +78,11 @@ Reply Ask(const QString& workingFolder, const Request& request, int timeoutMs) {
     while (!received.contains('\n')) {
         if (socket.bytesAvailable() == 0 &&
             !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            return Failed(deadline.hasExpired() ? u"no answer in time"_s
-                                                : u"the client closed the channel"_s);
+            return Failed(deadline.hasExpired() ? u"客户端没有及时应答"_s
+                                                : u"客户端关闭了控制通道"_s);
         received += socket.readAll();
         if (received.size() > 1024 * 1024)
-            return Failed(u"the answer is too long"_s);
+            return Failed(u"客户端的应答太长"_s);
     }
     socket.disconnectFromServer();
     return ReplyFromLine(received.left(received.indexOf('\n')));
@@ -92,7 +91,7 @@ Reply Ask(const QString& workingFolder, const Request& request, int timeoutMs) {
 ControlAsker::ControlAsker(QString workingFolder, QObject* parent)
     : QObject(parent), m_folder(std::move(workingFolder)), m_timeout(new QTimer(this)) {
     m_timeout->setSingleShot(true);
-    connect(m_timeout, &QTimer::timeout, this, [this] { Finish(Failed(u"no answer in time"_s)); });
+    connect(m_timeout, &QTimer::timeout, this, [this] { Finish(Failed(u"客户端没有及时应答"_s)); });
 }
 
 ControlAsker::~ControlAsker() {
@@ -133,7 +132,7 @@ void ControlAsker::Ask(const Request& request, int timeoutMs) {
         if (end >= 0)
             Finish(ReplyFromLine(m_received.left(end)));
         else if (m_received.size() > 1024 * 1024)
-            Finish(Failed(u"the answer is too long"_s));
+            Finish(Failed(u"客户端的应答太长"_s));
     });
     connect(
         socket, &QLocalSocket::errorOccurred, this,

@@ -85,6 +85,15 @@ qsizetype OutermostMemberCount(const QByteArray& json) {
     return members;
 }
 
+QJsonValue TimeValue(const QDateTime& time) {
+    return time.isValid() ? QJsonValue(time.toString(Qt::ISODateWithMs)) : QJsonValue();
+}
+
+QDateTime TimeFrom(const QJsonValue& value) {
+    return value.isString() ? QDateTime::fromString(value.toString(), Qt::ISODateWithMs)
+                            : QDateTime();
+}
+
 } // namespace
 
 QString RequestName(RequestKind kind) {
@@ -157,11 +166,16 @@ QJsonObject StatusAnswer(const Status& status) {
     answer.insert(u"loop"_s, status.loop);
     answer.insert(u"battles"_s, status.battles);
     answer.insert(u"exp_per_hour"_s, status.expPerHour);
+    answer.insert(u"battles_per_hour"_s,
+                  status.battlesPerHour ? QJsonValue(*status.battlesPerHour) : QJsonValue());
     answer.insert(u"level"_s, status.level ? QJsonValue(*status.level) : QJsonValue());
     answer.insert(u"next_level_s"_s,
                   status.nextLevelSec ? QJsonValue(*status.nextLevelSec) : QJsonValue());
     answer.insert(u"last_log"_s, status.lastLog);
     answer.insert(u"plan"_s, status.plan.isObject() ? status.plan : QJsonValue());
+    answer.insert(u"last_progress"_s, TimeValue(status.lastProgress));
+    answer.insert(u"loop_since"_s, TimeValue(status.loopSince));
+    answer.insert(u"suspended"_s, status.suspended);
     return answer;
 }
 
@@ -172,6 +186,8 @@ Status StatusFromAnswer(const QJsonObject& answer) {
     status.loop = answer.value("loop"_L1).toString();
     status.battles = answer.value("battles"_L1).toInteger();
     status.expPerHour = answer.value("exp_per_hour"_L1).toDouble();
+    if (answer.value("battles_per_hour"_L1).isDouble())
+        status.battlesPerHour = answer.value("battles_per_hour"_L1).toDouble();
     if (answer.value("level"_L1).isDouble())
         status.level = answer.value("level"_L1).toInt();
     if (answer.value("next_level_s"_L1).isDouble())
@@ -179,6 +195,9 @@ Status StatusFromAnswer(const QJsonObject& answer) {
     status.lastLog = answer.value("last_log"_L1).toString();
     if (answer.value("plan"_L1).isObject())
         status.plan = answer.value("plan"_L1);
+    status.lastProgress = TimeFrom(answer.value("last_progress"_L1));
+    status.loopSince = TimeFrom(answer.value("loop_since"_L1));
+    status.suspended = answer.value("suspended"_L1).toBool();
     return status;
 }
 

@@ -12,12 +12,16 @@
 //   → {"request":"plan-start"} / {"request":"plan-stop"} ← {"ok":true}
 //   the status answer carries "plan": null, or {"task":2,"of":4,"state":"running",
 //   "next_start":null}
+//   and what tells whether its loop advances: "last_progress" (the last battle, temple run or
+//   credit cycle finished), "loop_since" (when the running loop began), both ISO 8601 or null, and
+//   "suspended" (the over-use notice has come)
 //
 // A request line longer than kLongestRequest bytes, one that is not a JSON object, one that names
 // a key twice ({"request":"status","request":"quit"}), or one that names no known request is
 // answered with "ok": false and changes nothing.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -64,6 +68,15 @@ struct Status {
     // null without a plan, else {"task": N, "of": M, "state": "waiting|running|done|failed|
     // paused", "next_start": ISO 8601 or null}
     QJsonValue plan = QJsonValue::Null;
+    // This session's, from the same statistics as expPerHour; none before they exist (and from a
+    // client that does not tell it).
+    std::optional<double> battlesPerHour = std::nullopt;
+    // When a battle, a temple run or a credit cycle last ended; invalid before the first.
+    QDateTime lastProgress = {};
+    // When the loop that runs began; invalid while none runs.
+    QDateTime loopSince = {};
+    // The game's over-use notice has come: the wild loop plays one battle a start.
+    bool suspended = false;
 };
 
 QJsonObject StatusAnswer(const Status& status);

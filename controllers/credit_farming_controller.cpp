@@ -44,8 +44,7 @@ CreditFarmingController::CreditFarmingController(RunContext& ctx, CreditFarmingM
     connect(&windows, &ui::WindowRegistry::windowCreated, this,
             &CreditFarmingController::OnWindowCreated);
     // A stop condition or a plan's task ends farming without a click: the label says so too.
-    connect(&m_farm->Runner(), &LoopRunner::loopStopped, this,
-            [this] { SetActivity(QStringLiteral("等待用户操作....")); });
+    connect(&m_farm->Runner(), &LoopRunner::loopStopped, this, [this] { ShowStopped(); });
     // The credit window is looked up again each time, as the player may have closed it after a
     // stop. The caption and the close rule follow the run state.
     connect(&m_model.Loop(), &LoopState::changed, this, [this](LoopState::Phase phase) {
@@ -104,7 +103,8 @@ void CreditFarmingController::StartProject(const CreditProject& project, bool co
     m_lastProject = &project;
     TravelToMap(m_ctx, m_log, project.mapId);
     m_log.AppendLog(GBK("开始刷学分"));
-    SetActivity(QStringLiteral("正在刷学分中...."));
+    m_ctx.activity.Running(ActivityLoop::Credit, QStringLiteral("正在刷学分中...."));
+    SetActivity(m_ctx.activity.Caption());
     m_farm->Start(project.gameId, continueCounts);
 }
 
@@ -119,7 +119,12 @@ bool CreditFarmingController::StopFarming() {
 
 void CreditFarmingController::Stop() {
     m_farm->Stop();
-    SetActivity(QStringLiteral("等待用户操作...."));
+    ShowStopped();
+}
+
+void CreditFarmingController::ShowStopped() {
+    m_ctx.activity.Stopped(ActivityLoop::Credit);
+    SetActivity(m_ctx.activity.Caption()); // another loop may still run
 }
 
 void CreditFarmingController::SetActivity(const QString& text) {

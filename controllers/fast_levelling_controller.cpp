@@ -72,7 +72,8 @@ void FastLevellingController::ResumeLastRun() {
 }
 
 void FastLevellingController::StartMethod(int method, bool continueCounts) {
-    SetActivity(QStringLiteral("急速刷级中.."));
+    m_ctx.activity.Running(ActivityLoop::Temple, QStringLiteral("急速刷级中.."));
+    SetActivity(m_ctx.activity.Caption());
     m_lastMethod = method;
     // The method is taken now: choosing another item during a run changes nothing.
     m_runner.Start(
@@ -99,7 +100,8 @@ void FastLevellingController::ShowPhase(Phase phase) {
 
 void FastLevellingController::OnStopped() {
     m_log.AppendLog(GBK("已经停止"));
-    SetActivity(QStringLiteral("等待用户操作...."));
+    m_ctx.activity.Stopped(ActivityLoop::Temple);
+    SetActivity(m_ctx.activity.Caption()); // another loop may still run
     Q_EMIT loopStopped();
 }
 

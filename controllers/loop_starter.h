@@ -13,7 +13,7 @@
 // It waits for the lists at most a minute, looking five times a second, and sends nothing while it
 // waits but the travel.
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "game/run_context.h"
 #include "plan/plan_task.h"
 #include "session/status_log.h"

@@ -4,7 +4,6 @@
 #include "game/pet_bag_packets.h"
 #include "game/pet_request_packets.h"
 #include "game/skill_candidate_packets.h"
-#include "game/warehouse_packets.h"
 #include "ui/message_box.h"
 #include "ui/pet_bag_window.h"
 #include "ui/wild_battle_window.h"
@@ -228,8 +227,9 @@ void PetBagController::MakeFirstPet() {
 
 void PetBagController::StorePet() {
     SendStorePet(m_ctx.sender, m_model.ActionSlot());
-    // The warehouse list handler asks for the bag once it has filled its window.
-    RunLater(300, this, [this] { RequestWarehouseList(m_ctx.sender); });
+    // The warehouse asks for its list, and its list handler for the bag once it has filled its
+    // window.
+    RunLater(300, this, [this] { Q_EMIT warehouseListWanted(); });
 }
 
 void PetBagController::ToggleCandidateList() {

@@ -58,6 +58,8 @@ Q_SIGNALS:
     void picturesShown();
     // A bag list has replaced the run's bag (the statistics read the levelled pet from it).
     void petBagListed(const xy::PetBag& bag);
+    // A pet has been stored: the warehouse's list has changed (WarehouseController asks for it).
+    void warehouseListWanted();
 
 private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);

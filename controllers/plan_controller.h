@@ -12,12 +12,13 @@
 //   plan.Start();                // or the window's button, or the control channel's plan-start
 //
 // Between two tasks the plan waits on one single-shot timer, which fires at the next start or
-// after an hour at the most, and sends nothing. A plan.ini changed from outside is read again
+// after a minute at the most, and sends nothing. A plan.ini changed from outside is read again
 // once the plan does not run.
 
 #include "controllers/loop_controller.h"
 #include "controllers/loop_starter.h"
 #include "plan/plan_model.h"
+#include "plan/plan_progress.h"
 #include "ui/plan_window.h"
 
 #include <QFileSystemWatcher>
@@ -50,18 +51,19 @@ public:
     // Starts the plan, or resumes it at the task it stands at; false with the reason when it
     // cannot (no plan, a file that cannot be read, another loop running).
     bool Start(QString* reason = nullptr);
+    // What keeps the plan of the file from running at all, in the player's words (the file's
+    // problems, or a plan without tasks); empty when it may start.
+    QStringList StartProblems() const;
     // Stops the plan; the running task's loop stops as with its stop click.
     void Stop();
     bool Active() const;
 
     // The connection is back (a reconnection, a new sign-in): the task that ran goes on.
     void OnReconnected();
-    // The clock may have jumped (the machine slept, the time was set): the wait for the next
-    // start is measured again.
-    void RecheckTime();
     // Temple tasks check the line-up on a fresh pet bag list from this controller.
     void WatchPetBag(PetBagController* bag) { m_starter.WatchPetBag(bag); }
-    // The wait between two tasks (single shot).
+    // The wait between two tasks (single shot, a minute at the most, so that a jump of the clock
+    // or a machine that slept is noticed within a minute).
     const QTimer& WakeTimer() const { return m_wake; }
 
     // The entry "计划" (Ctrl+J) of the main window's tools menu.
@@ -103,16 +105,26 @@ private:
     void OnFolderChanged();
     void ReloadIfWanted();
     QString FileStamp() const;
+    // Where the plan stands, kept in the folder (plan-progress.ini) at every step and run.
+    void KeepProgress();
+    plan::TaskCounts CurrentCounts() const;
+    // Takes up the kept progress of the day; false when there is none to go on from.
+    bool GoOnFromKept(const QDateTime& now);
 
     QString m_path;
+    QString m_progressPath;
     RunContext& m_ctx;
     StatusLog& m_log;
     ui::WindowRegistry& m_windows;
     plan::PlanModel m_model;
     LoopStarter m_starter;
-    QTimer m_wake; // single shot: the next start, or an hour
+    QTimer m_wake; // single shot: the next start, or a minute
     QDateTime m_wakeAt;
     QDateTime m_dayStart;
+    plan::TaskCounts m_done;   // of the current task, before its loop's last start
+    QDateTime m_loopStartedAt; // that start
+    plan::PlanProgress m_kept; // as last written
+    bool m_keepFailed = false;
     LoopController* m_running = nullptr; // the loop of the task that runs
     bool m_holding = false;  // its loop was stopped by a lost connection: it goes on once back
     bool m_stopping = false; // the plan's stop: the loop stops as the player stops it

@@ -13,7 +13,7 @@
 //   play.AddMenuEntry(*mainWindow);                     // "选项" (Ctrl+O)
 
 #include "auto/loop_runner.h"
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "game/run_context.h"
 #include "notify/push_settings.h"
 #include "session/shell_actions.h"

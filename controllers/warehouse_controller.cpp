@@ -68,30 +68,38 @@ void WarehouseController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow*
 // The main window's button "仓库" has opened, shown or hidden the window.
 void WarehouseController::OnToolButton(ui::WindowKind kind) {
     if (kind == ui::WindowKind::Warehouse)
-        AskForList(true);
+        AskForListNow();
 }
 
-void WarehouseController::AskForList(bool byPlayer) {
-    if (byPlayer) {
-        m_brokenInARow = 0;
-        m_gaveUp = false;
-        m_waitingRequestByPlayer = true;
-    }
-    if (m_listRequestTimer.isActive())
+void WarehouseController::AskForListNow() {
+    m_brokenInARow = 0;
+    m_gaveUp = false;
+    SendListRequest(); // it answers a request that waits for its second too
+}
+
+void WarehouseController::AskForChangedList() {
+    AskForListLater(true);
+}
+
+void WarehouseController::AskForListLater(bool afterChange) {
+    if (m_listRequestTimer.isActive()) {
+        m_waitingRequestAfterChange = m_waitingRequestAfterChange || afterChange;
         return; // the waiting request asks for this one too
+    }
     const auto now = std::chrono::steady_clock::now();
     const auto gap = ScaledDuration(kListRequestGapMs);
     if (!m_lastListRequest || now - *m_lastListRequest >= gap) {
         SendListRequest();
         return;
     }
+    m_waitingRequestAfterChange = afterChange;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*m_lastListRequest + gap - now);
     m_listRequestTimer.start(wait);
 }
 
 void WarehouseController::SendListRequest() {
     m_listRequestTimer.stop();
-    m_waitingRequestByPlayer = false;
+    m_waitingRequestAfterChange = false;
     m_lastListRequest = std::chrono::steady_clock::now();
     RequestWarehouseList(m_ctx.sender);
 }
@@ -100,7 +108,7 @@ void WarehouseController::OnBrokenList() {
     if (m_gaveUp)
         return;
     if (++m_brokenInARow < kBrokenListsInARow) {
-        AskForList(false);
+        AskForListLater(false);
         return;
     }
     m_gaveUp = true;
@@ -132,7 +140,7 @@ void WarehouseController::OnWarehouseList(const Text& packetText) {
     m_brokenInARow = 0;
     m_gaveUp = false;
     // A list came whole: a request that only asked again for a broken one is not needed.
-    if (m_listRequestTimer.isActive() && !m_waitingRequestByPlayer)
+    if (m_listRequestTimer.isActive() && !m_waitingRequestAfterChange)
         m_listRequestTimer.stop();
 
     // A pet taken along or stored shows in the bag once the warehouse has been listed.
@@ -195,7 +203,7 @@ std::pair<Text, Text> WarehouseController::SelectedPet() const {
 }
 
 void WarehouseController::Refresh() {
-    AskForList(true);
+    AskForListNow();
 }
 
 void WarehouseController::View() {

@@ -5,9 +5,10 @@
 // or "查看" asks for one pet's details, which show with its picture, gender colour and skills, and
 // "带走" and "放生" take a pet along into the bag or release it.
 //
-// The list is asked for at most once a second, whatever arrives: a broken list is asked for again
-// once that second has passed, and after five broken answers in a row the status log says so and
-// nothing more is asked until the player asks (the button "仓库" or "刷新").
+// The player's asks (the button "仓库" and "刷新") go out at once. What the client asks by itself
+// (a broken list asked for again, the list after "入库") goes out at most once a second, counted
+// from the last request of either kind; after five broken answers in a row the status log says
+// so and no broken list is asked for again until the player asks.
 //
 //   WarehouseController warehouse(ctx, model, windows, {folder.pictures, services.resourceBase});
 //   warehouse.Attach(zone.Routes());
@@ -58,6 +59,10 @@ public:
     // The dispatcher's routes of the list and the details, and whether they are wanted.
     void Attach(InboundRoutes& routes);
 
+    // The list after a change the client made itself (a pet stored from the bag), through the
+    // limit of once a second.
+    void AskForChangedList();
+
     // Handlers of the 0x000B0067 and 0x000B0012 replies.
     void OnWarehouseList(const Text& packetText);
     void OnStoredPetDetails(const Text& packetText);
@@ -72,9 +77,11 @@ private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
     void OnToolButton(ui::WindowKind kind);
     bool PetBagWindowExists() const;
-    // Asks for the list now, or once a second has passed since the last request; requests that
-    // come meanwhile are one. The player's ask starts the count of broken answers afresh.
-    void AskForList(bool byPlayer);
+    // The player's ask goes out now and starts the count of broken answers afresh.
+    void AskForListNow();
+    // The client's own ask goes out once a second has passed since the last request; asks that
+    // come meanwhile are one.
+    void AskForListLater(bool afterChange);
     void SendListRequest();
     void OnBrokenList();
     // The number (编号) and first identifier (识别码) of the selected row; empty without one.
@@ -94,7 +101,8 @@ private:
     unsigned m_detailsShown = 0;
     std::optional<std::chrono::steady_clock::time_point> m_lastListRequest;
     QTimer m_listRequestTimer; // a request waiting for its second
-    bool m_waitingRequestByPlayer = false;
+    // The waiting request follows a change, so a whole list that came before it does not answer it.
+    bool m_waitingRequestAfterChange = false;
     int m_brokenInARow = 0;
     bool m_gaveUp = false; // five broken answers in a row: nothing asked until the player asks
 };

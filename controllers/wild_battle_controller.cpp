@@ -85,7 +85,8 @@ void WildBattleController::StartOrStop() {
         return;
     m_ctx.automation.stepDelay.store(kWildStepDelay);
     m_lastChoice = ReadChoice();
-    SetActivity(QStringLiteral("正在刷野中...."));
+    m_ctx.activity.Running(ActivityLoop::Wild, QStringLiteral("正在刷野中...."));
+    SetActivity(m_ctx.activity.Caption());
     m_runner.Start(
         {.run = [this](RunControl& run) { return RunWildBattle(run, m_log, ReadChoice()); },
          .stopped = [this] { OnStopped(); }});
@@ -98,7 +99,8 @@ void WildBattleController::ResumeLastRun() {
     // against the monster, with the skill, that ran.
     const WildChoice choice = *m_lastChoice;
     m_ctx.automation.stepDelay.store(kWildStepDelay);
-    SetActivity(QStringLiteral("正在刷野中...."));
+    m_ctx.activity.Running(ActivityLoop::Wild, QStringLiteral("正在刷野中...."));
+    SetActivity(m_ctx.activity.Caption());
     m_runner.Start(
         {.run = [this, choice](RunControl& run) { return RunWildBattle(run, m_log, choice); },
          .stopped = [this] { OnStopped(); }},
@@ -114,7 +116,8 @@ WildChoice WildBattleController::ReadChoice() const {
 // After the player's stop, the over-use stop, or a choice without codes.
 void WildBattleController::OnStopped() {
     m_ctx.automation.stepDelay.store(0);
-    SetActivity(QStringLiteral("等待用户操作...."));
+    m_ctx.activity.Stopped(ActivityLoop::Wild);
+    SetActivity(m_ctx.activity.Caption()); // another loop may still run
 }
 
 // The main window's 当前状态 follows the loop, as it does for the other loops; a loop started

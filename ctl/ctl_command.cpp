@@ -1,5 +1,6 @@
 #include "ctl_command.h"
 
+#include "control/status_words.h"
 #include "util/command_help.h"
 
 #include <QJsonArray>
@@ -41,26 +42,28 @@ QStringList Dashes(const QString& folder, const QString& phase) {
     return {folder, u"-"_s, phase, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, {}};
 }
 
+// The table shows the channel's terms in the player's words (--json keeps the terms).
 QStringList StatusRow(const QString& folder, const control::Reply& reply) {
     switch (reply.outcome) {
     case control::Reply::Outcome::NoClient:
-        return Dashes(folder, u"not-running"_s);
+        return Dashes(folder, u"未运行"_s);
     case control::Reply::Outcome::NotAFolder:
-        return Dashes(folder, u"not-a-folder"_s);
+        return Dashes(folder, u"不是文件夹"_s);
     case control::Reply::Outcome::Forbidden:
-        return Dashes(folder, u"permission-denied"_s);
+        return Dashes(folder, u"无权访问"_s);
     case control::Reply::Outcome::Failed:
-        return Dashes(folder, u"no-answer"_s);
+        return Dashes(folder, u"无应答"_s);
     case control::Reply::Outcome::Answered:
         break;
     }
     if (!reply.answer.value("ok"_L1).toBool())
-        return Dashes(folder, u"no-answer"_s);
+        return Dashes(folder, u"无应答"_s);
     const control::Status status = control::StatusFromAnswer(reply.answer);
+    const bool looping = !status.loop.isEmpty() && status.loop != u"none"_s;
     return {folder,
             status.account.isEmpty() ? u"-"_s : status.account,
-            status.phase,
-            status.loop,
+            control::PhaseText(status.phase),
+            looping ? control::LoopText(status.loop) : u"-"_s,
             status.level ? QString::number(*status.level) : u"-"_s,
             QString::number(status.battles),
             QString::number(qRound64(status.expPerHour)),
@@ -71,11 +74,13 @@ QStringList StatusRow(const QString& folder, const control::Reply& reply) {
 const CommandHelp& Help() {
     static const CommandHelp help{
         u"xingye-ctl"_s,
-        u"[选项] status|start|stop|show|quit 文件夹...，或 plan 文件夹 [start|stop]"_s,
+        u"[选项] status|quit 文件夹...，start|stop|show 文件夹，或 plan 文件夹 [start|stop]"_s,
         u"通过工作文件夹（客户端的 --workdir）的控制通道操作正在运行的客户端：status 查看状态，"
         u"start 开始刷野（或用 --temple、--credit 开始急速刷级、刷学分），stop 停止循环，"
-        u"show 显示窗口，quit 退出客户端；plan 查看计划，plan 文件夹 start / stop 开始或停止计划。"_s,
-        {{u"--json"_s, u"status：以 JSON 输出，每个文件夹一项"_s},
+        u"show 显示窗口，quit 退出客户端；plan 查看计划，plan 文件夹 start / stop 开始或停止计划。"
+        u"health 文件夹... 按进展判断账号是否正常（见 xingye-ctl health --help），"
+        u"bundle 文件夹 导出诊断包（见 xingye-ctl bundle --help）。"_s,
+        {{u"--json"_s, u"status：以 JSON 输出，每个文件夹一项；键和状态词保持英文，供脚本读取"_s},
          {u"--monster 怪物"_s, u"start：要打的怪物，列表中的位置（1 为第一个）或名字"_s},
          {u"--skill 技能"_s, u"start：要用的技能，位置或名字"_s},
          {u"--temple 方式"_s, u"start：急速刷级的方式，0 到 3 或名字的一部分"_s},
@@ -155,7 +160,7 @@ int FirstArgumentNotUtf8(int argc, const char* const* argv) {
 Command ParseCommand(const QStringList& arguments) {
     const QStringList args = arguments.mid(1);
     if (args.isEmpty())
-        return UsageError(u"no command given"_s);
+        return UsageError(u"没有给出命令"_s);
     Command command;
     std::optional<control::RequestKind> kind;
     QString verbName;
@@ -187,7 +192,7 @@ Command ParseCommand(const QStringList& arguments) {
                 std::find_if(std::begin(kVerbs), std::end(kVerbs),
                              [&](const Verb& v) { return arg == QLatin1StringView(v.name); });
             if (verb == std::end(kVerbs))
-                return UsageError(u"unknown command "_s + VisibleText(arg));
+                return UsageError(u"未知的命令 "_s + VisibleText(arg));
             kind = verb->kind;
             verbName = arg;
             command.plan = arg == u"plan"_s;
@@ -214,39 +219,42 @@ Command ParseCommand(const QStringList& arguments) {
             else if (i + 1 < args.size())
                 *field = args[++i];
             else
-                return UsageError(name + u" needs a value"_s);
+                return UsageError(name + u" 后面缺少值"_s);
             (name == u"--monster"_s || name == u"--skill"_s ? choiceGiven : otherLoopGiven) = true;
         } else {
             // A folder whose name starts with "-" comes after "--" (or as ./-name).
-            return UsageError(u"unknown option "_s + VisibleText(arg));
+            return UsageError(u"未知的选项 "_s + VisibleText(arg));
         }
     }
     if (!kind)
-        return UsageError(u"no command given"_s);
+        return UsageError(u"没有给出命令"_s);
     command.request.kind = *kind;
     if (jsonGiven && (*kind != control::RequestKind::Status || command.plan))
-        return UsageError(u"--json goes with status"_s);
+        return UsageError(u"--json 只能和 status 一起用"_s);
     if (choiceGiven && *kind != control::RequestKind::Start)
-        return UsageError(u"--monster and --skill go with start"_s);
+        return UsageError(u"--monster 和 --skill 只能和 start 一起用"_s);
     if (otherLoopGiven && *kind != control::RequestKind::Start)
-        return UsageError(u"--temple and --credit go with start"_s);
+        return UsageError(u"--temple 和 --credit 只能和 start 一起用"_s);
     if ((choiceGiven ? 1 : 0) + (command.request.temple.isEmpty() ? 0 : 1) +
             (command.request.credit.isEmpty() ? 0 : 1) >
         1)
-        return UsageError(u"--temple, --credit and --monster/--skill exclude each other"_s);
+        return UsageError(u"--temple、--credit 和 --monster/--skill 只能选一种"_s);
     if (command.plan && command.folders.size() > 1)
-        return UsageError(u"plan takes one working folder, then start or stop"_s);
+        return UsageError(u"plan 只能跟一个工作文件夹，后面可以加 start 或 stop"_s);
     command.json = jsonGiven;
     if (command.folders.isEmpty())
-        return UsageError(u"no working folder given"_s);
-    if (*kind != control::RequestKind::Status && command.folders.size() > 1)
-        return UsageError(verbName + u" takes one working folder"_s);
+        return UsageError(u"没有给出工作文件夹"_s);
+    // Many accounts are watched and ended at once; a loop is started and stopped one at a time.
+    const bool several =
+        *kind == control::RequestKind::Status || *kind == control::RequestKind::Quit;
+    if (!several && command.folders.size() > 1)
+        return UsageError(verbName + u" 只能跟一个工作文件夹"_s);
     return command;
 }
 
 QString StatusTable(const QStringList& folders, const QList<control::Reply>& replies) {
-    QList<QStringList> rows{{u"FOLDER"_s, u"ACCOUNT"_s, u"PHASE"_s, u"LOOP"_s, u"LEVEL"_s,
-                             u"BATTLES"_s, u"EXP/H"_s, u"NEXT LEVEL"_s, u"LAST LOG"_s}};
+    QList<QStringList> rows{{u"文件夹"_s, u"账号"_s, u"状态"_s, u"循环"_s, u"等级"_s, u"战斗"_s,
+                             u"每小时经验"_s, u"升级还需"_s, u"最后日志"_s}};
     for (qsizetype i = 0; i < folders.size() && i < replies.size(); ++i) {
         QStringList row = StatusRow(folders[i], replies[i]);
         // A newline, carriage return or escape sequence in an answer or a folder name would forge
@@ -275,15 +283,15 @@ QString StatusTable(const QStringList& folders, const QList<control::Reply>& rep
 
 QString PlanLine(const QJsonValue& plan) {
     if (!plan.isObject())
-        return u"no plan"_s;
+        return u"没有计划"_s;
     const QJsonObject object = plan.toObject();
-    QString line = u"task %1 of %2: %3"_s.arg(object.value("task"_L1).toInt())
+    QString line = u"第 %1/%2 项：%3"_s.arg(object.value("task"_L1).toInt())
                        .arg(object.value("of"_L1).toInt())
-                       .arg(object.value("state"_L1).toString());
+                       .arg(control::PlanStateText(object.value("state"_L1).toString()));
     if (object.value("next_start"_L1).isString())
-        line += u", next start "_s + object.value("next_start"_L1).toString();
+        line += u"，下次开始 "_s + object.value("next_start"_L1).toString();
     if (object.value("error"_L1).isString())
-        line += u" ("_s + object.value("error"_L1).toString() + u')';
+        line += u"（"_s + object.value("error"_L1).toString() + u"）"_s;
     return line;
 }
 
@@ -297,11 +305,11 @@ int Run(const Command& command, Output& output, const AskFunction& ask) {
         const QString shownFolder = VisibleText(folder);
         switch (reply.outcome) {
         case control::Reply::Outcome::NoClient:
-            output.err += u"xingye-ctl: no running client in "_s + shownFolder + u'\n';
+            output.err += u"xingye-ctl: "_s + shownFolder + u" 中没有正在运行的客户端\n"_s;
             missing = true;
             break;
         case control::Reply::Outcome::NotAFolder:
-            output.err += u"xingye-ctl: "_s + shownFolder + u": not a folder\n"_s;
+            output.err += u"xingye-ctl: "_s + shownFolder + u": 不是文件夹\n"_s;
             missing = true;
             break;
         case control::Reply::Outcome::Forbidden:
@@ -312,8 +320,10 @@ int Run(const Command& command, Output& output, const AskFunction& ask) {
             break;
         case control::Reply::Outcome::Answered:
             if (!reply.answer.value("ok"_L1).toBool()) {
-                output.err += u"xingye-ctl: "_s + shownFolder + u": "_s +
-                              VisibleText(reply.answer.value("error"_L1).toString()) + u'\n';
+                output.err +=
+                    u"xingye-ctl: "_s + shownFolder + u": "_s +
+                    VisibleText(control::ReasonText(reply.answer.value("error"_L1).toString())) +
+                    u'\n';
                 refused = true;
             }
             break;

@@ -3,7 +3,7 @@
 // The command line of xingye-ctl and what it does:
 //   xingye-ctl status [--json] DIR...
 //   xingye-ctl start DIR [--monster WHICH] [--skill WHICH] | --temple METHOD | --credit PROJECT
-//   xingye-ctl stop DIR | show DIR | quit DIR
+//   xingye-ctl stop DIR | show DIR | quit DIR...
 //   xingye-ctl plan DIR [start|stop]
 //   xingye-ctl --help | --version
 // Exit codes: 0 every folder answered, 1 a folder has no running client (or is not a folder), 2 a
@@ -54,11 +54,11 @@ struct Output {
 using AskFunction = std::function<control::Reply(const QString& folder, const control::Request&)>;
 int Run(const Command& command, Output& output, const AskFunction& ask);
 
-// The status table's text, one account a row (folder, account, phase, loop, level, battles,
-// experience per hour, time to the next level, last log line).
+// The status table's text in the player's words, one account a row (folder, account, phase, loop,
+// level, battles, experience per hour, time to the next level, last log line).
 QString StatusTable(const QStringList& folders, const QList<control::Reply>& replies);
 
-// One line of a status answer's plan: "task 2 of 4: running, next start …", or "no plan".
+// One line of a status answer's plan: "第 2/4 项：进行中，下次开始 …", or "没有计划".
 QString PlanLine(const QJsonValue& plan);
 
 } // namespace xy::ctl

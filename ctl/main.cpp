@@ -1,6 +1,8 @@
 // xingye-ctl: asks running clients through their working folders' control channels.
 
+#include "ctl/bundle_command.h"
 #include "ctl/ctl_command.h"
+#include "ctl/health_command.h"
 
 #include <QCoreApplication>
 
@@ -10,10 +12,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // A name that is not UTF-8 would reach the client as another folder's (with U+FFFD in it).
     const int notUtf8 = xy::ctl::FirstArgumentNotUtf8(argc, argv);
+    if (notUtf8 < 0 && xy::ctl::CommandWord(app.arguments()) == QStringLiteral("health"))
+        return xy::ctl::HealthMain(app.arguments());
+    if (notUtf8 < 0 && xy::ctl::CommandWord(app.arguments()) == QStringLiteral("bundle"))
+        return xy::ctl::BundleMain(app.arguments());
     xy::ctl::Command command = xy::ctl::ParseCommand(app.arguments());
     if (notUtf8 > 0) {
         command = {};
-        command.error = QStringLiteral("argument %1 is not valid UTF-8: %2")
+        command.error = QStringLiteral("第 %1 个参数不是有效的 UTF-8：%2")
                             .arg(notUtf8)
                             .arg(xy::ctl::VisibleText(app.arguments().value(notUtf8)));
     }

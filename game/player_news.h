@@ -11,7 +11,7 @@ namespace xy {
 
 struct PlayerNews {
     // loop-stopped, sign-in-needed, login-refused, waiting-for-game, level-up, plan-finished,
-    // digest, client-ended, test
+    // digest, client-ended, stalled, test
     QString event;
     // For loop-stopped: stop-condition, over-use, connection-lost, reconnect-gave-up,
     // monster-gone, error. Empty otherwise.

@@ -3,6 +3,7 @@
 // One run of the client: everything a session with the game knows and shares between the window
 // thread and the workers. A test builds a fresh one; nothing mutable hides in a global.
 
+#include "game/loop_activity.h"
 #include "game/player_news.h"
 #include "game/records.h"
 #include "game/reference_data.h"
@@ -11,6 +12,9 @@
 #include "net/packet_sender.h"
 #include "net/session_values.h"
 #include "net/zone_link.h"
+
+#include <atomic>
+#include <cstdint>
 
 namespace xy {
 
@@ -27,6 +31,8 @@ struct RunContext {
     AutomationState automation;
     // The pet bag slot (1 to 6) whose pet the detail view shows.
     std::atomic<int> selectedSlot{0};
+    // What 标签3 says: the loops that run, with their captions (window thread only).
+    LoopActivity activity;
     // The slot the pet actions act on: 0 until a detail view has been shown once.
     std::atomic<int> actionSlot{0};
     // Told what the loops do (the statistics); null when nobody keeps count. Set before the
@@ -34,6 +40,9 @@ struct RunContext {
     std::atomic<RunEvents*> events{nullptr};
     // Told what a player away from the machine should hear of; null when nobody sends messages.
     std::atomic<PlayerNewsSink*> news{nullptr};
+    // When a battle, a temple run or a credit cycle last ended, in ms since the epoch on the wall
+    // clock; 0 before the first. Whether the loops advance is judged by it.
+    std::atomic<std::int64_t> progressMs{0};
 };
 
 } // namespace xy

@@ -3,6 +3,7 @@
 #include "notify/push_news.h"
 #include "stats/stats_reader.h"
 #include "util/delay.h"
+#include "util/time_of_day.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -55,7 +56,7 @@ void PushDigest::Check() {
         return;
     // The moment of the digest on the day of now; sent when the clock passed it since the last
     // look, so a client started later in the evening does not send a half day.
-    const QDateTime at(QDateTime::fromMSecsSinceEpoch(now).date(), *m_at);
+    const QDateTime at = LocalMomentOn(QDateTime::fromMSecsSinceEpoch(now).date(), *m_at);
     const qint64 due = at.toMSecsSinceEpoch();
     if (last < due && due <= now)
         SendNow();

@@ -14,6 +14,7 @@ QString EventTitle(const QString& event) {
         {QStringLiteral("digest"), QStringLiteral("今日战报")},
         {QStringLiteral("plan-finished"), QStringLiteral("今日计划已完成")},
         {QStringLiteral("client-ended"), QStringLiteral("客户端已退出")},
+        {QStringLiteral("stalled"), QStringLiteral("挂机停滞")},
         {QStringLiteral("test"), QStringLiteral("测试消息")},
     };
     return titles.value(event, QStringLiteral("挂机助手消息"));

@@ -2,6 +2,7 @@
 
 #include "notify/push_delivery.h"
 #include "util/delay.h"
+#include "util/time_of_day.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -29,13 +30,9 @@ QDateTime At(qint64 ms) {
     return QDateTime::fromMSecsSinceEpoch(ms);
 }
 
-// The next moment at or after nowMs when the quiet hours end.
+// The next moment after nowMs when the quiet hours end.
 qint64 QuietEnd(const QuietHours& quiet, qint64 nowMs) {
-    const QDateTime now = At(nowMs);
-    QDateTime end(now.date(), *quiet.to);
-    if (end <= now)
-        end = end.addDays(1);
-    return end.toMSecsSinceEpoch();
+    return TimeOfDayAfter(At(nowMs), *quiet.to).toMSecsSinceEpoch();
 }
 
 QString FoldKey(const PushMessage& message) {

@@ -1,6 +1,7 @@
 #include "push_settings.h"
 
 #include "notify/secret_file.h"
+#include "util/time_of_day.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,11 +18,6 @@ const QString kWebhookId = QStringLiteral("webhook");
 void Problem(QStringList* problems, const QString& key, const QString& value) {
     if (problems != nullptr)
         problems->append(QStringLiteral("选项 [push] %1 的值“%2”无效，已忽略").arg(key, value));
-}
-
-std::optional<QTime> ParseTime(const QString& text) {
-    const QTime time = QTime::fromString(text.trimmed(), QStringLiteral("H:mm"));
-    return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
 }
 
 } // namespace
@@ -63,8 +59,8 @@ std::optional<QuietHours> ParseQuietHours(const QString& text) {
     const QStringList parts = normalised.split(u'-');
     if (parts.size() != 2)
         return std::nullopt;
-    const auto from = ParseTime(parts[0]);
-    const auto to = ParseTime(parts[1]);
+    const auto from = ParseTimeOfDay(parts[0]);
+    const auto to = ParseTimeOfDay(parts[1]);
     if (!from || !to)
         return std::nullopt;
     return QuietHours{from, to};
@@ -136,7 +132,7 @@ PushSettings ReadPushSettings(const PlayOptionsFile& options, const QMap<QString
         const QString text = digest->trimmed();
         if (text.isEmpty())
             settings.digestAt.reset();
-        else if (const auto time = ParseTime(text))
+        else if (const auto time = ParseTimeOfDay(text))
             settings.digestAt = time;
         else
             Problem(problems, QStringLiteral("digest_at"), text);

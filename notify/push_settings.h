@@ -20,7 +20,7 @@
 //   user =                                   ; e-mail user
 //   events = trouble
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "notify/push_channel.h"
 #include "notify/push_outbox.h"
 

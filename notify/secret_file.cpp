@@ -1,20 +1,15 @@
 #include "secret_file.h"
 
-#include <QFile>
+#include "util/ini_lines.h"
+#include "util/private_file.h"
+
 #include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-#include <cerrno>
 
 namespace xy::notify {
 
 namespace {
 
+// A few keys are a few hundred bytes: anything larger is not this program's file.
 constexpr qint64 kReadLimit = 1 << 20;
 
 QByteArray Serialise(const QMap<QString, QString>& values) {
@@ -25,102 +20,34 @@ QByteArray Serialise(const QMap<QString, QString>& values) {
     return bytes;
 }
 
-bool Refuse(QString* reason, const QString& why) {
-    if (reason != nullptr)
-        *reason = why;
-    return false;
-}
-
 } // namespace
-
-bool OwnerOnly(const QString& path) {
-#ifdef Q_OS_UNIX
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return S_ISREG(info.st_mode) && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0 &&
-           info.st_uid == ::geteuid();
-#else
-    const QFileInfo info(path);
-    return info.isFile() && !(info.permissions() & (QFile::ReadGroup | QFile::ReadOther |
-                                                    QFile::WriteGroup | QFile::WriteOther));
-#endif
-}
 
 SecretFileContent ReadSecretFile(const QString& path) {
     SecretFileContent content;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return content;
-    if (!OwnerOnly(path)) {
-        content.problem = QStringLiteral("密钥文件 %1 别人也能读取，没有使用；请删除后重新填写密钥")
-                              .arg(info.fileName());
+    const PrivateFileRead read = ReadPrivateFile(path, kReadLimit);
+    if (read.outcome == PrivateFileRead::Refused) {
+        content.problem = QStringLiteral("密钥文件 %1 %2，没有使用；请删除后重新填写密钥")
+                              .arg(QFileInfo(path).fileName(), read.problem);
         return content;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        content.problem = QStringLiteral("密钥文件 %1 无法读取").arg(info.fileName());
-        return content;
-    }
-    const QList<QByteArray> lines = file.read(kReadLimit).split('\n');
-    for (const QByteArray& raw : lines) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+    for (const QByteArray& raw : read.bytes.split('\n')) {
+        const ini::Line line = ini::ReadLine(raw, ini::SecretsSyntax(), false);
+        if (line.kind != ini::Line::Kind::Entry)
             continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0)
-            continue;
-        const QString name = QString::fromUtf8(line.left(equals).trimmed()).toLower();
-        content.values.insert(name, QString::fromUtf8(QByteArray::fromPercentEncoding(
-                                        line.mid(equals + 1).trimmed())));
+        const QByteArray value = raw.sliced(line.valueStart, line.valueEnd - line.valueStart);
+        content.values.insert(line.key.toLower(),
+                              QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
     }
     return content;
 }
 
 bool WriteSecretFile(const QString& path, const QMap<QString, QString>& values, QString* reason) {
-    const QByteArray bytes = Serialise(values);
-    const QString aside = path + QStringLiteral(".new");
-#ifdef Q_OS_UNIX
-    const QByteArray asideName = QFile::encodeName(aside);
-    ::unlink(asideName.constData());
-    // The mode is the file's from its creation on: no moment when others could read a byte.
-    const int fd = ::open(asideName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return Refuse(reason, QStringLiteral("无法创建密钥文件"));
-    bool written = ::fchmod(fd, 0600) == 0;
-    qsizetype at = 0;
-    while (written && at < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        at += n > 0 ? n : 0;
-    }
-    written = written && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(asideName.constData(), QFile::encodeName(path).constData()) != 0) {
-        ::unlink(asideName.constData());
-        return Refuse(reason, QStringLiteral("无法写入密钥文件"));
-    }
-    return true;
-#else
-    QFile::remove(aside);
-    QFile file(aside);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return Refuse(reason, QStringLiteral("无法创建密钥文件"));
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.close();
-        QFile::remove(aside);
-        return Refuse(reason, QStringLiteral("无法写入密钥文件"));
-    }
-    file.close();
-    QFile::remove(path);
-    if (!QFile::rename(aside, path))
-        return Refuse(reason, QStringLiteral("无法写入密钥文件"));
-    return true;
-#endif
+    QString why;
+    if (WritePrivateFile(path, Serialise(values), &why))
+        return true;
+    if (reason != nullptr)
+        *reason = QStringLiteral("无法写入密钥文件（%1）").arg(why);
+    return false;
 }
 
 } // namespace xy::notify

@@ -1,6 +1,7 @@
 #include "plan_file.h"
 
 #include "util/file_replace.h"
+#include "util/ini_lines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,15 @@ using Section = std::map<QString, Value>;
 
 QString Problem(int line, const QString& text) {
     return u"计划文件 plan.ini 第 %1 行：%2"_s.arg(line).arg(text);
+}
+
+// A text of the file as a problem quotes it: its start only, so that a line of a megabyte says
+// what it is in a sentence and no answer of the control channel grows with it.
+QString Quoted(const QString& text) {
+    constexpr qsizetype kShown = 40;
+    if (text.size() <= kShown)
+        return text;
+    return text.left(kShown) + u"…（共 %1 个字符）"_s.arg(text.size());
 }
 
 QString Text(const Section& section, const char* key) {
@@ -53,28 +63,27 @@ PlanRead ParsePlan(const QByteArray& bytes) {
     std::map<int, std::pair<int, Section>> tasks; // number -> (header line, keys)
     Section* current = nullptr;
     Section ignored;
-    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    const QList<QByteArray> lines = bytes.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
-        QString line = lines[i].trimmed();
-        if (number == 1 && line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+        const ini::Line line = ini::ReadLine(lines[i], ini::PlanSyntax(), i == 0);
+        switch (line.kind) {
+        case ini::Line::Kind::Blank:
+        case ini::Line::Kind::Comment:
             continue;
-        if (line.startsWith(u'[')) {
-            if (!line.endsWith(u']')) {
-                read.problems << Problem(number, u"节名缺少“]”"_s);
-                current = &ignored;
-                continue;
-            }
-            const QString name = line.mid(1, line.size() - 2).trimmed().toLower();
+        case ini::Line::Kind::Unclosed:
+            read.problems << Problem(number, u"节名缺少“]”"_s);
+            current = &ignored;
+            continue;
+        case ini::Line::Kind::Section: {
+            const QString name = line.section.toLower();
             if (name == u"plan"_s) {
                 current = &planSection;
             } else if (name.startsWith(u"task"_s)) {
                 bool ok = false;
                 const int task = name.mid(4).toInt(&ok);
                 if (!ok || task <= 0 || tasks.count(task) != 0) {
-                    read.problems << Problem(number, u"节 [%1] 无效或重复"_s.arg(name));
+                    read.problems << Problem(number, u"节 [%1] 无效或重复"_s.arg(Quoted(name)));
                     current = &ignored;
                     continue;
                 }
@@ -85,16 +94,15 @@ PlanRead ParsePlan(const QByteArray& bytes) {
             }
             continue;
         }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0 || current == nullptr) {
-            read.problems << Problem(number, u"无法理解“%1”"_s.arg(line));
+        case ini::Line::Kind::Entry:
+        case ini::Line::Kind::Other:
+            break;
+        }
+        if (line.kind != ini::Line::Kind::Entry || current == nullptr) {
+            read.problems << Problem(number, u"无法理解“%1”"_s.arg(Quoted(line.text)));
             continue;
         }
-        QString value = line.mid(equals + 1).trimmed();
-        // A comment after the value, as in the example.
-        if (const qsizetype comment = value.indexOf(u" ;"_s); comment >= 0)
-            value = value.left(comment).trimmed();
-        (*current)[line.left(equals).trimmed().toLower()] = {value, number};
+        (*current)[line.key.toLower()] = {line.value, number};
     }
 
     const QString version = Text(planSection, "version");
@@ -103,7 +111,7 @@ PlanRead ParsePlan(const QByteArray& bytes) {
         const int v = version.toInt(&ok);
         if (!ok || v < 1)
             read.problems << Problem(LineOf(planSection, "version", 0),
-                                     u"版本“%1”无效"_s.arg(version));
+                                     u"版本“%1”无效"_s.arg(Quoted(version)));
         else if (v > kPlanFileVersion)
             read.problems << Problem(LineOf(planSection, "version", 0),
                                      u"版本 %1 比本程序新，请升级"_s.arg(v));
@@ -115,7 +123,7 @@ PlanRead ParsePlan(const QByteArray& bytes) {
         read.plan.repeat = Repeat::Once;
     else
         read.problems << Problem(LineOf(planSection, "repeat", 0),
-                                 u"repeat 应为 daily 或 once，而不是“%1”"_s.arg(repeat));
+                                 u"repeat 应为 daily 或 once，而不是“%1”"_s.arg(Quoted(repeat)));
 
     for (const auto& [number, entry] : tasks) {
         const auto& [header, keys] = entry;
@@ -130,13 +138,13 @@ PlanRead ParsePlan(const QByteArray& bytes) {
         const std::optional<TaskEnd> until = EndFromKey(Text(keys, "until"));
         if (!until)
             read.problems << Problem(LineOf(keys, "until", header),
-                                     u"until“%1”无效"_s.arg(Text(keys, "until")));
+                                     u"until“%1”无效"_s.arg(Quoted(Text(keys, "until"))));
         else
             task.until = *until;
         const std::optional<TaskStart> start = StartFromKey(Text(keys, "start"));
         if (!start)
             read.problems << Problem(LineOf(keys, "start", header),
-                                     u"start“%1”无效"_s.arg(Text(keys, "start")));
+                                     u"start“%1”无效"_s.arg(Quoted(Text(keys, "start"))));
         else
             task.start = *start;
         switch (task.kind) {
@@ -149,7 +157,7 @@ PlanRead ParsePlan(const QByteArray& bytes) {
             }
             if (!ok)
                 read.problems << Problem(LineOf(keys, "map", header),
-                                         u"map“%1”不是地图编号"_s.arg(task.map));
+                                         u"map“%1”不是地图编号"_s.arg(Quoted(task.map)));
             task.monster = Text(keys, "monster");
             task.skill = Text(keys, "skill");
             break;
@@ -159,7 +167,7 @@ PlanRead ParsePlan(const QByteArray& bytes) {
             if (task.method < 0)
                 read.problems << Problem(
                     LineOf(keys, "method", header),
-                    u"method“%1”不是 0 到 3 的代刷方式"_s.arg(Text(keys, "method")));
+                    u"method“%1”不是 0 到 3 的代刷方式"_s.arg(Quoted(Text(keys, "method"))));
             task.pet = Text(keys, "pet");
             break;
         case TaskKind::Credit:
@@ -167,10 +175,16 @@ PlanRead ParsePlan(const QByteArray& bytes) {
             if (task.project < 0)
                 read.problems << Problem(
                     LineOf(keys, "project", header),
-                    u"project“%1”不是 0 到 2 的学分项目"_s.arg(Text(keys, "project")));
+                    u"project“%1”不是 0 到 2 的学分项目"_s.arg(Quoted(Text(keys, "project"))));
             break;
         }
         read.plan.tasks.append(task);
+    }
+    // A file of many bad lines is said in its first ones.
+    if (read.problems.size() > kProblemsSaid) {
+        const qsizetype more = read.problems.size() - kProblemsSaid;
+        read.problems.resize(kProblemsSaid);
+        read.problems << u"计划文件 plan.ini 还有 %1 处错误没有列出"_s.arg(more);
     }
     return read;
 }

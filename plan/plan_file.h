@@ -46,13 +46,17 @@ struct Plan {
 inline constexpr int kPlanFileVersion = 1;
 // A plan file is a few kilobytes: past this it is not read.
 inline constexpr qint64 kPlanReadLimit = 1 << 20;
+// The problems of a file that are said one by one.
+inline constexpr qsizetype kProblemsSaid = 20;
 
 QString PlanFileName(); // "plan.ini"
 
 struct PlanRead {
     Plan plan;
-    bool exists = false;  // there was a file
-    QStringList problems; // empty: the plan may run
+    bool exists = false; // there was a file
+    // Empty: the plan may run. At most kProblemsSaid lines and one that counts the rest; a line's
+    // text is quoted by its first characters only.
+    QStringList problems;
     bool Ok() const { return problems.isEmpty(); }
 };
 

@@ -4,6 +4,20 @@ using namespace Qt::StringLiterals;
 
 namespace xy::plan {
 
+QString TaskStateKey(TaskState state) {
+    switch (state) {
+    case TaskState::Waiting:
+        return u"waiting"_s;
+    case TaskState::Running:
+        return u"running"_s;
+    case TaskState::Done:
+        return u"done"_s;
+    case TaskState::Failed:
+        return u"failed"_s;
+    }
+    return {};
+}
+
 PlanModel::PlanModel(QObject* parent) : QObject(parent) {}
 
 void PlanModel::SetPlan(const Plan& plan) {

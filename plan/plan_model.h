@@ -17,7 +17,12 @@ struct TaskStatus {
     TaskState state = TaskState::Waiting;
     QString reason = {};      // why it failed
     QDateTime nextStart = {}; // while it waits for its time; invalid otherwise
+
+    bool operator==(const TaskStatus&) const = default;
 };
+
+// "waiting", "running", "done", "failed": as the control channel and plan-progress.ini name it.
+QString TaskStateKey(TaskState state);
 
 class PlanModel : public QObject {
     Q_OBJECT

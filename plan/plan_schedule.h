@@ -7,16 +7,14 @@
 // moment at that time from the day's beginning on, so that a day that runs past midnight keeps its
 // order. A task never starts before the one before it has ended. A daily plan begins again on the
 // next date at its first task's time (or at the time of day it began, when that task has none).
+// A time of day that the clock skips or shows twice is read as util/time_of_day.h says.
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "plan/plan_task.h"
 
 #include <QDateTime>
 
 namespace xy::plan {
-
-// The first moment at or after from whose time of day is at.
-QDateTime FirstTimeOfDayFrom(const QDateTime& from, const QTime& at);
 
 // The beginning of the day of a plan started at now whose first task is first.
 QDateTime DayStart(const PlanTask& first, const QDateTime& now);
@@ -34,8 +32,12 @@ QDateTime TaskEndTime(const QDateTime& dayStart, const TaskEnd& end);
 // a later date begins at once, on that date.
 QDateTime NextDayStart(const QDateTime& dayStart, const PlanTask& first, const QDateTime& now);
 
-// A task's end as the loop's stop conditions.
-StopConditions ConditionsFor(const TaskEnd& end);
+// A task's end as the loop's stop conditions, in the day that began at dayStart: an end at a
+// time of day is that moment of the day, whenever the loop starts; battles and minutes count on
+// from what the task had done (a task that goes on after a restart), at least one more run or
+// second.
+StopConditions ConditionsFor(const TaskEnd& end, const QDateTime& dayStart,
+                             const TaskCounts& done = {});
 
 // How long to wait for at, from now, in milliseconds of the game's clock: at most maxMs, so that a
 // changed clock is looked at again; 0 when it has come.

@@ -1,6 +1,7 @@
 #include "plan_task.h"
 
 #include "auto/fast_levelling.h"
+#include "util/time_of_day.h"
 
 #include <QStringList>
 
@@ -63,19 +64,6 @@ std::optional<TaskKind> KindFromKey(const QString& key) {
     return std::nullopt;
 }
 
-std::optional<QTime> TimeFromKey(const QString& text) {
-    const QStringList parts = text.trimmed().split(u':');
-    if (parts.size() != 2 || parts[0].isEmpty() || parts[1].size() != 2)
-        return std::nullopt;
-    bool okHour = false;
-    bool okMinute = false;
-    const int hour = parts[0].toInt(&okHour);
-    const int minute = parts[1].toInt(&okMinute);
-    if (!okHour || !okMinute || hour < 0 || hour > 23 || minute < 0 || minute > 59)
-        return std::nullopt;
-    return QTime(hour, minute);
-}
-
 QString EndKey(const TaskEnd& end) {
     switch (end.kind) {
     case TaskEnd::Kind::None:
@@ -87,7 +75,7 @@ QString EndKey(const TaskEnd& end) {
     case TaskEnd::Kind::Level:
         return u"level:"_s + QString::number(end.count);
     case TaskEnd::Kind::At:
-        return u"at:"_s + end.at.toString(u"HH:mm"_s);
+        return u"at:"_s + TimeOfDayText(end.at);
     }
     return {};
 }
@@ -102,7 +90,7 @@ std::optional<TaskEnd> EndFromKey(const QString& key) {
     const QString name = text.left(colon);
     const QString value = text.mid(colon + 1);
     if (name == u"at"_s) {
-        const std::optional<QTime> at = TimeFromKey(value);
+        const std::optional<QTime> at = ParseTimeOfDay(value);
         if (!at)
             return std::nullopt;
         return TaskEnd{TaskEnd::Kind::At, 0, *at};
@@ -120,14 +108,14 @@ std::optional<TaskEnd> EndFromKey(const QString& key) {
 }
 
 QString StartKey(const TaskStart& start) {
-    return start.at ? start.at->toString(u"HH:mm"_s) : u"after"_s;
+    return start.at ? TimeOfDayText(start.at) : u"after"_s;
 }
 
 std::optional<TaskStart> StartFromKey(const QString& key) {
     const QString text = key.trimmed().toLower();
     if (text.isEmpty() || text == u"after"_s)
         return TaskStart{};
-    if (const std::optional<QTime> at = TimeFromKey(text))
+    if (const std::optional<QTime> at = ParseTimeOfDay(text))
         return TaskStart{at};
     return std::nullopt;
 }
@@ -192,13 +180,13 @@ QString EndText(const TaskEnd& end) {
     case TaskEnd::Kind::Level:
         return u"第一只宠物 "_s + QString::number(end.count) + u" 级"_s;
     case TaskEnd::Kind::At:
-        return u"到 "_s + end.at.toString(u"HH:mm"_s);
+        return u"到 "_s + TimeOfDayText(end.at);
     }
     return {};
 }
 
 QString StartText(const TaskStart& start) {
-    return start.at ? start.at->toString(u"HH:mm"_s) + u" 起"_s : u"上一项结束后"_s;
+    return start.at ? TimeOfDayText(start.at) + u" 起"_s : u"上一项结束后"_s;
 }
 
 } // namespace xy::plan

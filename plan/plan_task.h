@@ -32,6 +32,14 @@ struct TaskStart {
     bool operator==(const TaskStart&) const = default;
 };
 
+// What a task's loop has done so far, counted against its end.
+struct TaskCounts {
+    int runs = 0;
+    qint64 ranMs = 0; // of the game's clock
+
+    bool operator==(const TaskCounts&) const = default;
+};
+
 struct PlanTask {
     TaskKind kind = TaskKind::Wild;
     // wild: the map number to travel to first (empty: stay), the monster and the skill by list
@@ -62,9 +70,6 @@ std::optional<TaskEnd> EndFromKey(const QString& key);
 
 QString StartKey(const TaskStart& start); // "after", "08:00"
 std::optional<TaskStart> StartFromKey(const QString& key);
-
-// "HH:MM" of a time of day, or nothing.
-std::optional<QTime> TimeFromKey(const QString& text);
 
 // The item texts of the windows' lists, as the player knows them.
 QString TempleMethodName(int method);   // "火焰喷发-英雄神殿" …

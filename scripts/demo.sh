@@ -7,7 +7,8 @@
 # simulator's two accounts are played from the accounts window.
 #
 # Everything the run makes goes into a folder of its own, demo-run/ (XY_DEMO_DIR chooses another):
-#   pictures/     the windows' pictures (PNG)
+#   pictures/     the windows' pictures (PNG) of the last run that finished; a new run makes its
+#                 own in pictures.new/ and they take the place of the old ones once it has finished
 #   figures.txt   how long the login page took and what the client's processes held
 #   logs/         the client's and the sign-in browser's output, the simulators', and both sides'
 #                 packet logs (client-packets.txt, simulator-packets.txt)
@@ -38,13 +39,16 @@ if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
 fi
 
-pictures=$demo/pictures
+# The last results stay until this run has its own: its pictures go into pictures.new/ first.
+kept_pictures=$demo/pictures
+pictures=$demo/pictures.new
 logs=$demo/logs
 # A fresh run: only what an earlier run made is removed.
 rm -rf "$pictures" "$logs" "$demo/work" "$demo/accounts" "$demo/config.ini" "$demo/figures.txt"
 mkdir -p "$pictures" "$logs"
 
 has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
+png_count() { find "$1" -name '*.png' 2>/dev/null | wc -l; }
 
 # Where the results are, said when the demo ends, however it ends.
 results() {
@@ -58,9 +62,26 @@ results() {
     else
         echo "The demo's results are in $demo/:"
     fi
-    local count
-    count=$(find "$pictures" -name '*.png' 2>/dev/null | wc -l)
-    echo "  pictures  $pictures/ ($count PNG files)"
+    # A finished run's pictures take the place of the last ones; an unfinished run's stay beside
+    # them, and the last ones are kept.
+    local made_now=no
+    if [ "$status" -eq 0 ] && [ "$(png_count "$pictures")" -gt 0 ]; then
+        rm -rf "$kept_pictures"
+        mv "$pictures" "$kept_pictures"
+        made_now=yes
+    elif [ "$(png_count "$pictures")" -eq 0 ]; then
+        rm -rf "$pictures"
+    fi
+    if [ -d "$pictures" ]; then
+        echo "  pictures  $pictures/ ($(png_count "$pictures") PNG files of this unfinished run)"
+    fi
+    if [ "$(png_count "$kept_pictures")" -gt 0 ]; then
+        local whose="PNG files"
+        [ "$made_now" = no ] && whose="PNG files of an earlier run, kept"
+        echo "  pictures  $kept_pictures/ ($(png_count "$kept_pictures") $whose)"
+    elif [ ! -d "$pictures" ]; then
+        echo "  pictures  none"
+    fi
     [ -s "$demo/figures.txt" ] && echo "  figures   $demo/figures.txt"
     echo "  logs      $logs/ (client.log: the client and its sign-in browser; simulator.log;"
     echo "            client-packets.txt and simulator-packets.txt: every packet of both sides)"
@@ -132,8 +153,10 @@ kind = credit
 project = 2
 until = at:23:00
 PLAN
+    # Absolute, whether XY_DEMO_DIR is or not.
+    accounts_path=$(cd "$accounts" && pwd)
     printf '[folders]\nsize=2\n1\\path=%s\n2\\path=%s\n' \
-        "$PWD/$accounts/account-1" "$PWD/$accounts/account-2" >"$accounts/accounts.ini"
+        "$accounts_path/account-1" "$accounts_path/account-2" >"$accounts/accounts.ini"
     echo "The accounts window: two accounts signing in one after another, then fighting ..."
     xvfb-run -a -s "-screen 0 1280x1024x24" build/xingye-accounts \
         --accounts-file "$accounts/accounts.ini" --config "$accounts/config.ini" --start wild \

@@ -3,8 +3,8 @@
 # runs one of them, or each in turn, for the given number of seconds each (default 30).
 #   scripts/fuzz.sh [seconds] [target]
 #   scripts/fuzz.sh --list            the targets' names, one a line
-# Targets: dispatcher, award_answer, sign_in_messages, ini, reference_data, control_channel (all
-# when none is named).
+# Targets: dispatcher, award_answer, sign_in_messages, ini, reference_data, control_channel,
+# plan_file, kept_sign_in, push_secrets, login_page (all when none is named).
 # New inputs go to <build>/corpus/<target>; the seeds in tests/fuzz/corpus/<target> stay as they
 # are. A crash leaves its input in the build folder; the other targets still run, and the script
 # ends with an error. XY_FUZZ_LOG_DIR keeps each target's output in <dir>/<target>.log and its
@@ -15,7 +15,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(dispatcher award_answer sign_in_messages ini reference_data control_channel)
+all_targets=(dispatcher award_answer sign_in_messages ini reference_data control_channel plan_file
+    kept_sign_in push_secrets login_page)
 if [ "${1:-}" = --list ]; then
     printf '%s\n' "${all_targets[@]}"
     exit 0

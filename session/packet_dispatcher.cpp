@@ -3,6 +3,7 @@
 #include "game/warehouse_packets.h"
 #include "net/command_codes.h"
 #include "net/packet_codec.h"
+#include "util/delay.h"
 #include "util/gbk.h"
 
 #include <QLoggingCategory>
@@ -28,7 +29,12 @@ bool Contains(std::string_view text, std::string_view pattern) {
 } // namespace
 
 PacketDispatcher::PacketDispatcher(DispatchFlags flags, PacketSender& sender, StatusLog& log)
-    : m_flags(flags), m_sender(sender), m_log(log) {}
+    : m_flags(flags), m_sender(sender), m_log(log) {
+    m_endPacketWait.setSingleShot(true);
+    m_endPacketWait.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_endPacketWait, &QTimer::timeout, &m_endPacketWait,
+                     [this] { OnEndPacketWaitOver(); });
+}
 
 void PacketDispatcher::OnPackets(const InboundPackets& packets) {
     for (const InboundPacket& packet : packets)
@@ -66,8 +72,21 @@ bool PacketDispatcher::Holds(const InboundRoutes::Condition& condition) {
 void PacketDispatcher::CallWarehouseList(Text packetText) {
     // The held list is complete or superseded once the warehouse handler starts.
     m_held = false;
+    m_heldForEndPacket = false;
+    m_endPacketWait.stop();
     m_heldText.clear();
     Call(m_routes.onWarehouseList, std::move(packetText));
+}
+
+void PacketDispatcher::OnEndPacketWaitOver() {
+    if (!m_held || !m_heldForEndPacket || !Holds(m_routes.warehouseRepliesWanted))
+        return; // a closed window's list waits for a later packet, as any held list does
+    if (m_flags.warehouseBusy.load() != 0) {
+        m_endPacketWait.start(ScaledMs(kEndPacketWaitMs));
+        return;
+    }
+    // The handler finds the entry cut off and asks for the list again.
+    CallWarehouseList(m_heldText);
 }
 
 void PacketDispatcher::Route(const Text& chunk, bool complete) {
@@ -112,10 +131,15 @@ void PacketDispatcher::Route(const Text& chunk, bool complete) {
         routed = true;
         Call(m_routes.onPetBagList, chunk);
     }
-    // 8. Whatever this chunk holds, it completes a held warehouse list.
+    // 8. Whatever this chunk holds, it completes a held warehouse list; but a whole list packet
+    // is ended only by the 0x000B0512 packet, and any other packet behind it leaves it broken.
     if (m_held && Holds(m_routes.warehouseRepliesWanted) && m_flags.warehouseBusy.load() == 0) {
-        routed = true;
-        CallWarehouseList(ConcatTexts(m_heldText, chunk));
+        if (m_heldForEndPacket && complete && !HasCommand(chunk, Command::WarehouseListEnd)) {
+            CallWarehouseList(m_heldText);
+        } else {
+            routed = true;
+            CallWarehouseList(ConcatTexts(m_heldText, chunk));
+        }
     }
     // 9.
     if (HasCommand(chunk, Command::StoredPetDetails) && Holds(m_routes.warehouseRepliesWanted)) {
@@ -135,6 +159,11 @@ void PacketDispatcher::Route(const Text& chunk, bool complete) {
         } else {
             m_heldText = chunk;
             m_held = true;
+            m_heldForEndPacket = complete;
+            if (complete)
+                m_endPacketWait.start(ScaledMs(kEndPacketWaitMs));
+            else
+                m_endPacketWait.stop();
         }
     }
     // 11. The over-use notice ends the battle and suspends the wild battle loop.

@@ -3,13 +3,16 @@
 // The inbound packet dispatcher: each packet that the zone link cut from the stream (net/'s
 // InboundFramer) goes through thirteen ordered tests that hand its text to the handlers of the
 // messages it holds. It also marks the end of a battle, reacts to the over-use notice and, for
-// input that could not be cut into packets, joins a long warehouse list to the chunk after it.
+// input that could not be cut into packets, joins a long warehouse list to the chunk after it; a
+// whole list packet cut inside an entry waits a moment for the 0x000B0512 packet that ends it.
 // It only routes: the stream is cut into packets once, in net/.
 
 #include "net/inbound_packet.h"
 #include "net/packet_sender.h"
 #include "status_log.h"
 #include "util/text.h"
+
+#include <QTimer>
 
 #include <atomic>
 #include <deque>
@@ -57,6 +60,9 @@ public:
     static constexpr std::size_t kLongWarehouseChunk = 2880;
     // A 0x00010002 chunk carries a login reply only when it is longer than this.
     static constexpr std::size_t kCarrierMinimum = 150;
+    // How long a whole list packet that ends inside an entry waits (of the game's clock) for the
+    // 0x000B0512 packet whose header would end it there; without one it is a broken list.
+    static constexpr int kEndPacketWaitMs = 200;
 
     PacketDispatcher(DispatchFlags flags, PacketSender& sender, StatusLog& log);
 
@@ -79,6 +85,8 @@ private:
     void CallWarehouseList(Text packetText);
     void Route(const Text& chunk, bool complete);
     void Drain();
+    // The held list has waited its time for the packet that ends it: it goes on as it is.
+    void OnEndPacketWaitOver();
 
     DispatchFlags m_flags;
     PacketSender& m_sender;
@@ -86,6 +94,9 @@ private:
     InboundRoutes m_routes;
     Text m_heldText;
     bool m_held = false;
+    // The held text is a whole list packet: only a 0x000B0512 packet may follow it.
+    bool m_heldForEndPacket = false;
+    QTimer m_endPacketWait;
     struct Queued {
         Text text;
         bool complete;

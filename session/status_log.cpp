@@ -53,6 +53,7 @@ void StatusLog::Write(const Text& text) {
     m_content = TrimStatusLog(ConcatTexts(m_content, GBK("·"), text, "\r\n\r\n"));
     if (m_sink != nullptr)
         m_sink->ShowStatusLog(QStringFromGbk(m_content));
+    Q_EMIT lineWritten(text);
 }
 
 } // namespace xy

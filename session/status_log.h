@@ -47,6 +47,10 @@ public:
     // The whole log in GBK. Window thread only.
     Text Content() const { return m_content; }
 
+Q_SIGNALS:
+    // One line (GBK, without its mark and line end) has been written to the log.
+    void lineWritten(const xy::Text& line);
+
 private:
     void Write(const Text& text);
 

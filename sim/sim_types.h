@@ -41,6 +41,7 @@ struct SimulatorOptions {
     bool autoSignIn = false; // the login page signs in by itself (demo without a person), with
                              // "记住我" ticked
     int autoSignInDelayMs = 1500;
+    bool autoSignInRemembers = true; // false: the login page signs in with "记住我" unticked
     // > 0: a web session expires this many seconds after its sign-in (login2 then answers
     // without a key and the login page shows its form again); 0: never.
     int sessionLifetimeSeconds = 0;

@@ -166,14 +166,16 @@ WebAnswer WebSite::LoginPage(const WebRequest& request) {
                                                    : options.account;
     QString script;
     if (options.autoSignIn) {
-        script = QStringLiteral(
-                     "<script>setTimeout(function(){document.getElementById('u').value='%1';"
-                     "document.getElementById('p').value='%2';"
-                     "document.getElementById('r').checked=true;document.getElementById('login'"
-                     ").submit();},%3);"
-                     "</script>")
-                     .arg(account.toHtmlEscaped(), options.password.toHtmlEscaped())
-                     .arg(options.autoSignInDelayMs);
+        script =
+            QStringLiteral("<script>setTimeout(function(){document.getElementById('u').value='%1';"
+                           "document.getElementById('p').value='%2';"
+                           "document.getElementById('r').checked=%4;document.getElementById('login'"
+                           ").submit();},%3);"
+                           "</script>")
+                .arg(account.toHtmlEscaped(), options.password.toHtmlEscaped())
+                .arg(options.autoSignInDelayMs)
+                .arg(options.autoSignInRemembers ? QStringLiteral("true")
+                                                 : QStringLiteral("false"));
     }
     const QString body =
         QStringLiteral("<div class=\"box\"><h1>星野王国 帐号登录</h1>"

@@ -1,5 +1,7 @@
 #include "notify_page.h"
 
+#include "util/time_of_day.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -133,7 +135,7 @@ notify::PushSettings NotifyPage::Settings() const {
     const QString digest = m_digest->text().trimmed();
     if (digest.isEmpty())
         settings.digestAt.reset();
-    else if (const QTime at = QTime::fromString(digest, QStringLiteral("H:mm")); at.isValid())
+    else if (const std::optional<QTime> at = ParseTimeOfDay(digest))
         settings.digestAt = at;
     settings.levelUp = m_levelUp->isChecked();
     settings.proxy = m_proxy->text().trimmed();

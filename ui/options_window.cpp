@@ -1,6 +1,7 @@
 #include "options_window.h"
 
 #include "ui/notify_page.h"
+#include "util/time_of_day.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -38,7 +39,7 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     auto* reconnectForm = new QFormLayout(reconnect);
     reconnectForm->addRow(m_reconnect);
     reconnectForm->addRow(QStringLiteral("最多尝试次数"), m_maxAttempts);
-    m_maxWait = CountBox(1, 366 * 24 * 60, {});
+    m_maxWait = CountBox(1, ReconnectOptions::kMaxWaitMinutesLimit, {});
     m_maxWait->setSuffix(QStringLiteral(" 分钟"));
     reconnectForm->addRow(QStringLiteral("等待游戏开放最长"), m_maxWait);
 
@@ -46,7 +47,7 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent) {
     m_level = CountBox(0, 200, never);
     m_runs = CountBox(0, 1000000, never);
     m_hours = new QDoubleSpinBox;
-    m_hours->setRange(0, 24 * 366);
+    m_hours->setRange(0, StopConditions::kHoursLimit);
     m_hours->setDecimals(1);
     m_hours->setSpecialValueText(never);
     m_at = new QLineEdit;
@@ -116,8 +117,7 @@ PlayOptions OptionsWindow::Options() const {
     options.stop.level = m_level->value();
     options.stop.runs = m_runs->value();
     options.stop.hours = m_hours->value();
-    const QTime at = QTime::fromString(m_at->text(), QStringLiteral("H:mm"));
-    options.stop.at = at.isValid() ? std::optional<QTime>(at) : std::nullopt;
+    options.stop.at = ParseTimeOfDay(m_at->text());
     options.notify = m_notify->isChecked();
     return options;
 }

@@ -4,7 +4,7 @@
 // the notification area, the kept sign-in) on its first page, the push messages on the page 通知.
 // 保存 hands them over with saved() and closes the window; 取消 closes it.
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 
 #include <QDialog>
 

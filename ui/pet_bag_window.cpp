@@ -45,7 +45,7 @@ PetBagWindow::PetBagWindow(PositionStore* positions, QWidget* parent)
     m_level = AddLabel(levelBox, u"宠物_等级"_s, QRect(7, 22, 50, 16));
     auto* genderBox = AddGroupBox(frame, u"分组框27"_s, QRect(340, 72, 54, 40), u"性别"_s);
     m_gender = AddLabel(genderBox, u"宠物_性别"_s, QRect(7, 22, 40, 16));
-    auto* expBox = AddGroupBox(frame, u"分组框29"_s, QRect(208, 116, 186, 60), u"Exp"_s);
+    auto* expBox = AddGroupBox(frame, u"分组框29"_s, QRect(208, 116, 186, 60), u"经验"_s);
     m_experience = AddLabel(expBox, u"宠物_经验"_s, QRect(12, 28, 152, 16));
 
     auto* skills = AddGroupBox(frame, u"分组框26"_s, QRect(408, 28, 304, 148), u"宠物技能"_s);

@@ -25,7 +25,7 @@ WarehouseWindow::WarehouseWindow(PositionStore* positions, QWidget* parent)
     setWindowTitle(u"仓库"_s);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    m_list = Place(new ListView({{u"ID"_s, 30},
+    m_list = Place(new ListView({{u"序号"_s, 30},
                                  {u"编号"_s, 40},
                                  {u"名称"_s, 150},
                                  {u"等级"_s, 50},

@@ -90,6 +90,13 @@ int ScaledMs(int milliseconds) {
     return std::max<int>(1, static_cast<int>(ms.count()));
 }
 
+std::chrono::milliseconds ScaledMs(std::chrono::milliseconds period) {
+    if (period <= std::chrono::milliseconds::zero())
+        return std::chrono::milliseconds::zero();
+    const double ms = std::ceil(static_cast<double>(period.count()) * g_timeScale.load());
+    return std::chrono::milliseconds(std::max<long long>(1, static_cast<long long>(ms)));
+}
+
 void Delay(int milliseconds) {
     if (milliseconds <= 0)
         return;

@@ -16,6 +16,9 @@ double TimeScale();
 std::chrono::nanoseconds ScaledDuration(int milliseconds);
 // A timer period of the game's clock in real milliseconds (at least 1 for a positive period).
 int ScaledMs(int milliseconds);
+// The same for a period that a setting multiplies (minutes, hours: more than an int holds in
+// milliseconds).
+std::chrono::milliseconds ScaledMs(std::chrono::milliseconds period);
 
 // Returns once the given time has passed, never earlier, without spinning. On the thread that
 // owns the Qt application the event loop keeps running meanwhile (timers, sockets, clicks); on

@@ -14,6 +14,7 @@ enum ExitCode : int {
     ExitNoConnection = 5, // the zone server could not be reached
     ExitSignInNeeded = 6, // a person must sign in on the web page
     ExitUpdateNeeded = 7, // the maker's update file names another version
+    ExitStalled = 8,      // the loop stalled a third time in half an hour: a fresh start may mend it
 };
 
 } // namespace xy

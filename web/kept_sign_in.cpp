@@ -1,11 +1,13 @@
 #include "kept_sign_in.h"
 
 #include "cookie_store.h"
+#include "util/private_file.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QUrl>
 
 #include <algorithm>
@@ -37,130 +39,22 @@ QList<QByteArray> Fields(const QByteArray& line) {
     return line.split('\t');
 }
 
-QString ModeText(unsigned mode) {
-    return QStringLiteral("%1").arg(mode & 0777, 4, 8, QLatin1Char('0'));
-}
-
 #ifdef Q_OS_UNIX
 QString ErrorText() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
-
-// Reads the whole file through a descriptor that is checked before a byte is read: a regular
-// file, this user's, with no access for anyone else, and not a symbolic link.
-bool ReadPrivateFile(const QString& path, QByteArray* bytes, QString* why, bool* missing) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        *missing = errno == ENOENT;
-        *why = QStringLiteral("保存的登录 %1 无法读取（%2），需要重新登录")
-                   .arg(QDir::toNativeSeparators(path), ErrorText());
-        return false;
-    }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0;
-    if (ok && !S_ISREG(info.st_mode)) {
-        *why = QStringLiteral("保存的登录 %1 不是普通文件，未使用，需要重新登录")
-                   .arg(QDir::toNativeSeparators(path));
-        ok = false;
-    } else if (ok && info.st_uid != ::geteuid()) {
-        *why = QStringLiteral("保存的登录 %1 属于另一个用户，未使用，需要重新登录")
-                   .arg(QDir::toNativeSeparators(path));
-        ok = false;
-    } else if (ok && (info.st_mode & 077) != 0) {
-        *why = QStringLiteral("保存的登录 %1 的权限 %2 过宽，其他用户也能读取，未使用；"
-                              "请重新登录（会重新保存为 0600）")
-                   .arg(QDir::toNativeSeparators(path), ModeText(info.st_mode));
-        ok = false;
-    }
-    while (ok) {
-        char buffer[4096];
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            *why = QStringLiteral("保存的登录 %1 无法读取（%2），需要重新登录")
-                       .arg(QDir::toNativeSeparators(path), ErrorText());
-            ok = false;
-            break;
-        }
-        if (count == 0)
-            break;
-        bytes->append(buffer, count);
-        if (bytes->size() > KeptSignIn::kReadLimit) {
-            *why = QStringLiteral("保存的登录 %1 过大，不是本程序写的，未使用")
-                       .arg(QDir::toNativeSeparators(path));
-            ok = false;
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
-// A new file of mode 0600 beside the kept one, filled, synced and renamed over it.
-bool WritePrivateFile(const QString& path, const QByteArray& bytes, QString* why) {
-    QByteArray pattern = QFile::encodeName(path) + ".new-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC); // made with mode 0600
-    if (fd < 0) {
-        *why = ErrorText();
-        return false;
-    }
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    qsizetype written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t count =
-            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            ok = false;
-        else
-            written += count;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (!ok)
-        *why = ErrorText();
-    ::close(fd);
-    if (ok && ::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
-        *why = ErrorText();
-        ok = false;
-    }
-    if (!ok)
-        ::unlink(pattern.constData());
-    return ok;
-}
-#else
-bool ReadPrivateFile(const QString& path, QByteArray* bytes, QString* why, bool* missing) {
-    QFile file(path);
-    *missing = !file.exists();
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("保存的登录 %1 无法读取，需要重新登录")
-                   .arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    *bytes = file.read(KeptSignIn::kReadLimit + 1);
-    return bytes->size() <= KeptSignIn::kReadLimit;
-}
-
-bool WritePrivateFile(const QString& path, const QByteArray& bytes, QString* why) {
-    // The user's profile folder is the user's alone on this platform.
-    QFile file(path + QStringLiteral(".new"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        *why = file.errorString();
-        file.remove();
-        return false;
-    }
-    file.close();
-    QFile::remove(path);
-    if (!QFile::rename(file.fileName(), path)) {
-        *why = file.errorString();
-        return false;
-    }
-    return true;
-}
 #endif
+
+// Words for the status log when the kept file is in the way of keeping the sign-in.
+QString RefusalText(const QString& path, const QString& problem, bool folder) {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (folder)
+        return QStringLiteral("保存的登录 %1 %2，没有使用；这次登录也无法保存，"
+                              "下次启动仍需登录。请删除或改名这个文件夹")
+            .arg(shown, problem);
+    return QStringLiteral("保存的登录 %1 %2，未使用，需要重新登录（登录后会重新保存为 0600）")
+        .arg(shown, problem);
+}
 
 bool StillValid(const QByteArray& line) {
     const QList<QByteArray> fields = Fields(line);
@@ -201,9 +95,13 @@ bool KeptSignIn::IsGameDomain(const QByteArray& domain) const {
     if (name.isEmpty())
         return false;
     return std::any_of(m_hosts.begin(), m_hosts.end(), [&](const QString& host) {
-        // The host itself, a domain cookie that covers it, or a host below it.
-        return host == name || host.endsWith(QLatin1Char('.') + name) ||
-               name.endsWith(QLatin1Char('.') + host);
+        if (host == name)
+            return true;
+        // An address has no domains: ".0.0.1" is no domain of 127.0.0.1.
+        if (!QHostAddress(host).isNull() || !QHostAddress(name).isNull())
+            return false;
+        // A domain cookie that covers the host, or a host below it.
+        return host.endsWith(QLatin1Char('.') + name) || name.endsWith(QLatin1Char('.') + host);
     });
 }
 
@@ -216,6 +114,19 @@ std::vector<QByteArray> KeptSignIn::KeptLines() const {
     return kept;
 }
 
+bool KeptSignIn::OnlyForThisSession() const {
+    bool anyOfTheGame = false;
+    for (const QByteArray& line : CookieStore::Instance().Lines()) {
+        if (!IsGameDomain(CookieDomain(line)))
+            continue;
+        if (StillValid(line))
+            return false;
+        const QList<QByteArray> fields = Fields(line);
+        anyOfTheGame = anyOfTheGame || (fields.size() == 7 && fields[4] == "0");
+    }
+    return anyOfTheGame;
+}
+
 void KeptSignIn::Remember(const std::vector<QByteArray>& lines) {
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = Fields(line);
@@ -226,16 +137,17 @@ void KeptSignIn::Remember(const std::vector<QByteArray>& lines) {
 }
 
 KeptSignIn::Restored KeptSignIn::Restore(QString* why) {
-    QByteArray bytes;
-    QString reason;
-    bool missing = false;
-    if (!ReadPrivateFile(m_file, &bytes, &reason, &missing)) {
-        if (missing)
-            return Restored::None;
+    // A write cut by a kill left the whole cookies beside the file: they never outlive a start.
+    RemovePrivateFileLeftovers(m_file);
+    const PrivateFileRead read = ReadPrivateFile(m_file, kReadLimit);
+    if (read.outcome == PrivateFileRead::Missing)
+        return Restored::None;
+    if (read.outcome == PrivateFileRead::Refused) {
         if (why != nullptr)
-            *why = reason;
+            *why = RefusalText(m_file, read.problem, QFileInfo(m_file).isDir());
         return Restored::Refused;
     }
+    const QByteArray& bytes = read.bytes;
     std::vector<QByteArray> restored;
     for (const QByteArray& line : bytes.split('\n')) {
         if (line.isEmpty() || (line.startsWith('#') && !line.startsWith("#HttpOnly_")))
@@ -246,12 +158,15 @@ KeptSignIn::Restored KeptSignIn::Restore(QString* why) {
         if (CookieStore::Instance().AddLine(line))
             restored.push_back(line);
     }
+    // The jar may still drop a line it was given (a field it does not take): only what it then
+    // holds counts as a kept sign-in.
+    const bool held = !restored.empty() && !KeptLines().empty();
     std::lock_guard lock(m_mutex);
     std::sort(restored.begin(), restored.end());
     m_written = restored;
     m_knowsFile = true;
     Remember(restored);
-    return restored.empty() ? Restored::None : Restored::Yes;
+    return held ? Restored::Yes : Restored::None;
 }
 
 bool KeptSignIn::Renew(QString* why) {
@@ -263,9 +178,7 @@ bool KeptSignIn::Renew(QString* why) {
     QString reason;
     bool ok = true;
     if (lines.empty()) {
-        ok = !QFileInfo::exists(m_file) || QFile::remove(m_file);
-        if (!ok)
-            reason = QStringLiteral("无法删除");
+        ok = RemovePrivateFile(m_file, &reason);
     } else {
         QByteArray bytes = kHeader;
         for (const QByteArray& line : lines)
@@ -287,12 +200,11 @@ bool KeptSignIn::Forget(QString* why) {
     std::lock_guard lock(m_mutex);
     m_written.clear();
     m_knowsFile = true;
-    bool ok = true;
-    if ((QFileInfo::exists(m_file) || QFileInfo(m_file).isSymLink()) && !QFile::remove(m_file)) {
-        ok = false;
-        if (why != nullptr)
-            *why = QStringLiteral("无法删除保存的登录 %1").arg(QDir::toNativeSeparators(m_file));
-    }
+    // The temporary names of a cut write hold the same cookies: they go too.
+    QString reason;
+    bool ok = RemovePrivateFile(m_file, &reason);
+    if (!ok && why != nullptr)
+        *why = QStringLiteral("无法删除保存的登录：%1").arg(reason);
     if (!RemoveBrowserProfile(m_browser, ok ? why : nullptr))
         ok = false;
     return ok;

@@ -3,8 +3,9 @@
 // The sign-in kept in the working folder between runs: the cookies that the game's own pages set
 // and meant to outlive the browser (those with an expiry), so that the next start, and a
 // reconnection that needs a new login key, can call the zone login without a person signing in.
-// The file is a secret: it is made user-only (0600) before its first byte, written whole or not
-// at all, and read only while it is still the user's alone, as OpenSSH treats a key file. Beside
+// The file is a secret, kept through the store of private files (util/private_file.h): made
+// user-only (0600) before its first byte, written whole or not at all, read only while it is
+// still the user's own file, and what a cut write left beside it goes at every start. Beside
 // it the sign-in browser may keep its own profile (a folder of mode 0700), so that the
 // operator's own "remember me" works as in a desktop browser.
 //
@@ -42,16 +43,18 @@ public:
     QString BrowserProfilePath() const { return m_browser; }
 
     enum class Restored { Yes, None, Refused };
-    // Puts the kept cookies into the process's cookie jar. None: there is no kept file (or it
-    // holds no cookie that is still valid). Refused: there is one, but it is not used; why says
-    // so in a line for the status log.
+    // Puts the kept cookies into the process's cookie jar, after the leftovers of cut writes are
+    // deleted. None: there is no kept file (or it holds no cookie that is still valid). Refused:
+    // there is one, but it is not used (a link, a folder, another user's, open to others, larger
+    // than kReadLimit); why says so in a line for the status log.
     Restored Restore(QString* why = nullptr);
 
     // Writes the jar's kept cookies into the file when they differ from what it holds; with none
     // left, the file goes. False with the reason when the file could not be written.
     bool Renew(QString* why = nullptr);
 
-    // Deletes the file and the browser profile. False with the reason when one could not go.
+    // Deletes the file, the leftovers of cut writes and the browser profile. False with the
+    // reason when one could not go.
     bool Forget(QString* why = nullptr);
 
     // Makes the browser profile's folder, or checks the one there: a folder of this user's with
@@ -64,6 +67,10 @@ public:
 
     // The lines of the jar that would be kept: a game host's, with an expiry in the future.
     std::vector<QByteArray> KeptLines() const;
+
+    // The jar holds the game's sign-in, but only as cookies of this browser session (the login
+    // page's own "remember me" was not ticked): nothing of it can be kept.
+    bool OnlyForThisSession() const;
 
 private:
     bool IsGameDomain(const QByteArray& domain) const;

@@ -63,6 +63,12 @@ WebSessionState CheckWebSession(const Text& loginPage, const std::vector<Text>& 
             return WebSessionState::NoAnswer;
         answer = std::move(record->responseHeaders);
     }
+    return WebSessionStateOf(answer, loginPage, signedInPages);
+}
+
+WebSessionState WebSessionStateOf(const Text& answer, const Text& loginPage,
+                                  const std::vector<Text>& signedInPages) {
+    const QUrl page(QString::fromStdString(loginPage));
     const std::size_t newline = answer.find('\n');
     const int status = std::atoi(answer.substr(0, newline).c_str());
     if (status >= 300 && status < 400) {

@@ -22,4 +22,9 @@ enum class WebSessionState {
 WebSessionState CheckWebSession(const Text& loginPage, const std::vector<Text>& signedInPages,
                                 int timeoutSeconds = 30);
 
+// What the login page's answer says: its status line's code, a line end, then its header lines
+// ("302\nLocation: …\r\n…"), as the server sent them.
+WebSessionState WebSessionStateOf(const Text& answer, const Text& loginPage,
+                                  const std::vector<Text>& signedInPages);
+
 } // namespace xy

@@ -79,13 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {u"--bogus"_s},
                     2,
                     "",
-                    "xingye-accounts: Unknown option 'bogus'.\n用法：xingye-accounts [选项]\n"},
+                    "xingye-accounts: 未知的选项 --bogus\n用法：xingye-accounts [选项]\n"},
         ProgramCase{"wrong_loop",
                     {u"--start"_s, u"credit"_s},
                     2,
                     "",
-                    "xingye-accounts: --start takes wild\n用法："},
-        ProgramCase{"stray_argument", {u"stray"_s}, 2, "", "xingye-accounts: unexpected argument"}),
+                    "xingye-accounts: --start 后面只能是 wild\n用法："},
+        ProgramCase{"stray_argument", {u"stray"_s}, 2, "", "xingye-accounts: 多余的参数 stray"},
+        ProgramCase{
+            "missing_value", {u"--config"_s}, 2, "", "xingye-accounts: --config 后面缺少值"},
+        // The window has nowhere to show: said in the client's words instead of Qt's abort.
+        ProgramCase{"no_display",
+                    {},
+                    2,
+                    "",
+                    "xingye-accounts: 没有可用的显示（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）"}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 TEST(AccountsHelpTest, ListsOptionsAlignedAndEveryExitCode) {

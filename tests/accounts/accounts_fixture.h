@@ -31,6 +31,11 @@ protected:
         return accounts::NormalFolder(path);
     }
 
+    // A working folder as a new player lists it: neither it nor the folder above it exists yet.
+    QString NewFolder(const QString& name) const {
+        return accounts::NormalFolder(m_dir.filePath(QStringLiteral("new/") + name));
+    }
+
     QString ListFile() const { return m_dir.filePath(QStringLiteral("accounts.ini")); }
 
     // The list with these folders, and the controller polling them.

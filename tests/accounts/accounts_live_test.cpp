@@ -23,7 +23,8 @@ TEST_F(AccountsLiveTest, ShowsPlayingClientsAndOneThatCrashed) {
     const QString config = m_dir.filePath(u"config.ini"_s);
     ASSERT_TRUE(simulator.WriteClientConfig(config));
 
-    const QString first = Folder(u"first"_s);
+    // The client makes the folder that does not exist yet, and is found in it from the start.
+    const QString first = NewFolder(u"first"_s);
     const QString crashed = Folder(u"crashed"_s);
     const QString second = Folder(u"second"_s);
     Open({first, crashed, second});
@@ -65,6 +66,9 @@ TEST_F(AccountsLiveTest, ShowsPlayingClientsAndOneThatCrashed) {
         EXPECT_EQ(Shown(folder, Column::StateColumn), u"已登录"_s);
         EXPECT_EQ(Shown(folder, Column::LoopColumn), u"刷野"_s);
         EXPECT_GE(Shown(folder, Column::BattlesColumn).toInt(), 2);
+        // Told by the client with its experience per hour, not guessed later by the window.
+        EXPECT_NE(Shown(folder, Column::BattlesPerHourColumn), u"—"_s);
+        EXPECT_NE(Shown(folder, Column::ExpPerHourColumn), u"—"_s);
         EXPECT_TRUE(simulator.Accounts().contains(RowOf(folder).status.account));
     }
     // Each client played an account of its own.

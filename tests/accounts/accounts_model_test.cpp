@@ -171,6 +171,24 @@ TEST_F(AccountsModelTest, SumsRatesOverTheLastHourAndSamplesExperience) {
     EXPECT_DOUBLE_EQ(Model()->BattlesPerHourSum().value_or(-1), 20);
 }
 
+// Battles per hour come with experience per hour, both the session's as the client tells them:
+// a row never shows figures for the one and "—" for the other.
+TEST_F(AccountsModelTest, BattlesPerHourAreShownWithExperiencePerHourFromTheFirstAnswer) {
+    const QString playing = Folder(u"playing"_s);
+    control::Status status = ClientStatus(u"logged-in"_s, u"wild"_s);
+    status.battles = 40;
+    status.expPerHour = 5400;
+    status.battlesPerHour = 81.6;
+    FakeChannel channel(playing, status);
+    ASSERT_TRUE(channel.Listen());
+    Open({playing});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return RowOf(playing).reach == accounts::AccountRow::Reach::Answered; }, 10000));
+    EXPECT_EQ(Shown(playing, Column::ExpPerHourColumn), u"5400"_s);
+    EXPECT_EQ(Shown(playing, Column::BattlesPerHourColumn), u"82"_s);
+    EXPECT_DOUBLE_EQ(Model()->BattlesPerHourSum().value_or(-1), 81.6);
+}
+
 TEST_F(AccountsModelTest, AFileInPlaceOfAFolderIsShownAsSuchAndCannotBeStarted) {
     const QString file = m_dir.filePath(u"plain"_s);
     WriteFile(file, "not a folder");

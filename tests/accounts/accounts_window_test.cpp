@@ -2,8 +2,7 @@
 // send to a client (as the client's channel records it), folders added and removed through the
 // buttons and kept in the list's file, and closing the window while clients it started still run.
 
-#include "accounts/accounts_window.h"
-#include "accounts_fixture.h"
+#include "accounts_window_fixture.h"
 #include "fake_channel.h"
 #include "ui/message_box.h"
 
@@ -27,50 +26,6 @@ using namespace xy;
 using namespace xy::test;
 using Column = xy::accounts::AccountsModel::Column;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QStringList kRowButtons = {u"removeFolder"_s, u"launchClient"_s, u"startWild"_s,
-                                 u"stopLoop"_s,     u"showClient"_s,   u"quitClient"_s};
-
-} // namespace
-
-class AccountsWindowTest : public AccountsFixture {
-protected:
-    void OpenWindow(const QStringList& folders) {
-        Open(folders);
-        m_window = std::make_unique<accounts::AccountsWindow>(Controller());
-        m_window->show();
-    }
-    QPushButton* Button(const QString& name) const {
-        return m_window->findChild<QPushButton*>(name);
-    }
-    // The row buttons that are enabled.
-    std::set<QString> Enabled() const {
-        std::set<QString> enabled;
-        for (const QString& name : kRowButtons) {
-            if (Button(name)->isEnabled())
-                enabled.insert(name);
-        }
-        return enabled;
-    }
-    bool WaitForState(const QString& folder, const QString& state) {
-        return QTest::qWaitFor([&] { return Shown(folder, Column::StateColumn) == state; }, 10000);
-    }
-    void Click(const QString& name) {
-        QPushButton* button = Button(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    void TearDown() override {
-        ui::SetMessageHook({});
-        m_window.reset();
-        AccountsFixture::TearDown();
-    }
-
-    std::unique_ptr<accounts::AccountsWindow> m_window;
-};
 
 TEST_F(AccountsWindowTest, EnablesTheButtonsThatMakeSenseForTheSelectedRow) {
     struct Case {
@@ -172,7 +127,23 @@ TEST_F(AccountsWindowTest, ButtonsSendTheirRequestsToTheSelectedClient) {
     Click(u"showClient"_s);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return channel.Count(control::RequestKind::Show) == 1; }, 10000));
+    // 结束 asks first; answered No, nothing is sent.
+    QList<ui::MessageRequest> asked;
+    bool answer = false;
+    ui::SetMessageHook([&](const ui::MessageRequest& request) {
+        asked.append(request);
+        return answer;
+    });
     Click(u"quitClient"_s);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, ui::MessageKind::YesNo);
+    EXPECT_TRUE(asked[0].text.contains(u"结束 playing 的客户端吗"_s))
+        << asked[0].text.toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(channel.Count(control::RequestKind::Quit), 0);
+    answer = true;
+    Click(u"quitClient"_s);
+    EXPECT_EQ(asked.size(), 2);
     ASSERT_TRUE(WaitForState(playing, u"正在退出"_s));
     EXPECT_EQ(channel.requests, (QList<control::RequestKind>{
                                     control::RequestKind::Start, control::RequestKind::Stop,

@@ -59,9 +59,14 @@ public:
 
     control::Status status;
     QList<control::RequestKind> requests; // all but status
+    QString refusal; // not empty: every request but status is refused with this error
 
 private:
     QJsonObject Answer(const control::Request& request) {
+        if (request.kind != control::RequestKind::Status && !refusal.isEmpty()) {
+            requests.append(request.kind);
+            return control::ErrorAnswer(refusal);
+        }
         switch (request.kind) {
         case control::RequestKind::Status:
             return control::StatusAnswer(status);

@@ -113,7 +113,8 @@ TEST_F(SignInQueueTest, GivesUpWaitingForASignInAfterItsTimeLimit) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Started(second); }, 10000));
     // Qt's coarse timers may fire up to 5 % early.
     EXPECT_GE(clock.elapsed(), 1400);
-    EXPECT_EQ(Arguments(second), (QStringList{u"--workdir"_s, second}));
+    // The second row's client opens its main window one cascade step away from the first's.
+    EXPECT_EQ(Arguments(second), (QStringList{u"--workdir"_s, second, u"--cascade"_s, u"1"_s}));
     EXPECT_EQ(Shown(first, Column::StateColumn), u"登录中"_s) << "still signing in";
 }
 

@@ -18,6 +18,9 @@
 #include <csignal>
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace xy;
 using namespace Qt::StringLiterals;
 
@@ -67,6 +70,7 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments,
 
 const QString kClient = QStringLiteral(XY_CLIENT_PROGRAM);
 const QString kSimulator = QStringLiteral(XY_SIM_PROGRAM);
+const QString kCtl = QStringLiteral(XY_CTL_PROGRAM);
 
 struct ProgramCase {
     QString program;
@@ -152,6 +156,27 @@ TEST_F(FirstRun, WithoutADisplayTheClientSaysSoInsteadOfAborting) {
     EXPECT_TRUE(run.err.contains(u"xvfb-run"_s));
 }
 
+// The example copied and left as it is: its placeholder addresses are said at once, with or
+// without a display and nobody to click, instead of a failed update check.
+TEST_F(FirstRun, TheExampleConfigLeftUnchangedIsSaidAndEndsWithTwo) {
+    const QString config = home.filePath(u"config.ini"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(XY_SOURCE_DIR) + u"/dist/config.ini.example"_s, config));
+    for (const QProcessEnvironment& environment : {WithoutDisplay(), Offscreen()}) {
+        const ProgramRun run = RunProgram(kClient,
+                                          {u"--workdir"_s, home.filePath(u"new/work"_s),
+                                           u"--config"_s, config, u"--unattended"_s},
+                                          Home(environment));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.code, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(
+            u"xingye: config.ini 里还是例子中的占位地址，请填上真实地址 "_s + config + u"："_s))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(u"login_host"_s)) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(u"更新"_s)) << run.err.toStdString();
+    }
+}
+
 TEST_F(FirstRun, AWorkingFolderThatIsAFileIsSaidOnceAndEndsWithTwo) {
     QFile file(home.filePath(u"not-a-folder"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -185,8 +210,8 @@ protected:
             file.resize(0);
             file.write(text);
         }
-        folder = dir.filePath(u"work"_s);
-        ASSERT_TRUE(QDir().mkpath(folder));
+        // As a new player's: neither it nor the folder above it exists yet.
+        folder = dir.filePath(u"players/work"_s);
     }
 
     void TearDown() override {
@@ -246,6 +271,7 @@ TEST_P(NobodyToClick, NoBoxWaitsAndEachEndHasItsCode) {
     sim::SimulatorOptions options;
     options.versionText = u"1.1"_s;
     Start(options);
+    ASSERT_TRUE(QDir().mkpath(folder));
     {
         QLockFile other(QDir(folder).filePath(u"xingye.lock"_s));
         ASSERT_TRUE(other.tryLock(0));
@@ -268,9 +294,34 @@ INSTANTIATE_TEST_SUITE_P(Options, NobodyToClick,
                                          NobodyCase{"StartedForALoop", {u"--start"_s, u"wild"_s}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Started to play a plan that cannot run (a bad line of a megabyte, a bad end; or no plan): the
+// client says each line on stderr, briefly, and ends with 2 instead of idling.
+TEST_F(ClientOnSimulator, AStartWithABadPlanEndsWithTwoAndSaysTheLines) {
+    Start(sim::SimulatorOptions{});
+    {
+        QFile plan(QDir(folder).filePath(u"plan.ini"_s));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+        plan.write(QByteArray(1'000'000, 'x') + "\n[task1]\nkind = wild\nuntil = soon\n");
+    }
+    Launch({u"--start"_s, u"plan"_s});
+    EXPECT_EQ(EndCode(20000), 2);
+    const QString err = Stderr();
+    EXPECT_TRUE(err.contains(u"xingye: --start plan: 计划文件 plan.ini 第 1 行：无法理解“xxxx"_s))
+        << err.left(400).toStdString();
+    EXPECT_TRUE(err.contains(u"第 4 行：until“soon”无效"_s)) << err.left(400).toStdString();
+    EXPECT_TRUE(err.contains(u"计划文件有误，计划不会运行"_s));
+    EXPECT_LT(err.size(), 2000);
+
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"plan.ini"_s)));
+    Launch({u"--start"_s, u"plan"_s});
+    EXPECT_EQ(EndCode(20000), 2);
+    EXPECT_TRUE(Stderr().contains(u"xingye: --start plan: 计划里没有任务"_s));
+}
+
 // With someone at the machine the box is still there and waits.
 TEST_F(ClientOnSimulator, SomeoneAtTheMachineStillGetsTheBox) {
     Start(sim::SimulatorOptions{});
+    ASSERT_TRUE(QDir().mkpath(folder));
     QLockFile other(QDir(folder).filePath(u"xingye.lock"_s));
     ASSERT_TRUE(other.tryLock(0));
     Launch({});
@@ -279,6 +330,62 @@ TEST_F(ClientOnSimulator, SomeoneAtTheMachineStillGetsTheBox) {
     // An end signal does not wait for the click either.
     ASSERT_EQ(::kill(static_cast<pid_t>(client.processId()), SIGTERM), 0);
     EXPECT_EQ(EndCode(5000), 0);
+}
+
+// A new player's folder, with the folder above it missing too: made for the user alone before the
+// client takes its lock and opens its channel, so that xingye-ctl finds the client from the start
+// and a second client in the same folder is turned away.
+TEST_F(ClientOnSimulator, ANewFolderIsMadeBeforeItsLockAndItsChannel) {
+    sim::SimulatorOptions options;
+    options.autoSignIn = true;
+    options.autoSignInDelayMs = 200;
+    Start(options);
+    ASSERT_FALSE(QFileInfo::exists(QFileInfo(folder).absolutePath()));
+    Launch({u"--unattended"_s});
+    ProgramRun status;
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            status = RunProgram(kCtl, {u"status"_s, u"--json"_s, folder});
+            return status.code == 0;
+        },
+        30000);
+    ASSERT_TRUE(answered) << status.out.toStdString() << status.err.toStdString()
+                          << Stderr().toStdString();
+    EXPECT_TRUE(status.out.contains(u"\"running\": true"_s)) << status.out.toStdString();
+    for (const QString& made : {QFileInfo(folder).absolutePath(), folder}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(made.toLocal8Bit().constData(), &info), 0) << made.toStdString();
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << made.toStdString();
+    }
+
+    QProcess second;
+    second.setProcessEnvironment(Offscreen());
+    second.start(kClient, {u"--workdir"_s, folder, u"--config"_s, config, u"--unattended"_s});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 3);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
+                    .contains(u"另一个星野王国挂机助手正在使用工作文件夹"_s));
+    const QString err = Stderr();
+    EXPECT_FALSE(err.contains(u"无法创建"_s)) << err.toStdString();
+}
+
+// Started as root without the browser's sandbox switched off: the browser would end at once and
+// the client with it, silently and with 0. It says why instead, and ends with 2.
+TEST_F(ClientOnSimulator, AsRootTheSignInBrowserIsRefusedInWords) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only as root";
+    Start(sim::SimulatorOptions{});
+    QProcessEnvironment environment = Offscreen();
+    environment.remove(u"QTWEBENGINE_DISABLE_SANDBOX"_s);
+    environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"--disable-gpu"_s);
+    client.setProcessEnvironment(environment);
+    client.start(kClient, {u"--workdir"_s, folder, u"--config"_s, config, u"--unattended"_s});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    EXPECT_EQ(EndCode(30000), 2);
+    const QString err = Stderr();
+    EXPECT_TRUE(err.contains(u"xingye: 登录窗口的浏览器不能以 root 身份运行"_s))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(u"QTWEBENGINE_DISABLE_SANDBOX=1"_s)) << err.toStdString();
 }
 
 // A closed game port, unattended: the host and port it tried and the setting to check, on stderr,

@@ -2,6 +2,7 @@
 // service manager reads, the demo script that a second run must not spoil, and the player's guide
 // with its pictures.
 
+#include "app/config_placeholders.h"
 #include "app/service_settings.h"
 #include "util/exit_codes.h"
 
@@ -64,6 +65,11 @@ TEST(ConfigExample, NamesEveryKeyWithACommentAndOnlyPlaceholders) {
     EXPECT_TRUE(s.updateFileUrl.endsWith(u"/3.txt"_s));
     EXPECT_TRUE(s.updatePackageUrl.endsWith(u"/xywg.zip"_s));
     EXPECT_EQ(s.zonePort, 443);
+    // Every address of the example is known for a placeholder, so a copy left unchanged is said.
+    EXPECT_EQ(xy::app::PlaceholderKeys(s),
+              (QStringList{u"login_host"_s, u"game_site"_s, u"web_api_host"_s, u"resource_base"_s,
+                           u"update_file_url"_s, u"update_package_url"_s, u"zone_host"_s,
+                           u"zone_domain"_s}));
 }
 
 // The unit as systemd reads it, with the exit codes after which another start cannot help.
@@ -86,6 +92,11 @@ TEST(ServiceUnit, SystemdAcceptsItAndItStopsRestartingForWhatARestartCannotMend)
     // Both in [Unit], where systemd reads them.
     EXPECT_LT(text.indexOf(u"StartLimitBurst="_s), text.indexOf(u"[Service]"_s));
     EXPECT_TRUE(value(u"ExecStart"_s).contains(u" --unattended"_s));
+    // The client tells its readiness and, while healthy, that it lives.
+    EXPECT_EQ(value(u"Type"_s), u"notify"_s);
+    EXPECT_EQ(value(u"NotifyAccess"_s), u"main"_s);
+    EXPECT_GE(value(u"WatchdogSec"_s).toInt(), 120);
+    EXPECT_LE(value(u"WatchdogSec"_s).toInt(), 600);
 
     const QString analyze = QStandardPaths::findExecutable(u"systemd-analyze"_s);
     if (analyze.isEmpty())
@@ -142,6 +153,117 @@ TEST(Demo, ASecondRunIsRefusedAtOnceAndTouchesNothing) {
     EXPECT_EQ(ReadFile(config.fileName()), QByteArray("the first demo's settings"));
     EXPECT_EQ(QDir(demo.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               (QStringList{u"config.ini"_s, u"demo.lock"_s}));
+}
+
+// The demo script in a folder of its own, with stand-ins for the programs it runs: the simulators
+// write their settings and wait, the client and the accounts window save a picture where they are
+// told to (or fail, when the folder's file fail-client exists), and xvfb-run runs what it is given.
+class DemoRerun : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(root.filePath(u"scripts"_s)));
+        ASSERT_TRUE(QDir().mkpath(root.filePath(u"build"_s)));
+        ASSERT_TRUE(QDir().mkpath(root.filePath(u"bin"_s)));
+        for (const char* script : {"demo.sh", "screenshots.sh"})
+            ASSERT_TRUE(QFile::copy(kSource + u"/scripts/"_s + QString::fromLatin1(script),
+                                    root.filePath(u"scripts/"_s + QString::fromLatin1(script))));
+        // The value after an option, in a stand-in's arguments.
+        const QByteArray valueOf = "value() { while [ $# -gt 1 ]; do [ \"$1\" = \"$OPTION\" ] && "
+                                   "{ echo \"$2\"; return; }; shift; done; }\n";
+        Write(u"build/xingye-sim"_s, "#!/bin/bash\n" + valueOf +
+                                         "config=$(OPTION=--write-config value \"$@\")\n"
+                                         "echo '[services]' >\"$config\"\nexec sleep 60\n");
+        Write(u"build/xingye"_s,
+              "#!/bin/bash\n" + valueOf +
+                  "[ -e \"$DEMO_ROOT/fail-client\" ] && exit 1\n"
+                  "out=$(OPTION=--screenshots value \"$@\")\n"
+                  "[ -n \"$out\" ] && { echo png >\"$out/main-window.png\"; exit 0; }\n"
+                  "out=$(OPTION=--capture value \"$@\")\n"
+                  "[ -n \"$out\" ] && echo png >\"$out/wild-battle-window.png\"\nexit 0\n");
+        // It fails where a folder of its list is not there.
+        Write(u"build/xingye-accounts"_s,
+              "#!/bin/bash\n" + valueOf +
+                  "list=$(OPTION=--accounts-file value \"$@\")\n"
+                  "for p in $(sed -n 's/^[0-9]*.path=//p' \"$list\"); do\n"
+                  "  [ -d \"$p\" ] || exit 1\ndone\n"
+                  "echo png >\"$(OPTION=--capture value \"$@\")\"\n");
+        Write(u"bin/xvfb-run"_s,
+              "#!/bin/bash\nwhile [ \"${1:-}\" != \"${1#-}\" ]; do\n"
+              "  case $1 in -s) shift 2 ;; *) shift ;; esac\ndone\nexec \"$@\"\n");
+    }
+
+    void Write(const QString& name, const QByteArray& text) {
+        QFile file(root.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+
+    // One run without a display; its exit code and what it said.
+    std::pair<int, QString> RunDemo(const QString& demoDir = {}) {
+        QProcess demo;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(u"PATH"_s,
+                           root.filePath(u"bin"_s) + u':' + environment.value(u"PATH"_s));
+        environment.insert(u"DEMO_ROOT"_s, root.path());
+        environment.remove(u"XY_DEMO_DIR"_s);
+        if (!demoDir.isEmpty())
+            environment.insert(u"XY_DEMO_DIR"_s, demoDir);
+        demo.setProcessEnvironment(environment);
+        demo.start(u"bash"_s, {root.filePath(u"scripts/demo.sh"_s)});
+        if (!demo.waitForFinished(60000))
+            demo.kill();
+        demo.waitForFinished(5000);
+        return {demo.exitCode(),
+                QString::fromUtf8(demo.readAllStandardOutput() + demo.readAllStandardError())};
+    }
+
+    QStringList Pictures(const QString& folder) const {
+        return QDir(root.filePath(folder)).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir root;
+};
+
+// A run that fails keeps the last run's pictures and counts them; one that finishes puts its own in
+// their place.
+TEST_F(DemoRerun, KeepsTheLastPicturesUntilANewRunHasItsOwn) {
+    const auto [first, firstSaid] = RunDemo();
+    ASSERT_EQ(first, 0) << firstSaid.toStdString();
+    const QStringList made = {u"accounts-window.png"_s, u"main-window.png"_s,
+                              u"wild-battle-window.png"_s};
+    ASSERT_EQ(Pictures(u"demo-run/pictures"_s), made) << firstSaid.toStdString();
+    EXPECT_TRUE(firstSaid.contains(u"demo-run/pictures/ (3 PNG files)"_s))
+        << firstSaid.toStdString();
+
+    Write(u"fail-client"_s, "");
+    const auto [second, secondSaid] = RunDemo();
+    EXPECT_NE(second, 0) << secondSaid.toStdString();
+    EXPECT_EQ(Pictures(u"demo-run/pictures"_s), made) << secondSaid.toStdString();
+    EXPECT_TRUE(secondSaid.contains(u"demo-run/pictures/ (3 PNG files of an earlier run, kept)"_s))
+        << secondSaid.toStdString();
+    EXPECT_FALSE(secondSaid.contains(u"(0 PNG files"_s)) << secondSaid.toStdString();
+
+    // Finished again: the new pictures, and only those.
+    QFile::remove(root.filePath(u"fail-client"_s));
+    Write(u"demo-run/pictures/from-an-old-version.png"_s, "png");
+    const auto [third, thirdSaid] = RunDemo();
+    ASSERT_EQ(third, 0) << thirdSaid.toStdString();
+    EXPECT_EQ(Pictures(u"demo-run/pictures"_s), made);
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(u"demo-run/pictures.new"_s)));
+    EXPECT_TRUE(thirdSaid.contains(u"demo-run/pictures/ (3 PNG files)"_s))
+        << thirdSaid.toStdString();
+}
+
+// XY_DEMO_DIR may name a folder anywhere: the accounts window's list still names its folders.
+TEST_F(DemoRerun, RunsInAFolderNamedByAnAbsolutePath) {
+    QTemporaryDir elsewhere;
+    const auto [code, said] = RunDemo(elsewhere.filePath(u"demo"_s));
+    EXPECT_EQ(code, 0) << said.toStdString();
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath(u"demo/pictures/accounts-window.png"_s)))
+        << said.toStdString();
 }
 
 // The guide shows every picture kept for it, each one it shows is there, and each stays small

@@ -4,147 +4,24 @@
 // and --forget-sign-in delete what was kept; an unattended client that needs a sign-in ends with
 // its exit code. No cookie the simulator set reaches a log or the packet log.
 
-#include "app/client_app.h"
-#include "app/control_bridge.h"
-#include "app/end_program.h"
-#include "app/settings_files.h"
-#include "app/sign_in_browser.h"
-#include "sim/simulator.h"
-#include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/window_registry.h"
-#include "util/exit_codes.h"
-#include "web/cookie_store.h"
-#include "web/kept_sign_in.h"
+#include "tests/app/kept_sign_in_run.h"
 
-#include <QAction>
-#include <QDir>
-#include <QFile>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
+#include "app/control_bridge.h"
+#include "ui/main_window.h"
+#include "util/exit_codes.h"
 
 #include "tests/support/file_mode.h"
 
-#include <gtest/gtest.h>
+#include <QAction>
+#include <QMenu>
+#include <QProcess>
 
-#include <mutex>
-#include <optional>
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-using namespace xy;
-
-using test::ModeOf;
-
+namespace xy::test {
 namespace {
-
-class NewsRecorder : public PlayerNewsSink {
-public:
-    void Tell(const PlayerNews& news) override {
-        std::lock_guard lock(m_mutex);
-        m_events << news.event;
-    }
-    QStringList Events() const {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_events;
-};
-
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class KeptSignInRun : public testing::Test {
-protected:
-    void SetUp() override {
-        app::SetEndProgramHandler([this](int code) { endCode = code; });
-        ui::SetMessageHook([this](const ui::MessageRequest& request) {
-            messages << request.text;
-            return false;
-        });
-        CookieStore::Instance().Clear();
-        sim::SimulatorOptions options;
-        options.autoSignIn = true; // ticks 记住我
-        options.autoSignInDelayMs = 200;
-        simulator = std::make_unique<sim::Simulator>(options);
-        ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
-        configFile = dir.filePath(QStringLiteral("config.ini"));
-        ASSERT_TRUE(simulator->WriteClientConfig(configFile));
-        work = dir.filePath(QStringLiteral("work"));
-        ASSERT_TRUE(QDir().mkpath(work));
-    }
-    void TearDown() override {
-        client.reset();
-        app::SetEndProgramHandler({});
-        ui::SetMessageHook({});
-        CookieStore::Instance().Clear();
-    }
-
-    void WriteOptions(const QByteArray& text) {
-        QFile file(QDir(work).filePath(QStringLiteral("options.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
-    // One run of the client, as a new process would begin it: an empty cookie jar.
-    void StartClient(bool unattended = false) {
-        client.reset();
-        CookieStore::Instance().Clear();
-        const app::WorkingFolder folder = app::MakeWorkingFolder(work, configFile);
-        settings = std::make_unique<app::SettingsFiles>(folder.settings);
-        app::ClientApp::Options options{folder,         app::LoadServiceSettings(configFile),
-                                        settings.get(), QStringLiteral(XY_SIGNIN_HELPER),
-                                        packetLogFile,  {},
-                                        unattended};
-        client = std::make_unique<app::ClientApp>(std::move(options));
-        client->Context().news.store(&news);
-        client->Start();
-    }
-    void EndClient() {
-        if (client)
-            client->Context().news.store(nullptr);
-        client.reset();
-    }
-
-    QString LogText() const {
-        auto* main = client->Windows().Main();
-        return main ? main->StatusLog()->toPlainText() : QString();
-    }
-    bool WaitLoggedIn(int timeoutMs = 60000) {
-        return QTest::qWaitFor([&] { return LogText().contains(QStringLiteral("登录成功")); },
-                               timeoutMs);
-    }
-    // The first run signs in through the helper's browser and keeps the sign-in.
-    void SignInOnce() {
-        StartClient();
-        ASSERT_TRUE(WaitLoggedIn());
-        ASSERT_NE(client->Browser(), nullptr);
-        ASSERT_TRUE(QFileInfo::exists(KeptFile()));
-        EndClient();
-    }
-
-    QString KeptFile() const { return QDir(work).filePath(KeptSignIn::FileName()); }
-    QString BrowserFolder() const { return QDir(work).filePath(KeptSignIn::BrowserFolderName()); }
-
-    QTemporaryDir dir;
-    QString configFile;
-    QString work;
-    QString packetLogFile;
-    NewsRecorder news;
-    std::unique_ptr<sim::Simulator> simulator;
-    std::unique_ptr<app::SettingsFiles> settings;
-    std::unique_ptr<app::ClientApp> client;
-    std::optional<int> endCode;
-    QStringList messages;
-};
 
 TEST_F(KeptSignInRun, TheNextStartAndAReconnectionLogInWithoutTheHelper) {
     WriteOptions("[reconnect]\nenabled = true\n");
@@ -307,9 +184,11 @@ TEST_F(KeptSignInRun, TheChannelSaysWaitingForGameWhileTheGameIsClosed) {
     client->MarkEnding();
 }
 
-// xingye --forget-sign-in needs no display and ends with 0.
+// xingye --forget-sign-in needs no display and ends with 0, and takes what a cut write left too.
 TEST_F(KeptSignInRun, ForgetSignInOnTheCommandLine) {
     SignInOnce();
+    const QString leftover = KeptFile() + QStringLiteral(".new-k1LLed");
+    ASSERT_TRUE(QFile::copy(KeptFile(), leftover));
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -322,9 +201,11 @@ TEST_F(KeptSignInRun, ForgetSignInOnTheCommandLine) {
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const QByteArray output = process.readAllStandardOutput() + process.readAllStandardError();
     EXPECT_FALSE(QFileInfo::exists(KeptFile()));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_FALSE(QFileInfo::exists(BrowserFolder()));
     for (const QByteArray& value : simulator->CookieValuesSet())
         EXPECT_FALSE(output.contains(value));
 }
 
 } // namespace
+} // namespace xy::test

@@ -1,5 +1,6 @@
 // The service settings: config.ini, section [services]; no built-in hosts.
 
+#include "app/config_placeholders.h"
 #include "app/service_settings.h"
 
 #include <QFile>
@@ -132,6 +133,58 @@ TEST(ServiceSettings, OfAHugeFileOnlyTheStartIsRead) {
     const ServiceSettings settings = LoadServiceSettings(path);
     EXPECT_EQ(settings.zoneHost, u"127.0.0.1"_s);
     EXPECT_TRUE(settings.gameSite.isEmpty());
+}
+
+struct PlaceholderCase {
+    const char* name;
+    const char* ini;
+    QStringList keys;
+};
+
+class ConfigPlaceholders : public testing::TestWithParam<PlaceholderCase> {};
+
+// The example's domain under any key, with a port, a path or in capitals, is still the example's;
+// real names, addresses and other reserved names are the player's.
+TEST_P(ConfigPlaceholders, AreFoundUnderEveryKey) {
+    const PlaceholderCase& c = GetParam();
+    EXPECT_EQ(PlaceholderKeys(ParseServiceSettings(c.ini)), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfigPlaceholders,
+    testing::Values(
+        PlaceholderCase{"none", "[services]\n", {}},
+        PlaceholderCase{"real_hosts",
+                        "[services]\nlogin_host = login.game.test\nzone_host = 127.0.0.1\n"
+                        "update_file_url = http://maker.test/3.txt\n",
+                        {}},
+        PlaceholderCase{"one_left",
+                        "[services]\nlogin_host = login.game.test\n"
+                        "zone_host = zone.example.invalid\n",
+                        {u"zone_host"_s}},
+        PlaceholderCase{"with_a_port",
+                        "[services]\nlogin_host = Login.EXAMPLE.invalid:8080\n",
+                        {u"login_host"_s}},
+        PlaceholderCase{
+            "the_bare_domain", "[services]\nzone_domain = example.invalid\n", {u"zone_domain"_s}},
+        PlaceholderCase{"addresses",
+                        "[services]\nresource_base = http://res.example.invalid\n"
+                        "update_file_url = https://update.example.invalid:81/3.txt\n"
+                        "startup_page_url = http://start.example.invalid/\n",
+                        {u"resource_base"_s, u"update_file_url"_s, u"startup_page_url"_s}},
+        PlaceholderCase{"a_name_that_only_ends_alike",
+                        "[services]\nlogin_host = myexample.invalid\n"
+                        "game_site = example.invalid.game.test\n",
+                        {}}),
+    [](const testing::TestParamInfo<PlaceholderCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(ConfigPlaceholders, TheMessageSaysItAndNamesTheFileAndTheKeys) {
+    EXPECT_TRUE(PlaceholderMessage(u"/home/p/config.ini"_s, {}).isEmpty());
+    EXPECT_EQ(PlaceholderMessage(u"/home/p/config.ini"_s, {u"login_host"_s, u"zone_host"_s}),
+              u"config.ini 里还是例子中的占位地址，请填上真实地址\n"
+              u"/home/p/config.ini：login_host、zone_host"_s);
 }
 
 } // namespace

@@ -84,6 +84,24 @@ TEST_F(SettingsFilesTest, FirstRunReadsZeroForEveryFile) {
         EXPECT_EQ(files.Read(n), 0) << n << ".ini";
 }
 
+// A client of the accounts window opens its main window a few steps down and right while it has
+// no place of its own; a place once kept is its own, and the other windows keep theirs.
+TEST_F(SettingsFilesTest, ACascadeMovesOnlyAMainWindowWithoutAPlace) {
+    SettingsFiles files(folder);
+    const xy::app::CascadedPositions third(files, 2);
+    EXPECT_EQ(third.Read(1), 64);
+    EXPECT_EQ(third.Read(2), 64);
+    EXPECT_EQ(third.Read(3), 0);
+    EXPECT_EQ(xy::app::CascadedPositions(files, 0).Read(1), 0);
+    EXPECT_EQ(xy::app::CascadedPositions(files, 13).Read(2), 32) << "wraps, staying on screen";
+    Put(1, "0");
+    Put(2, "200");
+    EXPECT_EQ(third.Read(1), 0);
+    EXPECT_EQ(third.Read(2), 200);
+    xy::app::CascadedPositions(files, 2).Write(11, 5);
+    EXPECT_EQ(Contents(11), QByteArray("5"));
+}
+
 TEST_F(SettingsFilesTest, WritesTheDecimalTextAndNothingElse) {
     SettingsFiles files(folder);
     files.Write(1, -8);

@@ -157,4 +157,42 @@ TEST(SignInBrowser, ReadsTheHelpersEventsSkippingMalformedLinesAndClosesIt) {
     EXPECT_TRUE(close && std::holds_alternative<CloseWindow>(*close));
 }
 
+struct RootCase {
+    const char* name;
+    bool root;
+    QStringList environment; // NAME=value
+    bool refused;
+};
+
+class SignInBrowserAsRoot : public testing::TestWithParam<RootCase> {};
+
+// As root the browser runs only with its sandbox switched off by the player; refused, it is said
+// why and what to do.
+TEST_P(SignInBrowserAsRoot, RunsOnlyWithTheSandboxSwitchedOff) {
+    const RootCase& c = GetParam();
+    QProcessEnvironment environment;
+    for (const QString& entry : c.environment)
+        environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    const QString refusal = app::SignInBrowser::RefusalFor(c.root, environment);
+    EXPECT_EQ(!refusal.isEmpty(), c.refused) << refusal.toStdString();
+    if (c.refused) {
+        EXPECT_TRUE(refusal.contains(u"不能以 root 身份运行"_s));
+        EXPECT_TRUE(refusal.contains(u"QTWEBENGINE_DISABLE_SANDBOX=1"_s));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SignInBrowserAsRoot,
+    testing::Values(
+        RootCase{"a_user", false, {}, false}, RootCase{"root", true, {}, true},
+        RootCase{
+            "root_with_other_flags", true, {u"QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu"_s}, true},
+        RootCase{"root_with_the_switch_at_0", true, {u"QTWEBENGINE_DISABLE_SANDBOX=0"_s}, true},
+        RootCase{"root_with_the_sandbox_off", true, {u"QTWEBENGINE_DISABLE_SANDBOX=1"_s}, false},
+        RootCase{"root_with_no_sandbox_flag",
+                 true,
+                 {u"QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"_s},
+                 false}),
+    [](const testing::TestParamInfo<RootCase>& info) { return std::string(info.param.name); });
+
 } // namespace

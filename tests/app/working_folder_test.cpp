@@ -88,6 +88,15 @@ TEST(CommandLine, PacketLogNamesAFile) {
     EXPECT_TRUE(CommandLineHelp().contains(u"--packet-log FILE"_s));
 }
 
+TEST(CommandLine, CascadeIsASmallNumber) {
+    EXPECT_EQ(ParseCommandLine({u"xingye"_s}).cascade, 0);
+    EXPECT_EQ(ParseCommandLine({u"xingye"_s, u"--cascade"_s, u"3"_s}).cascade, 3);
+    for (const QString& wrong : {u"-1"_s, u"100"_s, u"x"_s, u""_s})
+        EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"--cascade"_s, wrong}).error.isEmpty())
+            << wrong.toStdString();
+    EXPECT_TRUE(CommandLineHelp().contains(u"--cascade N"_s));
+}
+
 TEST(CommandLine, WithoutOptionsUsesTheDefaultFolder) {
     const CommandLine line = ParseCommandLine({u"xingye"_s});
     EXPECT_TRUE(line.error.isEmpty());

@@ -219,3 +219,21 @@ TEST_F(FastLoop, TheOveruseNoticeDoesNotStopAMethod) {
 }
 
 } // namespace
+
+namespace {
+
+// What the health rule reads: every method's run played to its end counts as progress, whether
+// or not the game ended its battles.
+class FastProgress : public FastLoop, public testing::WithParamInterface<int> {};
+
+TEST_P(FastProgress, ARunPlayedToItsEndCounts) {
+    SetTimeScale(0.05); // no pause is measured here
+    StartLoggedIn(On(72, true));
+    ctx.progressMs.store(0);
+    PlayOneRun(GetParam());
+    EXPECT_NE(ctx.progressMs.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, FastProgress, testing::Values(0, 1, 2, 3));
+
+} // namespace

@@ -2,13 +2,14 @@
 // 1 MiB, a read-only file, a folder in its place. Saving keeps what it does not change byte for
 // byte and never cuts, replaces or loosens what it cannot save whole.
 
-#include "auto/play_options.h"
 #include "util/gbk.h"
+#include "util/play_options.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,19 @@ TEST_F(OptionsFile, LinesInGbkAndTheFilesLineEndsAreKeptByteForByte) {
     const QByteArray before = Read();
     ASSERT_TRUE(TurnReconnectionOn());
     EXPECT_EQ(Read(), before);
+}
+
+// An empty value on a line that ends in "\r\n" is written before the "\r", so the line stays one
+// line for the editor that wrote it.
+TEST_F(OptionsFile, AValueWrittenWhereNoneWasKeepsTheLineEnd) {
+    Write("[stop]\r\nat =\r\nlevel =   \r\n");
+    PlayOptionsFile file = PlayOptionsFile::Load(Path());
+    PlayOptions options = file.Options();
+    options.stop.at = QTime(8, 0);
+    options.stop.level = 30;
+    file.SetOptions(options);
+    EXPECT_TRUE(file.Bytes().startsWith("[stop]\r\nat =08:00\r\nlevel =   30\r\n"))
+        << file.Bytes().toStdString();
 }
 
 TEST_F(OptionsFile, AFileOverOneMebibyteIsReadInPartAndNeverSavedOver) {

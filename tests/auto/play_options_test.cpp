@@ -1,8 +1,10 @@
 // The options file: defaults, a round trip that keeps unknown keys and comments, bad values that
 // fall back to their defaults with one line each, the atomic save; and the stop conditions.
 
-#include "auto/play_options.h"
+#include "util/play_options.h"
 #include "auto/stop_conditions.h"
+
+#include "tests/support/time_zone.h"
 
 #include <QDir>
 #include <QFile>
@@ -230,6 +232,50 @@ TEST(StopConditions, TheFirstConditionMetNamesIt) {
     for (const Case& c : cases)
         EXPECT_EQ(MetStopCondition(c.conditions, c.progress), c.line)
             << (c.line ? c.line->toStdString() : "none");
+}
+
+// A stop at a time the spring's change skips comes at the gap's end, not a day later; one the
+// autumn's change shows twice comes at its first showing.
+TEST(StopConditions, ATimeOfDayWhereTheClockJumpsStopsOnThatDay) {
+    struct Case {
+        const char* zone;
+        const char* started;
+        QTime at;
+        const char* stops;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "2027-03-28T01:00:00+01:00", QTime(2, 30), "2027-03-28T03:00:00+02:00"},
+        {"Europe/Berlin", "2027-10-31T01:00:00+02:00", QTime(2, 30), "2027-10-31T02:30:00+02:00"},
+        {"America/New_York", "2027-03-14T00:30:00-05:00", QTime(2, 30),
+         "2027-03-14T03:00:00-04:00"},
+        {"America/New_York", "2027-11-07T00:30:00-04:00", QTime(1, 30),
+         "2027-11-07T01:30:00-04:00"},
+    };
+    for (const Case& c : cases) {
+        const xy::test::TimeZoneScope zone(c.zone);
+        const auto local = [](const char* iso) {
+            return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toLocalTime();
+        };
+        const QDateTime started = local(c.started);
+        const QDateTime stops = local(c.stops);
+        const StopConditions conditions{.at = c.at};
+        EXPECT_EQ(MetStopCondition(conditions, {.started = started, .now = stops.addSecs(-1)}),
+                  std::nullopt)
+            << c.zone << " " << c.started;
+        EXPECT_TRUE(MetStopCondition(conditions, {.started = started, .now = stops}).has_value())
+            << c.zone << " " << c.started;
+    }
+}
+
+TEST(StopConditions, AFixedMomentStopsAtItWhenTheLoopStartedAfterTheTimeOfDay) {
+    const QDateTime until(QDate(2027, 1, 4), QTime(9, 0));
+    const StopConditions conditions{.until = until};
+    EXPECT_EQ(
+        MetStopCondition(conditions, {.started = until.addSecs(600), .now = until.addSecs(600)}),
+        u"已到 09:00，停止"_s);
+    EXPECT_EQ(
+        MetStopCondition(conditions, {.started = until.addSecs(-60), .now = until.addSecs(-1)}),
+        std::nullopt);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // waits, the renewed web login, the login with the new key, the travel back and the wild loop's
 // battles again; no reconnection when it is off or after the notices that end the program; a web
 // login without a key that waits for the player's sign-in, never for a click; giving up after
-// max_attempts. And the stop conditions of a loop.
+// max_attempts.
 
 #include "auto/loop_runner.h"
 #include "auto/reconnector.h"
@@ -10,12 +10,12 @@
 #include "battle_fixture.h"
 #include "sim/packets.h"
 #include "sim/web_site.h"
+#include "tests/support/news_recorder.h"
 #include "web/cookie_store.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 
 using namespace xy;
 using namespace xy::test;
@@ -269,23 +269,6 @@ TEST_F(Reconnection, AnExpiredWebSessionWaitsForTheSignInNotForAClickThenLogsInA
         EXPECT_TRUE(call.rfind("message", 0) != 0 && call.rfind("end", 0) != 0) << call;
 }
 
-// What a player away from the machine is told.
-class NewsRecorder : public PlayerNewsSink {
-public:
-    void Tell(const PlayerNews& news) override {
-        std::lock_guard lock(m_mutex);
-        m_told.push_back(news);
-    }
-    std::vector<PlayerNews> Told() const {
-        std::lock_guard lock(m_mutex);
-        return m_told;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<PlayerNews> m_told;
-};
-
 // The game closes during play: the zone login answers without a key while the login page still
 // lets the session through. The wait grows as after a loss, one web login each, the loop is not
 // stopped and no sign-in is asked for; once the game opens the battles go on.
@@ -369,11 +352,26 @@ TEST_F(Reconnection, AfterTheReopeningPlayGoesOnWithinAMinute) {
     EXPECT_EQ(stopped, 0);
 }
 
+// A longest wait of more minutes than an int holds in milliseconds (35,791) is waited, not taken
+// for one that ran out at the first closed answer.
+TEST_F(Reconnection, ALongestWaitOfMonthsIsNotCutShortAtTheFirstClosedAnswer) {
+    Start({.enabled = true, .maxAttempts = 2, .maxWaitMinutes = 40000});
+    int signInsNeeded = 0;
+    QObject::connect(reconnector.get(), &Reconnector::signInNeeded, [&] { ++signInsNeeded; });
+    simulator->SetGameClosed(true);
+    DropDuringSecondBattle();
+    ASSERT_TRUE(WaitFor([&] { return ZoneLogins().size() == 3; }, 30000));
+    EXPECT_TRUE(reconnector->WaitingForGame());
+    EXPECT_TRUE(Logged("当前时间星野还未开启或正在维护，等待开放后继续（最多等待 40000 分钟）"));
+    EXPECT_EQ(signInsNeeded, 0);
+    EXPECT_TRUE(gone.isEmpty());
+}
+
 // Closed for longer than max_wait_minutes: the player hears of it once after ten minutes, and
 // only when the time has run out is a sign-in asked for.
 TEST_F(Reconnection, WhenTheLongestWaitRunsOutASignInIsNeeded) {
     SetTimeScale(0.002); // 12 minutes in 1.4 s
-    NewsRecorder news;
+    PlayerNewsRecorder news;
     ctx.news.store(&news);
     Start({.enabled = true, .maxAttempts = 2, .maxWaitMinutes = 12});
     std::vector<std::chrono::steady_clock::time_point> asked;
@@ -435,51 +433,5 @@ TEST(ReconnectWaits, ForAClosedGameDoubleFromTenSecondsUpTo45Seconds) {
 }
 
 // A stop condition met during a run: that run plays to its end, then the loop stops.
-class StopConditionLoop : public BattleOnSimulator {
-protected:
-    void TearDown() override {
-        runner.reset();
-        BattleOnSimulator::TearDown();
-    }
-    std::unique_ptr<LoopRunner> runner;
-    int stopped = 0;
-};
-
-TEST_F(StopConditionLoop, TheRunThatMeetsItFinishesThenTheLoopStops) {
-    struct Case {
-        StopConditions conditions;
-        bool levelUpDuringFirstBattle;
-        std::size_t battles;
-        const char* line;
-    };
-    const Case cases[] = {
-        {{.runs = 2}, false, 2, "已完成 2 次，停止"},
-        {{.level = 13}, true, 1, "第一只宠物已达到 13 级，停止"},
-    };
-    StartLoggedIn();
-    for (const Case& c : cases) {
-        simulator->ClearRecord();
-        ctx.petBag.Set(BagWithFirstPet());
-        runner = std::make_unique<LoopRunner>(ctx);
-        stopped = 0;
-        runner->SetStopConditions(c.conditions, &log);
-        runner->Start(
-            {.run = [this](RunControl& run) { return RunWildBattle(run, log, FireOnDragon()); },
-             .stopped = [this] { ++stopped; }});
-        if (c.levelUpDuringFirstBattle) {
-            ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
-            ctx.petBag.Update([](PetBag& bag) { bag.pets[0].level = "13"; });
-        }
-        ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 60000)) << c.line;
-        Pump(ScaledMs(3000));
-        // Whole battles: each one's four opening messages and its repeated actions.
-        EXPECT_EQ(Count(kBattleRequest), c.battles) << c.line;
-        EXPECT_EQ(BattleFrames().size(), 8 * c.battles) << c.line;
-        EXPECT_EQ(runner->LastStopCause(), LoopStopCause::Condition);
-        EXPECT_EQ(runner->LastStopReason(), QString::fromUtf8(c.line));
-        EXPECT_TRUE(log.Content().ends_with(GbkFromQString(QString::fromUtf8(c.line)) + "\r\n\r\n"))
-            << c.line;
-    }
-}
 
 } // namespace

@@ -183,6 +183,29 @@ TEST_F(WildLoop, WithoutABattleOverNoticeExactlyFiveRepetitionsFollow) {
     EXPECT_PAUSE(Gap(frames[13], frames[14]), 100);
 }
 
+// What the health rule reads: the time of the last battle the game ended, none for a battle it
+// never ends.
+class WildProgress : public WildLoop {
+protected:
+    bool ProgressAfterOneBattle(int skillActionsPerBattle) {
+        sim::SimulatorOptions options;
+        options.skillActionsPerBattle = skillActionsPerBattle;
+        StartLoggedIn(options);
+        StartLoop();
+        runner->RequestStop(); // one battle
+        WaitStopped();
+        return ctx.progressMs.load() != 0;
+    }
+};
+
+TEST_F(WildProgress, ABattleTheGameEndedCounts) {
+    EXPECT_TRUE(ProgressAfterOneBattle(3));
+}
+
+TEST_F(WildProgress, ABattleTheGameNeverEndedDoesNot) {
+    EXPECT_FALSE(ProgressAfterOneBattle(1000));
+}
+
 TEST_F(WildLoop, OveruseStopsTheLoopAfterTheCurrentBattleAndEveryLaterStartRunsOneBattle) {
     sim::SimulatorOptions options;
     options.overuseBattles = 1;

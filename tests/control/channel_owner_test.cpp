@@ -64,7 +64,7 @@ std::optional<OtherUser> SecondUser() {
                  << ::geteuid()
 
 QString Whose(const OtherUser& user) {
-    return user.name.isEmpty() ? u"uid "_s + QString::number(user.uid) : u"user "_s + user.name;
+    return user.name.isEmpty() ? u"uid "_s + QString::number(user.uid) : u"用户 "_s + user.name;
 }
 
 sockaddr_un Address(const QByteArray& path) {
@@ -171,7 +171,7 @@ TEST_F(ForeignChannel, AListeningSocketOfAnotherUserIsNeverAskedAndSaysWhose) {
 
     const Reply reply = Ask(folder, {RequestKind::Status, {}, {}}, 2000);
     EXPECT_EQ(reply.outcome, Reply::Outcome::Forbidden);
-    EXPECT_TRUE(reply.error.startsWith(u"permission denied"_s)) << reply.error.toStdString();
+    EXPECT_TRUE(reply.error.startsWith(u"无权访问"_s)) << reply.error.toStdString();
     EXPECT_TRUE(reply.error.contains(Whose(*user))) << reply.error.toStdString();
 
     // The file made ours again, the listener is still theirs: the kernel tells.
@@ -201,8 +201,7 @@ TEST_F(ForeignChannel, XingyeCtlSaysPermissionDeniedAndWhoseItIs) {
         const QString out = QString::fromUtf8(ctl.readAllStandardOutput());
         const QString err = QString::fromUtf8(ctl.readAllStandardError());
         EXPECT_EQ(ctl.exitCode(), 3) << verb.toStdString();
-        EXPECT_TRUE(err.contains(u"permission denied"_s) && err.contains(Whose(*user)))
-            << err.toStdString();
+        EXPECT_TRUE(err.contains(u"无权访问"_s) && err.contains(Whose(*user))) << err.toStdString();
         EXPECT_FALSE(out.contains(u"999999"_s)) << out.toStdString();
     }
 }
@@ -272,7 +271,7 @@ TEST(ChannelLinks, ALinkAtTheChannelsNameIsNotFollowed) {
 
     const Reply reply = Ask(linked.path(), {RequestKind::Stop, {}, {}}, 2000);
     EXPECT_EQ(reply.outcome, Reply::Outcome::Forbidden);
-    EXPECT_TRUE(reply.error.contains(u"symbolic link"_s)) << reply.error.toStdString();
+    EXPECT_TRUE(reply.error.contains(u"符号链接"_s)) << reply.error.toStdString();
     EXPECT_TRUE(asked.isEmpty());
 
     // A client starting there replaces the link, and the other client keeps its channel.

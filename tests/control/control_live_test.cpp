@@ -3,16 +3,21 @@
 // counted, stopped, and both clients ended as a closed main window ends them.
 
 #include "control/control_client.h"
+#include "fake_notify_socket.h"
 #include "sim/simulator.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -76,8 +81,8 @@ protected:
     }
 
     QString StartClient(int number, const QStringList& more = {}) {
+        // A folder that does not exist yet, as a new player's, unless the test has made it.
         const QString folder = dir.filePath(u"account-"_s + QString::number(number));
-        QDir().mkpath(folder);
         auto client = std::make_unique<QProcess>();
         client->setStandardOutputFile(QProcess::nullDevice());
         // No display, and the sign-in helper's browser runs as the tests' user may run it.
@@ -107,12 +112,13 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     if (StatusOf(first).phase == u"signing-in"_s) {
         const CtlResult early = Ctl({u"start"_s, first});
         EXPECT_EQ(early.code, 3);
-        EXPECT_TRUE(early.err.contains(u"not logged in"_s)) << early.err.toStdString();
+        EXPECT_TRUE(early.err.contains(u"还没有登录（登录中）"_s)) << early.err.toStdString();
     }
     ASSERT_TRUE(WaitForStatus(
         first, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000))
         << StatusOf(first).phase.toStdString() << ": " << StatusOf(first).lastLog.toStdString();
-    const QString second = StartClient(2);
+    // As the accounts window starts its second row.
+    const QString second = StartClient(2, {u"--cascade"_s, u"1"_s});
     ASSERT_TRUE(WaitForStatus(
         second, [](const auto& s) { return s.phase == u"logged-in"_s; }, 90000))
         << StatusOf(second).phase.toStdString() << ": " << StatusOf(second).lastLog.toStdString();
@@ -122,8 +128,8 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     const QStringList rows = status.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 3) << status.out.toStdString();
     for (const QString& row : rows.mid(1)) {
-        EXPECT_TRUE(row.contains(u" logged-in "_s)) << row.toStdString();
-        EXPECT_TRUE(row.contains(u" none "_s)) << row.toStdString();
+        EXPECT_TRUE(row.contains(u" 已登录 "_s)) << row.toStdString();
+        EXPECT_EQ(row.split(u' ', Qt::SkipEmptyParts).value(3), u"-"_s) << row.toStdString();
     }
     QStringList accounts{StatusOf(first).account, StatusOf(second).account};
     accounts.sort();
@@ -155,8 +161,8 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     for (const QString& folder : {first, second})
         for (const char* file : {"ckwz/1.ini", "ckwz/2.ini"})
             QFile::remove(QDir(folder).filePath(QString::fromLatin1(file)));
-    EXPECT_EQ(Ctl({u"quit"_s, first}).code, 0);
-    EXPECT_EQ(Ctl({u"quit"_s, second}).code, 0);
+    // Both at once, as the usage line says.
+    EXPECT_EQ(Ctl({u"quit"_s, first, second}).code, 0);
     for (auto& client : clients) {
         ASSERT_TRUE(client->waitForFinished(30000));
         EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
@@ -166,10 +172,16 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
         EXPECT_TRUE(QFile::exists(QDir(folder).filePath(u"ckwz/1.ini"_s))) << folder.toStdString();
         EXPECT_TRUE(QFile::exists(QDir(folder).filePath(u"ckwz/2.ini"_s))) << folder.toStdString();
     }
+    // The second main window opened a cascade step away from the first, and kept that place.
+    for (const char* file : {"ckwz/1.ini", "ckwz/2.ini"}) {
+        QFile kept(QDir(second).filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("32")) << file;
+    }
 
     const CtlResult gone = Ctl({u"status"_s, first});
     EXPECT_EQ(gone.code, 1);
-    EXPECT_TRUE(gone.err.contains(u"no running client"_s));
+    EXPECT_TRUE(gone.err.contains(u"中没有正在运行的客户端"_s)) << gone.err.toStdString();
 }
 
 // A start that comes while a stopped loop still finishes its battle is not dropped: the fresh
@@ -222,8 +234,8 @@ TEST_F(ControlLive, APlanAndTheOtherLoopsAreStartedByCtl) {
 
     CtlResult shown = Ctl({u"plan"_s, first});
     ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
-    EXPECT_EQ(shown.out, first + u": task 1 of 1: paused\n"_s);
-    EXPECT_EQ(Ctl({u"plan"_s, second}).out, second + u": no plan\n"_s);
+    EXPECT_EQ(shown.out, first + u": 第 1/1 项：已暂停\n"_s);
+    EXPECT_EQ(Ctl({u"plan"_s, second}).out, second + u": 没有计划\n"_s);
     const CtlResult refused = Ctl({u"plan"_s, second, u"start"_s});
     EXPECT_EQ(refused.code, 3);
     EXPECT_TRUE(refused.err.contains(u"计划里没有任务"_s)) << refused.err.toStdString();
@@ -248,7 +260,7 @@ TEST_F(ControlLive, APlanAndTheOtherLoopsAreStartedByCtl) {
         },
         90000))
         << StatusOf(first).lastLog.toStdString();
-    EXPECT_EQ(Ctl({u"plan"_s, first}).out, first + u": task 1 of 1: done\n"_s);
+    EXPECT_EQ(Ctl({u"plan"_s, first}).out, first + u": 第 1/1 项：已完成\n"_s);
     EXPECT_EQ(StatusOf(second).loop, u"credit"_s);
     ASSERT_EQ(Ctl({u"stop"_s, second}).code, 0);
     EXPECT_TRUE(WaitForStatus(
@@ -281,6 +293,81 @@ TEST_F(ControlLive, StartPlanStartsTheFoldersPlanOnceLoggedIn) {
         << StatusOf(folder).lastLog.toStdString();
     EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
     ASSERT_TRUE(clients.front()->waitForFinished(30000));
+}
+
+} // namespace
+
+namespace {
+
+// A playing client tells when its loop last advanced and is healthy; frozen (SIGSTOP), the same
+// client is unreachable and said so in time; woken, healthy again.
+TEST_F(ControlLive, HealthFollowsTheLoopsProgressAndAFrozenClientIsUnreachable) {
+    const QString folder = StartClient(1, {u"--start"_s, u"wild"_s});
+    ASSERT_TRUE(WaitForStatus(
+        folder, [](const auto& s) { return s.loop == u"wild"_s && s.battles >= 1; }, 120000))
+        << StatusOf(folder).lastLog.toStdString();
+    const control::Status playing = StatusOf(folder);
+    EXPECT_TRUE(playing.lastProgress.isValid());
+    EXPECT_TRUE(playing.loopSince.isValid());
+    EXPECT_LE(playing.loopSince, playing.lastProgress);
+
+    CtlResult health = Ctl({u"health"_s, folder});
+    EXPECT_EQ(health.code, 0) << health.out.toStdString();
+    EXPECT_TRUE(health.out.contains(u"  健康  刷野，"_s)) << health.out.toStdString();
+
+    const qint64 pid = clients.front()->processId();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    health = Ctl({u"health"_s, u"--json"_s, folder});
+    ::kill(static_cast<pid_t>(pid), SIGCONT);
+    EXPECT_EQ(health.code, 1);
+    const QJsonArray rows = QJsonDocument::fromJson(health.out.toUtf8()).array();
+    ASSERT_EQ(rows.size(), 1) << health.out.toStdString();
+    EXPECT_EQ(rows[0].toObject().value("health"_L1).toString(), u"unreachable"_s);
+    EXPECT_EQ(rows[0].toObject().value("channel"_L1).toString(), u"no-answer"_s);
+
+    EXPECT_EQ(Ctl({u"health"_s, folder}).code, 0);
+    EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
+    ASSERT_TRUE(clients.front()->waitForFinished(30000));
+}
+
+} // namespace
+
+namespace {
+
+// Started as a service of Type=notify: the client says READY=1 once logged in, WATCHDOG=1 with
+// its status while it plays, and STOPPING=1 when it ends.
+TEST_F(ControlLive, ServiceManagerIsToldReadinessLifeAndStatus) {
+    const QByteArray socketPath = QFile::encodeName(dir.filePath(u"notify"_s));
+    FakeNotifySocket manager(socketPath);
+    ASSERT_TRUE(manager.Bound());
+    qputenv("NOTIFY_SOCKET", socketPath);
+    qputenv("WATCHDOG_USEC", "1000000");
+    const QString folder = StartClient(1, {u"--start"_s, u"wild"_s});
+    qunsetenv("NOTIFY_SOCKET");
+    qunsetenv("WATCHDOG_USEC");
+    QList<QByteArray> notices;
+    const auto told = [&](const QByteArray& part) {
+        return std::any_of(notices.begin(), notices.end(),
+                           [&](const QByteArray& notice) { return notice.contains(part); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            notices += manager.Take();
+            const QByteArray playing = u"WATCHDOG=1\nSTATUS=已登录，刷野，战斗 "_s.toUtf8();
+            return told("READY=1\n") &&
+                   std::any_of(notices.begin(), notices.end(), [&](const QByteArray& notice) {
+                       return notice.startsWith(playing) && !notice.endsWith(u" 0 场"_s.toUtf8());
+                   });
+        },
+        120000))
+        << notices.join("|").toStdString();
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                            [](const QByteArray& notice) { return notice.contains("READY=1"); }),
+              1);
+    EXPECT_EQ(Ctl({u"quit"_s, folder}).code, 0);
+    ASSERT_TRUE(clients.front()->waitForFinished(30000));
+    notices += manager.Take();
+    EXPECT_TRUE(told("STOPPING=1")) << notices.join("|").toStdString();
 }
 
 } // namespace

@@ -96,10 +96,14 @@ TEST(StatusAnswer, SaysUnknownFiguresAsNullAndComesBackWhole) {
     EXPECT_EQ(back.level, 23);
     EXPECT_EQ(back.nextLevelSec, 1840);
     EXPECT_EQ(back.lastLog, status.lastLog);
+    EXPECT_FALSE(back.battlesPerHour);
+    status.battlesPerHour = 81.5;
+    EXPECT_EQ(StatusFromAnswer(StatusAnswer(status)).battlesPerHour, 81.5);
 
     const QJsonObject unknown =
         StatusAnswer(Status{{}, u"signing-in"_s, u"none"_s, 0, 0, {}, {}, {}});
     EXPECT_TRUE(unknown.value("account"_L1).isNull());
+    EXPECT_TRUE(unknown.value("battles_per_hour"_L1).isNull());
     EXPECT_TRUE(unknown.value("level"_L1).isNull());
     EXPECT_TRUE(unknown.value("next_level_s"_L1).isNull());
     EXPECT_FALSE(StatusFromAnswer(unknown).level);
@@ -135,6 +139,29 @@ TEST(StatusAnswer, CarriesThePlanOrNull) {
     const QJsonObject answer = QJsonDocument::fromJson(AnswerLine(StatusAnswer(planned))).object();
     EXPECT_EQ(answer.value("plan"_L1).toObject().value("task"_L1).toInt(), 2);
     EXPECT_EQ(StatusFromAnswer(answer).plan, planned.plan);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StatusAnswer, CarriesWhenTheLoopLastAdvanced) {
+    Status none;
+    const QJsonObject empty = StatusAnswer(none);
+    EXPECT_TRUE(empty.value("last_progress"_L1).isNull());
+    EXPECT_TRUE(empty.value("loop_since"_L1).isNull());
+    EXPECT_FALSE(empty.value("suspended"_L1).toBool());
+
+    Status playing;
+    playing.lastProgress = QDateTime::fromMSecsSinceEpoch(1'800'000'000'123);
+    playing.loopSince = QDateTime::fromMSecsSinceEpoch(1'799'999'000'000);
+    playing.suspended = true;
+    const QJsonObject answer = QJsonDocument::fromJson(AnswerLine(StatusAnswer(playing))).object();
+    EXPECT_TRUE(answer.value("last_progress"_L1).isString());
+    const Status back = StatusFromAnswer(answer);
+    EXPECT_EQ(back.lastProgress.toMSecsSinceEpoch(), 1'800'000'000'123);
+    EXPECT_EQ(back.loopSince.toMSecsSinceEpoch(), 1'799'999'000'000);
+    EXPECT_TRUE(back.suspended);
 }
 
 } // namespace

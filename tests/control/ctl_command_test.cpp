@@ -2,6 +2,7 @@
 
 #include "control/control_server.h"
 #include "ctl/ctl_command.h"
+#include "util/command_help.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -54,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"stop", "stop a", false, control::RequestKind::Stop, 1},
         CommandCase{"show", "show a", false, control::RequestKind::Show, 1},
         CommandCase{"quit", "quit a", false, control::RequestKind::Quit, 1},
-        CommandCase{"nothing", "", true}, CommandCase{"status_without_folder", "status", true},
+        CommandCase{"quit_of_three", "quit a b c", false, control::RequestKind::Quit, 3},
+        CommandCase{"show_of_two", "show a b", true}, CommandCase{"nothing", "", true},
+        CommandCase{"status_without_folder", "status", true},
         CommandCase{"unknown_command", "reboot a", true},
         CommandCase{"stop_of_two", "stop a b", true},
         CommandCase{"monster_without_value", "start a --monster", true},
@@ -169,13 +172,19 @@ TEST(CtlCommand, StatusTableHasOneRowAnAccount) {
          {control::Reply::Outcome::NoClient, {}, {}}});
     const QStringList lines = table.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith(u"FOLDER"_s));
+    EXPECT_EQ(lines[0].split(u' ', Qt::SkipEmptyParts),
+              (QStringList{u"文件夹"_s, u"账号"_s, u"状态"_s, u"循环"_s, u"等级"_s, u"战斗"_s,
+                           u"每小时经验"_s, u"升级还需"_s, u"最后日志"_s}));
     EXPECT_EQ(lines[1].split(u' ', Qt::SkipEmptyParts),
-              (QStringList{u"/home/p/a1"_s, u"100001"_s, u"logged-in"_s, u"wild"_s, u"12"_s, u"5"_s,
+              (QStringList{u"/home/p/a1"_s, u"100001"_s, u"已登录"_s, u"刷野"_s, u"12"_s, u"5"_s,
                            u"1200"_s, u"1:02:05"_s, u"战斗结束"_s}));
-    EXPECT_TRUE(lines[2].contains(u"not-running"_s));
-    // Columns line up.
-    EXPECT_EQ(lines[0].indexOf(u"PHASE"_s), lines[1].indexOf(u"logged-in"_s));
+    EXPECT_TRUE(lines[2].contains(u" 未运行 "_s)) << lines[2].toStdString();
+    // Columns line up on the terminal, where a Chinese character takes two columns.
+    const auto column = [](const QString& line, const QString& cell) {
+        return TerminalWidth(line.left(line.indexOf(cell)));
+    };
+    EXPECT_EQ(column(lines[0], u"状态"_s), column(lines[1], u"已登录"_s));
+    EXPECT_EQ(column(lines[0], u"最后日志"_s), column(lines[1], u"战斗结束"_s));
 }
 
 TEST(CtlCommand, AnswersAndFolderNamesCannotForgeRowsOrReachTheTerminal) {
@@ -230,7 +239,7 @@ TEST(CtlProgram, AsksRunningClientsAndSaysWhichFolderHasNone) {
     EXPECT_EQ(rows[0].toObject().value("battles"_L1).toInt(), 7);
     EXPECT_EQ(rows[0].toObject().value("folder"_L1).toString(), playing.path());
     EXPECT_FALSE(rows[1].toObject().value("running"_L1).toBool());
-    EXPECT_TRUE(err.contains(u"no running client in "_s + empty.path())) << err.toStdString();
+    EXPECT_TRUE(err.contains(empty.path() + u" 中没有正在运行的客户端"_s)) << err.toStdString();
 
     std::tie(code, out, err) =
         run({u"start"_s, playing.path(), u"--monster"_s, u"2"_s, u"--skill"_s, u"1"_s});
@@ -241,7 +250,7 @@ TEST(CtlProgram, AsksRunningClientsAndSaysWhichFolderHasNone) {
 
     std::tie(code, out, err) = run({u"stop"_s});
     EXPECT_EQ(code, 2);
-    EXPECT_TRUE(err.startsWith(u"xingye-ctl: no working folder given\n用法：xingye-ctl "_s))
+    EXPECT_TRUE(err.startsWith(u"xingye-ctl: 没有给出工作文件夹\n用法：xingye-ctl "_s))
         << err.toStdString();
 }
 
@@ -273,6 +282,8 @@ TEST_P(CtlProgramLine, SaysWhatItShouldAndEndsWithItsCode) {
     for (const QString& argument : c.arguments) {
         if (argument == u"{file}"_s)
             script += u" '"_s + file + u"'"_s;
+        else if (argument == u"{missing}"_s)
+            script += u" '"_s + dir.filePath(u"new/account-1"_s) + u"'"_s;
         else if (argument == u"{bad}"_s)
             script += u" \"$(printf '%s/bad\\377\\376' '"_s + dir.path() + u"')\""_s;
         else
@@ -305,11 +316,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {u"status"_s, u"-x"_s},
                     2,
                     "",
-                    "xingye-ctl: unknown option -x\n用法：xingye-ctl"},
-        ProgramCase{"unknown_long_option", {u"--frob"_s}, 2, "", "unknown option --frob"},
-        ProgramCase{"a_regular_file", {u"status"_s, u"{file}"_s}, 1, "FOLDER", ": not a folder\n"},
-        ProgramCase{"stop_on_a_regular_file", {u"stop"_s, u"{file}"_s}, 1, "", ": not a folder"},
-        ProgramCase{"a_name_not_utf8", {u"status"_s, u"{bad}"_s}, 2, "", "is not valid UTF-8"}),
+                    "xingye-ctl: 未知的选项 -x\n用法：xingye-ctl"},
+        ProgramCase{"unknown_long_option", {u"--frob"_s}, 2, "", "未知的选项 --frob"},
+        ProgramCase{"no_command", {}, 2, "", "xingye-ctl: 没有给出命令\n用法：xingye-ctl"},
+        ProgramCase{"a_regular_file", {u"status"_s, u"{file}"_s}, 1, "文件夹", ": 不是文件夹\n"},
+        ProgramCase{"stop_on_a_regular_file", {u"stop"_s, u"{file}"_s}, 1, "", ": 不是文件夹"},
+        // A new player's folder, not made yet: nobody plays there.
+        ProgramCase{"a_folder_not_made_yet",
+                    {u"status"_s, u"{missing}"_s},
+                    1,
+                    "文件夹",
+                    " 中没有正在运行的客户端\n"},
+        ProgramCase{"quit_in_a_folder_not_made_yet",
+                    {u"quit"_s, u"{missing}"_s, u"{missing}"_s},
+                    1,
+                    "",
+                    " 中没有正在运行的客户端\n"},
+        ProgramCase{"a_name_not_utf8", {u"status"_s, u"{bad}"_s}, 2, "", "不是有效的 UTF-8"}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 TEST(CtlProgram, ShowsAClientsControlCharactersAsEscapes) {
@@ -333,66 +356,6 @@ TEST(CtlProgram, ShowsAClientsControlCharactersAsEscapes) {
     EXPECT_EQ(out.count('\n'), 2) << out.toStdString();
     EXPECT_FALSE(out.contains('\x1b'));
     EXPECT_TRUE(out.contains("x\\nFAKE 999999 logged-in wild\\e[31m")) << out.toStdString();
-}
-
-} // namespace
-
-namespace {
-
-TEST(CtlPlan, AsksForThePlanOrStartsOrStopsIt) {
-    struct Case {
-        const char* line;
-        bool usageError;
-        control::RequestKind kind;
-    };
-    const Case cases[] = {
-        {"plan a", false, control::RequestKind::Status},
-        {"plan a start", false, control::RequestKind::PlanStart},
-        {"plan a stop", false, control::RequestKind::PlanStop},
-        {"plan", true, {}},
-        {"plan a b", true, {}},
-        {"plan a start stop", true, {}},
-        {"plan a --json", true, {}},
-    };
-    for (const Case& c : cases) {
-        const ctl::Command command = ctl::ParseCommand(Args(c.line));
-        EXPECT_EQ(!command.error.isEmpty(), c.usageError) << c.line;
-        if (!c.usageError) {
-            EXPECT_EQ(command.request.kind, c.kind) << c.line;
-        }
-    }
-}
-
-TEST(CtlPlan, StartNamesATempleMethodOrACreditProject) {
-    const ctl::Command temple = ctl::ParseCommand(Args("start a --temple 2"));
-    EXPECT_TRUE(temple.error.isEmpty());
-    EXPECT_EQ(temple.request.temple, u"2"_s);
-    const ctl::Command credit = ctl::ParseCommand(Args("start a --credit 刷体能"));
-    EXPECT_EQ(credit.request.credit, u"刷体能"_s);
-    EXPECT_FALSE(ctl::ParseCommand(Args("start a --temple 2 --credit 1")).error.isEmpty());
-    EXPECT_FALSE(ctl::ParseCommand(Args("start a --temple 2 --monster 1")).error.isEmpty());
-    EXPECT_FALSE(ctl::ParseCommand(Args("start a --credit")).error.isEmpty());
-}
-
-TEST(CtlPlan, SaysTheStateOfThePlan) {
-    control::Status status;
-    status.plan = QJsonObject{{u"task"_s, 2},
-                              {u"of"_s, 4},
-                              {u"state"_s, u"waiting"_s},
-                              {u"next_start"_s, u"2027-01-05T08:00:00+08:00"_s}};
-    const auto ask = [&](const QString&, const control::Request&) {
-        return control::Reply{control::Reply::Outcome::Answered, control::StatusAnswer(status), {}};
-    };
-    ctl::Output output;
-    EXPECT_EQ(ctl::Run(ctl::ParseCommand(Args("plan a")), output, ask), 0);
-    EXPECT_EQ(output.out, u"a: task 2 of 4: waiting, next start 2027-01-05T08:00:00+08:00\n"_s);
-    status.plan = QJsonValue();
-    ctl::Output none;
-    ctl::Run(ctl::ParseCommand(Args("plan a")), none, ask);
-    EXPECT_EQ(none.out, u"a: no plan\n"_s);
-    ctl::Output started;
-    EXPECT_EQ(ctl::Run(ctl::ParseCommand(Args("plan a start")), started, ask), 0);
-    EXPECT_TRUE(started.out.isEmpty());
 }
 
 } // namespace

@@ -91,6 +91,19 @@ TEST_F(PetBagOnSimulator, StoreTheSelectedPet) {
     EXPECT_GE(warehouse->received - clicked, ScaledDuration(300));
 }
 
+// 入库's list request is the client's own: it waits for the second since the list the player's
+// "仓库" asked for just before.
+TEST_F(PetBagOnSimulator, TheListAfterAStoreKeepsToTheWarehouseLimit) {
+    windows->Open(ui::WindowKind::PetBag);
+    const auto clicked = sim::Clock::now();
+    QTest::mouseClick(Main()->WarehouseButton(), Qt::LeftButton);
+    QTest::mouseClick(Bag()->StoreButton(), Qt::LeftButton);
+    ASSERT_TRUE(simulator->WaitForFrameCount(kWarehouseList, 2, kWait));
+    const auto requests = simulator->FramesWithCommand(kWarehouseList);
+    EXPECT_GE(requests[1].received - clicked,
+              ScaledDuration(controllers::WarehouseController::kListRequestGapMs));
+}
+
 TEST_F(PetBagOnSimulator, ReplaceWithoutAChoiceExplainsAndAsksForTheBag) {
     OpenBag();
     struct Case {
@@ -249,11 +262,7 @@ TEST_F(PetBagOnSimulator, ThePauseAfterAStoreOutlivesTheWindowButNotTheControlle
     };
     for (const Case& c : {Case{"window closed", false, 1}, Case{"controller gone", true, 0}}) {
         if (!controller)
-            controller = std::make_unique<controllers::PetBagController>(
-                ctx, model, *windows, zone->Routes(),
-                controllers::PetBagController::Options{pictures.path(),
-                                                       simulator->WebBase().toStdString()},
-                wildModel);
+            MakeController();
         windows->Open(ui::WindowKind::PetBag);
         const std::size_t from = simulator->FrameCount();
         const std::size_t before = simulator->FramesWithCommand(kWarehouseList).size();

@@ -3,6 +3,7 @@
 // The pet bag window with its controller on the game simulator, shared by the pet bag tests.
 
 #include "controllers/pet_bag_controller.h"
+#include "controllers/warehouse_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "game/online_time_packets.h"
 #include "game/pet_request_packets.h"
@@ -82,11 +83,13 @@ protected:
         // The "刷野" window shows the skills that the bag list hands its model.
         wildBattle =
             std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
-        controller = std::make_unique<controllers::PetBagController>(
-            ctx, model, *windows, zone->Routes(),
-            controllers::PetBagController::Options{pictures.path(),
-                                                   simulator->WebBase().toStdString()},
-            wildModel);
+        // The warehouse behind 入库: its list requests go through the warehouse's limit.
+        warehouse = std::make_unique<controllers::WarehouseController>(
+            ctx, warehouseModel, *windows,
+            controllers::WarehouseController::Options{pictures.path(),
+                                                      simulator->WebBase().toStdString(), &log});
+        warehouse->Attach(zone->Routes());
+        MakeController();
         // The login is over once the player details have come back; the server's packets after
         // them then arrive one by one.
         bool detailsRead = false;
@@ -98,8 +101,20 @@ protected:
         main->RefreshTimer()->stop();
     }
 
+    // The bag's controller, as the client joins it to the warehouse.
+    void MakeController() {
+        controller = std::make_unique<controllers::PetBagController>(
+            ctx, model, *windows, zone->Routes(),
+            controllers::PetBagController::Options{pictures.path(),
+                                                   simulator->WebBase().toStdString()},
+            wildModel);
+        QObject::connect(controller.get(), &controllers::PetBagController::warehouseListWanted,
+                         warehouse.get(), &controllers::WarehouseController::AskForChangedList);
+    }
+
     void TearDown() override {
         controller.reset();
+        warehouse.reset();
         wildBattle.reset();
         zone.reset();
         windows.reset();
@@ -150,6 +165,8 @@ protected:
     std::unique_ptr<ZoneClient> zone;
     std::unique_ptr<controllers::WildBattleController> wildBattle;
     PetBagModel model{ctx};
+    WarehouseModel warehouseModel;
+    std::unique_ptr<controllers::WarehouseController> warehouse;
     std::unique_ptr<controllers::PetBagController> controller;
     QStringList messages;
 };

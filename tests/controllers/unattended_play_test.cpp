@@ -227,6 +227,24 @@ TEST_F(UnattendedWildLoop, TheOptionsWindowSavesTheFileKeepingOtherKeys) {
     EXPECT_TRUE(saved.contains(u"[notify]\nenabled = true\n"_s));
 }
 
+// The window takes what the file takes: the longest wait and hours the file allows come back
+// from a save of the window as they were.
+TEST_F(UnattendedWildLoop, TheWindowKeepsTheLongestValuesTheFileTakes) {
+    const QString limits = u"[reconnect]\nmax_wait_minutes = %1\n[stop]\nhours = %2\n"_s
+                               .arg(ReconnectOptions::kMaxWaitMinutesLimit)
+                               .arg(StopConditions::kHoursLimit);
+    Start(limits);
+    ASSERT_EQ(play->Options().reconnect.maxWaitMinutes, ReconnectOptions::kMaxWaitMinutesLimit);
+    ASSERT_EQ(play->Options().stop.hours, StopConditions::kHoursLimit);
+    play->OpenWindow();
+    ASSERT_NE(play->Window(), nullptr);
+    play->Window()->SaveButton()->click();
+    EXPECT_EQ(play->Options().reconnect.maxWaitMinutes, ReconnectOptions::kMaxWaitMinutesLimit);
+    EXPECT_EQ(play->Options().stop.hours, StopConditions::kHoursLimit);
+    EXPECT_TRUE(ReadOptions().contains(u"max_wait_minutes = 527040"_s))
+        << ReadOptions().toStdString();
+}
+
 TEST_F(UnattendedWildLoop, AFileNotReadWholeIsNotSavedAndTheWindowSaysWhy) {
     const QString big = u"[reconnect]\nenabled = false\n"_s +
                         QString(PlayOptionsFile::kReadLimit, u';') + u"\n[stop]\nlevel = 40\n"_s;

@@ -101,8 +101,8 @@ TEST_F(WarehouseOnSimulator, AListCutShortClearsTheRowsAndIsAskedForOnceMore) {
 // The server counts more pets than a list holds and may send a 0x000B0512 packet right behind
 // it: the list shows what it holds and the bag is asked for, as after any complete list. A list
 // packet that ends inside an entry ends there when the 0x000B0512 header follows within that
-// entry (at most six of its bytes before it), in the same read or the next; with more it is
-// broken and asked for once more.
+// entry (at most six of its bytes before it), in the same read or the next; with more, or with
+// nothing behind it, it is broken and asked for once more.
 struct ShortListCase {
     const char* name;
     int cutBytes;    // taken off the last entry, and off the payload length with them
@@ -196,13 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortListCase{"CutWithSixBytesBeforeTheEndPacket", 8, 0, 2},
                     ShortListCase{"CutWithOneByteBeforeTheEndPacket", 13, 0, 2},
                     ShortListCase{"CutWithTheEndPacketInTheNextRead", 8, 1, 2},
+                    ShortListCase{"CutWithNoEndPacket", 8, -1, 0},
                     ShortListCase{"CutWithSevenBytesBeforeTheEndPacket", 7, 0, 0},
                     ShortListCase{"CutWithThirteenBytesBeforeTheEndPacket", 1, 0, 0}),
     [](const testing::TestParamInfo<ShortListCase>& info) { return std::string(info.param.name); });
 
 // A server whose lists all come broken (cut inside an entry, the 0x000B0512 header straddling
 // it) is asked at most once a second; after five broken answers in a row the status log says so
-// and nothing more is asked until the player asks. The player's asks are one a second too.
+// and nothing more is asked until the player asks. The player's asks go out at once.
 TEST_F(WarehouseOnSimulator, BrokenListsAreAskedForAtMostOnceASecondAndFiveTimesInARow) {
     SetTimeScale(0.25);
     Start({.warehousePets = 3});
@@ -235,16 +236,33 @@ TEST_F(WarehouseOnSimulator, BrokenListsAreAskedForAtMostOnceASecondAndFiveTimes
     Warehouse()->MenuItem(QStringLiteral("刷新"))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Rows()->RowCount() == 3; }, kWait));
     EXPECT_EQ(simulator->FramesWithCommand(kWarehouseList).size(), 6u);
-    // Three clicks within the second: one request now (a second has passed), one a second later.
-    QTest::qWait(ScaledMs(1200));
+    // Three clicks within the second: three requests, each at once.
     for (int click = 0; click < 3; ++click)
         Warehouse()->MenuItem(QStringLiteral("刷新"))->trigger();
-    ASSERT_TRUE(simulator->WaitForFrameCount(kWarehouseList, 8, kWait));
+    ASSERT_TRUE(simulator->WaitForFrameCount(kWarehouseList, 9, kWait));
     QTest::qWait(ScaledMs(2500));
-    requests = simulator->FramesWithCommand(kWarehouseList);
-    ASSERT_EQ(requests.size(), 8u);
-    EXPECT_GE(requests[7].received - requests[6].received, gap - 30ms);
+    EXPECT_EQ(simulator->FramesWithCommand(kWarehouseList).size(), 9u);
     EXPECT_EQ(Rows()->RowCount(), 3);
+}
+
+// The player's "仓库" and "刷新" are sent as they are clicked, however close together: each has
+// reached the server before a packet sent right after the clicks.
+TEST_F(WarehouseOnSimulator, ThePlayersAsksForTheListGoOutAtOnce) {
+    Start({.warehousePets = 3});
+    main->WarehouseButton()->click(); // opens the window
+    main->WarehouseButton()->click(); // hides it
+    main->WarehouseButton()->click(); // shows it again
+    for (int click = 0; click < 3; ++click)
+        Warehouse()->MenuItem(QStringLiteral("刷新"))->trigger();
+    RequestPetBag(ctx.sender);
+    ASSERT_TRUE(simulator->WaitForFrameCount(kPetBagList, 1, kWait));
+    std::vector<std::uint32_t> sent;
+    for (const sim::ZoneFrame& frame : simulator->Frames())
+        if (frame.command == kWarehouseList || frame.command == kPetBagList)
+            sent.push_back(frame.command);
+    std::vector<std::uint32_t> expected(6, kWarehouseList);
+    expected.push_back(kPetBagList);
+    EXPECT_EQ(sent, expected);
 }
 
 class TakeAlongOnSimulator : public WarehouseOnSimulator,

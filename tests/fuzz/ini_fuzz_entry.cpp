@@ -1,7 +1,7 @@
 #include "ini_fuzz_entry.h"
 
 #include "app/service_settings.h"
-#include "auto/play_options.h"
+#include "util/play_options.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,6 @@
 // Every seed of the corpora of the readers of outside input (the award answer, the sign-in
-// helper's lines, the INI files and the game data files), run through the same entry points as
+// helper's lines, the INI files, the game data files, plan.ini, the kept sign-in, the push
+// secrets and the login page's answers), run through the same entry points as
 // the fuzzers in every test run, and so under AddressSanitizer and UndefinedBehaviorSanitizer in
 // the sanitizer build. Together the seeds reach what each reader can give.
 
@@ -7,6 +8,10 @@
 #include "control_channel_fuzz_entry.h"
 #include "corpus_seeds.h"
 #include "ini_fuzz_entry.h"
+#include "kept_sign_in_fuzz_entry.h"
+#include "login_page_fuzz_entry.h"
+#include "plan_file_fuzz_entry.h"
+#include "push_secrets_fuzz_entry.h"
 #include "reference_data_fuzz_entry.h"
 #include "sign_in_messages_fuzz_entry.h"
 
@@ -94,6 +99,64 @@ TEST(ParserCorpus, EveryControlChannelSeedHoldsAndTogetherTheyAreReadAndRefused)
     }
     EXPECT_GT(requests, 0);
     EXPECT_GT(refused, 0);
+}
+
+TEST(ParserCorpus, EveryPlanSeedGoesRoundAndTogetherTheyHoldTasksAndProblems) {
+    const auto seeds = CorpusSeeds("plan_file");
+    ASSERT_GE(seeds.size(), 4u);
+    xy::fuzz::PlanFileRun total;
+    for (const auto& seed : seeds) {
+        const auto run = xy::fuzz::RunPlanFileInput(Data(seed.bytes), seed.bytes.size());
+        EXPECT_EQ(run.failed, "") << seed.name;
+        total.tasks += run.tasks;
+        total.problems += run.problems;
+    }
+    EXPECT_GT(total.tasks, 0);
+    EXPECT_GT(total.problems, 0);
+}
+
+TEST(ParserCorpus, EveryKeptSignInSeedRestoresOnlyTheGamesCookiesAndKeepsThem) {
+    const auto seeds = CorpusSeeds("kept_sign_in");
+    ASSERT_GE(seeds.size(), 4u);
+    int restored = 0;
+    int withNone = 0;
+    for (const auto& seed : seeds) {
+        const auto run = xy::fuzz::RunKeptSignInInput(Data(seed.bytes), seed.bytes.size());
+        EXPECT_EQ(run.failed, "") << seed.name;
+        EXPECT_FALSE(run.refused) << seed.name;
+        restored += run.restored;
+        withNone += run.restored == 0 ? 1 : 0;
+    }
+    EXPECT_GT(restored, 0);
+    EXPECT_GT(withNone, 0);
+}
+
+TEST(ParserCorpus, EveryPushSecretsSeedGoesRound) {
+    const auto seeds = CorpusSeeds("push_secrets");
+    ASSERT_GE(seeds.size(), 4u);
+    int values = 0;
+    for (const auto& seed : seeds) {
+        const auto run = xy::fuzz::RunPushSecretsInput(Data(seed.bytes), seed.bytes.size());
+        EXPECT_EQ(run.failed, "") << seed.name;
+        values += run.values;
+    }
+    EXPECT_GT(values, 0);
+}
+
+TEST(ParserCorpus, TheLoginPageSeedsGiveEveryStateOfTheSession) {
+    const auto seeds = CorpusSeeds("login_page");
+    ASSERT_GE(seeds.size(), 5u);
+    xy::fuzz::LoginPageRun total;
+    for (const auto& seed : seeds) {
+        const auto run = xy::fuzz::RunLoginPageInput(Data(seed.bytes), seed.bytes.size());
+        EXPECT_EQ(run.failed, "") << seed.name;
+        total.signedIn += run.signedIn;
+        total.signedOut += run.signedOut;
+        total.noAnswer += run.noAnswer;
+    }
+    EXPECT_GT(total.signedIn, 0);
+    EXPECT_GT(total.signedOut, 0);
+    EXPECT_GT(total.noAnswer, 0);
 }
 
 } // namespace

@@ -281,7 +281,7 @@ TEST(PresetRefusal, AChannelWithoutItsKeyIsNotSent) {
     channel.key = QStringLiteral("1:A");
     const notify::DeliveryResult result = Send(channel);
     EXPECT_FALSE(result.delivered);
-    EXPECT_EQ(result.summary, u"没有填写 Chat ID");
+    EXPECT_EQ(result.summary, u"没有填写 聊天编号");
     EXPECT_TRUE(receiver.Requests().isEmpty());
 }
 

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace xy::test {
 namespace {
@@ -102,6 +106,71 @@ TEST(SecretFile, AFileOthersCanReadIsNotUsed) {
     // Writing again makes it the user's alone.
     ASSERT_TRUE(notify::WriteSecretFile(path, {{u"ding.key"_qs, u"k2"_qs}}));
     EXPECT_EQ(ModeOf(path), 0600u);
+}
+
+// Whatever is in the way of the secrets is refused with its own reason, never read in part, and
+// the same rule holds for the kept sign-in.
+TEST(SecretFile, WhatIsNotTheUsersOwnFileIsRefusedWithTheRealReason) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path, const QString& folder)> make;
+        const char* said;
+    };
+    const auto name = [](const QString& path) { return QFile::encodeName(path); };
+    const std::vector<Case> cases{
+        {"another user's",
+         [&](const QString& path, const QString&) {
+             return notify::WriteSecretFile(path, {{u"ding.key"_qs, u"k"_qs}}) &&
+                    ::chown(name(path).constData(), ::geteuid() + 1, ::getegid()) == 0;
+         },
+         "另一个用户"},
+        {"a FIFO",
+         [&](const QString& path, const QString&) {
+             return ::mkfifo(name(path).constData(), 0600) == 0;
+         },
+         "不是普通文件"},
+        {"a folder", [&](const QString& path, const QString&) { return QDir().mkdir(path); },
+         "文件夹"},
+        {"a link",
+         [&](const QString& path, const QString& folder) {
+             const QString target = QDir(folder).filePath(u"elsewhere.ini"_qs);
+             return notify::WriteSecretFile(target, {{u"ding.key"_qs, u"k"_qs}}) &&
+                    QFile::link(target, path);
+         },
+         "链接"},
+        {"over 1 MiB",
+         [&](const QString& path, const QString&) {
+             return notify::WriteSecretFile(path,
+                                            {{u"ding.key"_qs, QString(1 << 20, QLatin1Char('k'))}});
+         },
+         "1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(notify::SecretFileName());
+        if (!c.make(path, dir.path())) {
+            EXPECT_NE(::geteuid(), 0u) << "only another user's file needs root";
+            continue;
+        }
+        const notify::SecretFileContent read = notify::ReadSecretFile(path);
+        EXPECT_TRUE(read.values.isEmpty());
+        EXPECT_TRUE(read.problem.contains(QString::fromUtf8(c.said))) << read.problem.toStdString();
+        EXPECT_FALSE(read.problem.contains(u"别人也能读取")) << read.problem.toStdString();
+    }
+}
+
+// A write cut by a kill left a copy of the secrets beside the file: the next write takes it away.
+TEST(SecretFile, ALeftoverOfACutWriteGoesWithTheNextWrite) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(notify::SecretFileName());
+    for (const QString& leftover : {path + u".new"_qs, path + u".new-Ab12Cd"_qs}) {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ding.key = old-secret\n");
+    }
+    ASSERT_TRUE(notify::WriteSecretFile(path, {{u"ding.key"_qs, u"k"_qs}}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{notify::SecretFileName()});
 }
 
 } // namespace

@@ -122,6 +122,41 @@ TEST(PlanFile, AFileThatCannotBeUnderstoodSaysEveryProblemWithItsLine) {
     }
 }
 
+// A bad line of a megabyte, or a value as long, is quoted by its start: what the status log, the
+// control channel and stderr say of it stays a sentence.
+TEST(PlanFile, ALongBadLineIsQuotedByItsStartOnly) {
+    const QByteArray huge(1'000'000, 'x');
+    const QByteArray texts[] = {
+        huge + "\n",
+        "[task1]\nkind = wild\nuntil = " + huge + "\n",
+        "[task1]\nkind = wild\nstart = " + huge + "\n",
+        "[task1]\nkind = wild\nmap = " + huge + "\n",
+        "[task1]\nkind = temple\nmethod = " + huge + "\n",
+        "[task1]\nkind = credit\nproject = " + huge + "\n",
+        "[plan]\nrepeat = " + huge + "\n",
+        "[plan]\nversion = " + huge + "\n",
+        "[task" + huge + "]\nkind = wild\n",
+    };
+    for (const QByteArray& text : texts) {
+        const PlanRead read = ParsePlan(text);
+        ASSERT_EQ(read.problems.size(), 1) << text.left(40).toStdString();
+        EXPECT_LT(read.problems.first().size(), 120)
+            << read.problems.first().left(200).toStdString();
+        EXPECT_TRUE(read.problems.first().contains(u"xxxxxxxxxx…（共 "_s))
+            << read.problems.first().left(200).toStdString();
+    }
+}
+
+TEST(PlanFile, AFileOfManyBadLinesSaysItsFirstOnesAndCountsTheRest) {
+    QByteArray text;
+    for (int i = 0; i < 10000; ++i)
+        text += "nonsense\n";
+    const PlanRead read = ParsePlan(text);
+    ASSERT_EQ(read.problems.size(), kProblemsSaid + 1);
+    EXPECT_TRUE(read.problems.first().endsWith(u"第 1 行：无法理解“nonsense”"_s));
+    EXPECT_EQ(read.problems.last(), u"计划文件 plan.ini 还有 9980 处错误没有列出"_s);
+}
+
 TEST(PlanFile, AMissingFileIsAnEmptyPlanAndAFolderInItsPlaceCannotBeRead) {
     QTemporaryDir dir;
     const PlanRead missing = LoadPlan(dir.filePath(PlanFileName()));

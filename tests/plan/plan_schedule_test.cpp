@@ -2,6 +2,8 @@
 
 #include "plan/plan_schedule.h"
 
+#include "tests/support/time_zone.h"
+
 #include <gtest/gtest.h>
 
 using namespace xy::plan;
@@ -85,11 +87,71 @@ TEST(PlanSchedule, TheNextDayBeginsOnTheNextDateAtTheFirstTasksTime) {
 }
 
 TEST(PlanSchedule, ATasksEndBecomesTheLoopsStopConditions) {
-    EXPECT_EQ(ConditionsFor({}), xy::StopConditions{});
-    EXPECT_EQ(ConditionsFor({TaskEnd::Kind::Battles, 20, {}}).runs, 20);
-    EXPECT_DOUBLE_EQ(ConditionsFor({TaskEnd::Kind::Minutes, 90, {}}).hours, 1.5);
-    EXPECT_EQ(ConditionsFor({TaskEnd::Kind::Level, 40, {}}).level, 40);
-    EXPECT_EQ(ConditionsFor({TaskEnd::Kind::At, 0, QTime(23, 0)}).at, QTime(23, 0));
+    const QDateTime day = At("2027-01-03 08:00");
+    EXPECT_EQ(ConditionsFor({}, day), xy::StopConditions{});
+    EXPECT_EQ(ConditionsFor({TaskEnd::Kind::Battles, 20, {}}, day).runs, 20);
+    EXPECT_DOUBLE_EQ(ConditionsFor({TaskEnd::Kind::Minutes, 90, {}}, day).hours, 1.5);
+    EXPECT_EQ(ConditionsFor({TaskEnd::Kind::Level, 40, {}}, day).level, 40);
+    // The moment of the plan's day, however late the loop starts.
+    const xy::StopConditions at = ConditionsFor({TaskEnd::Kind::At, 0, QTime(23, 0)}, day);
+    EXPECT_EQ(at.until, At("2027-01-03 23:00"));
+    EXPECT_FALSE(at.at.has_value());
+    EXPECT_EQ(ConditionsFor({TaskEnd::Kind::At, 0, QTime(2, 0)}, day).until,
+              At("2027-01-04 02:00"));
+}
+
+// A daily plan where the clock jumps: each date's start comes once, at the time the clock shows,
+// or at the first moment after a time it skips.
+TEST(PlanSchedule, ADailyPlanKeepsItsTimeWhereTheClockJumps) {
+    struct Case {
+        const char* zone;
+        const char* dayStart; // ISO, with the offset
+        QTime first;
+        const char* now;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "2027-03-27T02:30:00+01:00", QTime(2, 30), "2027-03-27T05:00:00+01:00",
+         "2027-03-28T03:00:00+02:00"},
+        {"Europe/Berlin", "2027-03-28T03:00:00+02:00", QTime(2, 30), "2027-03-28T05:00:00+02:00",
+         "2027-03-29T02:30:00+02:00"},
+        {"Europe/Berlin", "2027-10-30T02:30:00+02:00", QTime(2, 30), "2027-10-30T05:00:00+02:00",
+         "2027-10-31T02:30:00+02:00"},
+        // The day of the repeated hour ran past its second 02:30: the next day is tomorrow's.
+        {"Europe/Berlin", "2027-10-31T02:30:00+02:00", QTime(2, 30), "2027-10-31T02:45:00+01:00",
+         "2027-11-01T02:30:00+01:00"},
+        {"America/New_York", "2027-03-13T02:30:00-05:00", QTime(2, 30), "2027-03-13T08:00:00-05:00",
+         "2027-03-14T03:00:00-04:00"},
+        {"America/New_York", "2027-11-06T01:30:00-04:00", QTime(1, 30), "2027-11-06T08:00:00-04:00",
+         "2027-11-07T01:30:00-04:00"},
+    };
+    for (const Case& c : cases) {
+        const xy::test::TimeZoneScope zone(c.zone);
+        const auto local = [](const char* iso) {
+            return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toLocalTime();
+        };
+        PlanTask first = StartingAt(c.first);
+        const QDateTime next = NextDayStart(local(c.dayStart), first, local(c.now));
+        ASSERT_TRUE(next.isValid()) << c.zone << " " << c.dayStart;
+        EXPECT_EQ(next, local(c.expected))
+            << c.zone << " " << c.dayStart << " got " << next.toString(Qt::ISODate).toStdString();
+        // The day that begins there runs its first task then, not a day later.
+        EXPECT_EQ(TaskStartTime(next, first.start, next), next) << c.zone << " " << c.dayStart;
+    }
+}
+
+TEST(PlanSchedule, AStartOrEndInsideTheSpringGapIsTheGapsEndOfThatDay) {
+    const xy::test::TimeZoneScope zone("Europe/Berlin");
+    const auto local = [](const char* iso) {
+        return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toLocalTime();
+    };
+    const QDateTime dayStart = local("2027-03-28T01:00:00+01:00");
+    EXPECT_EQ(TaskStartTime(dayStart, {QTime(2, 30)}, dayStart),
+              local("2027-03-28T03:00:00+02:00"));
+    EXPECT_EQ(TaskEndTime(dayStart, {TaskEnd::Kind::At, 0, QTime(2, 30)}),
+              local("2027-03-28T03:00:00+02:00"));
+    EXPECT_EQ(DayStart(StartingAt(QTime(2, 30)), local("2027-03-28T01:00:00+01:00")),
+              local("2027-03-28T03:00:00+02:00"));
 }
 
 TEST(PlanSchedule, AWaitIsNeverLongerThanItsLimitNorNegative) {

@@ -1,9 +1,6 @@
-#include "net/inbound_framer.h"
+#include "dispatch_fixture.h"
 #include "packet_texts.h"
-#include "session/packet_dispatcher.h"
 #include "util/gbk.h"
-
-#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -19,47 +16,8 @@ using xy::test::PacketWithBody;
 
 namespace {
 
-using Call = std::pair<std::string, Text>; // route, packet text handed over
-
-// A dispatcher whose handlers record what they are given and whose sends land in a buffer.
-class Dispatch : public testing::Test {
-protected:
-    void SetUp() override {
-        wire.open(QIODevice::WriteOnly);
-        sender.SetConnection(&wire);
-        auto record = [this](std::string route) {
-            return [this, route](Text packetText) {
-                calls.emplace_back(route, std::move(packetText));
-            };
-        };
-        InboundRoutes& routes = dispatcher.Routes();
-        routes.onZoneLoginReply = record("login");
-        routes.onSceneChange = record("scene");
-        routes.onPlayerDetails = record("details");
-        routes.onOnlineTime = record("online");
-        routes.onWildMonsterList = record("wild");
-        routes.onPetBagList = record("bag");
-        routes.onWarehouseList = record("warehouse");
-        routes.onStoredPetDetails = record("stored");
-        routes.onSkillCandidates = record("skills");
-        routes.petBagListWanted = [this] { return petBagWindow; };
-        routes.warehouseRepliesWanted = [this] { return warehouseWindow; };
-    }
-
-    std::atomic<int> battleOver{0}, suspended{0}, petBagBusy{0}, warehouseBusy{0};
-    SessionValues session;
-    PacketSender sender{session};
-    QBuffer wire;
-    StatusLog log;
-    PacketDispatcher dispatcher{{battleOver, suspended, petBagBusy, warehouseBusy}, sender, log};
-    bool petBagWindow = true;
-    bool warehouseWindow = true;
-    std::vector<Call> calls;
-
-    // Bytes of one read, cut as the zone link cuts its socket's reads.
-    void Feed(std::string_view bytes) { dispatcher.OnPackets(framer.Feed(bytes)); }
-    InboundFramer framer;
-};
+using xy::test::Call;
+using xy::test::Dispatch;
 
 const Text kOnline = "000000000000000A0000000000000000";
 const Text kRequestFailed = "1CC7EBC7F3CAA7B0DCA3A1";
@@ -191,23 +149,6 @@ TEST_F(Dispatch, OveruseNoticeSuspendsEndsTheBattleAndLogs) {
     EXPECT_EQ(wire.data(), QByteArray());
 }
 
-TEST_F(Dispatch, AHeldListWaitsWhileTheWarehouseIsClosedOrBusy) {
-    const Text longList = PacketOfLength("000B0067", 2880);
-    dispatcher.OnChunkText(longList);
-    ASSERT_TRUE(dispatcher.Holding());
-    warehouseWindow = false;
-    dispatcher.OnChunkText("AA");
-    warehouseWindow = true;
-    warehouseBusy = 1;
-    dispatcher.OnChunkText("BB");
-    EXPECT_TRUE(calls.empty());
-    warehouseBusy = 0;
-    dispatcher.OnChunkText("CC");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].second, longList + "CC");
-    EXPECT_FALSE(dispatcher.Holding());
-}
-
 // A read is cut into packets by their payload lengths: packets the network joined or split are
 // each routed once, whole, in order.
 TEST_F(Dispatch, TwoPacketsInOneReadAreBothHandled) {
@@ -233,64 +174,6 @@ TEST_F(Dispatch, APacketInOneByteReadsIsHandledOnceWhole) {
     EXPECT_EQ(framer.Pending(), 0u);
 }
 
-TEST_F(Dispatch, AWarehouseListGoesToItsHandlerWholeInOneReadOrTwo) {
-    // 140 whole entries after the count.
-    const Text list = PacketOfLength("000B0067", 68 + 28 * 140);
-    const Bytes bytes = HexToBytes(list);
-    Feed(bytes);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], Call("warehouse", list));
-
-    Feed(std::string_view(bytes).substr(0, 1440));
-    EXPECT_EQ(calls.size(), 1u);
-    EXPECT_FALSE(dispatcher.Holding());
-    Feed(std::string_view(bytes).substr(1440));
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1], Call("warehouse", list));
-}
-
-// A whole list packet that ends inside an entry its count promises waits for the packet after it,
-// in the same read or the next, which decides where the list ends: the handler gets both.
-TEST_F(Dispatch, AListPacketEndingInsideAnEntryIsJoinedWithThePacketAfterIt) {
-    // Count 5, one whole entry, six bytes of the second.
-    const Text cut = PacketWithBody("000B0067", "00000000"
-                                                "00000022"
-                                                "000000010001E24000000000"
-                                                "0005"
-                                                "000000020010000100000001"
-                                                "0A01"
-                                                "000003DD0010");
-    const Text end = PacketWithBody("000B0512", "00000000"
-                                                "00000004"
-                                                "000000FF");
-    for (const bool oneRead : {true, false}) {
-        SCOPED_TRACE(oneRead ? "one read" : "two reads");
-        calls.clear();
-        if (oneRead) {
-            Feed(HexToBytes(cut + end));
-        } else {
-            Feed(HexToBytes(cut));
-            EXPECT_TRUE(calls.empty());
-            EXPECT_TRUE(dispatcher.Holding());
-            Feed(HexToBytes(end));
-        }
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0], Call("warehouse", cut + end));
-        EXPECT_FALSE(dispatcher.Holding());
-    }
-    // A whole list in entries goes at once, however many its count promises.
-    const Text whole = PacketWithBody("000B0067", "00000000"
-                                                  "0000001C"
-                                                  "000000010001E24000000000"
-                                                  "0005"
-                                                  "000000020010000100000001"
-                                                  "0A01");
-    calls.clear();
-    Feed(HexToBytes(whole));
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], Call("warehouse", whole));
-}
-
 TEST_F(Dispatch, BytesBeforeAPacketGoOnAsTheyCameAndThePacketIsStillHandled) {
     const Text details = PacketOfLength("00030015", 200);
     Feed(HexToBytes("0102030405060708090A0B0C0D0E0F1011" + details));
@@ -309,22 +192,6 @@ TEST_F(Dispatch, APacketClaimingFourGibibytesIsOneChunkAndHoldsNothingUp) {
     Feed(HexToBytes(details));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], Call("details", details));
-}
-
-TEST_F(Dispatch, AnUnframedLongWarehouseListIsStillHeldForTheNextChunk) {
-    // A broken length makes the read unframed input: the held-list rule applies to it.
-    Text list = PacketOfLength("000B0067", 2880);
-    list.replace(32, 8, "7FFFFFFF");
-    Feed(HexToBytes(list));
-    EXPECT_TRUE(calls.empty());
-    EXPECT_TRUE(dispatcher.Holding());
-    Feed(std::string("\x01\xab", 2));
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].second, list + "01AB");
-    const Text shorter = PacketOfLength("000B0067", 68 + 28 * 100);
-    Feed(HexToBytes(shorter));
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].second, shorter);
 }
 
 TEST_F(Dispatch, AnIncompletePacketGivenUpIsRoutedAsItIs) {

@@ -60,7 +60,7 @@ TEST(WarehouseWindowLayout, HasEveryComponentOfTheTable) {
     }
     ExpectComponents(&window, table);
     ExpectColumns(&window, u"超级列表框1"_s,
-                  {{u"ID"_s, 30},
+                  {{u"序号"_s, 30},
                    {u"编号"_s, 40},
                    {u"名称"_s, 150},
                    {u"等级"_s, 50},

@@ -115,7 +115,7 @@ TEST(PetBagWindowLayout, HasEveryComponentOfTheTable) {
         {u"宠物_等级"_s, Kind::Label, {}, QRect(7, 22, 50, 16), u"分组框30"_s},
         {u"分组框27"_s, Kind::GroupBox, u"性别"_s, QRect(340, 72, 54, 40), bag},
         {u"宠物_性别"_s, Kind::Label, {}, QRect(7, 22, 40, 16), u"分组框27"_s},
-        {u"分组框29"_s, Kind::GroupBox, u"Exp"_s, QRect(208, 116, 186, 60), bag},
+        {u"分组框29"_s, Kind::GroupBox, u"经验"_s, QRect(208, 116, 186, 60), bag},
         {u"宠物_经验"_s, Kind::Label, {}, QRect(12, 28, 152, 16), u"分组框29"_s},
         {u"分组框26"_s, Kind::GroupBox, u"宠物技能"_s, QRect(408, 28, 304, 148), bag},
         {u"按钮5"_s, Kind::Button, u"首选"_s, QRect(31, 178, 48, 20), bag},

@@ -99,4 +99,17 @@ TEST_F(DelayTest, AStopEndsThePauseEarlyOnEitherThread) {
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(15));
 }
 
+// A period that a setting multiplies (a longest wait of 40,000 minutes) passes an int's range of
+// milliseconds and is scaled whole.
+TEST_F(DelayTest, ALongPeriodIsScaledWithoutOverflow) {
+    using std::chrono::milliseconds;
+    using std::chrono::minutes;
+    EXPECT_EQ(ScaledMs(minutes(40000)), milliseconds(2'400'000'000LL));
+    SetTimeScale(0.001);
+    EXPECT_EQ(ScaledMs(minutes(40000)), milliseconds(2'400'000LL));
+    EXPECT_EQ(ScaledMs(milliseconds(1)), milliseconds(1));
+    EXPECT_EQ(ScaledMs(milliseconds(0)), milliseconds(0));
+    EXPECT_EQ(ScaledMs(milliseconds(-5)), milliseconds(0));
+}
+
 } // namespace

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,12 +165,117 @@ TEST_F(KeptSignInFile, ForgetDeletesTheFileAndTheBrowserProfile) {
     EXPECT_EQ(Kept().Restore(), KeptSignIn::Restored::None);
 }
 
+// A line the cookie jar takes and then drops (its secure field is empty) is no kept sign-in.
+TEST_F(KeptSignInFile, ALineTheJarDropsIsNoKeptSignIn) {
+    KeptSignIn kept = Kept();
+    QFile file(kept.FilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    file.write(".game.test\tTRUE\t/\t\t4102444800\txy_skey\tmade-up-value\n");
+    file.close();
+    EXPECT_EQ(kept.Restore(), KeptSignIn::Restored::None);
+    EXPECT_TRUE(kept.KeptLines().empty());
+}
+
 TEST_F(KeptSignInFile, AWiderBrowserProfileIsNarrowed) {
     const QString folder = dir.filePath(KeptSignIn::BrowserFolderName());
     ASSERT_TRUE(QDir().mkdir(folder));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
     EXPECT_EQ(Kept().PrepareBrowserProfile(), folder);
     EXPECT_EQ(ModeOf(folder), 0700u);
+}
+
+// A kill while the file is rewritten leaves its temporary name with the whole cookies: the next
+// start and every forget take it away.
+TEST_F(KeptSignInFile, ALeftoverOfACutWriteGoesAtTheStartAndWithForget) {
+    ASSERT_TRUE(CookieStore::Instance().Add(Lasting("xy_skey", "session-secret-value"), kGame));
+    ASSERT_TRUE(Kept().Renew());
+    const QString leftover = dir.filePath(KeptSignIn::FileName() + QStringLiteral(".new-Qx81aZ"));
+    const QByteArray cookies = Read(dir.filePath(KeptSignIn::FileName()));
+    const auto plant = [&] {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cookies);
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    };
+    plant();
+    CookieStore::Instance().Clear();
+    EXPECT_EQ(Kept().Restore(), KeptSignIn::Restored::Yes);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+
+    plant();
+    EXPECT_TRUE(ForgetKeptSignIn(dir.path()));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+
+    // Also when no kept file is left beside it.
+    plant();
+    EXPECT_EQ(Kept().Restore(), KeptSignIn::Restored::None);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+}
+
+// What stands in the file's place is refused with what it is; a folder there is said to keep the
+// sign-in from being kept at all.
+TEST_F(KeptSignInFile, WhatIsNotTheUsersOwnFileIsRefusedWithWhatItIs) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+        const char* said;
+    };
+    const std::vector<Case> cases{
+        {"folder", [](const QString& path) { return QDir().mkdir(path); }, "这次登录也无法保存"},
+        {"too large",
+         [](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) &&
+                    file.write(QByteArray(KeptSignIn::kReadLimit + 1, '#')) > 0 &&
+                    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+         },
+         "64 KiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(KeptSignIn::FileName());
+        ASSERT_TRUE(c.make(path));
+        QString why;
+        KeptSignIn kept(folder.path(), {QStringLiteral("game.test:8080")});
+        EXPECT_EQ(kept.Restore(&why), KeptSignIn::Restored::Refused);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.said))) << why.toStdString();
+    }
+}
+
+// An address has no domains: a cookie for ".0.0.1" is not 127.0.0.1's, while one of the host
+// itself is.
+TEST_F(KeptSignInFile, ACookieOfAnAddressIsKeptOnlyForThatAddress) {
+    const qint64 expiry = QDateTime::currentSecsSinceEpoch() + 3600;
+    const QByteArray lines = "# kept\n"
+                             ".0.0.1\tTRUE\t/\tFALSE\t" +
+                             QByteArray::number(expiry) +
+                             "\tstray\tstray-value\n"
+                             "127.0.0.1\tFALSE\t/\tFALSE\t" +
+                             QByteArray::number(expiry) + "\txy_skey\taddress-value\n";
+    const QString path = dir.filePath(KeptSignIn::FileName());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines);
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    KeptSignIn kept(dir.path(), {QStringLiteral("127.0.0.1:8080")});
+    EXPECT_EQ(kept.Restore(), KeptSignIn::Restored::Yes);
+    const std::vector<Text> values = kept.Values();
+    EXPECT_EQ(values, std::vector<Text>{"address-value"});
+}
+
+// 记住我 left unticked on the login page: the game's cookies end with this browser session.
+TEST_F(KeptSignInFile, CookiesOfThisSessionOnlyAreToldApart) {
+    KeptSignIn kept = Kept();
+    EXPECT_FALSE(kept.OnlyForThisSession()); // nothing signed in
+    ASSERT_TRUE(CookieStore::Instance().Add(QNetworkCookie("xy_skey", "this-browser-only"), kGame));
+    EXPECT_TRUE(kept.OnlyForThisSession());
+    ASSERT_TRUE(CookieStore::Instance().Add(Lasting("xy_uin", "o123456"), kGame));
+    EXPECT_FALSE(kept.OnlyForThisSession());
 }
 
 // The packet log masks every kept cookie's value wherever it travels.

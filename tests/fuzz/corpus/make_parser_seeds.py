@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-# Writes the seed corpora of the readers' fuzz targets: award_answer, sign_in_messages, ini and
-# reference_data (see each *_fuzz_entry.h for its input). Every key, cookie and tail is made up.
+# Writes the seed corpora of the readers' fuzz targets: award_answer, sign_in_messages, ini,
+# reference_data, plan_file, kept_sign_in, push_secrets and login_page (see each *_fuzz_entry.h
+# for its input). Every key, cookie and tail is made up.
 # The inputs of the fuzzers' findings are kept beside these seeds; this script leaves them alone.
 # Run from this folder: python3 make_parser_seeds.py
 import os
@@ -157,3 +158,59 @@ write("reference_data", "negative_experience",
 write("reference_data", "sections_out_of_order",
       "[技能数据结尾][技能数据开始][地图数据开始][1=商店街][地图数据结尾]"
       "[名称数据结尾][名称数据开始][001喵喵]".encode("gbk"))
+
+
+# plan.ini as the plan window writes it and as a hand may (UTF-8).
+PLAN = ("[plan]\nversion = 1\nrepeat = daily          ; 每天\n[task1]\nkind = wild\nmap = 20101\n"
+        "monster = 小火猴\nskill = 2\nuntil = battles:20\nstart = 08:00\n[task2]\nkind = temple\n"
+        "method = 2\nuntil = level:40\n[task3]\nkind = credit\nproject = 2\nuntil = at:23:00\n")
+write("plan_file", "plan", PLAN)
+write("plan_file", "plan_bom_crlf", "\ufeff" + PLAN.replace("\n", "\r\n"))
+write("plan_file", "plan_once_minutes", "[plan]\nrepeat = once\n[task1]\nkind = credit\n"
+      "project = 0\nuntil = minutes:90\n[task7]\nkind = temple\nmethod = 0\nuntil = none\n")
+write("plan_file", "plan_bad_lines", "[plan]\nrepeat = weekly\nversion = 99\n[task1\nkind = wild\n"
+      "[task0]\n[task2]\nkind = boat\nuntil = battles:-1\nstart = 25:61\nno equals here\n"
+      "= nothing before\n[task2]\n")
+write("plan_file", "plan_keys_before_a_section", "kind = wild\n; 注释\n# comment\n[PLAN]\n"
+      "REPEAT = Once\n[Task1]\nKind = Wild\nmonster = 1\nskill = 1\nuntil = at:00:00\n")
+
+# sign-in.cookies as the client keeps it: the cookie jar's lines, every value made up.
+FAR = "4102444800"  # 2100-01-01
+COOKIES = ("# 星野王国挂机助手保存的登录，只有本用户可读\n"
+           "127.0.0.1\tFALSE\t/\tFALSE\t" + FAR + "\tuin\to0123456789\n"
+           "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t" + FAR + "\tskey\t@madeUpKey1\n"
+           ".game.example.invalid\tTRUE\t/\tFALSE\t" + FAR + "\tp_skey\tmadeUpSecond\n")
+write("kept_sign_in", "kept", COOKIES)
+write("kept_sign_in", "other_sites_and_expired",
+      "other.example.invalid\tFALSE\t/\tFALSE\t" + FAR + "\tuin\tnotOurs\n"
+      "127.0.0.1\tFALSE\t/\tFALSE\t1\told\texpiredLongAgo\n"
+      "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tnoExpiry\n")
+write("kept_sign_in", "malformed", "127.0.0.1\tFALSE\n\t\t\t\t\t\t\n#HttpOnly_\n"
+      "127.0.0.1\tFALSE\t/\tFALSE\tsoon\tname\tvalue\n" + "x" * 300 + "\n")
+write("kept_sign_in", "crlf", COOKIES.replace("\n", "\r\n"))
+write("kept_sign_in", "empty", "")
+
+# push-secrets.ini as the 通知 page writes it: percent-encoded values, every key made up.
+write("push_secrets", "secrets", "# 推送的密钥和密码：只有本用户可读，不要复制给别人\n"
+      "push.phone.key = madeUpToken%3D%3D\npush.mail.password = made%20up%20password\n")
+write("push_secrets", "odd_lines", "; comment\n[push]\n=no key\nno equals\n KEY = a = b \n"
+      "key = second\nempty =\nbad = %zz%4\n\ufeffmarked = 1\n")
+write("push_secrets", "crlf_and_controls", "a = %0D%0Aheader: x\r\nb = %00%01\r\nc=\t%E4%BD%A0\r\n")
+write("push_secrets", "gbk_value", b"name = " + "你好".encode("gbk") + b"\n")
+write("push_secrets", "empty", "")
+
+# The login page's answers to the session check: the status code, a line end, the headers.
+LOGIN_ANSWERS = {
+    "redirect_to_landing": "302\nHTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:8080/iframe.html"
+    "\r\nContent-Length: 0\r\n\r\n",
+    "redirect_relative": "301\nHTTP/1.1 301 Moved\r\nlocation:   /cgi-bin/login\r\n\r\n",
+    "redirect_elsewhere": "303\nHTTP/1.1 303 See Other\r\nLocation: http://other.example.invalid/"
+    "\r\n\r\n",
+    "redirect_without_location": "307\nHTTP/1.1 307 Temporary Redirect\r\n\r\n",
+    "form": "200\nHTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n",
+    "server_error": "502\nHTTP/1.1 502 Bad Gateway\r\n\r\n",
+    "no_status": "\nLocation: http://127.0.0.1:8080/iframe.html\r\n",
+    "odd_status": "3000000000000\n",
+}
+for name, text in LOGIN_ANSWERS.items():
+    write("login_page", name, text)

@@ -21,7 +21,10 @@
 // encoding, unknown keys and line ends included. A file that was not read whole is not saved,
 // nor is a read-only one; a saved file keeps its permissions.
 
+#include "util/time_of_day.h"
 #include <QByteArray>
+
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -37,13 +40,20 @@ struct ReconnectOptions {
     // How long the game may answer "closed" (a zone login without a key, a refused zone
     // connection) before the player is asked to sign in again, in minutes; at least 1.
     int maxWaitMinutes = 180;
+    // The most the file and the window take: a year of minutes.
+    static constexpr int kMaxWaitMinutesLimit = 366 * 24 * 60;
 };
 
 struct StopConditions {
     int level = 0;    // the first pet's level (0: never)
     int runs = 0;     // battles or runs of the loop since its start (0: never)
     double hours = 0; // hours of running on the game's clock (0: never)
+    // The most the file and the window take: a year.
+    static constexpr double kHoursLimit = 24 * 366;
     std::optional<QTime> at = std::nullopt; // a time of day, to the minute
+    // A fixed moment (the end at a time of day of a plan's task, in the plan's day); never read
+    // from or written to the options file.
+    QDateTime until = {};
 
     bool operator==(const StopConditions&) const = default;
 };
@@ -109,8 +119,6 @@ private:
     PlayOptions m_options;
 };
 
-// "HH:MM", or empty for none.
-QString TimeOfDayText(const std::optional<QTime>& time);
 // An option's yes or no: true/1/yes/on or false/0/no/off, in any case; nothing for other text.
 std::optional<bool> ParseBool(const QString& text);
 

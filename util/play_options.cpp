@@ -1,6 +1,7 @@
 #include "play_options.h"
 
 #include "util/file_replace.h"
+#include "util/ini_lines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,40 +38,23 @@ std::optional<double> ParseHours(const QString& text) {
     bool ok = false;
     const double value = text.toDouble(&ok);
     // Up to a year: enough for any night, and far from overflowing a millisecond count.
-    if (!ok || !(value >= 0) || value > 24 * 366)
+    if (!ok || !(value >= 0) || value > StopConditions::kHoursLimit)
         return std::nullopt;
     return value;
 }
 
 // Empty: none; otherwise H:MM or HH:MM.
-std::optional<std::optional<QTime>> ParseTimeOfDay(const QString& text) {
+std::optional<std::optional<QTime>> ParseOptionalTimeOfDay(const QString& text) {
     if (text.isEmpty())
         return std::optional<QTime>{};
-    QTime time = QTime::fromString(text, QStringLiteral("H:mm"));
-    if (!time.isValid())
+    const std::optional<QTime> time = ParseTimeOfDay(text);
+    if (!time)
         return std::nullopt;
     return std::optional<QTime>{time};
 }
 
 QString BoolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-constexpr QByteArrayView kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// A value ends at a comment that starts it or follows a blank. The marks are below 0x40, so no
-// second byte of a two-byte character (GBK) is taken for one.
-qsizetype ValueEnd(const QByteArray& raw, qsizetype start) {
-    for (qsizetype i = start; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if ((c == ';' || c == '#') && (i == start || IsBlank(raw[i - 1])))
-            return i;
-    }
-    return raw.size();
 }
 
 } // namespace
@@ -82,10 +66,6 @@ std::optional<bool> ParseBool(const QString& text) {
     if (value == u"false" || value == u"0" || value == u"no" || value == u"off")
         return false;
     return std::nullopt;
-}
-
-QString TimeOfDayText(const std::optional<QTime>& time) {
-    return time ? time->toString(QStringLiteral("HH:mm")) : QString();
 }
 
 PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList* problems) {
@@ -100,29 +80,16 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
     for (qsizetype row = 0; row < rows.size(); ++row) {
         const QByteArray& raw = rows[row];
         Line line{.raw = raw, .section = section, .key = {}};
-        // Byte order marks are no part of the first line's text. Some editors add one at every
-        // save, and a trip through a QString drops one: however many there are, they are skipped.
-        qsizetype textStart = 0;
-        while (row == 0 && QByteArrayView(raw).sliced(textStart).startsWith(kByteOrderMark))
-            textStart += kByteOrderMark.size();
-        const QByteArray trimmed = raw.mid(textStart).trimmed();
-        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
-            section = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2)).trimmed().toLower();
+        // Byte order marks are no part of the first line's text: some editors add one at every
+        // save, and a trip through a QString drops one.
+        const ini::Line read = ini::ReadLine(raw, ini::OptionsSyntax(), row == 0);
+        if (read.kind == ini::Line::Kind::Section) {
+            section = read.section.toLower();
             line.section = section;
-        } else if (!trimmed.startsWith(';') && !trimmed.startsWith('#')) {
-            const qsizetype equals = raw.indexOf('=', textStart);
-            if (equals > textStart) {
-                line.key =
-                    QString::fromUtf8(raw.mid(textStart, equals - textStart)).trimmed().toLower();
-                qsizetype start = equals + 1;
-                while (start < raw.size() && IsBlank(raw[start]))
-                    ++start;
-                qsizetype end = ValueEnd(raw, start);
-                while (end > start && IsBlank(raw[end - 1]))
-                    --end;
-                line.valueStart = start;
-                line.valueEnd = end;
-            }
+        } else if (read.kind == ini::Line::Kind::Entry || read.kind == ini::Line::Kind::Unclosed) {
+            line.key = read.key.toLower();
+            line.valueStart = read.valueStart;
+            line.valueEnd = read.valueEnd;
         }
         file.m_lines.push_back(std::move(line));
     }
@@ -161,10 +128,10 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
     read(u"reconnect"_s, u"max_wait_minutes"_s, QString::number(defaults.reconnect.maxWaitMinutes),
          [&](const QString& v) {
              const auto parsed = ParseCount(v, 1);
-             // Up to a year of minutes: far from overflowing a millisecond count.
-             if (parsed && *parsed <= 366 * 24 * 60)
+             const bool taken = parsed && *parsed <= ReconnectOptions::kMaxWaitMinutesLimit;
+             if (taken)
                  options.reconnect.maxWaitMinutes = *parsed;
-             return parsed.has_value() && *parsed <= 366 * 24 * 60;
+             return taken;
          });
     read(u"stop"_s, u"level"_s, QStringLiteral("0"), [&](const QString& v) {
         const auto parsed = ParseCount(v, 0);
@@ -185,7 +152,7 @@ PlayOptionsFile PlayOptionsFile::FromBytes(const QByteArray& bytes, QStringList*
         return parsed.has_value();
     });
     read(u"stop"_s, u"at"_s, QStringLiteral("（无）"), [&](const QString& v) {
-        const auto parsed = ParseTimeOfDay(v);
+        const auto parsed = ParseOptionalTimeOfDay(v);
         if (parsed)
             options.stop.at = *parsed;
         return parsed.has_value();
@@ -293,7 +260,8 @@ void PlayOptionsFile::SetOptions(const PlayOptions& options) {
     SetValue(u"reconnect"_s, u"max_attempts"_s,
              QString::number(std::max(1, options.reconnect.maxAttempts)));
     SetValue(u"reconnect"_s, u"max_wait_minutes"_s,
-             QString::number(std::clamp(options.reconnect.maxWaitMinutes, 1, 366 * 24 * 60)));
+             QString::number(std::clamp(options.reconnect.maxWaitMinutes, 1,
+                                        ReconnectOptions::kMaxWaitMinutesLimit)));
     SetValue(u"stop"_s, u"level"_s, QString::number(options.stop.level));
     SetValue(u"stop"_s, u"battles"_s, QString::number(options.stop.runs));
     // The shortest text that reads back as the same number: six digits would round 0.3333333.

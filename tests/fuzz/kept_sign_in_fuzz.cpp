@@ -1,0 +1,24 @@
+// libFuzzer target: any sign-in.cookies through its reader and back. Built with XY_BUILD_FUZZ=ON
+// and clang; scripts/fuzz.sh runs it.
+
+#include "kept_sign_in_fuzz_entry.h"
+
+#include <QCoreApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (const auto run = xy::fuzz::RunKeptSignInInput(data, size); !run.failed.empty()) {
+        std::fprintf(stderr, "kept_sign_in: %s\n", run.failed.c_str());
+        std::abort();
+    }
+    return 0;
+}
