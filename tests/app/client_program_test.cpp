@@ -298,6 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Options, NobodyToClick,
 // client says each line on stderr, briefly, and ends with 2 instead of idling.
 TEST_F(ClientOnSimulator, AStartWithABadPlanEndsWithTwoAndSaysTheLines) {
     Start(sim::SimulatorOptions{});
+    ASSERT_TRUE(QDir().mkpath(folder));
     {
         QFile plan(QDir(folder).filePath(u"plan.ini"_s));
         ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
