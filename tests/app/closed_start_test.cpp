@@ -3,25 +3,11 @@
 // same growing wait and the same limit) and says so, then logs in once the game opens; with
 // reconnection off it ends at once with the code for no connection.
 
-#include "app/client_app.h"
-#include "app/end_program.h"
-#include "app/settings_files.h"
-#include "sim/simulator.h"
-#include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/window_registry.h"
+#include "kept_sign_in_run.h"
 #include "util/delay.h"
-#include "util/exit_codes.h"
 #include "util/gbk.h"
-#include "web/cookie_store.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTcpServer>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
@@ -34,57 +20,26 @@ namespace {
 constexpr std::uint32_t kZoneLogin = 0x00030001;
 constexpr double kScale = 0.02; // a minute in 1.2 s
 
-class ClosedStart : public testing::Test {
+class ClosedStart : public test::KeptSignInRun {
 protected:
     void SetUp() override {
         SetTimeScale(kScale);
         ui::SetNobodyToClick(true); // as main() sets it for --unattended and --start
-        app::SetEndProgramHandler([this](int code) { endCode = code; });
-        ui::SetMessageHook([this](const ui::MessageRequest& request) {
-            messages << request.text;
-            return false;
-        });
-        CookieStore::Instance().Clear();
-        sim::SimulatorOptions options;
-        options.autoSignIn = true;
-        options.autoSignInDelayMs = 200;
-        simulator = std::make_unique<sim::Simulator>(options);
-        ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
+        KeptSignInRun::SetUp();
         simulator->SetGameClosed(true);
-        configFile = dir.filePath(u"config.ini"_s);
-        ASSERT_TRUE(simulator->WriteClientConfig(configFile));
-        work = dir.filePath(u"work"_s); // made by the client, as for a new player
     }
     void TearDown() override {
         if (client)
             client->MarkEnding();
-        client.reset();
-        app::SetEndProgramHandler({});
-        ui::SetMessageHook({});
+        EndClient();
+        KeptSignInRun::TearDown();
         ui::SetNobodyToClick(false);
-        CookieStore::Instance().Clear();
         SetTimeScale(1.0);
     }
 
-    void WriteOptions(const QByteArray& text) {
-        ASSERT_TRUE(QDir().mkpath(work));
-        QFile file(QDir(work).filePath(u"options.ini"_s));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
     void StartClient() {
-        const app::WorkingFolder folder = app::MakeWorkingFolder(work, configFile);
-        settings = std::make_unique<app::SettingsFiles>(folder.settings);
-        client = std::make_unique<app::ClientApp>(
-            app::ClientApp::Options{folder,
-                                    app::LoadServiceSettings(configFile),
-                                    settings.get(),
-                                    QStringLiteral(XY_SIGNIN_HELPER),
-                                    {},
-                                    {},
-                                    /*unattended=*/true});
+        KeptSignInRun::StartClient(/*unattended=*/true);
         QObject::connect(client.get(), &app::ClientApp::loggedIn, [this] { ++loggedIn; });
-        client->Start();
     }
     QString RunLog() const { return QString::fromStdString(Utf8FromGbk(client->Log().Content())); }
     std::vector<sim::WebRequest> ZoneLogins() const {
@@ -96,14 +51,6 @@ protected:
     }
     bool Waiting() const { return client->CurrentPhase() == app::ClientApp::Phase::WaitingForGame; }
 
-    QTemporaryDir dir;
-    QString configFile;
-    QString work;
-    std::unique_ptr<sim::Simulator> simulator;
-    std::unique_ptr<app::SettingsFiles> settings;
-    std::unique_ptr<app::ClientApp> client;
-    std::optional<int> endCode;
-    QStringList messages;
     int loggedIn = 0;
 };
 
