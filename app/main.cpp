@@ -6,6 +6,7 @@
 
 #include "app/client_app.h"
 #include "app/end_signals.h"
+#include "app/overuse_hour.h"
 #include "app/push_test_command.h"
 #include "app/service_settings.h"
 #include "app/service_watchdog.h"
@@ -30,6 +31,7 @@
 #include "util/command_help.h"
 #include "util/exit_codes.h"
 #include "util/gbk.h"
+#include "util/heap_keeper.h"
 #include "web/kept_sign_in.h"
 
 #include <QApplication>
@@ -85,6 +87,8 @@ int ForgetSignIn(const xy::app::WorkingFolder& folder) {
 int main(int argc, char** argv) {
     using namespace xy;
     using namespace xy::app;
+    // Before any thread: the workers share a few heaps (util/heap_keeper.h).
+    LimitHeapArenas();
 
     // Read before anything needs a display: the help, the version and a wrong command line are
     // answered on a machine without one.
@@ -234,7 +238,10 @@ int main(int argc, char** argv) {
         capture = std::make_unique<CaptureRun>(*client, commandLine.captureDir);
     // Started from a scheduler: the wild battle loop starts once logged in, through the one
     // starter (a failure is said in the status log, and here).
+    std::unique_ptr<xy::OveruseWait> overuseHour;
     if (commandLine.startLoop == u"wild"_s) {
+        // Nobody is there to start it again after the game's hour of suspension.
+        overuseHour = WaitOutOveruseHour(*client);
         xy::plan::PlanTask wild;
         wild.monster = commandLine.monster;
         wild.skill = commandLine.skill;
@@ -261,6 +268,7 @@ int main(int argc, char** argv) {
     client->Start();
     const int exitCode = app.exec();
     // The windows and the channel go before the application.
+    overuseHour.reset();
     capture.reset();
     diagnostics.reset();
     return exitCode;
