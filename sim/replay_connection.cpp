@@ -97,16 +97,11 @@ void ReplayConnection::TakePreface() {
     m_prefaceDone = true;
     m_reader.Append(m_preface.mid(rest));
     m_preface.clear();
-    if (!m_context.script)
-        return;
-    const QList<ReplayPacket>& packets = m_context.script->packets;
-    if (m_context.script->hasStart) {
+    if (m_context.script && m_context.script->hasStart) {
         m_matched[0] = true;
         m_oldestUnmatched = 1;
         Played(0);
         PlayAfter(0);
-    } else if (!packets.isEmpty() && !packets[0].fromClient) {
-        PlayAfter(-1);
     }
 }
 
@@ -118,6 +113,18 @@ void ReplayConnection::OnClientFrame(const ParsedFrame& frame) {
     if (!m_context.script)
         return;
     const QList<ReplayPacket>& packets = m_context.script->packets;
+    if (!m_context.script->hasStart && !m_leadPlayed) {
+        // A record that begins inside a connection: its first server packets follow the login.
+        m_leadPlayed = true;
+        if (frame.command == kZoneLogin && !m_context.loginReply.isEmpty()) {
+            Log(QStringLiteral("the record holds no login: answered with a login reply"));
+            Queue(-1, m_clock.elapsed(), m_context.loginReply);
+        }
+        if (!packets.isEmpty() && !packets[0].fromClient)
+            PlayAfter(-1);
+        if (frame.command == kZoneLogin)
+            return;
+    }
     for (qsizetype i = m_oldestUnmatched; i < packets.size(); ++i) {
         if (m_matched[i] || !packets[i].fromClient || packets[i].command != frame.command)
             continue;
@@ -127,12 +134,6 @@ void ReplayConnection::OnClientFrame(const ParsedFrame& frame) {
             ++m_oldestUnmatched;
         Played(i);
         PlayAfter(i);
-        return;
-    }
-    if (frame.command == kZoneLogin && !m_context.script->hasStart &&
-        !m_context.loginReply.isEmpty()) {
-        Log(QStringLiteral("the record holds no login: answered with a login reply"));
-        Queue(-1, m_clock.elapsed(), m_context.loginReply);
         return;
     }
     Log(QStringLiteral("no recorded packet %1 left to answer").arg(CommandText(frame.command)));

@@ -5,7 +5,9 @@
 // packets. Each recorded client packet is matched by the client's next packet with the same
 // command (the oldest unmatched one first); the server packets that followed it in the record
 // then go out after the same gaps, each as one write, never before a server packet that came
-// before them. The server packets before the first client packet follow the gateway preface.
+// before them. The server packets before the first client packet follow the gateway preface; in
+// a record that begins inside a connection (its login is older than the record), they follow the
+// client's login, which is answered with a recorded login reply or the simulator's own.
 // Once the connection's last recorded packet has played and the record goes on with another
 // connection, this one closes after the gap the record shows before the next one began.
 
@@ -76,7 +78,8 @@ private:
     FrameReader m_reader;
     QList<bool> m_matched;
     qsizetype m_oldestUnmatched = 0;
-    QByteArray m_loginKey; // the key the client's login carried: fills the record's masks
+    bool m_leadPlayed = false; // the first server packets of a record without its start
+    QByteArray m_loginKey;     // the key the client's login carried: fills the record's masks
     std::deque<Pending> m_queue;
     QTimer* m_timer;
     QTimer* m_closeTimer;
