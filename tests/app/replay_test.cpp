@@ -157,4 +157,39 @@ TEST(Replay, ABundleReplayedOnTheSimulatorShowsTheSameStatusLines) {
     EXPECT_FALSE(replayOutput.contains("angel_key=")) << replayOutput.toStdString();
 }
 
+// What cannot be replayed is said before anything listens: a bundle of a client that ran without
+// a packet log, a file that holds no server packet, one that is not there; and a replay is one
+// account's.
+TEST(Replay, WhatCannotBeReplayedIsSaidAndEndsTheSimulator) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"no-packet-log"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteFile(QDir(folder).filePath(u"options.ini"_s), "[reconnect]\nenabled = true\n");
+    const QString bundle = dir.filePath(u"bundle.zip"_s);
+    QProcess ctl;
+    ctl.start(QStringLiteral(XY_CTL_PROGRAM), {u"bundle"_s, folder, u"-o"_s, bundle});
+    ASSERT_TRUE(ctl.waitForFinished(30000));
+    ASSERT_EQ(ctl.exitCode(), 0);
+    const QString text = dir.filePath(u"notes.txt"_s);
+    WriteFile(text, "only a note, no packet line\n");
+
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QByteArray said;
+    } cases[] = {{{u"--replay"_s, bundle}, 1, "holds no packets.log"},
+                 {{u"--replay"_s, text}, 1, "holds no packet from the server"},
+                 {{u"--replay"_s, dir.filePath(u"gone.zip"_s)}, 1, "cannot replay"},
+                 {{u"--replay"_s, bundle, u"--accounts"_s, u"2"_s}, 2, "--accounts"}};
+    for (const Case& c : cases) {
+        QProcess sim;
+        sim.start(QStringLiteral(XY_SIM_PROGRAM), c.arguments);
+        ASSERT_TRUE(sim.waitForFinished(30000));
+        EXPECT_EQ(sim.exitCode(), c.exitCode) << c.arguments.join(u' ').toStdString();
+        const QByteArray said = sim.readAllStandardError();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        EXPECT_FALSE(sim.readAllStandardOutput().contains("is running"));
+    }
+}
+
 } // namespace
