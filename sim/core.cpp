@@ -163,9 +163,11 @@ void Core::StartReplay(QTcpSocket* socket) {
         const ReplayConnectionScript& played = script.connections[index];
         context.script = &played;
         context.moreConnections = index + 1 < script.connections.size();
-        if (context.moreConnections && !played.packets.isEmpty())
-            context.gapToNextMs =
-                script.connections[index + 1].packets.front().atMs - played.packets.back().atMs;
+        if (context.moreConnections && !played.packets.isEmpty()) {
+            const qint64 next = script.connections[index + 1].packets.front().atMs;
+            context.gapToNextMs = next - played.packets.back().atMs;
+            context.lifetimeMs = next - played.packets.front().atMs;
+        }
     }
     // A recorded login reply answers a login the record lacks; else the simulator's own.
     for (const ReplayConnectionScript& connection : script.connections)

@@ -186,7 +186,10 @@ void ReplayConnection::Played(qsizetype index) {
         Log(QStringLiteral("the record has ended"));
         return;
     }
-    m_closeTimer->start(static_cast<int>(std::clamp<qint64>(m_context.gapToNextMs, 0, 3600000)));
+    const qint64 closeAt =
+        std::max(m_clock.elapsed() + m_context.gapToNextMs, m_context.lifetimeMs);
+    m_closeTimer->start(
+        static_cast<int>(std::clamp<qint64>(closeAt - m_clock.elapsed(), 0, 3600000)));
 }
 
 } // namespace xy::sim::detail

@@ -9,7 +9,9 @@
 // a record that begins inside a connection (its login is older than the record), they follow the
 // client's login, which is answered with a recorded login reply or the simulator's own.
 // Once the connection's last recorded packet has played and the record goes on with another
-// connection, this one closes after the gap the record shows before the next one began.
+// connection, this one closes after the gap the record shows before the next one began, and not
+// before it has lived as long as the record's did: whether the server or the client ended it is
+// not in the record, and a client that ends it itself does so before.
 
 #include "sim/frame_codec.h"
 #include "sim/replay_script.h"
@@ -30,6 +32,7 @@ struct ReplayContext {
     const ReplayConnectionScript* script = nullptr;
     bool moreConnections = false; // the record goes on with another connection after this one
     qint64 gapToNextMs = 0;       // from this connection's last packet to the next one's start
+    qint64 lifetimeMs = 0;        // from this connection's first packet to the next one's start
     // The answer to a zone login the record does not hold (a record that begins inside a
     // connection): a recorded login reply, or the simulator's own.
     QByteArray loginReply;
