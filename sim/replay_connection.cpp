@@ -11,6 +11,7 @@ namespace {
 
 // The zone login carries the login key from byte 22 to its end.
 constexpr qsizetype kLoginKeyOffset = 22;
+constexpr qint64 kCloseGraceMs = 1000;
 
 QString CommandText(std::uint32_t command) {
     return QStringLiteral("0x") +
@@ -186,8 +187,11 @@ void ReplayConnection::Played(qsizetype index) {
         Log(QStringLiteral("the record has ended"));
         return;
     }
+    // A moment's grace besides: a client that ended the connection itself in the record, a little
+    // later here, ends it again first.
+    const qint64 grace = kCloseGraceMs + m_context.lifetimeMs / 20;
     const qint64 closeAt =
-        std::max(m_clock.elapsed() + m_context.gapToNextMs, m_context.lifetimeMs);
+        std::max(m_clock.elapsed() + m_context.gapToNextMs, m_context.lifetimeMs) + grace;
     m_closeTimer->start(
         static_cast<int>(std::clamp<qint64>(closeAt - m_clock.elapsed(), 0, 3600000)));
 }

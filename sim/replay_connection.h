@@ -10,8 +10,9 @@
 // client's login, which is answered with a recorded login reply or the simulator's own.
 // Once the connection's last recorded packet has played and the record goes on with another
 // connection, this one closes after the gap the record shows before the next one began, and not
-// before it has lived as long as the record's did: whether the server or the client ended it is
-// not in the record, and a client that ends it itself does so before.
+// before it has lived as long as the record's did, with a moment's grace (a second and a
+// twentieth of that life): whether the server or the client ended it is not in the record, and a
+// client that ended it itself does so again first.
 
 #include "sim/frame_codec.h"
 #include "sim/replay_script.h"

@@ -188,9 +188,10 @@ TEST_F(ReplayPlayback, ClosesWhereTheRecordGoesOnWithANewConnectionAndPlaysThatO
     ASSERT_EQ(connections.size(), 2u);
     ASSERT_TRUE(sent);
     // The record's 500 ms between the first reply and the next connection's start, and its
-    // first connection's 630 ms from start to end, however early the client logged in.
-    EXPECT_GE(connections[1].accepted - sent->sent, std::chrono::milliseconds(500));
-    EXPECT_GE(connections[1].accepted - connections[0].accepted, std::chrono::milliseconds(630));
+    // first connection's 630 ms from start to end, however early the client logged in; then a
+    // second's grace.
+    EXPECT_GE(connections[1].accepted - sent->sent, std::chrono::milliseconds(1500));
+    EXPECT_GE(connections[1].accepted - connections[0].accepted, std::chrono::milliseconds(1630));
 }
 
 TEST_F(ReplayPlayback, ARecordWithoutItsStartAnswersTheLoginAndPlaysOn) {
