@@ -182,27 +182,11 @@ void Core::StartReplay(QTcpSocket* socket) {
     }
     context.log = [this](const QString& line) { Log(line); };
     context.received = [this, id](const ParsedFrame& parsed) {
-        ZoneFrame frame;
-        frame.received = Clock::now();
-        frame.connection = id;
-        frame.command = parsed.command;
-        frame.sessionPrefix = parsed.sessionPrefix;
-        frame.leadWord = parsed.leadWord;
-        frame.payloadLength = parsed.payloadLength;
-        frame.payload = parsed.payload;
-        frame.bytes = parsed.bytes;
-        record.AddFrame(frame);
-        Q_EMIT FrameReceived(frame.command, id);
+        record.AddFrame(RecordedFrame(parsed, id, Clock::now()));
+        Q_EMIT FrameReceived(parsed.command, id);
     };
     context.sent = [this, id](const QByteArray& bytes) {
-        ZoneWrite write;
-        write.sent = Clock::now();
-        write.connection = id;
-        write.command = bytes.size() >= 8 && bytes.startsWith(QByteArray::fromHex("9527"))
-                            ? ReadU32(bytes, 4)
-                            : 0;
-        write.bytes = bytes;
-        record.AddWrite(write);
+        record.AddWrite(RecordedWrite(bytes, id, Clock::now()));
     };
     ZoneConnectionInfo info;
     info.id = id;
