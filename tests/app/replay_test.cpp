@@ -6,10 +6,10 @@
 // both runs, so the six quiet minutes of a stall pass in a few seconds.
 
 #include "app/client_app.h"
-#include "app/control_bridge.h"
 #include "app/end_program.h"
 #include "app/settings_files.h"
 #include "app/stall_watch.h"
+#include "play/control_bridge.h"
 #include "session/status_log_file.h"
 #include "sim/simulator.h"
 #include "ui/main_window.h"
@@ -73,7 +73,7 @@ QStringList PlayUntilRenewed(const QString& folderPath, const QString& config,
                                                                  {},
                                                                  true});
     StatusLogFile statusLogFile(folder.root, client->Log());
-    app::ControlBridge channel(*client, folderPath);
+    play::ControlBridge channel(*client, folderPath);
     QStringList lines;
     QObject::connect(&client->Log(), &StatusLog::lineWritten,
                      [&](const Text& line) { lines << QStringFromGbk(line); });
