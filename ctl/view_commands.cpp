@@ -105,7 +105,7 @@ QString ViewUsageErrorText(control::RequestKind kind, const QString& problem) {
 
 QString BagTable(const QList<control::BagPet>& pets) {
     if (pets.isEmpty())
-        return u"宠物背包还没有列出（登录后游戏会列出）\n"_s;
+        return u"宠物背包还没有列出（打开宠物窗口或开始挂机后就有）\n"_s;
     QList<QStringList> rows{{u"位置"_s, u"名字"_s, u"等级"_s, u"升级还需经验"_s}};
     for (const control::BagPet& pet : pets) {
         const QString toNext = pet.topLevel           ? u"满级"_s

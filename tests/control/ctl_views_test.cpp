@@ -87,7 +87,7 @@ TEST(CtlViews, TheBagAnswerHasTheSixSlotsAsTheBagWindowListsThem) {
                                    u"6     -       -     -\n"_s);
     // Before the game has listed the bag there is nothing to show, and that is said.
     EXPECT_TRUE(app::BagAnswerOf({}).value("pets"_L1).toArray().isEmpty());
-    EXPECT_EQ(ctl::BagTable({}), u"宠物背包还没有列出（登录后游戏会列出）\n"_s);
+    EXPECT_EQ(ctl::BagTable({}), u"宠物背包还没有列出（打开宠物窗口或开始挂机后就有）\n"_s);
 }
 
 TEST(CtlViews, WhatAPetIsNamedCannotForgeARowOrReachTheTerminal) {
