@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace xy::ctl {
@@ -32,6 +34,12 @@ QByteArray TailBytes(QFile& file) {
 QStringList SplitWhole(QByteArray& partial, const QByteArray& more) {
     partial += more;
     QStringList lines;
+    // Bytes without a line end are no status log; they are shown in pieces rather than kept.
+    if (partial.size() > StatusLogReader::kTailLimit && !partial.contains('\n')) {
+        lines.append(QString::fromUtf8(partial));
+        partial.clear();
+        return lines;
+    }
     qsizetype start = 0;
     for (qsizetype end = partial.indexOf('\n'); end >= 0; end = partial.indexOf('\n', start)) {
         lines.append(QString::fromUtf8(partial.mid(start, end - start)));
@@ -69,9 +77,24 @@ bool StatusLogReader::Exists() const {
 bool StatusLogReader::OpenCurrent() {
     m_file.close();
     m_partial.clear();
-    m_file.setFileName(m_path);
     // Unbuffered: every poll asks the file again for what the client has added.
-    return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    constexpr QIODevice::OpenMode kMode = QIODevice::ReadOnly | QIODevice::Unbuffered;
+#ifdef Q_OS_UNIX
+    // Only a plain file: opening a FIFO put in its place would wait for a writer.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !m_file.open(fd, kMode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+#else
+    m_file.setFileName(m_path);
+    return QFileInfo(m_path).isFile() && m_file.open(kMode);
+#endif
 }
 
 QStringList StatusLogReader::Tail(int count) {
@@ -93,7 +116,8 @@ QStringList StatusLogReader::Tail(int count) {
 QStringList StatusLogReader::Drain() {
     if (!m_file.isOpen())
         return {};
-    return SplitWhole(m_partial, m_file.readAll());
+    // A file that grows by more than the client ever writes at once is read a piece a poll.
+    return SplitWhole(m_partial, m_file.read(kTailLimit));
 }
 
 bool StatusLogReader::Replaced() const {
@@ -116,8 +140,9 @@ QStringList StatusLogReader::Poll() {
     QStringList lines = Drain();
     if (!Exists() || !Replaced())
         return lines;
-    // What the client wrote to the old file before it began the new one comes first.
-    lines += Drain();
+    // What the client wrote to the old file before it began the new one comes first, all of it.
+    while (!m_file.atEnd())
+        lines += Drain();
     if (OpenCurrent())
         lines += Drain();
     return lines;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace xy;
 using namespace Qt::StringLiterals;
 
@@ -200,6 +202,31 @@ TEST(CtlLog, AnUnfinishedLineWaitsForItsEnd) {
     file.write("半\n");
     file.flush();
     EXPECT_EQ(reader.Poll(), QStringList{u"2027-01-04 10:00:01 二半"_s});
+}
+
+// Something else in the log's place is no log to wait on or to hold in memory whole.
+TEST(CtlLog, AFifoOrALineWithoutEndInTheLogsPlaceNeverHangsOrGrowsWithoutEnd) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"status.log"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    Printed printed;
+    ctl::LogCommand command;
+    command.folder = dir.path();
+    EXPECT_EQ(ctl::LogFollower(command, printed.Into()).Begin(), ctl::kNoClient);
+    command.follow = true;
+    ctl::LogFollower follower(command, printed.Into());
+    EXPECT_EQ(follower.Begin(), -1);
+    ctl::StatusLogReader reader(dir.path());
+    EXPECT_TRUE(reader.Tail(5).isEmpty());
+    EXPECT_TRUE(reader.Poll().isEmpty());
+    EXPECT_TRUE(printed.out.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(path));
+    Write(path, QByteArray(ctl::StatusLogReader::kTailLimit + 10, 'x'));
+    // Read a piece a look.
+    const QStringList lines = reader.Poll() + reader.Poll();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].size(), ctl::StatusLogReader::kTailLimit + 10);
 }
 
 } // namespace

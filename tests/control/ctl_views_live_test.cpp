@@ -5,6 +5,7 @@
 #include "control/bag_answer.h"
 #include "control/control_client.h"
 #include "sim/simulator.h"
+#include "tests/support/live_programs.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -24,19 +25,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct CtlResult {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using CtlResult = test::ProgramResult;
 
 CtlResult Ctl(const QStringList& args) {
-    QProcess ctl;
-    ctl.start(QStringLiteral(XY_CTL_PROGRAM), args);
-    if (!ctl.waitForFinished(30000))
-        return {};
-    return {ctl.exitCode(), QString::fromUtf8(ctl.readAllStandardOutput()),
-            QString::fromUtf8(ctl.readAllStandardError())};
+    return test::RunProgram(QStringLiteral(XY_CTL_PROGRAM), args);
 }
 
 QJsonObject Answer(const QString& folder, control::RequestKind kind) {
@@ -75,11 +67,7 @@ protected:
 
     void StartClient(const QString& folder) {
         client.setStandardOutputFile(QProcess::nullDevice());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        environment.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
-        environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"--disable-gpu --no-sandbox"_s);
-        client.setProcessEnvironment(environment);
+        client.setProcessEnvironment(test::ClientEnvironment());
         client.start(QStringLiteral(XY_CLIENT_PROGRAM),
                      {u"--workdir"_s, folder, u"--config"_s, config});
     }

@@ -1,0 +1,39 @@
+#pragma once
+
+// The build's programs as a live test starts them: xingye-ctl run to its end with what it printed,
+// and the environment a client needs to play without a display (the sign-in helper's browser as
+// the tests' user may run it).
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace xy::test {
+
+struct ProgramResult {
+    int code = -1; // -1: it did not end in time
+    QString out;
+    QString err;
+};
+
+inline ProgramResult RunProgram(const QString& program, const QStringList& args,
+                                int timeoutMs = 30000) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(timeoutMs))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+inline QProcessEnvironment ClientEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                       QStringLiteral("--disable-gpu --no-sandbox"));
+    return environment;
+}
+
+} // namespace xy::test
