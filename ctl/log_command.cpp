@@ -151,13 +151,18 @@ int LogFollower::Begin() {
                         (folder.exists() ? u" 中没有状态日志\n"_s : u": 没有这个文件夹\n"_s));
         return kNoClient;
     }
-    PrintLines(m_reader->Tail(m_command.lines));
+    QStringList lines = m_reader->Tail(m_command.lines);
     if (!m_command.follow) {
-        // The last line of a client that was ended while it wrote.
-        if (!m_reader->Unfinished().isEmpty() && m_command.lines > 0)
-            PrintLines({m_reader->Unfinished()});
+        // The last line of a client that was ended while it wrote it counts as a line.
+        if (!m_reader->Unfinished().isEmpty() && m_command.lines > 0) {
+            lines.append(m_reader->Unfinished());
+            if (lines.size() > m_command.lines)
+                lines.removeFirst();
+        }
+        PrintLines(lines);
         return kAllAnswered;
     }
+    PrintLines(lines);
     if (!m_reader->Exists()) {
         m_print({},
                 u"xingye-ctl: "_s + shown + u" 中还没有状态日志，等客户端写入（Ctrl+C 结束）\n"_s);

@@ -202,6 +202,16 @@ TEST(CtlLog, AnUnfinishedLineWaitsForItsEnd) {
     file.write("半\n");
     file.flush();
     EXPECT_EQ(reader.Poll(), QStringList{u"2027-01-04 10:00:01 二半"_s});
+
+    // Without --follow the last line of a client ended while it wrote is shown, as the last one.
+    file.write("2027-01-04 10:00:02 三");
+    file.flush();
+    Printed printed;
+    ctl::LogCommand command = ctl::ParseLogCommand(Args("log -n 2 x"));
+    command.folder = dir.path();
+    EXPECT_EQ(ctl::LogFollower(command, printed.Into()).Begin(), ctl::kAllAnswered);
+    EXPECT_EQ(printed.Lines(),
+              (QStringList{u"2027-01-04 10:00:01 二半"_s, u"2027-01-04 10:00:02 三"_s}));
 }
 
 // Something else in the log's place is no log to wait on or to hold in memory whole.
