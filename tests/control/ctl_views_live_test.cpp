@@ -43,14 +43,10 @@ control::Status StatusOf(const QString& folder) {
 class CtlViewsLive : public testing::Test {
 protected:
     void SetUp() override {
-        sim::SimulatorOptions options;
-        options.accounts = 1;
-        options.autoSignIn = true;
-        options.autoSignInDelayMs = 200;
-        simulator = std::make_unique<sim::Simulator>(options);
-        ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
         config = dir.filePath(u"config.ini"_s);
-        ASSERT_TRUE(simulator->WriteClientConfig(config));
+        QString error;
+        simulator = test::StartPlayingSimulator(1, config, &error);
+        ASSERT_TRUE(simulator) << error.toStdString();
     }
 
     void TearDown() override {
