@@ -1,6 +1,7 @@
 #include "control_bridge.h"
 
 #include "app/client_app.h"
+#include "app/control_views.h"
 #include "control/control_server.h"
 #include "controllers/auto_start_controller.h"
 #include "controllers/credit_farming_controller.h"
@@ -165,6 +166,11 @@ QJsonObject ControlBridge::Answer(const control::Request& request) {
         return PlanStart();
     case control::RequestKind::PlanStop:
         return PlanStop();
+    case control::RequestKind::Bag:
+        return BagAnswerOf(m_client.Context().petBag.Get());
+    case control::RequestKind::Stats:
+        return StatsAnswerOf(m_client.Statistics() ? std::optional(m_client.Statistics()->Figures())
+                                                   : std::nullopt);
     }
     return control::ErrorAnswer(u"unknown request"_s);
 }
