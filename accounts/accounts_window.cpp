@@ -44,6 +44,8 @@ QString RequestCaption(control::RequestKind kind) {
     case control::RequestKind::PlanStop:
         return u"停止计划"_s;
     case control::RequestKind::Status:
+    case control::RequestKind::Bag:
+    case control::RequestKind::Stats:
         break;
     }
     return u"查询"_s;

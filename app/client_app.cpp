@@ -262,6 +262,12 @@ std::optional<stats::StatsSummary> ClientApp::SessionSummary() const {
     return m_statistics->SessionSummary();
 }
 
+std::optional<stats::StatsSummary> ClientApp::StatisticsFigures() const {
+    if (!m_statistics)
+        return std::nullopt;
+    return m_statistics->Figures();
+}
+
 QJsonValue ClientApp::PlanStatus() const {
     return m_plan->StatusJson();
 }

@@ -154,6 +154,7 @@ public:
 
     // ControlledClient: what the control channel asks.
     std::optional<stats::StatsSummary> SessionSummary() const override;
+    std::optional<stats::StatsSummary> StatisticsFigures() const override;
     QJsonValue PlanStatus() const override;
     bool StartPlan(QString* reason) override;
     void StopPlan() override;

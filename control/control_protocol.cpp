@@ -13,7 +13,7 @@ namespace xy::control {
 
 namespace {
 
-constexpr std::array<std::pair<RequestKind, const char*>, 7> kNames{{
+constexpr std::array<std::pair<RequestKind, const char*>, 9> kNames{{
     {RequestKind::Status, "status"},
     {RequestKind::Start, "start"},
     {RequestKind::Stop, "stop"},
@@ -21,6 +21,8 @@ constexpr std::array<std::pair<RequestKind, const char*>, 7> kNames{{
     {RequestKind::Quit, "quit"},
     {RequestKind::PlanStart, "plan-start"},
     {RequestKind::PlanStop, "plan-stop"},
+    {RequestKind::Bag, "bag"},
+    {RequestKind::Stats, "stats"},
 }};
 
 // A text, or a whole number given as one; nothing for anything else.

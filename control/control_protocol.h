@@ -10,6 +10,8 @@
 //   {"ok":true} → anything else ← {"ok":false,"error":"unknown request"}
 //   → {"request":"start","temple":"2"} / {"request":"start","credit":"1"}: another loop
 //   → {"request":"plan-start"} / {"request":"plan-stop"} ← {"ok":true}
+//   → {"request":"bag"} / {"request":"stats"}: the pet bag and the statistics window's figures
+//   (control/bag_answer.h, stats/figures_json.h)
 //   the status answer carries "plan": null, or {"task":2,"of":4,"state":"running",
 //   "next_start":null}
 //   and what tells whether its loop advances: "last_progress" (the last battle, temple run or
@@ -32,7 +34,7 @@ namespace xy::control {
 
 inline constexpr qsizetype kLongestRequest = 4096;
 
-enum class RequestKind { Status, Start, Stop, Show, Quit, PlanStart, PlanStop };
+enum class RequestKind { Status, Start, Stop, Show, Quit, PlanStart, PlanStop, Bag, Stats };
 
 struct Request {
     RequestKind kind = RequestKind::Status;

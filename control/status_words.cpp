@@ -93,6 +93,7 @@ QString ReasonText(const QString& reason) {
         return u"没有这个刷学分项目：%1"_s.arg(reason.mid(18));
     return Lookup(reason,
                   {{u"no window to show", u"没有可以显示的窗口"},
+                   {u"no statistics yet", u"还没有统计（登录后才有）"},
                    {u"unknown request", u"客户端不认识这个请求"},
                    {u"not a JSON object", u"请求不是 JSON 对象"},
                    {u"no request named", u"请求没有写明要做什么"},

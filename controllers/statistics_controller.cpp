@@ -74,11 +74,14 @@ void StatisticsController::Refresh() {
         m_refresh.stop();
         return;
     }
+    m_window->SetSummary(Figures());
+}
+
+stats::StatsSummary StatisticsController::Figures() {
     // The database appears with the worker's first write; until then a reader finds nothing.
     if (!m_reader || !m_reader->IsOpen())
         m_reader = std::make_unique<stats::StatsReader>(m_recorder.Path());
-    m_window->SetSummary(
-        m_reader->Read(stats::RangeAt(m_recorder.SessionStartMs(), m_recorder.NowMs())));
+    return m_reader->Read(stats::RangeAt(m_recorder.SessionStartMs(), m_recorder.NowMs()));
 }
 
 stats::StatsSummary StatisticsController::SessionSummary() {
@@ -88,11 +91,7 @@ stats::StatsSummary StatisticsController::SessionSummary() {
 }
 
 bool StatisticsController::ExportCsv(const QString& path, QString* error) {
-    if (!m_reader)
-        m_reader = std::make_unique<stats::StatsReader>(m_recorder.Path());
-    return stats::ExportFiguresCsv(
-        m_reader->Read(stats::RangeAt(m_recorder.SessionStartMs(), m_recorder.NowMs())), path,
-        error);
+    return stats::ExportFiguresCsv(Figures(), path, error);
 }
 
 void StatisticsController::ExportTo(const QString& path) {

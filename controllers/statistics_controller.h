@@ -57,6 +57,8 @@ public:
     void Refresh();
     // This session's figures and the first pet's way to its next level, read now.
     stats::StatsSummary SessionSummary();
+    // Everything the window shows (this session's and today's figures, the plots), read now.
+    stats::StatsSummary Figures();
     // Writes the figures the window shows; false when the file cannot be written, with the reason
     // in error.
     bool ExportCsv(const QString& path, QString* error = nullptr);

@@ -1,6 +1,7 @@
 #include "ctl_command.h"
 
 #include "control/status_words.h"
+#include "ctl/aligned_table.h"
 #include "util/command_help.h"
 
 #include <QJsonArray>
@@ -79,8 +80,11 @@ const CommandHelp& Help() {
         u"start 开始刷野（或用 --temple、--credit 开始急速刷级、刷学分），stop 停止循环，"
         u"show 显示窗口，quit 退出客户端；plan 查看计划，plan 文件夹 start / stop 开始或停止计划。"
         u"health 文件夹... 按进展判断账号是否正常（见 xingye-ctl health --help），"
-        u"bundle 文件夹 导出诊断包（见 xingye-ctl bundle --help）。"_s,
-        {{u"--json"_s, u"status：以 JSON 输出，每个文件夹一项；键和状态词保持英文，供脚本读取"_s},
+        u"bundle 文件夹 导出诊断包（见 xingye-ctl bundle --help）；"
+        u"log 文件夹 显示状态日志，bag 文件夹 显示宠物背包，stats 文件夹 显示统计"
+        u"（各见 xingye-ctl log --help 等）。"_s,
+        {{u"--json"_s, u"status、plan：以 JSON 输出，status 每个文件夹一项；键和状态词保持英文，"
+                       u"供脚本读取"_s},
          {u"--monster 怪物"_s, u"start：要打的怪物，列表中的位置（1 为第一个）或名字"_s},
          {u"--skill 技能"_s, u"start：要用的技能，位置或名字"_s},
          {u"--temple 方式"_s, u"start：急速刷级的方式，0 到 3 或名字的一部分"_s},
@@ -106,6 +110,12 @@ QString* OptionField(control::Request& request, const QString& name) {
     if (name == u"--credit"_s)
         return &request.credit;
     return nullptr;
+}
+
+// {"folder": …, "plan": the status answer's plan or null}, for scripts.
+QString PlanJson(const QString& folder, const QJsonObject& answer) {
+    const QJsonObject object{{u"folder"_s, folder}, {u"plan"_s, answer.value("plan"_L1)}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
 QString Hex(char16_t u, int digits) {
@@ -232,8 +242,8 @@ Command ParseCommand(const QStringList& arguments) {
     if (!kind)
         return UsageError(u"没有给出命令"_s);
     command.request.kind = *kind;
-    if (jsonGiven && (*kind != control::RequestKind::Status || command.plan))
-        return UsageError(u"--json 只能和 status 一起用"_s);
+    if (jsonGiven && *kind != control::RequestKind::Status)
+        return UsageError(u"--json 只能和 status 或 plan（不带 start、stop）一起用"_s);
     if (choiceGiven && *kind != control::RequestKind::Start)
         return UsageError(u"--monster 和 --skill 只能和 start 一起用"_s);
     if (otherLoopGiven && *kind != control::RequestKind::Start)
@@ -258,30 +268,9 @@ Command ParseCommand(const QStringList& arguments) {
 QString StatusTable(const QStringList& folders, const QList<control::Reply>& replies) {
     QList<QStringList> rows{{u"文件夹"_s, u"账号"_s, u"状态"_s, u"循环"_s, u"等级"_s, u"战斗"_s,
                              u"每小时经验"_s, u"升级还需"_s, u"最后日志"_s}};
-    for (qsizetype i = 0; i < folders.size() && i < replies.size(); ++i) {
-        QStringList row = StatusRow(folders[i], replies[i]);
-        // A newline, carriage return or escape sequence in an answer or a folder name would forge
-        // rows or reach the terminal: each cell stays on its row, in plain sight.
-        for (QString& cell : row)
-            cell = VisibleText(cell);
-        rows.append(row);
-    }
-    const qsizetype columns = rows.first().size();
-    QList<int> widths(columns, 0);
-    for (const QStringList& row : rows)
-        for (qsizetype c = 0; c < columns; ++c)
-            widths[c] = std::max(widths[c], TerminalWidth(row[c]));
-    QString table;
-    for (const QStringList& row : rows) {
-        QString line;
-        for (qsizetype c = 0; c < columns; ++c) {
-            line += row[c];
-            if (c + 1 < columns)
-                line += QString(widths[c] - TerminalWidth(row[c]) + 2, u' ');
-        }
-        table += line.trimmed() + u'\n';
-    }
-    return table;
+    for (qsizetype i = 0; i < folders.size() && i < replies.size(); ++i)
+        rows.append(StatusRow(folders[i], replies[i]));
+    return AlignedTable(rows);
 }
 
 QString PlanLine(const QJsonValue& plan) {
@@ -340,8 +329,11 @@ int Run(const Command& command, Output& output, const AskFunction& ask) {
         for (qsizetype i = 0; i < replies.size(); ++i)
             if (replies[i].outcome == control::Reply::Outcome::Answered &&
                 replies[i].answer.value("ok"_L1).toBool())
-                output.out += VisibleText(command.folders[i]) + u": "_s +
-                              VisibleText(PlanLine(replies[i].answer.value("plan"_L1))) + u'\n';
+                output.out += command.json
+                                  ? PlanJson(command.folders[i], replies[i].answer)
+                                  : VisibleText(command.folders[i]) + u": "_s +
+                                        VisibleText(PlanLine(replies[i].answer.value("plan"_L1))) +
+                                        u'\n';
         return code;
     }
     if (command.request.kind != control::RequestKind::Status)

@@ -4,8 +4,9 @@
 //   xingye-ctl status [--json] DIR...
 //   xingye-ctl start DIR [--monster WHICH] [--skill WHICH] | --temple METHOD | --credit PROJECT
 //   xingye-ctl stop DIR | show DIR | quit DIR...
-//   xingye-ctl plan DIR [start|stop]
+//   xingye-ctl plan DIR [start|stop] (the plan's state also --json)
 //   xingye-ctl --help | --version
+// (health, bundle, log, bag and stats are commands of their own: ctl/*_command.h)
 // Exit codes: 0 every folder answered, 1 a folder has no running client (or is not a folder), 2 a
 // usage error, 3 a client refused the request or did not answer in time, or its channel belongs
 // to another user. What a client answers is shown with its control characters as visible escapes.

@@ -3,6 +3,8 @@
 #include "ctl/bundle_command.h"
 #include "ctl/ctl_command.h"
 #include "ctl/health_command.h"
+#include "ctl/log_command.h"
+#include "ctl/view_commands.h"
 
 #include <QCoreApplication>
 
@@ -16,6 +18,11 @@ int main(int argc, char** argv) {
         return xy::ctl::HealthMain(app.arguments());
     if (notUtf8 < 0 && xy::ctl::CommandWord(app.arguments()) == QStringLiteral("bundle"))
         return xy::ctl::BundleMain(app.arguments());
+    if (notUtf8 < 0 && xy::ctl::CommandWord(app.arguments()) == QStringLiteral("log"))
+        return xy::ctl::LogMain(app.arguments());
+    if (notUtf8 < 0 && (xy::ctl::CommandWord(app.arguments()) == QStringLiteral("bag") ||
+                        xy::ctl::CommandWord(app.arguments()) == QStringLiteral("stats")))
+        return xy::ctl::ViewMain(app.arguments());
     xy::ctl::Command command = xy::ctl::ParseCommand(app.arguments());
     if (notUtf8 > 0) {
         command = {};

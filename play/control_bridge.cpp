@@ -1,5 +1,6 @@
 #include "play/control_bridge.h"
 
+#include "app/control_views.h"
 #include "control/control_server.h"
 #include "game/run_context.h"
 #include "models/fast_levelling_model.h"
@@ -150,6 +151,10 @@ QJsonObject ControlBridge::Answer(const control::Request& request) {
         return PlanStart();
     case control::RequestKind::PlanStop:
         return PlanStop();
+    case control::RequestKind::Bag:
+        return app::BagAnswerOf(m_client.Context().petBag.Get());
+    case control::RequestKind::Stats:
+        return app::StatsAnswerOf(m_client.StatisticsFigures());
     }
     return control::ErrorAnswer(u"unknown request"_s);
 }

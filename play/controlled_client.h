@@ -38,8 +38,9 @@ public:
     virtual RunContext& Context() = 0;
     virtual StatusLog& Log() = 0;
     virtual LoopStarter& Starter() = 0;
-    // This session's statistics, once logged in.
+    // This session's statistics, once logged in; and the statistics window's figures.
     virtual std::optional<stats::StatsSummary> SessionSummary() const = 0;
+    virtual std::optional<stats::StatsSummary> StatisticsFigures() const = 0;
 
     // The control channel's "plan" (null without a plan), its start (false with the reason) and
     // its stop.

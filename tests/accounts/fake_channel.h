@@ -79,6 +79,8 @@ private:
         case control::RequestKind::Show:
         case control::RequestKind::PlanStart:
         case control::RequestKind::PlanStop:
+        case control::RequestKind::Bag:
+        case control::RequestKind::Stats:
             break;
         case control::RequestKind::Quit:
             status.phase = QStringLiteral("ending");

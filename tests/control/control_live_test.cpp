@@ -5,6 +5,7 @@
 #include "control/control_client.h"
 #include "fake_notify_socket.h"
 #include "sim/simulator.h"
+#include "tests/support/live_programs.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,19 +27,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct CtlResult {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using CtlResult = test::ProgramResult;
 
 CtlResult Ctl(const QStringList& args) {
-    QProcess ctl;
-    ctl.start(QStringLiteral(XY_CTL_PROGRAM), args);
-    if (!ctl.waitForFinished(30000))
-        return {};
-    return {ctl.exitCode(), QString::fromUtf8(ctl.readAllStandardOutput()),
-            QString::fromUtf8(ctl.readAllStandardError())};
+    return test::RunProgram(QStringLiteral(XY_CTL_PROGRAM), args);
 }
 
 control::Status StatusOf(const QString& folder) {
@@ -57,14 +49,10 @@ bool WaitForStatus(const QString& folder, const std::function<bool(const control
 class ControlLive : public testing::Test {
 protected:
     void SetUp() override {
-        sim::SimulatorOptions options;
-        options.accounts = 2;
-        options.autoSignIn = true;
-        options.autoSignInDelayMs = 200;
-        simulator = std::make_unique<sim::Simulator>(options);
-        ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
         config = dir.filePath(u"config.ini"_s);
-        ASSERT_TRUE(simulator->WriteClientConfig(config));
+        QString error;
+        simulator = test::StartPlayingSimulator(2, config, &error);
+        ASSERT_TRUE(simulator) << error.toStdString();
     }
 
     void TearDown() override {
@@ -85,12 +73,7 @@ protected:
         const QString folder = dir.filePath(u"account-"_s + QString::number(number));
         auto client = std::make_unique<QProcess>();
         client->setStandardOutputFile(QProcess::nullDevice());
-        // No display, and the sign-in helper's browser runs as the tests' user may run it.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        environment.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
-        environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"--disable-gpu --no-sandbox"_s);
-        client->setProcessEnvironment(environment);
+        client->setProcessEnvironment(test::ClientEnvironment());
         client->start(QStringLiteral(XY_CLIENT_PROGRAM),
                       QStringList{u"--workdir"_s, folder, u"--config"_s, config} + more);
         clients.push_back(std::move(client));

@@ -58,7 +58,8 @@ TEST(CtlPlan, AsksForThePlanOrStartsOrStopsIt) {
         {"plan", true, {}},
         {"plan a b", true, {}},
         {"plan a start stop", true, {}},
-        {"plan a --json", true, {}},
+        {"plan a --json", false, control::RequestKind::Status},
+        {"plan a start --json", true, {}},
     };
     for (const Case& c : cases) {
         const ctl::Command command = ctl::ParseCommand(Args(c.line));

@@ -6,6 +6,7 @@
 
 #include "control/control_client.h"
 #include "sim/simulator.h"
+#include "tests/support/live_programs.h"
 #include "zip_reader.h"
 
 #include <QDir>
@@ -66,11 +67,7 @@ TEST(BundleLive, HoldsWhatHappenedAndNoSecretOfThePlayingFolder) {
     QProcess client;
     client.setStandardOutputFile(QProcess::nullDevice());
     client.setStandardErrorFile(at.filePath(u"client.log"_s));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
-    environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"--disable-gpu --no-sandbox"_s);
-    client.setProcessEnvironment(environment);
+    client.setProcessEnvironment(test::ClientEnvironment());
     client.start(QStringLiteral(XY_CLIENT_PROGRAM),
                  {u"--workdir"_s, folder, u"--config"_s, at.filePath(u"config.ini"_s),
                   u"--packet-log"_s, at.filePath(u"packets.log"_s), u"--start"_s, u"wild"_s});

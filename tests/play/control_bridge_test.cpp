@@ -25,6 +25,7 @@ public:
     StatusLog& Log() override { return log; }
     play::LoopStarter& Starter() override { return starter; }
     std::optional<stats::StatsSummary> SessionSummary() const override { return std::nullopt; }
+    std::optional<stats::StatsSummary> StatisticsFigures() const override { return std::nullopt; }
     QJsonValue PlanStatus() const override { return QJsonValue::Null; }
     bool StartPlan(QString* reason) override {
         *reason = u"计划里没有任务"_s;
