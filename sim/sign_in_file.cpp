@@ -23,7 +23,7 @@ QByteArray CookieLine(const QString& host, bool httpOnly, const QByteArray& name
 
 } // namespace
 
-bool WriteSignInFile(State& state, const QString& host, const QString& folder,
+bool WriteSignInFile(detail::State& state, const QString& host, const QString& folder,
                      const QString& account, QString* why) {
     const std::optional<std::uint32_t> known = state.AccountOf(account);
     if (!known) {
@@ -45,7 +45,7 @@ bool WriteSignInFile(State& state, const QString& host, const QString& folder,
     const qint64 expiry =
         QDateTime::currentSecsSinceEpoch() + (lifetime > 0 ? lifetime : 30 * 24 * 3600);
     const QByteArray text = "# xingye kept sign-in: cookies of the game's sign-in, user only\n" +
-                            CookieLine(host, true, kSessionCookie, session, expiry) +
+                            CookieLine(host, true, detail::kSessionCookie, session, expiry) +
                             CookieLine(host, false, "xy_uin", uin, expiry);
     QString reason;
     if (!WritePrivateFile(QDir(folder).filePath(QStringLiteral("sign-in.cookies")), text,

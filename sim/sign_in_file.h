@@ -9,12 +9,14 @@
 
 namespace xy::sim {
 
+namespace detail {
 class State;
+}
 
 // Signs the account in and writes its file into folder (made 0700 when it does not exist).
 // host is the web side's host as the client's config.ini names it (no port). False with the
 // reason for an account the simulator does not serve or a file that cannot be written.
-bool WriteSignInFile(State& state, const QString& host, const QString& folder,
+bool WriteSignInFile(detail::State& state, const QString& host, const QString& folder,
                      const QString& account, QString* why);
 
 } // namespace xy::sim
