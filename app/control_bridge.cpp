@@ -1,6 +1,7 @@
 #include "control_bridge.h"
 
 #include "app/client_app.h"
+#include "app/sign_in_request.h"
 #include "control/control_server.h"
 #include "controllers/auto_start_controller.h"
 #include "controllers/credit_farming_controller.h"
@@ -29,6 +30,8 @@ QString PhaseName(ClientApp::Phase phase) {
     switch (phase) {
     case ClientApp::Phase::SigningIn:
         return u"signing-in"_s;
+    case ClientApp::Phase::SignInNeeded:
+        return u"sign-in-needed"_s;
     case ClientApp::Phase::LoggedIn:
         return u"logged-in"_s;
     case ClientApp::Phase::ConnectionLost:
@@ -165,6 +168,8 @@ QJsonObject ControlBridge::Answer(const control::Request& request) {
         return PlanStart();
     case control::RequestKind::PlanStop:
         return PlanStop();
+    case control::RequestKind::SignIn:
+        return SignInAnswer(m_client.SignInWaiting(), request);
     }
     return control::ErrorAnswer(u"unknown request"_s);
 }

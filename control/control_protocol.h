@@ -10,6 +10,8 @@
 //   {"ok":true} → anything else ← {"ok":false,"error":"unknown request"}
 //   → {"request":"start","temple":"2"} / {"request":"start","credit":"1"}: another loop
 //   → {"request":"plan-start"} / {"request":"plan-stop"} ← {"ok":true}
+//   → {"request":"sign-in","cookies":"<the sign-in file's text>"} ← {"ok":true}, or the refusal
+//     in words ({"ok":false,"error":"新的登录未使用：…"})
 //   the status answer carries "plan": null, or {"task":2,"of":4,"state":"running",
 //   "next_start":null}
 //   and what tells whether its loop advances: "last_progress" (the last battle, temple run or
@@ -32,7 +34,7 @@ namespace xy::control {
 
 inline constexpr qsizetype kLongestRequest = 4096;
 
-enum class RequestKind { Status, Start, Stop, Show, Quit, PlanStart, PlanStop };
+enum class RequestKind { Status, Start, Stop, Show, Quit, PlanStart, PlanStop, SignIn };
 
 struct Request {
     RequestKind kind = RequestKind::Status;
@@ -40,6 +42,9 @@ struct Request {
     QString skill;       // start: as --skill
     QString temple = {}; // start: a temple method 0 to 3 (or its name) instead of the wild loop
     QString credit = {}; // start: a credit project 0 to 2 (or its name) instead of the wild loop
+    // sign-in: a kept sign-in file's whole text, for a client that waits for one. A secret: it
+    // goes only over the user's own channel and never into a log.
+    QString cookies = {};
 };
 
 // Either a request or the error answer's text.
