@@ -112,11 +112,10 @@ ClientApp::ClientApp(Options options, QObject* parent)
                                        m_pages},
         m_ctx.packetLog, m_log);
     m_keptSignIn->SetRemember(m_unattended->Options().rememberSignIn);
-    m_signInWait = std::make_unique<SignInWait>(*m_keptSignIn, m_options.folder.root, m_log,
-                                                m_ctx.news);
+    m_signInWait =
+        std::make_unique<SignInWait>(*m_keptSignIn, m_options.folder.root, m_log, m_ctx.news);
     // Queued: the file was taken inside a channel request or a timer of the wait's own.
-    connect(m_signInWait.get(), &SignInWait::signedIn, this,
-            &ClientApp::OnWaitedSignIn,
+    connect(m_signInWait.get(), &SignInWait::signedIn, this, &ClientApp::OnWaitedSignIn,
             Qt::QueuedConnection);
     connect(m_unattended.get(), &controllers::UnattendedPlayController::optionsApplied, this,
             [this] { m_keptSignIn->OptionsApplied(m_unattended->Options().rememberSignIn); });

@@ -29,9 +29,10 @@ struct Options {
     QCommandLineOption version{u"version"_s, {}};
 
     QList<QCommandLineOption> All() const {
-        return {workdir, config,     screenshots, capture, packetLog, start,        monster,
-                skill,   unattended, pushTest,    help,    version,   forgetSignIn, cascade,
-                signInOnly, exitWhenSignInNeeded};
+        return {workdir,      config,   screenshots, capture,
+                packetLog,    start,    monster,     skill,
+                unattended,   pushTest, help,        version,
+                forgetSignIn, cascade,  signInOnly,  exitWhenSignInNeeded};
     }
 };
 

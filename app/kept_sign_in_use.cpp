@@ -131,7 +131,8 @@ bool ClientApp::EndWhenNobodyCanSignIn(const QString& news) {
         return true;
     }
     if (PlayerNewsSink* sink = m_ctx.news.load(); sink != nullptr && !news.isEmpty())
-        sink->Tell({QStringLiteral("sign-in-needed"), {},
+        sink->Tell({QStringLiteral("sign-in-needed"),
+                    {},
                     news + QStringLiteral("，需要有人在登录窗口重新登录")});
     const QString line = QStringLiteral("需要重新登录，但无人值守，程序结束（退出码 %1）")
                              .arg(static_cast<int>(ExitSignInNeeded));

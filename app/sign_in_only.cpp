@@ -44,10 +44,10 @@ void ClientApp::EndAfterSignInOnly() {
                                   "工作文件夹（scp，再 chmod 600），或用 xingye-ctl sign-in "
                                   "文件夹 --cookies %1 交给正在等待的客户端")
                        .arg(QDir::toNativeSeparators(file))
-                 : !m_keptSignIn->Remember()
-                     ? QStringLiteral("登录没有保存：选项里关闭了“记住登录”")
-                     : QStringLiteral("登录没有保存：没有收到可以保存的登录，请在登录页勾选"
-                                      "“记住我”后再试一次");
+            : !m_keptSignIn->Remember()
+                ? QStringLiteral("登录没有保存：选项里关闭了“记住登录”")
+                : QStringLiteral("登录没有保存：没有收到可以保存的登录，请在登录页勾选"
+                                 "“记住我”后再试一次");
         m_log.AppendLog(GbkFromQString(line));
         std::fprintf(kept ? stdout : stderr, "xingye: %s\n", line.toLocal8Bit().constData());
         if (auto* signIn = m_windows->SignIn())

@@ -74,8 +74,9 @@ QByteArray SignInWait::FileSignature() const {
     if (::lstat(QFile::encodeName(m_file).constData(), &info) != 0)
         return {};
     // What a copy, a chmod or a chown changes.
-    return QByteArray::number(quint64(info.st_ino)) + ' ' + QByteArray::number(qint64(info.st_size)) +
-           ' ' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' +
+    return QByteArray::number(quint64(info.st_ino)) + ' ' +
+           QByteArray::number(qint64(info.st_size)) + ' ' +
+           QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' +
            QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ' ' +
            QByteArray::number(qint64(info.st_ctim.tv_sec)) + '.' +
            QByteArray::number(qint64(info.st_ctim.tv_nsec)) + ' ' +

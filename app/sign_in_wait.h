@@ -65,8 +65,8 @@ private:
     StatusLog& m_log;
     std::atomic<PlayerNewsSink*>& m_news;
     QFileSystemWatcher m_watcher;
-    QTimer m_settle;  // a file being copied is looked at once it has stopped changing
-    QTimer m_recheck; // in case the folder cannot be watched (a network file system)
+    QTimer m_settle;   // a file being copied is looked at once it has stopped changing
+    QTimer m_recheck;  // in case the folder cannot be watched (a network file system)
     QByteArray m_seen; // the file as it was last looked at
     bool m_waiting = false;
 };

@@ -79,7 +79,8 @@ const CommandHelp& Help() {
         u"start 开始刷野（或用 --temple、--credit 开始急速刷级、刷学分），stop 停止循环，"
         u"show 显示窗口，quit 退出客户端；plan 查看计划，plan 文件夹 start / stop 开始或停止计划。"
         u"health 文件夹... 按进展判断账号是否正常（见 xingye-ctl health --help），"
-        u"bundle 文件夹 导出诊断包（见 xingye-ctl bundle --help）。"_s,
+        u"bundle 文件夹 导出诊断包（见 xingye-ctl bundle --help），"
+        u"sign-in 文件夹 --cookies 文件 把保存的登录交给等待登录的客户端（见 xingye-ctl sign-in --help）。"_s,
         {{u"--json"_s, u"status：以 JSON 输出，每个文件夹一项；键和状态词保持英文，供脚本读取"_s},
          {u"--monster 怪物"_s, u"start：要打的怪物，列表中的位置（1 为第一个）或名字"_s},
          {u"--skill 技能"_s, u"start：要用的技能，位置或名字"_s},

@@ -3,6 +3,7 @@
 #include "ctl/bundle_command.h"
 #include "ctl/ctl_command.h"
 #include "ctl/health_command.h"
+#include "ctl/sign_in_command.h"
 
 #include <QCoreApplication>
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
         return xy::ctl::HealthMain(app.arguments());
     if (notUtf8 < 0 && xy::ctl::CommandWord(app.arguments()) == QStringLiteral("bundle"))
         return xy::ctl::BundleMain(app.arguments());
+    if (notUtf8 < 0 && xy::ctl::CommandWord(app.arguments()) == QStringLiteral("sign-in"))
+        return xy::ctl::SignInMain(app.arguments());
     xy::ctl::Command command = xy::ctl::ParseCommand(app.arguments());
     if (notUtf8 > 0) {
         command = {};

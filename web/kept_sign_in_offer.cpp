@@ -49,17 +49,18 @@ KeptSignIn::Offered KeptSignIn::Check(const QByteArray& bytes) const {
         bool number = false;
         const qint64 expiry = fields.size() == 7 ? fields[4].toLongLong(&number) : 0;
         if (fields.size() != 7 || !number || fields[0].isEmpty() || fields[5].isEmpty()) {
-            offered.problem =
-                QStringLiteral("的第 %1 行不是 cookie 行，这不是本程序保存的登录文件").arg(lineNumber);
+            offered.problem = QStringLiteral("的第 %1 行不是 cookie 行，这不是本程序保存的登录文件")
+                                  .arg(lineNumber);
             offered.lines.clear();
             return offered;
         }
         const QByteArray domain = DomainOf(line);
         if (!IsGameDomain(domain)) {
             // Shown by its host only: never a value.
-            offered.problem = QStringLiteral("的第 %1 行是别的网站（%2）的 cookie，只接受本游戏网站的登录")
-                                  .arg(lineNumber)
-                                  .arg(QString::fromUtf8(domain).left(80));
+            offered.problem =
+                QStringLiteral("的第 %1 行是别的网站（%2）的 cookie，只接受本游戏网站的登录")
+                    .arg(lineNumber)
+                    .arg(QString::fromUtf8(domain).left(80));
             offered.lines.clear();
             return offered;
         }
@@ -70,7 +71,8 @@ KeptSignIn::Offered KeptSignIn::Check(const QByteArray& bytes) const {
     if (ofTheGame == 0)
         offered.problem = QStringLiteral("里没有本游戏网站的登录");
     else if (offered.lines.empty())
-        offered.problem = QStringLiteral("已过期（里面的 cookie 都已到期），请在桌面上重新登录一次");
+        offered.problem =
+            QStringLiteral("已过期（里面的 cookie 都已到期），请在桌面上重新登录一次");
     return offered;
 }
 
