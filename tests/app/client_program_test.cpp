@@ -380,7 +380,8 @@ TEST_F(ClientOnSimulator, AsRootTheSignInBrowserIsRefusedInWords) {
     environment.remove(u"QTWEBENGINE_DISABLE_SANDBOX"_s);
     environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"--disable-gpu"_s);
     client.setProcessEnvironment(environment);
-    client.start(kClient, {u"--workdir"_s, folder, u"--config"_s, config, u"--unattended"_s});
+    // Started for a loop, with nothing kept: the sign-in window is what it opens.
+    client.start(kClient, {u"--workdir"_s, folder, u"--config"_s, config, u"--start"_s, u"wild"_s});
     ASSERT_TRUE(client.waitForStarted(10000));
     EXPECT_EQ(EndCode(30000), 2);
     const QString err = Stderr();
@@ -402,6 +403,8 @@ TEST_F(ClientOnSimulator, AClosedGamePortNamesWhatItTriedOnStderr) {
     Start(options, [&](QByteArray& ini) {
         ini.replace(QByteArray("zone_port="), "zone_port=" + port + "\n; was=");
     });
+    // Signed in beforehand, as a server's folder is.
+    ASSERT_TRUE(simulator->WriteSignIn(folder));
     Launch({u"--unattended"_s});
     EXPECT_EQ(EndCode(90000), 5);
     const QString err = Stderr();
