@@ -81,7 +81,7 @@ public:
         // ExitSignInNeeded instead of waiting for a sign-in file.
         bool exitWhenSignInNeeded = false;
         // --unattended: with nothing kept, the client waits for a sign-in file instead of
-        // opening the sign-in window.
+        // opening the sign-in window (unless exitWhenSignInNeeded, which keeps the window).
         bool noSignInWindow = false;
         // --sign-in-only: the sign-in window, the kept sign-in, the end; no play.
         bool signInOnly = false;

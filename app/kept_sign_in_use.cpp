@@ -39,8 +39,10 @@ bool ClientApp::SignInWithKeptCookies() {
         return true; // the program began to end while the web call was out
     switch (result.outcome) {
     case Start::None:
-        // Started to play where nobody sits: no window to sign in, a file is waited for.
-        if (m_options.noSignInWindow)
+        // Started to play where nobody sits: no window to sign in, a file is waited for. Told to
+        // end when a sign-in is needed, the first sign-in still happens in the window, as the
+        // desktop session's service has it.
+        if (m_options.noSignInWindow && !m_options.exitWhenSignInNeeded)
             return EndWhenNobodyCanSignIn(QStringLiteral("工作文件夹里没有保存的登录"));
         return false;
     case Start::Refused:
