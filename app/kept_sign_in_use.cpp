@@ -128,6 +128,13 @@ bool ClientApp::EndWhenNobodyCanSignIn(const QString& news) {
             m_signInDone = false;
             m_keptSignIn->SignInLost();
             m_waitingAgain = true;
+        } else if (auto* signIn = m_windows->SignIn()) {
+            // Nobody sees the sign-in window while the client waits: its close (an end signal,
+            // a quit request) ends the program, as the helper's end would have.
+            connect(signIn, &ui::ClientWindow::aboutToBeDestroyed, this, [this] {
+                if (m_signInWait->Waiting() && m_windows->Main() == nullptr)
+                    EndProgram(0);
+            });
         }
         m_signInWait->Begin(news.isEmpty() ? QStringLiteral("网页登录已失效") : news);
         return true;

@@ -117,6 +117,11 @@ void ClientApp::OnBrowserEnded() {
         return;
     if (auto* signIn = m_windows->SignIn())
         signIn->close();
+    // A sign-in made only to be kept: a script must not take the closed window for a kept one.
+    if (m_options.signInOnly) {
+        EndWithMessage(QStringLiteral("没有登录，什么也没有保存"), ExitFailure);
+        return;
+    }
     EndProgram(0);
 }
 

@@ -473,6 +473,28 @@ TEST_F(ClientOnSimulator, AnUnattendedClientWaitsForTheSignInThatXingyeCtlHandsO
     EXPECT_EQ(EndCode(30000), 6) << Stderr().toStdString();
 }
 
+// While it waits for a sign-in it still ends when told: SIGTERM (systemctl stop) or a quit
+// request, with 0.
+TEST_F(ClientOnSimulator, AClientWaitingForASignInEndsWhenTold) {
+    Start(sim::SimulatorOptions{});
+    for (const bool bySignal : {true, false}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "xingye-ctl quit");
+        Launch({u"--unattended"_s});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return RunProgram(kCtl, {u"status"_s, u"--json"_s, folder})
+                    .out.contains(u"\"phase\": \"sign-in-needed\""_s);
+            },
+            30000))
+            << Stderr().toStdString();
+        if (bySignal)
+            ASSERT_EQ(::kill(static_cast<pid_t>(client.processId()), SIGTERM), 0);
+        else
+            EXPECT_EQ(RunProgram(kCtl, {u"quit"_s, folder}).code, 0);
+        EXPECT_EQ(EndCode(10000), 0) << Stderr().toStdString();
+    }
+}
+
 // xingye-sim --write-sign-in DIR=ACCOUNT, as the measuring script starts it: the file is there,
 // the user's alone, once the simulator says so.
 TEST(SimulatorProgram, WritesTheKeptSignInOfEachFolderAtItsStart) {
