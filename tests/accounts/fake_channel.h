@@ -79,6 +79,7 @@ private:
         case control::RequestKind::Show:
         case control::RequestKind::PlanStart:
         case control::RequestKind::PlanStop:
+        case control::RequestKind::SignIn:
             break;
         case control::RequestKind::Quit:
             status.phase = QStringLiteral("ending");
