@@ -5,6 +5,7 @@
 
 #include "app/kept_sign_in_controller.h"
 #include "app/service_settings.h"
+#include "app/sign_in_request.h"
 #include "app/sign_in_wait.h"
 #include "net/packet_log.h"
 #include "session/status_log.h"
@@ -141,13 +142,22 @@ TEST_F(SignInWaitCore, ARefusedOfferLeavesTheJarAndTheWaitAsTheyWere) {
     news.Clear();
     const QString garbage = wait->Offer("not a sign-in\n");
     EXPECT_TRUE(garbage.contains(QStringLiteral("不是 cookie 行"))) << garbage.toStdString();
+    // The same over the channel: the refusal is the answer's error.
+    control::Request request;
+    request.kind = control::RequestKind::SignIn;
+    request.cookies = QStringLiteral("not a sign-in either\n");
+    const QJsonObject answer = app::SignInAnswer(*wait, request);
+    EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+    EXPECT_TRUE(answer.value(QStringLiteral("error"))
+                    .toString()
+                    .contains(QStringLiteral("不是 cookie 行")));
     const QByteArray stale = SignInMadeElsewhere();
     simulator.ExpireWebSession();
     const QString refused = wait->Offer(stale);
     EXPECT_TRUE(refused.contains(QStringLiteral("不再接受"))) << refused.toStdString();
     EXPECT_TRUE(wait->Waiting());
     EXPECT_EQ(CookieStore::Instance().Lines(), before);
-    ASSERT_EQ(news.Count(QStringLiteral("sign-in-needed")), 2);
+    ASSERT_EQ(news.Count(QStringLiteral("sign-in-needed")), 3);
     EXPECT_EQ(news.Told().back().reason, QStringLiteral("refused"));
     QTest::qWait(50);
     EXPECT_EQ(taken, 0);
