@@ -43,6 +43,8 @@ QString RequestCaption(control::RequestKind kind) {
         return u"开始计划"_s;
     case control::RequestKind::PlanStop:
         return u"停止计划"_s;
+    case control::RequestKind::SignIn:
+        return u"交给登录"_s;
     case control::RequestKind::Status:
     case control::RequestKind::Bag:
     case control::RequestKind::Stats:

@@ -2,6 +2,7 @@
 
 #include "app/client_app.h"
 #include "app/control_views.h"
+#include "app/sign_in_request.h"
 #include "control/control_server.h"
 #include "controllers/auto_start_controller.h"
 #include "controllers/credit_farming_controller.h"
@@ -30,6 +31,8 @@ QString PhaseName(ClientApp::Phase phase) {
     switch (phase) {
     case ClientApp::Phase::SigningIn:
         return u"signing-in"_s;
+    case ClientApp::Phase::SignInNeeded:
+        return u"sign-in-needed"_s;
     case ClientApp::Phase::LoggedIn:
         return u"logged-in"_s;
     case ClientApp::Phase::ConnectionLost:
@@ -171,6 +174,8 @@ QJsonObject ControlBridge::Answer(const control::Request& request) {
     case control::RequestKind::Stats:
         return StatsAnswerOf(m_client.Statistics() ? std::optional(m_client.Statistics()->Figures())
                                                    : std::nullopt);
+    case control::RequestKind::SignIn:
+        return SignInAnswer(m_client.SignInWaiting(), request);
     }
     return control::ErrorAnswer(u"unknown request"_s);
 }

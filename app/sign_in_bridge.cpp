@@ -15,7 +15,6 @@
 #include "controllers/push_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/unattended_play_controller.h"
-#include "game/reference_data.h"
 #include "net/zone_connection.h"
 #include "session/zone_client.h"
 #include "ui/message_box.h"
@@ -105,16 +104,12 @@ void ClientApp::OnBrowserNavigated(const QString& address) {
         m_unattended->SignedInAgain();
         return;
     }
-    const std::filesystem::path workFolder = m_options.folder.root.toStdString();
-    bool referenceFileRejected = false;
-    m_ctx.reference.LoadReferenceData(ReferenceText(workFolder, &referenceFileRejected));
-    if (referenceFileRejected)
-        m_log.AppendLog(GBK("工作文件夹中的 refdata.txt 不是游戏数据，已改用内置数据"));
-    m_ctx.reference.SetExperienceTable(ExperienceTable(workFolder));
-    m_windows->OpenMainWindow(); // its created event logs in and connects
+    if (m_options.signInOnly) {
+        EndAfterSignInOnly();
+        return;
+    }
     // Closing the sign-in window ends the helper and its browser.
-    if (auto* stillOpen = m_windows->SignIn())
-        stillOpen->close();
+    OpenMainWindowSignedIn();
 }
 
 // The helper ended before sign-in (the player closed its window, or it crashed): as when the
@@ -124,6 +119,11 @@ void ClientApp::OnBrowserEnded() {
         return;
     if (auto* signIn = m_windows->SignIn())
         signIn->close();
+    // A sign-in made only to be kept: a script must not take the closed window for a kept one.
+    if (m_options.signInOnly) {
+        EndWithMessage(QStringLiteral("没有登录，什么也没有保存"), ExitFailure);
+        return;
+    }
     EndProgram(0);
 }
 

@@ -13,7 +13,7 @@ namespace xy::control {
 
 namespace {
 
-constexpr std::array<std::pair<RequestKind, const char*>, 9> kNames{{
+constexpr std::array<std::pair<RequestKind, const char*>, 10> kNames{{
     {RequestKind::Status, "status"},
     {RequestKind::Start, "start"},
     {RequestKind::Stop, "stop"},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<RequestKind, const char*>, 9> kNames{{
     {RequestKind::PlanStop, "plan-stop"},
     {RequestKind::Bag, "bag"},
     {RequestKind::Stats, "stats"},
+    {RequestKind::SignIn, "sign-in"},
 }};
 
 // A text, or a whole number given as one; nothing for anything else.
@@ -122,7 +123,13 @@ ParsedRequest ParseRequest(const QByteArray& line) {
     for (const auto& [kind, text] : kNames) {
         if (name.toString() != QLatin1StringView(text))
             continue;
-        Request request{kind, {}, {}, {}, {}};
+        Request request{kind, {}, {}, {}, {}, {}};
+        if (kind == RequestKind::SignIn) {
+            const QJsonValue cookies = object.value("cookies"_L1);
+            if (!cookies.isString())
+                return Error(u"cookies is a text"_s);
+            request.cookies = cookies.toString();
+        }
         if (kind == RequestKind::Start) {
             const QJsonValue monster = object.value("monster"_L1);
             const QJsonValue skill = object.value("skill"_L1);
@@ -157,6 +164,8 @@ QByteArray RequestLine(const Request& request) {
         if (!request.credit.isEmpty())
             object.insert(u"credit"_s, request.credit);
     }
+    if (request.kind == RequestKind::SignIn)
+        object.insert(u"cookies"_s, request.cookies);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 

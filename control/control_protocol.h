@@ -12,6 +12,8 @@
 //   → {"request":"plan-start"} / {"request":"plan-stop"} ← {"ok":true}
 //   → {"request":"bag"} / {"request":"stats"}: the pet bag and the statistics window's figures
 //   (control/bag_answer.h, stats/figures_json.h)
+//   → {"request":"sign-in","cookies":"<the sign-in file's text>"} ← {"ok":true}, or the refusal
+//     in words ({"ok":false,"error":"新的登录未使用：…"})
 //   the status answer carries "plan": null, or {"task":2,"of":4,"state":"running",
 //   "next_start":null}
 //   and what tells whether its loop advances: "last_progress" (the last battle, temple run or
@@ -34,7 +36,7 @@ namespace xy::control {
 
 inline constexpr qsizetype kLongestRequest = 4096;
 
-enum class RequestKind { Status, Start, Stop, Show, Quit, PlanStart, PlanStop, Bag, Stats };
+enum class RequestKind { Status, Start, Stop, Show, Quit, PlanStart, PlanStop, Bag, Stats, SignIn };
 
 struct Request {
     RequestKind kind = RequestKind::Status;
@@ -42,6 +44,9 @@ struct Request {
     QString skill;       // start: as --skill
     QString temple = {}; // start: a temple method 0 to 3 (or its name) instead of the wild loop
     QString credit = {}; // start: a credit project 0 to 2 (or its name) instead of the wild loop
+    // sign-in: a kept sign-in file's whole text, for a client that waits for one. A secret: it
+    // goes only over the user's own channel and never into a log.
+    QString cookies = {};
 };
 
 // Either a request or the error answer's text.

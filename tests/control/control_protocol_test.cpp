@@ -113,6 +113,19 @@ TEST(StatusAnswer, SaysUnknownFiguresAsNullAndComesBackWhole) {
 
 namespace {
 
+// A kept sign-in's text travels as the request's cookies, and comes back as it went.
+TEST(SignInRequests, CarryTheFilesTextAndNothingElse) {
+    Request request;
+    request.kind = RequestKind::SignIn;
+    request.cookies = u"#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t1900000000\txy_skey\tv\n"_s;
+    const ParsedRequest parsed = ParseRequest(RequestLine(request).chopped(1));
+    ASSERT_TRUE(parsed.request) << parsed.error.toStdString();
+    EXPECT_EQ(parsed.request->kind, RequestKind::SignIn);
+    EXPECT_EQ(parsed.request->cookies, request.cookies);
+    EXPECT_EQ(ParseRequest(R"({"request":"sign-in"})").error, u"cookies is a text"_s);
+    EXPECT_EQ(ParseRequest(R"({"request":"sign-in","cookies":7})").error, u"cookies is a text"_s);
+}
+
 TEST(PlanRequests, AreReadAndStartsNameTheOtherLoops) {
     EXPECT_EQ(ParseRequest(R"({"request":"plan-start"})").request->kind, RequestKind::PlanStart);
     EXPECT_EQ(ParseRequest(R"({"request":"plan-stop"})").request->kind, RequestKind::PlanStop);
