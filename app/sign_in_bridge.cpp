@@ -7,6 +7,7 @@
 
 #include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
+#include "app/sign_in_wait.h"
 #include "auto/reconnector.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/pet_bag_controller.h"
@@ -201,7 +202,8 @@ void ClientApp::WaitForGameAtStart(bool keyGiven) {
     // Given up before the first login (the network, or no sign-in): as a start without a
     // connection ends. A sign-in that is needed has its own end, or its window.
     connect(reconnector, &Reconnector::connectionGone, this, [this](const QString& why) {
-        if (!m_loggedIn && !m_signingInAgain && !m_ending)
+        const bool waitingForSignIn = m_signInWait && m_signInWait->Waiting();
+        if (!m_loggedIn && !m_signingInAgain && !waitingForSignIn && !m_ending)
             EndWithMessage(why, ExitNoConnection);
     });
     reconnector->WaitForGameAtStart(keyGiven);
