@@ -134,6 +134,10 @@ control::Status ControlBridge::CurrentStatus() {
         status.level = summary.firstPetLevel;
         if (summary.hoursToNextLevel)
             status.nextLevelSec = std::llround(*summary.hoursToNextLevel * 3600.0);
+        status.experience = summary.session.experience;
+        status.battlesToday = summary.today.battles;
+        status.expToday = summary.today.experience;
+        status.reconnections = summary.session.connectionLosses;
     }
     status.plan = m_client.Plan().StatusJson();
     if (const qint64 progressMs = ctx.progressMs.load())

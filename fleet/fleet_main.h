@@ -3,6 +3,7 @@
 // xingye-fleet's run from its command line to its exit code, apart from main() so that the
 // choice of client program can be tested.
 
+#include <QHostAddress>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,9 @@ struct ClientProgram {
     QProcessEnvironment environment;
 };
 ClientProgram ChooseClient(const QString& chosen, const QString& besideFolder);
+
+// The page's address for a browser on this machine ("http://127.0.0.1:8686/").
+QString PageAddress(const QHostAddress& address, quint16 port, bool tls);
 
 int FleetMain(const QStringList& arguments);
 

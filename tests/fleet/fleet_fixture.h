@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace xy::test {
@@ -62,7 +63,8 @@ protected:
 
     // The supervisor over the root, started.
     void Supervise(const QString& program, int signInsAtOnce = 3,
-                   fleet::FolderDefaults defaults = {}) {
+                   fleet::FolderDefaults defaults = {},
+                   const std::function<void(accounts::ClientLauncher*)>& more = {}) {
         QDir().mkpath(Root());
         m_folders = std::make_unique<fleet::AccountFolders>(Root(), QString(), defaults);
         m_supervisor = std::make_unique<fleet::FleetSupervisor>(m_folders.get());
@@ -70,6 +72,8 @@ protected:
         m_supervisor->Launcher()->SetSignInsAtOnce(signInsAtOnce);
         // Restart waits of 30 ms, 60 ms, … instead of 30 s, 60 s, ….
         m_supervisor->SetWaitScale(0.001);
+        if (more)
+            more(m_supervisor->Launcher());
         m_supervisor->Start(100, 500);
         m_folders->Watch(200);
     }
