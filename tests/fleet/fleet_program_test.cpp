@@ -7,6 +7,7 @@
 #include "fleet/fleet_main.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
 
@@ -48,6 +49,41 @@ TEST_F(FleetProgramTest, ARootThatIsNotAFolderIsAUsageError) {
     fleet.start(QStringLiteral(XY_FLEET_PROGRAM), {u"--root"_s, m_dir.filePath(u"none"_s)});
     ASSERT_TRUE(fleet.waitForFinished(10000));
     EXPECT_EQ(fleet.exitCode(), 2);
+}
+
+TEST_F(FleetProgramTest, AnotherAddressWithoutTlsOrConsentIsRefused) {
+    QDir().mkpath(Root());
+    QProcess fleet;
+    fleet.start(QStringLiteral(XY_FLEET_PROGRAM),
+                {u"--root"_s, Root(), u"--listen"_s, u"0.0.0.0:0"_s});
+    ASSERT_TRUE(fleet.waitForFinished(10000));
+    EXPECT_EQ(fleet.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(fleet.readAllStandardError()).contains(u"须用 TLS"_s));
+    // Nothing was started or made for it.
+    EXPECT_FALSE(QFileInfo::exists(QDir(Root()).filePath(u".xingye-fleet"_s)));
+}
+
+TEST_F(FleetProgramTest, PrintUrlTellsTheAddressWithTheKeptTokenAndEnds) {
+    QDir().mkpath(Root());
+    const auto printUrl = [&] {
+        QProcess fleet;
+        fleet.start(QStringLiteral(XY_FLEET_PROGRAM),
+                    {u"--root"_s, Root(), u"--print-url"_s, u"--listen"_s, u"127.0.0.1:9123"_s});
+        EXPECT_TRUE(fleet.waitForFinished(10000));
+        EXPECT_EQ(fleet.exitCode(), 0);
+        return QString::fromUtf8(fleet.readAllStandardOutput());
+    };
+    const QString first = printUrl();
+    static const QRegularExpression kLine(
+        u"^http://127\\.0\\.0\\.1:9123/\\?token=([0-9a-f]{64})\n$"_s);
+    const QRegularExpressionMatch match = kLine.match(first);
+    ASSERT_TRUE(match.hasMatch()) << first.size();
+    // The token is kept for the user alone, and the same at the next start.
+    const QString file = QDir(Root()).filePath(u".xingye-fleet/token"_s);
+    EXPECT_EQ(QFile(file).permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+    EXPECT_EQ(printUrl(), first);
 }
 
 TEST(ChooseClientTest, TheWindowedClientRunsUnattendedWithoutADisplay) {
