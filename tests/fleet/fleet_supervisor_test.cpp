@@ -4,6 +4,7 @@
 
 #include "fleet_fixture.h"
 
+#include "accounts/account_list.h"
 #include "accounts/accounts_model.h"
 #include "control/control_client.h"
 
@@ -46,6 +47,28 @@ TEST_F(FleetSupervisorTest, AFoldersOwnConfigAndStartComeFirst) {
                                  QDir(a).filePath(u"config.ini"_s), u"--start"_s, u"plan"_s}));
 }
 
+TEST_F(FleetSupervisorTest, TheAccountsWindowsListCanNameTheFolders) {
+    const QString listed = Account(u"listed"_s);
+    const QString other = Account(u"other"_s);
+    const QString list = m_dir.filePath(u"accounts.ini"_s);
+    {
+        accounts::AccountList accounts(list);
+        accounts.Add(listed, u"/srv/own.ini"_s);
+    }
+    fleet::AccountFolders folders({}, list, {});
+    fleet::FleetSupervisor supervisor(&folders);
+    supervisor.Launcher()->SetProgram(QStringLiteral(XY_FAKE_CLIENT));
+    supervisor.Start(100, 500);
+    folders.Watch(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Started(listed); }, 10000));
+    EXPECT_TRUE(Read(listed, u"args.txt"_s).contains(u"/srv/own.ini"_s));
+    EXPECT_FALSE(Started(other));
+    bool ended = false;
+    QObject::connect(&supervisor, &fleet::FleetSupervisor::ended, [&ended] { ended = true; });
+    supervisor.EndAll();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
+}
+
 TEST_F(FleetSupervisorTest, SignsInOneAtATimeWhenAskedTo) {
     const QString a = Account(u"a"_s);
     const QString b = Account(u"b"_s);
@@ -60,6 +83,21 @@ TEST_F(FleetSupervisorTest, SignsInOneAtATimeWhenAskedTo) {
     // … and starts once the first is past it.
     Write(first, u"phase"_s, "logged-in");
     EXPECT_TRUE(QTest::qWaitFor([&] { return Started(second); }, 10000));
+}
+
+TEST_F(FleetSupervisorTest, TheGapBetweenLoginsHoldsTheNextStartBack) {
+    const QString a = Account(u"a"_s);
+    const QString b = Account(u"b"_s);
+    Write(a, u"phase"_s, "logged-in");
+    Write(b, u"phase"_s, "logged-in");
+    Supervise(QStringLiteral(XY_FAKE_CLIENT), 3, {},
+              [](accounts::ClientLauncher* launcher) { launcher->SetGapBetweenStarts(3600'000); });
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control::ChannelListens(a); }, 10000));
+    // The first is past its sign-in and there is room for two more, but an hour has not passed.
+    QTest::qWait(500);
+    EXPECT_FALSE(Started(b));
+    EXPECT_EQ(m_supervisor->Launcher()->State(b).stage, accounts::LaunchState::Stage::Queued);
 }
 
 TEST_F(FleetSupervisorTest, AFolderAddedIsStartedAndOneRemovedIsEnded) {
