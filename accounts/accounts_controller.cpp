@@ -38,14 +38,9 @@ bool AccountsController::AddFolder(const QString& folder) {
 
 AccountsController::Added AccountsController::AddFoldersUnder(const QString& parent) {
     Added added;
-    static const QStringList kFoldersOfAClient = {u"ckwz"_s, u"cktp"_s};
-    const QFileInfoList children =
-        QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& child : children) {
-        if (kFoldersOfAClient.contains(child.fileName()))
-            continue;
-        if (m_list->Add(child.absoluteFilePath()))
-            added.folders.append(NormalFolder(child.absoluteFilePath()));
+    for (const QString& child : AccountFoldersUnder(parent)) {
+        if (m_list->Add(child))
+            added.folders.append(NormalFolder(child));
         else
             ++added.listedAlready;
     }

@@ -65,14 +65,8 @@ QList<AccountFolder> AccountFolders::Scan() const {
             folders.append(Described(listed.path, list.ConfigFor(listed.path)));
         return folders;
     }
-    static const QStringList kFoldersOfAClient = {u"ckwz"_s, u"cktp"_s};
-    const QFileInfoList children =
-        QDir(m_root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& child : children) {
-        if (kFoldersOfAClient.contains(child.fileName()))
-            continue;
-        folders.append(Described(accounts::NormalFolder(child.absoluteFilePath()), {}));
-    }
+    for (const QString& child : accounts::AccountFoldersUnder(m_root))
+        folders.append(Described(accounts::NormalFolder(child), {}));
     return folders;
 }
 
