@@ -143,7 +143,8 @@ void ClientLauncher::StartNow(const QString& folder) {
 
 QProcess* ClientLauncher::NewProcess(const QString& folder) {
     auto* process = new QProcess(this);
-    process->setProcessEnvironment(m_environment);
+    if (m_environment)
+        process->setProcessEnvironment(*m_environment);
     if (m_keptLines == 0) {
         // The client's own messages go where this program's go; its standard output is not read.
         process->setStandardOutputFile(QProcess::nullDevice());

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 class QTimer;
 
@@ -66,7 +67,8 @@ public:
     // At least this long between two clients' starts (0: none), so that logins do not all reach
     // the game in the same second.
     void SetGapBetweenStarts(int ms) { m_gapMs = std::max(0, ms); }
-    // Given to every client after its own arguments (--unattended), and its environment.
+    // Given to every client after its own arguments (--unattended), and its environment (by
+    // default this program's as it is at each start).
     void SetClientArguments(const QStringList& arguments) { m_clientArguments = arguments; }
     void SetClientEnvironment(const QProcessEnvironment& environment) {
         m_environment = environment;
@@ -141,7 +143,7 @@ private:
     QElapsedTimer m_sinceLastStart;
     QTimer* m_gapTimer = nullptr;
     QStringList m_clientArguments;
-    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    std::optional<QProcessEnvironment> m_environment;
     int m_keptLines = 0;
 };
 

@@ -57,6 +57,15 @@ bool RequestGate::Blocked(const QString& address, qint64 nowMs) {
 }
 
 GateVerdict RequestGate::Failed(const QString& address, qint64 nowMs) {
+    // Many addresses that each failed once must not grow the table without end.
+    if (m_failures.size() >= kKeptAddresses) {
+        for (auto it = m_failures.begin(); it != m_failures.end();) {
+            if (it->empty() || nowMs - it->back() >= kFailureWindowMs)
+                it = m_failures.erase(it);
+            else
+                ++it;
+        }
+    }
     std::deque<qint64>& failures = m_failures[address];
     failures.push_back(nowMs);
     std::fprintf(stderr, "%s\n",

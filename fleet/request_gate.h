@@ -48,6 +48,8 @@ class RequestGate {
 public:
     static constexpr int kMaxFailures = 10;
     static constexpr qint64 kFailureWindowMs = 60'000;
+    // Past this many addresses with failures, those of more than a minute ago are forgotten.
+    static constexpr int kKeptAddresses = 1024;
 
     RequestGate(QByteArray token, bool tls);
 
