@@ -158,11 +158,11 @@ bool FleetHttpServer::Listen(const QHostAddress& address, quint16 port, const QS
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setLocalCertificate(certificate);
         configuration.setPrivateKey(privateKey);
-        auto* tls = new CappedServer<QSslServer>(kLargestRequest, this);
+        auto* tls = new CappedServer<QSslServer>(m_limits, this);
         tls->setSslConfiguration(configuration);
         server = tls;
     } else {
-        server = new CappedServer<QTcpServer>(kLargestRequest, this);
+        server = new CappedServer<QTcpServer>(m_limits, this);
     }
     if (!server->listen(address, port)) {
         *why = u"无法在 %1:%2 上提供网页：%3"_s.arg(address.toString())

@@ -7,9 +7,11 @@
 //   POST /api/accounts/NAME/ACTION   start, stop, plan-start, plan-stop, restart, quit
 //   GET  /metrics              Prometheus' text format
 // A request larger than kLargestRequest (head and body) is answered 413 and its connection
-// closed as soon as it grows past that, before it is read whole; nothing secret is ever in an
+// closed as soon as it grows past that, before it is read whole; a connection idle for 30 s is
+// closed, and so is any past 256 open at once (capped_tcp_server.h). Nothing secret is ever in an
 // answer (the token is only ever set as the HttpOnly cookie).
 
+#include "fleet/capped_tcp_server.h"
 #include "fleet/request_gate.h"
 
 #include <QAbstractHttpServer>
@@ -23,7 +25,7 @@ class FleetSupervisor;
 class FleetHttpServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    static constexpr qint64 kLargestRequest = 64 * 1024;
+    static constexpr qint64 kLargestRequest = ConnectionLimits{}.largestRequest;
 
     FleetHttpServer(FleetSupervisor* supervisor, const QByteArray& token, bool tls,
                     QObject* parent = nullptr);
@@ -33,6 +35,8 @@ public:
     bool Listen(const QHostAddress& address, quint16 port, const QString& certFile,
                 const QString& keyFile, QString* why);
     quint16 Port() const { return m_port; }
+    // Before Listen; tests narrow them.
+    void SetLimits(const ConnectionLimits& limits) { m_limits = limits; }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -42,6 +46,7 @@ private:
     FleetSupervisor* m_supervisor;
     RequestGate m_gate;
     quint16 m_port = 0;
+    ConnectionLimits m_limits;
 };
 
 } // namespace xy::fleet

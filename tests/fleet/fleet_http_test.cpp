@@ -203,6 +203,71 @@ TEST_F(FleetHttpTest, ARequestPastTheCapIsRefused) {
     EXPECT_FALSE(Read(m_a, u"requests.txt"_s).contains(u"stop"_s));
 }
 
+// A raw connection to the fleet's server, open until the server closes it.
+bool ClosedByServer(QTcpSocket& socket, int waitMs) {
+    return QTest::qWaitFor(
+        [&] {
+            socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        waitMs);
+}
+
+TEST_F(FleetHttpTest, AnIdleConnectionIsClosed) {
+    fleet::FleetHttpServer server(m_supervisor.get(), kToken, false);
+    server.SetLimits({.largestRequest = 64 * 1024, .idleMs = 300, .most = 256});
+    QString why;
+    ASSERT_TRUE(server.Listen(QHostAddress::LocalHost, 0, {}, {}, &why));
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, server.Port());
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    EXPECT_TRUE(ClosedByServer(silent, 10000));
+}
+
+TEST_F(FleetHttpTest, TheOpenConnectionsAreCappedAndAClosedOneMakesRoom) {
+    fleet::FleetHttpServer server(m_supervisor.get(), kToken, false);
+    server.SetLimits({.largestRequest = 64 * 1024, .idleMs = 600'000, .most = 2});
+    QString why;
+    ASSERT_TRUE(server.Listen(QHostAddress::LocalHost, 0, {}, {}, &why));
+    const auto connect = [&](QTcpSocket& socket) {
+        socket.connectToHost(QHostAddress::LocalHost, server.Port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        // The server takes it on before the next one comes.
+        QTest::qWait(100);
+    };
+    QTcpSocket first;
+    QTcpSocket second;
+    QTcpSocket third;
+    connect(first);
+    connect(second);
+    connect(third);
+    EXPECT_TRUE(ClosedByServer(third, 10000));
+    EXPECT_EQ(first.state(), QAbstractSocket::ConnectedState);
+
+    first.disconnectFromHost();
+    second.disconnectFromHost();
+    QTcpSocket later;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            later.abort();
+            later.connectToHost(QHostAddress::LocalHost, server.Port());
+            if (!later.waitForConnected(5000))
+                return false;
+            later.write("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                        kToken + "\r\n\r\n");
+            QByteArray answer;
+            const bool served = QTest::qWaitFor(
+                [&] {
+                    answer += later.readAll();
+                    return answer.contains("xingye_clients") ||
+                           later.state() == QAbstractSocket::UnconnectedState;
+                },
+                5000);
+            return served && answer.startsWith("HTTP/1.1 200");
+        },
+        20000));
+}
+
 TEST_F(FleetHttpTest, MetricsAreInPrometheusTextFormat) {
     const Answer metrics = Ask("GET", u"/metrics"_s, {Bearer()});
     ASSERT_EQ(metrics.status, 200);
