@@ -7,6 +7,7 @@
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/loop_starter.h"
 #include "controllers/plan_controller.h"
+#include "controllers/push_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "ui/main_window.h"
@@ -144,6 +145,7 @@ control::Status ControlBridge::CurrentStatus() {
         status.lastProgress = QDateTime::fromMSecsSinceEpoch(progressMs);
     status.loopSince = m_loopSince;
     status.suspended = ctx.automation.suspended.load() != 0;
+    status.pushFailures = m_client.Push().Outbox().GivenUp();
     if (!status.level) {
         bool ok = false;
         const int level = QStringFromGbk(ctx.petBag.Get().Slot(1).level).toInt(&ok);

@@ -46,6 +46,12 @@ TEST_F(FleetLiveTest, PlaysEveryAccountAndStartsAKilledClientAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return playing(first, 1) && playing(second, 1); }, 120000));
     EXPECT_NE(model->Row(model->RowOf(first)).status.account,
               model->Row(model->RowOf(second)).status.account);
+    // The figures the page and the metrics add to the channel's status come from the client.
+    const control::Status& told = model->Row(model->RowOf(second)).status;
+    EXPECT_GE(told.battlesToday.value_or(-1), 1);
+    EXPECT_GE(told.experience.value_or(-1), 0);
+    EXPECT_EQ(told.reconnections, 0);
+    EXPECT_EQ(told.pushFailures, 0);
 
     const qint64 pid = m_supervisor->Launcher()->State(first).pid;
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
