@@ -22,6 +22,7 @@
 #include "ui/window_registry.h"
 #include "util/delay.h"
 #include "util/gbk.h"
+#include "util/heap_keeper.h"
 #include "util/heap_trim.h"
 
 #include <QTimer>
@@ -180,11 +181,14 @@ void ClientApp::EndWithMessage(const QString& text, int exitCode, const QString&
 ClientApp::Phase ClientApp::CurrentPhase() const {
     if (m_ending)
         return Phase::Ending;
-    if (!m_loggedIn || m_signingInAgain)
+    if (m_signingInAgain)
         return Phase::SigningIn;
+    // Also before the first login: a start in closed hours waits as play does.
     if (m_unattended && m_unattended->Reconnection() &&
         m_unattended->Reconnection()->WaitingForGame())
         return Phase::WaitingForGame;
+    if (!m_loggedIn)
+        return Phase::SigningIn;
     if (m_unattended && m_unattended->Reconnection() &&
         m_unattended->Reconnection()->Reconnecting())
         return Phase::Reconnecting;
@@ -207,6 +211,9 @@ void ClientApp::HideMainWindow() {
 }
 
 void ClientApp::SetMainTitle(const QString& title) {
+    // A start that waited for the game knows its account only with the first login.
+    if (!m_loggedIn)
+        StartAccount();
     if (auto* main = m_windows->Main())
         main->setWindowTitle(title);
     if (m_push) {
@@ -220,6 +227,9 @@ void ClientApp::SetMainTitle(const QString& title) {
         return;
     m_loggedIn = true;
     QTimer::singleShot(ScaledMs(kSettledAfterLoginMs), this, &ReturnFreedHeapMemory);
+    // And once an hour for as long as the client plays: the bursts of cuts, closed hours and
+    // sign-ins leave free blocks behind too.
+    new HeapKeeper({}, this);
     Q_EMIT loggedIn();
 }
 

@@ -158,7 +158,12 @@ private:
     // sign-in hands over to the reconnection instead of opening the main window.
     void SignInAgain();
     void OnMainWindowCreated();
-    bool WebZoneLogin();
+    // gameClosed: no key, and reconnection will wait for the game instead of the program ending.
+    bool WebZoneLogin(bool* gameClosed);
+    // What needs the account: its statistics and the push messages' account.
+    void StartAccount();
+    // The game was closed at the start: waited for as during play (reconnection on).
+    void WaitForGameAtStart(bool keyGiven);
 
     // The kept sign-in's use (kept_sign_in_use.cpp): what its answers mean for the windows and
     // the end of the program. What is kept, and when, is m_keptSignIn's (KeptSignInController).

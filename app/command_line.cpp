@@ -156,7 +156,8 @@ CommandHelp ClientCommandHelp() {
     };
     help.exitCodes = {
         {ExitOk, u"正常结束（关闭主窗口、SIGTERM、Ctrl+C）"_s},
-        {ExitFailure, u"游戏的通知结束了程序（账号使用过度），或出了错"_s},
+        {ExitFailure,
+         u"出了错：删不掉保存的登录、推送测试没有全部送达、没存下图片（防沉迷提示不结束程序）"_s},
         {ExitUsage, u"命令行、工作文件夹或 config.ini 有误，没有显示，或以 root 身份运行"_s},
         {ExitFolderInUse, u"另一个客户端正在使用这个工作文件夹"_s},
         {ExitLoginRefused, u"游戏拒绝了登录（进入服务器次数过多、服务器出错）"_s},

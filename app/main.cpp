@@ -7,6 +7,7 @@
 #include "app/client_app.h"
 #include "app/control_bridge.h"
 #include "app/end_signals.h"
+#include "app/overuse_hour.h"
 #include "app/push_test_command.h"
 #include "app/service_settings.h"
 #include "app/service_watchdog.h"
@@ -30,6 +31,7 @@
 #include "util/command_help.h"
 #include "util/exit_codes.h"
 #include "util/gbk.h"
+#include "util/heap_keeper.h"
 #include "web/kept_sign_in.h"
 
 #include <QApplication>
@@ -85,6 +87,8 @@ int ForgetSignIn(const xy::app::WorkingFolder& folder) {
 int main(int argc, char** argv) {
     using namespace xy;
     using namespace xy::app;
+    // Before any thread: the workers share a few heaps (util/heap_keeper.h).
+    LimitHeapArenas();
 
     // Read before anything needs a display: the help, the version and a wrong command line are
     // answered on a machine without one.
@@ -234,7 +238,10 @@ int main(int argc, char** argv) {
         capture = std::make_unique<CaptureRun>(*client, commandLine.captureDir);
     // Started from a scheduler: the wild battle loop starts once logged in.
     std::unique_ptr<xy::controllers::AutoStartController> autoStart;
+    std::unique_ptr<xy::OveruseWait> overuseHour;
     if (commandLine.startLoop == u"wild"_s) {
+        // Nobody is there to start it again after the game's hour of suspension.
+        overuseHour = WaitOutOveruseHour(*client);
         autoStart = std::make_unique<xy::controllers::AutoStartController>(
             client->Windows(), client->WildBattleLoop(), client->Log(),
             xy::controllers::AutoStartController::Choice{commandLine.monster, commandLine.skill});
@@ -258,6 +265,7 @@ int main(int argc, char** argv) {
     client->Start();
     const int exitCode = app.exec();
     // The windows and the channel go before the application.
+    overuseHour.reset();
     autoStart.reset();
     capture.reset();
     diagnostics.reset();

@@ -18,6 +18,7 @@
 #include "game/reference_data.h"
 #include "net/zone_connection.h"
 #include "session/zone_client.h"
+#include "ui/message_box.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
 #include "util/exit_codes.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <utility>
 
 namespace xy::app {
@@ -130,7 +132,8 @@ void ClientApp::OnMainWindowCreated() {
         m_log.AppendLog(GbkFromQString(line));
     if (auto* main = m_windows->Main())
         m_packetLogView->AttachTo(*main);
-    if (!WebZoneLogin())
+    bool gameClosed = false;
+    if (!WebZoneLogin(&gameClosed))
         return;
     auto* main = m_windows->Main();
     m_zone = std::make_unique<ZoneClient>(m_ctx, ZoneSettingsFrom(m_options.services), m_log, *this,
@@ -162,15 +165,53 @@ void ClientApp::OnMainWindowCreated() {
     // After the loops that ran have been started again: the plan's task goes on.
     connect(m_unattended->Reconnection(), &Reconnector::reconnected, m_plan.get(),
             &controllers::PlanController::OnReconnected, Qt::QueuedConnection);
+    m_push->AttachPetBag(*m_petBag);
+    // A client that waits for the game learns its account with the first key.
+    if (gameClosed) {
+        WaitForGameAtStart(false);
+        return;
+    }
+    StartAccount();
+    if (!m_unattended->Options().reconnect.enabled) {
+        m_zone->ConnectBuiltInZone(); // a server out of reach ends the program
+        return;
+    }
+    if (!m_zone->TryConnectBuiltInZone()) {
+        // Said once with the address, for a zone_host that is wrong rather than closed.
+        m_log.AppendLog(GbkFromQString(ui::RunMessageLine(m_zone->Session().ConnectFailedMessage(
+            BuiltInZoneConnectionText(m_options.services.zoneHost.toStdString())))));
+        WaitForGameAtStart(true);
+    }
+}
+
+void ClientApp::StartAccount() {
+    if (m_statistics || !m_zone || !m_petBag)
+        return;
     const QString account = QStringFromGbk(m_ctx.session.Values().accountNumber);
     const QString database = stats::StatsDatabasePath(m_options.folder.root, account);
     m_statistics = std::make_unique<controllers::StatisticsController>(m_ctx, m_log, database);
     m_push->LoggedIn(account, database);
-    m_push->AttachPetBag(*m_petBag);
     m_statistics->AttachZone(m_zone->Session());
     m_statistics->AttachPetBag(*m_petBag);
-    m_statistics->AttachMainWindow(main);
-    m_zone->ConnectBuiltInZone();
+    m_statistics->AttachMainWindow(m_windows->Main());
+}
+
+void ClientApp::WaitForGameAtStart(bool keyGiven) {
+    Reconnector* reconnector = m_unattended->Reconnection();
+    // Given up before the first login (the network, or no sign-in): as a start without a
+    // connection ends. A sign-in that is needed has its own end, or its window.
+    connect(reconnector, &Reconnector::connectionGone, this, [this](const QString& why) {
+        if (!m_loggedIn && !m_signingInAgain && !m_ending)
+            EndWithMessage(why, ExitNoConnection);
+    });
+    reconnector->WaitForGameAtStart(keyGiven);
+    if (reconnector->WaitingForGame())
+        std::fprintf(
+            stderr, "xingye: %s\n",
+            QStringLiteral("当前时间星野还未开启或正在维护，等待开放后继续（最多等待 %1 分钟）")
+                .arg(m_unattended->Options().reconnect.maxWaitMinutes)
+                .toLocal8Bit()
+                .constData());
 }
 
 void ClientApp::SignInAgain() {
@@ -185,12 +226,20 @@ void ClientApp::SignInAgain() {
 }
 
 // Returns false when the program ends.
-bool ClientApp::WebZoneLogin() {
+bool ClientApp::WebZoneLogin(bool* gameClosed) {
     // The kept sign-in's zone login has just been answered: its key is fresh.
     std::optional<LoginValues> kept = m_keptSignIn->TakeLogin();
+    bool answered = kept.has_value();
     LoginValues values =
-        kept ? std::move(*kept) : FetchZoneLogin(m_options.services.webApiHost.toStdString());
+        kept ? std::move(*kept)
+             : FetchZoneLogin(m_options.services.webApiHost.toStdString(), 0, &answered);
     if (values.loginKey.empty()) {
+        // With reconnection on, an answer without a key may be the game's closed hours: waited
+        // out as during play. No answer at all is the network: the start ends, to be tried again.
+        if (answered && m_unattended->Options().reconnect.enabled) {
+            *gameClosed = true;
+            return true;
+        }
         EndWithMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), ExitNoConnection);
         return false;
     }

@@ -1,12 +1,15 @@
 #pragma once
 
 // One client per working folder: two clients on one folder would overwrite each other's
-// settings and the last to close would win every file. The lock file names the process that
-// holds it; a lock left behind by a client that crashed is taken over. A lock that cannot be made
-// at all (a read-only folder, something else in the lock file's place) is no other client: the
-// client then plays on without it.
+// settings and the last to close would win every file. The folder is held by a kernel lock
+// (flock) on the lock file, which the kernel lets go when the process ends in any way, kill -9
+// included: a file left behind never blocks, whatever process id it names, and two processes
+// can never hold it at once, also two containers that share the folder on one volume (on NFS
+// the kernel turns it into a lock of the file server's). The file names the holder's process
+// for a person who looks, and is removed when the holder ends normally. A lock that cannot be
+// made at all (a read-only folder, something else in the lock file's place) is no other client:
+// the client then plays on without it.
 
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +23,15 @@ public:
         Unavailable, // no lock can be made here; see Problem
     };
 
+    // The lock file's name in the working folder.
+    static QString FileName() { return QStringLiteral("xingye.lock"); }
+
     // Tries to lock the folder (which must exist) at once; see GetState.
     explicit WorkingFolderLock(const QString& root);
+    // Lets the folder go: the file is removed, then the lock goes with its descriptor.
+    ~WorkingFolderLock();
+    WorkingFolderLock(const WorkingFolderLock&) = delete;
+    WorkingFolderLock& operator=(const WorkingFolderLock&) = delete;
 
     State GetState() const { return m_state; }
     // Whether this client holds the folder.
@@ -30,7 +40,11 @@ public:
     const QString& Problem() const { return m_problem; }
 
 private:
-    QLockFile m_lock;
+    void TryLock();
+
+    QString m_path;
+    int m_fd = -1;
+    bool m_removeAtEnd = false; // the file could be written, so it can be removed too
     State m_state = State::Unavailable;
     QString m_problem;
 };

@@ -95,11 +95,31 @@ bool Reconnector::RenewLogin() {
     return true;
 }
 
+bool Reconnector::WaitForGameAtStart(bool keyGiven) {
+    if (m_finished || !m_options.enabled || m_state != State::Idle)
+        return false;
+    m_ctx.automation.connectionDown.store(1);
+    m_mapNumber.clear(); // nowhere to travel back to
+    m_failures = 0;
+    m_waitingForGame = false;
+    m_closedAnswers = 0;
+    m_state = State::Connecting;
+    if (keyGiven)
+        GameClosed();
+    else
+        NoKey(); // the login page tells a closed game from a sign-in that did not hold
+    return true;
+}
+
 int Reconnector::BaseWaitMs(int failures) {
     int wait = kFirstWaitMs;
     for (int i = 0; i < failures && wait < kLongestWaitMs; ++i)
         wait *= 2;
     return std::min(wait, kLongestWaitMs);
+}
+
+int Reconnector::ClosedWaitMs(int closedAnswers) {
+    return std::min(BaseWaitMs(closedAnswers), kClosedLongestWaitMs);
 }
 
 void Reconnector::OnConnectionLost() {
@@ -212,9 +232,11 @@ void Reconnector::GameClosed() {
              QStringLiteral("游戏未开放已超过 10 分钟，开放后自动继续挂机"));
     }
     // The game's own closing is no failure of the connection: max_attempts is not counted. The
-    // wait goes on growing from the one that came before (5 s, 10 s, 20 s …).
+    // wait goes on growing from the one that came before (5 s, 10 s, 20 s, 40 s), then stays
+    // at 45 s: nothing is amiss with the client, and the players want it back soon after the
+    // reopening.
     const double factor = std::clamp(m_jitter(), 1.0 - kJitter, 1.0 + kJitter);
-    WaitAndAttempt(static_cast<int>(BaseWaitMs(++m_closedAnswers) * factor));
+    WaitAndAttempt(static_cast<int>(ClosedWaitMs(++m_closedAnswers) * factor));
 }
 
 void Reconnector::SignInNeeded(const QString& why) {

@@ -9,7 +9,9 @@
 // A web login without a key, or a zone server that refuses the connection, is not yet a lost
 // sign-in: the game may be closed for the night or in maintenance. When the operator's login page
 // still lets the session through (it redirects to the landing page) the reconnector waits for the
-// game (WaitingForGame) with the same growing wait, for up to max_wait_minutes; only when the
+// game (WaitingForGame) with a growing wait that never passes 45 s, ±20 % (so that play goes on
+// within a minute of the reopening, and a fleet does not come back at one instant), for up to
+// max_wait_minutes; only when the
 // login page asks for the password again, or that time runs out, is a sign-in needed: no message
 // box waits for a click (nobody may be there); the loops stop, and once the player has signed in
 // again (SignedIn) it logs in anew. The notice "too frequent" waits at least 10 minutes before the
@@ -47,6 +49,8 @@ public:
     static constexpr int kSettleMs = 1000;
     // The least wait after the notice "too frequent".
     static constexpr int kTooFrequentWaitMs = 10 * 60 * 1000;
+    // The longest wait for a closed game while the web session holds, before the jitter.
+    static constexpr int kClosedLongestWaitMs = 45 * 1000;
     // The game closed this long is news for a player away from the machine.
     static constexpr int kClosedNewsAfterMs = 10 * 60 * 1000;
 
@@ -68,9 +72,15 @@ public:
     // the connection is dropped and renewed as after a loss, closed hours waited out. False when
     // reconnection is off or one is in progress already.
     bool RenewLogin();
+    // The start found the game closed (the web login answered without a key, or, keyGiven, the
+    // zone server refused the connection): it is waited for as during play, with the same limit,
+    // and the first login then follows. False when reconnection is off.
+    bool WaitForGameAtStart(bool keyGiven);
 
     // The wait before an attempt after this many failures in a row, before the jitter.
     static int BaseWaitMs(int failures);
+    // The wait after this many closed answers in a row, before the jitter.
+    static int ClosedWaitMs(int closedAnswers);
     bool Reconnecting() const { return m_state != State::Idle; }
     // Reconnecting, and the game answered as closed: its phase is waiting-for-game.
     bool WaitingForGame() const { return m_state != State::Idle && m_waitingForGame; }

@@ -104,6 +104,8 @@ QByteArray Readme(const Collected& c, const BundleOptions& options, const Folder
             u"secret、sign、cookie、session 的设置值；数据包记录中的登录密钥在记录时已隐去。\r\n"_s;
     for (const QString& name : secrets.unread)
         text += u"注意：%1 无法读取，其中的值只能按上面的规则隐去。\r\n"_s.arg(name);
+    text += u"\r\n重放：packets.log 里记下的服务器一方可以在模拟器上按原来的顺序和间隔重放给客户端"
+            u"（xingye-sim --replay 诊断包.zip --auto-sign-in），以便重现所报告的情形。\r\n"_s;
     return text.toUtf8();
 }
 

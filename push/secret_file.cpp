@@ -34,8 +34,15 @@ SecretFileContent ReadSecretFile(const QString& path) {
         const ini::Line line = ini::ReadLine(raw, ini::SecretsSyntax(), false);
         if (line.kind != ini::Line::Kind::Entry)
             continue;
+        // Names are plain words ("ding.key"): a byte order mark inside one is no part of it, and
+        // a name of nothing else is none, so what is written reads back the same.
+        QString name = line.key;
+        name.remove(QChar(0xFEFF));
+        name = name.trimmed().toLower();
+        if (name.isEmpty())
+            continue;
         const QByteArray value = raw.sliced(line.valueStart, line.valueEnd - line.valueStart);
-        content.values.insert(line.key.toLower(),
+        content.values.insert(name,
                               QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
     }
     return content;

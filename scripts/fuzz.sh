@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 all_targets=(dispatcher award_answer sign_in_messages ini reference_data control_channel plan_file
-    kept_sign_in push_secrets login_page)
+    kept_sign_in push_secrets login_page replay_script)
 if [ "${1:-}" = --list ]; then
     printf '%s\n' "${all_targets[@]}"
     exit 0

@@ -35,6 +35,8 @@ public:
     void OnZoneDisconnected();
 
     const ZoneSettings& Settings() const { return m_settings; }
+    // "与服务器连接失败", with the address that was tried and the setting that names it.
+    QString ConnectFailedMessage(const Text& zoneConnectionText) const;
 
 Q_SIGNALS:
     // The connection was lost (not closed by the client itself to make a new one).
@@ -42,8 +44,6 @@ Q_SIGNALS:
 
 private:
     bool OpenConnection(const Text& host);
-    // "与服务器连接失败", with the address that was tried and the setting that names it.
-    QString ConnectFailedMessage(const Text& zoneConnectionText) const;
 
     ZoneLink& m_link;
     PacketSender& m_sender;

@@ -1,6 +1,9 @@
 #include "sim/core.h"
 
 #include "sim/http_server.h"
+#include "sim/messages.h"
+#include "sim/replay_connection.h"
+#include "sim/replay_script.h"
 #include "sim/zone_connection.h"
 
 #include <QTcpServer>
@@ -63,6 +66,12 @@ void Core::Shutdown() {
         connection->Abort();
         delete connection;
     }
+    const auto replays = m_replays;
+    m_replays.clear();
+    for (ReplayConnection* replay : replays) {
+        replay->Abort();
+        delete replay;
+    }
 }
 
 void Core::SetReplyHook(ReplyHook hook) {
@@ -105,6 +114,10 @@ void Core::OnZoneConnection() {
             socket->deleteLater();
             continue;
         }
+        if (state.Options().replay) {
+            StartReplay(socket);
+            continue;
+        }
         const int id = m_nextConnection++;
         ZoneContext context;
         context.rules = &m_rules;
@@ -138,6 +151,54 @@ void Core::OnZoneConnection() {
             }
         });
     }
+}
+
+// Each new connection plays the record's next connection.
+void Core::StartReplay(QTcpSocket* socket) {
+    const ReplayScript& script = *state.Options().replay;
+    const int id = m_nextConnection++;
+    const int index = m_replaysStarted++;
+    ReplayContext context;
+    if (index < script.connections.size()) {
+        const ReplayConnectionScript& played = script.connections[index];
+        context.script = &played;
+        context.moreConnections = index + 1 < script.connections.size();
+        if (context.moreConnections && !played.packets.isEmpty()) {
+            const qint64 next = script.connections[index + 1].packets.front().atMs;
+            context.gapToNextMs = next - played.packets.back().atMs;
+            context.lifetimeMs = next - played.packets.front().atMs;
+        }
+    }
+    // A recorded login reply answers a login the record lacks; else the simulator's own.
+    for (const ReplayConnectionScript& connection : script.connections)
+        for (const ReplayPacket& packet : connection.packets)
+            if (context.loginReply.isEmpty() && !packet.fromClient && packet.command == kZoneLogin)
+                context.loginReply = ReplayBytes(packet.hex);
+    if (context.loginReply.isEmpty()) {
+        const std::uint32_t account = state.Account();
+        const World world = state.WorldCopy(account);
+        context.loginReply =
+            BuildLoginReply(account, world.nickname, world.vip, world.titleNumber, world.map);
+    }
+    context.log = [this](const QString& line) { Log(line); };
+    context.received = [this, id](const ParsedFrame& parsed) {
+        record.AddFrame(RecordedFrame(parsed, id, Clock::now()));
+        Q_EMIT FrameReceived(parsed.command, id);
+    };
+    context.sent = [this, id](const QByteArray& bytes) {
+        record.AddWrite(RecordedWrite(bytes, id, Clock::now()));
+    };
+    ZoneConnectionInfo info;
+    info.id = id;
+    info.accepted = Clock::now();
+    record.AddConnection(info);
+    auto* replay = new ReplayConnection(id, socket, std::move(context), this);
+    m_replays.insert(id, replay);
+    connect(replay, &ReplayConnection::Closed, this, [this](int closed) {
+        record.UpdateConnection(closed, [](ZoneConnectionInfo& info) { info.open = false; });
+        if (ReplayConnection* gone = m_replays.take(closed))
+            gone->deleteLater();
+    });
 }
 
 ZoneConnection* Core::Find(int connection) const {

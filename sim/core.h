@@ -17,10 +17,12 @@
 #include <mutex>
 
 class QTcpServer;
+class QTcpSocket;
 
 namespace xy::sim::detail {
 
 class HttpServer;
+class ReplayConnection;
 class ZoneConnection;
 
 class Core : public QObject {
@@ -57,6 +59,7 @@ Q_SIGNALS:
 private:
     WebAnswer HandleWeb(const WebRequest& request);
     void OnZoneConnection();
+    void StartReplay(QTcpSocket* socket);
     ZoneConnection* Find(int connection) const;
     void OnBattleEnded(const ZoneSession& session);
 
@@ -65,6 +68,8 @@ private:
     HttpServer* m_http = nullptr;
     QTcpServer* m_zone = nullptr;
     QMap<int, ZoneConnection*> m_connections;
+    QMap<int, ReplayConnection*> m_replays;
+    int m_replaysStarted = 0; // the record's connections handed out
     int m_nextConnection = 1;
     std::atomic<std::uint16_t> m_webPort{0};
     std::atomic<std::uint16_t> m_zonePort{0};

@@ -2,6 +2,7 @@
 // serves until Ctrl-C (SIGINT) or SIGTERM, and stops cleanly. Needs no display: the help, the
 // version and a wrong command line are answered anywhere.
 
+#include "sim/replay_script.h"
 #include "sim/simulator.h"
 #include "util/command_help.h"
 
@@ -129,11 +130,17 @@ int main(int argc, char** argv) {
         QStringLiteral("closed-between"),
         QStringLiteral("每天在这两个时间之间（本地时间）游戏关闭，例如 02:00-06:00"),
         QStringLiteral("HH:MM-HH:MM"));
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QStringLiteral("游戏服务器按诊断包（或数据包记录文件）里记下的服务器一方重放，\n"
+                       "顺序和间隔同记录；网页端照常（可加 --auto-sign-in）"),
+        QStringLiteral("bundle"));
     const QList<QCommandLineOption> all = {
         webPort, zonePort, autoSignIn,    version,         writeConfig, world,
         notice,  overuse,  skillActions,  warehouse,       vip,         hexLog,
         startup, verbose,  dropAfter,     battlesPerLevel, accounts,    pauseFigures,
-        record,  help,     versionOption, sessionLifetime, closedFor,   closedBetween};
+        record,  help,     versionOption, sessionLifetime, closedFor,   closedBetween,
+        replay};
     parser.addOptions(all);
     const QStringList arguments = app.arguments();
     xy::CommandHelp helpText{
@@ -251,6 +258,24 @@ int main(int argc, char** argv) {
         options.overuseWindowSeconds = parts[1].toInt();
     }
 
+    if (parser.isSet(replay)) {
+        if (options.accounts > 0) {
+            std::fputs("xingye-sim: --replay plays one account's record, not --accounts\n", stderr);
+            return 2;
+        }
+        QString error;
+        std::optional<xy::sim::ReplayScript> script =
+            xy::sim::ReadReplayBundle(parser.value(replay), &error);
+        if (!script) {
+            std::fprintf(stderr, "xingye-sim: cannot replay %s\n", qPrintable(error));
+            return 1;
+        }
+        // The web side signs in the account the record's packets carry.
+        if (!script->account.isEmpty())
+            options.account = script->account;
+        options.replay = std::make_shared<const xy::sim::ReplayScript>(std::move(*script));
+    }
+
     xy::sim::Simulator simulator(options);
     if (parser.isSet(verbose)) {
         QObject::connect(&simulator, &xy::sim::Simulator::EventLogged, [](const QString& line) {
@@ -286,6 +311,12 @@ int main(int argc, char** argv) {
     banner += QStringLiteral(", password ") + options.password;
     if (options.autoSignIn) {
         banner += QStringLiteral(" (the login page signs in by itself)");
+    }
+    if (options.replay) {
+        banner += QStringLiteral("\n  replaying:   ") + parser.value(replay) +
+                  QStringLiteral(" (%1 zone connections, %2 packets from the server)")
+                      .arg(options.replay->connections.size())
+                      .arg(options.replay->serverPackets);
     }
     banner += QStringLiteral("\n\nconfig.ini for the client:\n") + simulator.ClientConfigIni() +
               QLatin1Char('\n');

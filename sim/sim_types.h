@@ -14,12 +14,15 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace xy::sim {
 
 using Clock = std::chrono::steady_clock;
+
+struct ReplayScript;
 
 // What the zone login is answered with.
 enum class LoginNotice {
@@ -94,6 +97,9 @@ struct SimulatorOptions {
     // false: the record keeps no frames and no writes, so that long runs with many clients stay
     // small; connections, web requests, events and the pause figures are still kept.
     bool recordFrames = true;
+    // Set: the zone side plays this record back instead of its own rules (sim/replay_script.h);
+    // the web side stays the simulator's own.
+    std::shared_ptr<const ReplayScript> replay = nullptr;
 };
 
 // One frame that the zone side received.

@@ -124,16 +124,31 @@ void ZoneConnection::ReportProblems() {
     }
 }
 
-void ZoneConnection::Handle(const ParsedFrame& parsed, Clock::time_point receivedAt) {
+ZoneFrame RecordedFrame(const ParsedFrame& parsed, int connection, Clock::time_point received) {
     ZoneFrame frame;
-    frame.received = receivedAt;
-    frame.connection = Id();
+    frame.received = received;
+    frame.connection = connection;
     frame.command = parsed.command;
     frame.sessionPrefix = parsed.sessionPrefix;
     frame.leadWord = parsed.leadWord;
     frame.payloadLength = parsed.payloadLength;
     frame.payload = parsed.payload;
     frame.bytes = parsed.bytes;
+    return frame;
+}
+
+ZoneWrite RecordedWrite(const QByteArray& bytes, int connection, Clock::time_point sent) {
+    ZoneWrite write;
+    write.sent = sent;
+    write.connection = connection;
+    write.command =
+        bytes.size() >= 8 && bytes.startsWith(QByteArray::fromHex("9527")) ? ReadU32(bytes, 4) : 0;
+    write.bytes = bytes;
+    return write;
+}
+
+void ZoneConnection::Handle(const ParsedFrame& parsed, Clock::time_point receivedAt) {
+    const ZoneFrame frame = RecordedFrame(parsed, Id(), receivedAt);
     if (m_session.loggedIn && m_context.pauses) {
         m_context.pauses->Frame(Id(), m_session.account, frame.command, frame.received);
     }
@@ -207,14 +222,7 @@ void ZoneConnection::WriteDue() {
         m_socket->write(bytes);
         m_socket->flush(); // hand this write to the system now, apart from the next one
         m_lastWrite = Clock::now();
-        ZoneWrite write;
-        write.sent = m_lastWrite;
-        write.connection = Id();
-        write.command = bytes.size() >= 8 && bytes.startsWith(QByteArray::fromHex("9527"))
-                            ? ReadU32(bytes, 4)
-                            : 0;
-        write.bytes = bytes;
-        m_context.record->AddWrite(write);
+        m_context.record->AddWrite(RecordedWrite(bytes, Id(), m_lastWrite));
     }
     if (m_closing && m_queue.empty()) {
         m_socket->disconnectFromHost();

@@ -40,6 +40,10 @@ struct ZoneContext {
     static constexpr int kPieceGapMs = 1;
 };
 
+// What the record keeps of a frame received and of a write sent.
+ZoneFrame RecordedFrame(const ParsedFrame& parsed, int connection, Clock::time_point received);
+ZoneWrite RecordedWrite(const QByteArray& bytes, int connection, Clock::time_point sent);
+
 class ZoneConnection : public QObject {
     Q_OBJECT
 public:

@@ -7,7 +7,7 @@ namespace xy {
 
 enum ExitCode : int {
     ExitOk = 0,
-    ExitFailure = 1,      // ended by a message of the game (the over-use notice) or an error
+    ExitFailure = 1,      // an error: a file not removed, push messages not delivered, no picture
     ExitUsage = 2,        // a wrong command line or working folder
     ExitFolderInUse = 3,  // another client plays in the working folder
     ExitLoginRefused = 4, // the game refused the login

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -118,6 +119,17 @@ TEST(CommandLine, ReportsWhatItDoesNotUnderstand) {
     EXPECT_FALSE(ParseCommandLine({u"xingye"_s, u"stray"_s}).error.isEmpty());
     EXPECT_TRUE(ParseCommandLine({u"xingye"_s, u"--help"_s}).help);
     EXPECT_TRUE(CommandLineHelp().contains(u"--workdir DIR"_s));
+}
+
+// Exit code 1 is an error of the command-line tasks; the game's over-use notice ends nothing.
+TEST(CommandLine, TheExitCodeTableSaysWhatEndsWithOne) {
+    const QStringList lines = CommandLineHelp().split(u'\n');
+    const auto one = std::find_if(lines.begin(), lines.end(),
+                                  [](const QString& line) { return line.startsWith(u"  1  "_s); });
+    ASSERT_NE(one, lines.end());
+    EXPECT_TRUE(one->contains(u"出了错"_s)) << one->toStdString();
+    EXPECT_TRUE(one->contains(u"防沉迷提示不结束程序"_s)) << one->toStdString();
+    EXPECT_FALSE(one->contains(u"通知结束了程序"_s)) << one->toStdString();
 }
 
 TEST(CommandLine, LeavesTheToolkitsOwnOptionsToIt) {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace xy;
 using namespace xy::test;
 
@@ -283,12 +285,13 @@ TEST_F(Reconnection, ClosedHoursAreWaitedOutWithTheGrowingWaitThenTheLoopGoesOn)
     simulator->SetGameClosed(false);
     ASSERT_TRUE(WaitForFrames(kBattleRequest, 3, 60000));
 
-    // 5 s after the loss, then 10, 20 and 40 s from each closed answer to the next login; the
-    // login page asked once a closed answer, and no zone connection while closed.
+    // 5 s after the loss, then 10, 20 and 40 s from each closed answer to the next login, and
+    // never more than 45 s; the login page asked once a closed answer, and no zone connection
+    // while closed.
     const auto logins = ZoneLogins();
     ASSERT_EQ(logins.size(), 5u);
     EXPECT_PAUSE(logins[0].received - lost[0], 5000);
-    const int waits[] = {10000, 20000, 40000, 80000};
+    const int waits[] = {10000, 20000, 40000, 45000};
     for (std::size_t i = 0; i + 1 < logins.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_PAUSE(logins[i + 1].received - logins[i].received, waits[i]);
@@ -308,6 +311,45 @@ TEST_F(Reconnection, ClosedHoursAreWaitedOutWithTheGrowingWaitThenTheLoopGoesOn)
     EXPECT_EQ(signInsNeeded, 0);
     EXPECT_EQ(stopped, 0);
     EXPECT_TRUE(shell.calls.empty() || shell.calls.back().rfind("end", 0) != 0);
+}
+
+// Closed for eleven minutes while the web session holds: the client looks again at most every
+// minute, each wait drawn at random (a fleet of clients does not come back at one instant), and
+// plays again within a minute of the reopening.
+TEST_F(Reconnection, AfterTheReopeningPlayGoesOnWithinAMinute) {
+    SetTimeScale(0.02); // eleven minutes in 13 s
+    Start({.enabled = true, .maxAttempts = 2, .maxWaitMinutes = 180});
+    reconnector->SetJitter({}); // the real spread
+    simulator->SetGameClosed(true);
+    DropDuringSecondBattle();
+    ASSERT_TRUE(WaitFor([&] { return !ZoneLogins().empty(); }, 30000));
+    Pump(ScaledMs(11 * 60 * 1000));
+    const auto reopened = std::chrono::steady_clock::now();
+    simulator->SetGameClosed(false);
+    ASSERT_TRUE(WaitFor([&] { return simulator->Connections().size() == 2; }, 30000));
+    ASSERT_TRUE(WaitForFrames(kBattleRequest, 3, 60000));
+
+    const auto connections = simulator->Connections();
+    EXPECT_LT(connections[1].accepted - reopened, ScaledDuration(60 * 1000));
+    const auto logins = ZoneLogins();
+    ASSERT_GE(logins.size(), 12u);
+    std::vector<std::chrono::steady_clock::duration> capped;
+    for (std::size_t i = 0; i + 1 < logins.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto gap = logins[i + 1].received - logins[i].received;
+        EXPECT_LT(gap, ScaledDuration(60 * 1000) + kPauseLateMargin);
+        if (i >= 4 && logins[i + 1].received < reopened)
+            capped.push_back(gap);
+    }
+    ASSERT_GE(capped.size(), 6u);
+    for (const auto gap : capped) {
+        EXPECT_GE(gap, ScaledDuration(36 * 1000) - kPauseEarlyMargin);
+        EXPECT_LT(gap, ScaledDuration(54 * 1000) + kPauseLateMargin);
+    }
+    const auto [shortest, longest] = std::minmax_element(capped.begin(), capped.end());
+    EXPECT_GT(*longest - *shortest, ScaledDuration(3000)) << "the waits are spread";
+    EXPECT_TRUE(gone.isEmpty());
+    EXPECT_EQ(stopped, 0);
 }
 
 // A longest wait of more minutes than an int holds in milliseconds (35,791) is waited, not taken
@@ -402,6 +444,13 @@ TEST(ReconnectWaits, DoubleFromFiveSecondsUpToFiveMinutes) {
     for (int failures = 0; failures < 8; ++failures)
         EXPECT_EQ(Reconnector::BaseWaitMs(failures), expected[failures]) << failures;
     EXPECT_EQ(Reconnector::BaseWaitMs(1000), 300000);
+}
+
+TEST(ReconnectWaits, ForAClosedGameDoubleFromTenSecondsUpTo45Seconds) {
+    const int expected[] = {5000, 10000, 20000, 40000, 45000, 45000, 45000};
+    for (int closed = 0; closed < 7; ++closed)
+        EXPECT_EQ(Reconnector::ClosedWaitMs(closed), expected[closed]) << closed;
+    EXPECT_EQ(Reconnector::ClosedWaitMs(1000), 45000);
 }
 
 // A stop condition met during a run: that run plays to its end, then the loop stops.

@@ -131,6 +131,8 @@ TEST_F(FolderBundle, NeverHoldsTheSecretFilesAndMasksTheirValuesEverywhere) {
     EXPECT_TRUE(readme.contains(u"plan.ini：没有这个文件"_s)) << readme.toStdString();
     EXPECT_TRUE(readme.contains(u"client.log：没有这个文件"_s));
     EXPECT_TRUE(readme.contains(u"从不收入：sign-in.cookies"_s));
+    // The player's report can be seen again on the simulator.
+    EXPECT_TRUE(readme.contains(u"xingye-sim --replay"_s));
 }
 
 TEST_F(FolderBundle, IsCutToItsLimitOldestFirstAndSaysSo) {

@@ -1,8 +1,9 @@
 // Every seed of the corpora of the readers of outside input (the award answer, the sign-in
 // helper's lines, the INI files, the game data files, plan.ini, the kept sign-in, the push
-// secrets and the login page's answers), run through the same entry points as
-// the fuzzers in every test run, and so under AddressSanitizer and UndefinedBehaviorSanitizer in
-// the sanitizer build. Together the seeds reach what each reader can give.
+// secrets, the login page's answers and the packet logs a replay reads), run through the same
+// entry points as the fuzzers in every test run, and so under AddressSanitizer and
+// UndefinedBehaviorSanitizer in the sanitizer build. Together the seeds reach what each reader can
+// give.
 
 #include "award_answer_fuzz_entry.h"
 #include "control_channel_fuzz_entry.h"
@@ -13,6 +14,7 @@
 #include "plan_file_fuzz_entry.h"
 #include "push_secrets_fuzz_entry.h"
 #include "reference_data_fuzz_entry.h"
+#include "replay_script_fuzz_entry.h"
 #include "sign_in_messages_fuzz_entry.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +159,22 @@ TEST(ParserCorpus, TheLoginPageSeedsGiveEveryStateOfTheSession) {
     EXPECT_GT(total.signedIn, 0);
     EXPECT_GT(total.signedOut, 0);
     EXPECT_GT(total.noAnswer, 0);
+}
+
+TEST(ParserCorpus, TheReplaySeedsGiveConnectionsServerPacketsAndUnreadLines) {
+    const auto seeds = CorpusSeeds("replay_script");
+    ASSERT_GE(seeds.size(), 4u);
+    xy::fuzz::ReplayScriptRun total;
+    for (const auto& seed : seeds) {
+        const auto run = xy::fuzz::RunReplayScriptInput(Data(seed.bytes), seed.bytes.size());
+        EXPECT_EQ(run.failed, "") << seed.name;
+        total.connections += run.connections;
+        total.serverPackets += run.serverPackets;
+        total.unreadLines += run.unreadLines;
+    }
+    EXPECT_GT(total.connections, 3);
+    EXPECT_GT(total.serverPackets, 0);
+    EXPECT_GT(total.unreadLines, 0);
 }
 
 } // namespace
