@@ -9,6 +9,7 @@
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/loop_starter.h"
 #include "controllers/plan_controller.h"
+#include "controllers/push_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "ui/main_window.h"
@@ -138,12 +139,17 @@ control::Status ControlBridge::CurrentStatus() {
         status.level = summary.firstPetLevel;
         if (summary.hoursToNextLevel)
             status.nextLevelSec = std::llround(*summary.hoursToNextLevel * 3600.0);
+        status.experience = summary.session.experience;
+        status.battlesToday = summary.today.battles;
+        status.expToday = summary.today.experience;
+        status.reconnections = summary.session.connectionLosses;
     }
     status.plan = m_client.Plan().StatusJson();
     if (const qint64 progressMs = ctx.progressMs.load())
         status.lastProgress = QDateTime::fromMSecsSinceEpoch(progressMs);
     status.loopSince = m_loopSince;
     status.suspended = ctx.automation.suspended.load() != 0;
+    status.pushFailures = m_client.Push().Outbox().GivenUp();
     if (!status.level) {
         bool ok = false;
         const int level = QStringFromGbk(ctx.petBag.Get().Slot(1).level).toInt(&ok);

@@ -187,6 +187,14 @@ QJsonObject StatusAnswer(const Status& status) {
     answer.insert(u"last_progress"_s, TimeValue(status.lastProgress));
     answer.insert(u"loop_since"_s, TimeValue(status.loopSince));
     answer.insert(u"suspended"_s, status.suspended);
+    const auto count = [](const std::optional<qint64>& value) {
+        return value ? QJsonValue(*value) : QJsonValue();
+    };
+    answer.insert(u"experience"_s, count(status.experience));
+    answer.insert(u"battles_today"_s, count(status.battlesToday));
+    answer.insert(u"exp_today"_s, count(status.expToday));
+    answer.insert(u"reconnections"_s, count(status.reconnections));
+    answer.insert(u"push_failures"_s, count(status.pushFailures));
     return answer;
 }
 
@@ -209,6 +217,15 @@ Status StatusFromAnswer(const QJsonObject& answer) {
     status.lastProgress = TimeFrom(answer.value("last_progress"_L1));
     status.loopSince = TimeFrom(answer.value("loop_since"_L1));
     status.suspended = answer.value("suspended"_L1).toBool();
+    const auto count = [&answer](QLatin1StringView key) -> std::optional<qint64> {
+        const QJsonValue value = answer.value(key);
+        return value.isDouble() ? std::optional<qint64>(value.toInteger()) : std::nullopt;
+    };
+    status.experience = count("experience"_L1);
+    status.battlesToday = count("battles_today"_L1);
+    status.expToday = count("exp_today"_L1);
+    status.reconnections = count("reconnections"_L1);
+    status.pushFailures = count("push_failures"_L1);
     return status;
 }
 

@@ -18,7 +18,8 @@
 //   "next_start":null}
 //   and what tells whether its loop advances: "last_progress" (the last battle, temple run or
 //   credit cycle finished), "loop_since" (when the running loop began), both ISO 8601 or null, and
-//   "suspended" (the over-use notice has come)
+//   "suspended" (the over-use notice has come); "experience", "battles_today", "exp_today", "reconnections"
+//   and "push_failures" (numbers, or null from a client that does not count them)
 //
 // A request line longer than kLongestRequest bytes, one that is not a JSON object, one that names
 // a key twice ({"request":"status","request":"quit"}), or one that names no known request is
@@ -84,6 +85,15 @@ struct Status {
     QDateTime loopSince = {};
     // The game's over-use notice has come: the wild loop plays one battle a start.
     bool suspended = false;
+    // Today's figures (since local midnight), from the same statistics; none from a client that
+    // does not tell them.
+    std::optional<qint64> experience = std::nullopt; // this session's, of battles whose is known
+    std::optional<qint64> battlesToday = std::nullopt;
+    std::optional<qint64> expToday = std::nullopt;
+    // This session's lost connections, each one mended by a reconnection or being mended.
+    std::optional<qint64> reconnections = std::nullopt;
+    // Push messages that could not be delivered in this session.
+    std::optional<qint64> pushFailures = std::nullopt;
 };
 
 QJsonObject StatusAnswer(const Status& status);

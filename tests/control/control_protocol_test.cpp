@@ -143,6 +143,25 @@ TEST(PlanRequests, AreReadAndStartsNameTheOtherLoops) {
     EXPECT_FALSE(ParseRequest(R"({"request":"start","credit":[1]})").request);
 }
 
+TEST(StatusAnswer, CarriesTodaysFiguresAndTheSessionsCountsOrNull) {
+    Status status;
+    EXPECT_TRUE(StatusAnswer(status).value("battles_today"_L1).isNull());
+    EXPECT_TRUE(StatusAnswer(status).value("push_failures"_L1).isNull());
+    EXPECT_FALSE(StatusFromAnswer(StatusAnswer(status)).reconnections);
+    status.experience = 4'000;
+    status.battlesToday = 120;
+    status.expToday = 98'000;
+    status.reconnections = 2;
+    status.pushFailures = 1;
+    const Status back =
+        StatusFromAnswer(QJsonDocument::fromJson(AnswerLine(StatusAnswer(status))).object());
+    EXPECT_EQ(back.experience, 4'000);
+    EXPECT_EQ(back.battlesToday, 120);
+    EXPECT_EQ(back.expToday, 98'000);
+    EXPECT_EQ(back.reconnections, 2);
+    EXPECT_EQ(back.pushFailures, 1);
+}
+
 TEST(StatusAnswer, CarriesThePlanOrNull) {
     Status none;
     EXPECT_TRUE(StatusAnswer(none).value("plan"_L1).isNull());
