@@ -1,5 +1,6 @@
-// The fleet over real clients: the simulator serves two accounts, the fleet starts the windowed
-// client without a display for each folder under its root (wild loop, one sign-in at a time),
+// The fleet over real clients: the simulator serves two accounts, whose folders hold the kept
+// sign-ins it wrote; the fleet starts the windowed client without a display for each folder under
+// its root (wild loop, one sign-in at a time),
 // and one that is killed once it plays is started again and plays on.
 
 #include "fleet_fixture.h"
@@ -25,6 +26,9 @@ TEST_F(FleetLiveTest, PlaysEveryAccountAndStartsAKilledClientAgain) {
     ASSERT_TRUE(simulator.WriteClientConfig(config));
     const QString first = Account(u"first"_s);
     const QString second = Account(u"second"_s);
+    // Signed in beforehand, as a server's folders are: nobody signs in where the fleet runs.
+    ASSERT_TRUE(simulator.WriteSignIn(first, simulator.Accounts().value(0)));
+    ASSERT_TRUE(simulator.WriteSignIn(second, simulator.Accounts().value(1)));
 
     const fleet::ClientProgram client =
         fleet::ChooseClient(QStringLiteral(XY_CLIENT), QFileInfo(XY_CLIENT).absolutePath());
