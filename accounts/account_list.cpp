@@ -44,6 +44,18 @@ QString NormalFolder(const QString& path) {
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+QStringList AccountFoldersUnder(const QString& parent) {
+    static const QStringList kFoldersOfAClient = {u"ckwz"_s, u"cktp"_s};
+    QStringList folders;
+    const QFileInfoList children =
+        QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& child : children) {
+        if (!kFoldersOfAClient.contains(child.fileName()))
+            folders.append(child.absoluteFilePath());
+    }
+    return folders;
+}
+
 AccountList::AccountList(QString file) : m_file(std::move(file)) {
     Load();
 }

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace xy::accounts {
 
@@ -61,5 +62,9 @@ private:
 
 // The form in which a folder is kept and compared.
 QString NormalFolder(const QString& path);
+
+// Every folder right under parent that may be an account's, in the order of their names: hidden
+// ones and a working folder's own (ckwz, cktp) are left out. Absolute, not yet normal.
+QStringList AccountFoldersUnder(const QString& parent);
 
 } // namespace xy::accounts

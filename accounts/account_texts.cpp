@@ -11,6 +11,27 @@ using namespace Qt::StringLiterals;
 
 namespace xy::accounts {
 
+bool ReplyAccepted(const control::Reply& reply) {
+    return reply.outcome == control::Reply::Outcome::Answered &&
+           reply.answer.value(u"ok"_s).toBool();
+}
+
+QString ReplyReason(const control::Reply& reply) {
+    switch (reply.outcome) {
+    case control::Reply::Outcome::Answered:
+        return ReasonText(reply.answer.value(u"error"_s).toString());
+    case control::Reply::Outcome::NoClient:
+        return u"客户端未运行"_s;
+    case control::Reply::Outcome::NotAFolder:
+        return u"不是文件夹"_s;
+    case control::Reply::Outcome::Forbidden:
+        return u"无权访问：控制通道属于"_s + OwnerText(reply.owner);
+    case control::Reply::Outcome::Failed:
+        break;
+    }
+    return u"客户端无应答"_s;
+}
+
 namespace {
 const QString kNone = u"—"_s;
 }

@@ -2,6 +2,7 @@
 
 // The words the accounts window shows for what the clients report in the channel's own terms.
 
+#include "control/control_client.h"
 #include "control/status_words.h"
 
 #include <QJsonValue>
@@ -16,6 +17,10 @@ using control::LoopText;
 using control::OwnerText;
 using control::PhaseText;
 using control::ReasonText;
+
+// Whether a client took a request; and, when not, why in the user's words.
+bool ReplyAccepted(const control::Reply& reply);
+QString ReplyReason(const control::Reply& reply);
 
 // The plan's place as the status carries it: "第 2/4 项 进行中"; no plan → "—".
 QString PlanText(const QJsonValue& plan);

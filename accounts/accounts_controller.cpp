@@ -38,14 +38,9 @@ bool AccountsController::AddFolder(const QString& folder) {
 
 AccountsController::Added AccountsController::AddFoldersUnder(const QString& parent) {
     Added added;
-    static const QStringList kFoldersOfAClient = {u"ckwz"_s, u"cktp"_s};
-    const QFileInfoList children =
-        QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& child : children) {
-        if (kFoldersOfAClient.contains(child.fileName()))
-            continue;
-        if (m_list->Add(child.absoluteFilePath()))
-            added.folders.append(NormalFolder(child.absoluteFilePath()));
+    for (const QString& child : AccountFoldersUnder(parent)) {
+        if (m_list->Add(child))
+            added.folders.append(NormalFolder(child));
         else
             ++added.listedAlready;
     }
@@ -75,7 +70,7 @@ bool AccountsController::Launch(const QString& folder, bool startWild) {
     const QString config =
         m_configOverride.isEmpty() ? m_list->ConfigFor(folder) : m_configOverride;
     // The row's place in the list: each client's main window opens on a spot of its own.
-    m_launcher->Launch(folder, {config, startWild, row});
+    m_launcher->Launch(folder, {.config = config, .startWild = startWild, .cascade = row});
     return true;
 }
 
@@ -93,26 +88,8 @@ void AccountsController::Send(const QString& folder, control::RequestKind kind) 
     connect(asker, &control::ControlAsker::replied, this,
             [this, asker, folder, kind](const control::Reply& reply) {
                 asker->deleteLater();
-                bool ok = false;
-                QString reason;
-                switch (reply.outcome) {
-                case control::Reply::Outcome::Answered:
-                    ok = reply.answer.value(u"ok"_s).toBool();
-                    reason = ReasonText(reply.answer.value(u"error"_s).toString());
-                    break;
-                case control::Reply::Outcome::NoClient:
-                    reason = u"客户端未运行"_s;
-                    break;
-                case control::Reply::Outcome::NotAFolder:
-                    reason = u"不是文件夹"_s;
-                    break;
-                case control::Reply::Outcome::Forbidden:
-                    reason = u"无权访问：控制通道属于"_s + OwnerText(reply.owner);
-                    break;
-                case control::Reply::Outcome::Failed:
-                    reason = u"客户端无应答"_s;
-                    break;
-                }
+                const bool ok = ReplyAccepted(reply);
+                const QString reason = ReplyReason(reply);
                 Q_EMIT requestFinished(folder, kind, ok, reason);
                 // The row shows the request's effect without waiting for the next second.
                 m_model->PollNow();

@@ -5,8 +5,6 @@
 #include "accounts/request_of.h"
 #include "control/control_client.h"
 
-#include <QBrush>
-#include <QColor>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimer>
@@ -108,10 +106,12 @@ QVariant AccountsModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (role == Qt::ForegroundRole) {
+        if (!m_paint)
+            return {};
         if (index.column() == StateColumn && LooksWrong(row))
-            return QBrush(QColor(0xb0, 0, 0));
+            return m_paint(Tone::Wrong);
         if (row.reach == AccountRow::Reach::NotAnswering)
-            return QBrush(Qt::gray); // the figures are the last ones told
+            return m_paint(Tone::Stale); // the figures are the last ones told
         return {};
     }
     if (role == Qt::TextAlignmentRole) {

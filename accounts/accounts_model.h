@@ -1,10 +1,11 @@
 #pragma once
 
-// The accounts window's table: one row per listed working folder with what its client reports,
-// asked over the control channel once a second without ever waiting for an answer. It keeps the
-// channel's own values (AccountRow) and shows them in Chinese words. It also keeps the figures
-// the window sums and plots: each account's battles per hour over the last hour, and its
-// experience per hour sampled once a minute over the last six hours.
+// The table of the accounts' states, for the accounts window and the fleet: one row per listed
+// working folder with what its client reports, asked over the control channel once a second without
+// ever waiting for an answer. It keeps the channel's own values (AccountRow) and shows them in
+// Chinese words. It also keeps the figures the window sums and plots: each account's battles per
+// hour over the last hour, and its experience per hour sampled once a minute over the last six
+// hours.
 
 #include "accounts/account_row.h"
 #include "accounts/exp_series.h"
@@ -74,6 +75,10 @@ public:
     void PollNow();
     // Adds every answering account's experience per hour to its history now.
     void SampleNow();
+    // How a row's text is coloured, for the faces that paint: a state that looks wrong, and
+    // figures that are only the last ones told. Without a painter the model tells no colour.
+    enum class Tone { Wrong, Stale };
+    void SetPainter(std::function<QVariant(Tone)> paint) { m_paint = std::move(paint); }
     // The clock the rates and samples are taken on (milliseconds since the epoch).
     void SetClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
@@ -105,6 +110,7 @@ private:
     QTimer* m_sampleTimer;
     int m_answerTimeoutMs = kAnswerTimeoutMs;
     std::function<qint64()> m_clock;
+    std::function<QVariant(Tone)> m_paint;
 };
 
 } // namespace xy::accounts

@@ -9,8 +9,10 @@
 #include "accounts/copy_plan_dialog.h"
 #include "ui/message_box.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -43,6 +45,8 @@ QString RequestCaption(control::RequestKind kind) {
         return u"开始计划"_s;
     case control::RequestKind::PlanStop:
         return u"停止计划"_s;
+    case control::RequestKind::SignIn:
+        return u"交给登录"_s;
     case control::RequestKind::Status:
     case control::RequestKind::Bag:
     case control::RequestKind::Stats:
@@ -66,6 +70,9 @@ AccountsWindow::AccountsWindow(AccountsController* controller, QWidget* parent)
     };
 
     AccountsModel* model = m_controller->Model();
+    model->SetPainter([](AccountsModel::Tone tone) -> QVariant {
+        return tone == AccountsModel::Tone::Wrong ? QBrush(QColor(0xb0, 0, 0)) : QBrush(Qt::gray);
+    });
     m_table = new QTableView(this);
     m_table->setObjectName(u"accountsTable"_s);
     m_table->setModel(model);

@@ -3,6 +3,8 @@
 #include "app/end_program.h"
 #include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
+#include "app/sign_in_request.h"
+#include "app/sign_in_wait.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
 #include "bind/window_loop_views.h"
@@ -124,12 +126,18 @@ ClientApp::ClientApp(Options options, QObject* parent)
                                        m_pages},
         m_ctx.packetLog, m_log);
     m_keptSignIn->SetRemember(m_unattended->Options().rememberSignIn);
+    m_signInWait =
+        std::make_unique<SignInWait>(*m_keptSignIn, m_options.folder.root, m_log, m_ctx.news);
+    // Queued: the file was taken inside a channel request or a timer of the wait's own.
+    connect(m_signInWait.get(), &SignInWait::signedIn, this, &ClientApp::OnWaitedSignIn,
+            Qt::QueuedConnection);
     connect(m_unattended.get(), &play::UnattendedPlayController::optionsApplied, this,
             [this] { m_keptSignIn->OptionsApplied(m_unattended->Options().rememberSignIn); });
 }
 
 ClientApp::~ClientApp() {
     // What the last web answers changed is kept for the next start.
+    m_signInWait.reset();
     m_keptSignIn.reset();
     // They drive the loops.
     m_plan.reset();
@@ -199,6 +207,8 @@ void ClientApp::EndWithMessage(const QString& text, int exitCode, const QString&
 ClientApp::Phase ClientApp::CurrentPhase() const {
     if (m_ending)
         return Phase::Ending;
+    if (m_signInWait && m_signInWait->Waiting())
+        return Phase::SignInNeeded;
     if (m_signingInAgain)
         return Phase::SigningIn;
     // Also before the first login: a start in closed hours waits as play does.
@@ -278,6 +288,14 @@ bool ClientApp::StartPlan(QString* reason) {
 
 void ClientApp::StopPlan() {
     m_plan->Stop();
+}
+
+qint64 ClientApp::PushFailures() const {
+    return m_push->Outbox().GivenUp();
+}
+
+QJsonObject ClientApp::AnswerSignIn(const control::Request& request) {
+    return SignInAnswer(*m_signInWait, request);
 }
 
 bool ClientApp::StopCreditFarming() {

@@ -69,6 +69,7 @@ namespace xy::app {
 
 class KeptSignInController;
 class SignInBrowser;
+class SignInWait;
 
 class ClientApp : public QObject,
                   public ShellActions,
@@ -89,6 +90,14 @@ public:
         // Nobody may be there to click or to sign in (started with --start or by the service):
         // a sign-in that a person must make ends the program with ExitSignInNeeded instead.
         bool unattended = false;
+        // --exit-when-sign-in-needed: a sign-in that nobody can make here ends the program with
+        // ExitSignInNeeded instead of waiting for a sign-in file.
+        bool exitWhenSignInNeeded = false;
+        // --unattended: with nothing kept, the client waits for a sign-in file instead of
+        // opening the sign-in window (unless exitWhenSignInNeeded, which keeps the window).
+        bool noSignInWindow = false;
+        // --sign-in-only: the sign-in window, the kept sign-in, the end; no play.
+        bool signInOnly = false;
     };
 
     explicit ClientApp(Options options, QObject* parent = nullptr);
@@ -128,6 +137,8 @@ public:
     // 退出登录: the kept sign-in and the browser's profile are deleted; this run plays on, and
     // the next start asks for the sign-in.
     void ForgetSignIn();
+    // The wait for a sign-in that nobody can make here (a file in the folder, xingye-ctl sign-in).
+    SignInWait& SignInWaiting() { return *m_signInWait; }
 
     // Where the run stands, as others are told it.
     using Phase = play::ClientPhase;
@@ -159,6 +170,8 @@ public:
     bool StartPlan(QString* reason) override;
     void StopPlan() override;
     bool StopCreditFarming() override;
+    qint64 PushFailures() const override;
+    QJsonObject AnswerSignIn(const control::Request& request) override;
     bool ShowItself() override;
     void EndAsAsked() override;
 
@@ -200,7 +213,15 @@ private:
     // A person must sign in: unattended, the program ends with ExitSignInNeeded (true), and the
     // push message sign-in-needed says news (empty: it has been told already); otherwise false,
     // and the sign-in window opens.
+    // With --exit-when-sign-in-needed it ends; otherwise the client waits for a sign-in file
+    // (SignInWait), and true too.
     bool EndWhenNobodyCanSignIn(const QString& news = {});
+    // A sign-in file was taken while the client waited: it goes on as after a sign-in.
+    void OnWaitedSignIn(bool gameOpen, const QString& line);
+    // Signed in (the browser, the kept or a handed-in sign-in): the main window opens.
+    void OpenMainWindowSignedIn();
+    // --sign-in-only: the sign-in is kept (or said why not) and the program ends.
+    void EndAfterSignInOnly();
     void AddSignOutEntry(ui::MainWindow& main);
 
     Options m_options;
@@ -235,10 +256,12 @@ private:
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
     // The kept sign-in: after the log and the context it writes to, before the end of the run.
     std::unique_ptr<KeptSignInController> m_keptSignIn;
+    std::unique_ptr<SignInWait> m_signInWait; // uses m_keptSignIn
     // The push messages: told news by the loops, so it is made before them and ends after them.
     std::unique_ptr<play::PushController> m_push;
     bool m_signInDone = false;
     bool m_signingInAgain = false; // the sign-in window is open again for a lost web session
+    bool m_waitingAgain = false;   // waiting for a sign-in file after a lost web session
     bool m_loggedIn = false;       // the first title comes with the zone login reply
     bool m_ending = false;
     bool m_endAsked = false;

@@ -21,14 +21,18 @@ struct Options {
     QCommandLineOption skill{u"skill"_s, {}, u"WHICH"_s};
     QCommandLineOption unattended{u"unattended"_s, {}};
     QCommandLineOption forgetSignIn{u"forget-sign-in"_s, {}};
+    QCommandLineOption signInOnly{u"sign-in-only"_s, {}};
+    QCommandLineOption exitWhenSignInNeeded{u"exit-when-sign-in-needed"_s, {}};
     QCommandLineOption pushTest{u"push-test"_s, {}};
     QCommandLineOption cascade{u"cascade"_s, {}, u"N"_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, {}};
     QCommandLineOption version{u"version"_s, {}};
 
     QList<QCommandLineOption> All() const {
-        return {workdir, config,     screenshots, capture, packetLog, start,        monster,
-                skill,   unattended, pushTest,    help,    version,   forgetSignIn, cascade};
+        return {workdir,      config,   screenshots, capture,
+                packetLog,    start,    monster,     skill,
+                unattended,   pushTest, help,        version,
+                forgetSignIn, cascade,  signInOnly,  exitWhenSignInNeeded};
     }
 };
 
@@ -81,6 +85,8 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
     result.version = parser.isSet(options.version);
     result.unattended = parser.isSet(options.unattended);
     result.forgetSignIn = parser.isSet(options.forgetSignIn);
+    result.signInOnly = parser.isSet(options.signInOnly);
+    result.exitWhenSignInNeeded = parser.isSet(options.exitWhenSignInNeeded);
     result.pushTest = parser.isSet(options.pushTest);
     result.workdir = parser.value(options.workdir);
     result.configFile = parser.value(options.config);
@@ -122,6 +128,10 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
              (!result.startLoop.isEmpty() || !result.screenshotDir.isEmpty() ||
               !result.captureDir.isEmpty() || !result.packetLogFile.isEmpty()))
         result.error = u"--forget-sign-in 只能和 --workdir、--config 一起用"_s;
+    else if (result.signInOnly &&
+             (result.forgetSignIn || result.unattended || !result.startLoop.isEmpty() ||
+              !result.screenshotDir.isEmpty() || !result.captureDir.isEmpty()))
+        result.error = u"--sign-in-only 需要有人登录，只能和 --workdir、--config 一起用"_s;
     return result;
 }
 
@@ -140,7 +150,12 @@ CommandHelp ClientCommandHelp() {
         {u"--monster WHICH"_s, u"要打的野怪：列表里的位置（1 是第一个）或名字；默认第一个"_s},
         {u"--skill WHICH"_s, u"第一只宠物用的技能，写法同上；默认第一个"_s},
         {u"--unattended"_s, u"无人值守：不弹出等待点击的提示框，提示写进状态栏和 stderr，\n"
-                            u"需要结束时以下面的退出码结束"_s},
+                            u"需要结束时以下面的退出码结束。没有保存的登录或它已失效时，\n"
+                            u"不打开登录窗口，而是等工作文件夹里出现新的 sign-in.cookies\n"
+                            u"（或 xingye-ctl sign-in 交来的登录），收到后立即继续"_s},
+        {u"--exit-when-sign-in-needed"_s, u"无人值守时需要登录，就以退出码 6 结束，不等待"_s},
+        {u"--sign-in-only"_s, u"打开登录窗口，登录后把登录保存在工作文件夹里（sign-in.cookies），\n"
+                              u"然后结束（退出码 0），不挂机：给没有显示的服务器用"_s},
         {u"--cascade N"_s, u"主窗口还没有保存过位置时，向右下错开 N 步打开\n"
                            u"（多账号窗口给每个客户端一个 N，窗口就不会叠在一起）"_s},
         {u"--packet-log FILE"_s, u"从一开始把收发的每个包写进 FILE，一行一个，密钥已遮住"_s},
@@ -162,7 +177,7 @@ CommandHelp ClientCommandHelp() {
         {ExitFolderInUse, u"另一个客户端正在使用这个工作文件夹"_s},
         {ExitLoginRefused, u"游戏拒绝了登录（进入服务器次数过多、服务器出错）"_s},
         {ExitNoConnection, u"连不上服务器（游戏服务器、网页接口或更新地址）"_s},
-        {ExitSignInNeeded, u"需要有人在网页上重新登录"_s},
+        {ExitSignInNeeded, u"需要有人在网页上重新登录（有 --exit-when-sign-in-needed 时）"_s},
         {ExitUpdateNeeded, u"有新版本，需要先更新"_s},
         {ExitStalled, u"挂机半小时内第三次停滞（没有进展），重新启动也许能恢复"_s},
     };

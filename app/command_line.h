@@ -38,6 +38,12 @@ struct CommandLine {
     // (no window, no display needed).
     bool forgetSignIn = false;
     bool version = false;
+    // --sign-in-only: the sign-in window, the sign-in kept in the working folder, the end (for a
+    // client on a machine where nobody can sign in).
+    bool signInOnly = false;
+    // --exit-when-sign-in-needed: nobody here can sign in: end with ExitSignInNeeded instead of
+    // waiting for a sign-in file.
+    bool exitWhenSignInNeeded = false;
     // --cascade: how many steps to the lower right the main window opens while it has no place
     // of its own yet (the accounts window gives each client its own), 0 … kMaxCascade.
     int cascade = 0;

@@ -3,6 +3,7 @@
 #include "net/packet_log.h"
 #include "session/status_log.h"
 #include "util/gbk.h"
+#include "web/cookie_store.h"
 #include "web/kept_sign_in.h"
 #include "web/web_session_check.h"
 
@@ -54,6 +55,10 @@ KeptSignInController::StartResult KeptSignInController::SignInAtStart() {
         return {Start::Refused, why};
     if (restored == KeptSignIn::Restored::None)
         return {};
+    return LoginWithJar();
+}
+
+KeptSignInController::StartResult KeptSignInController::LoginWithJar() {
     bool answered = false;
     LoginValues values = FetchZoneLogin(m_settings.webApiHost, 0, &answered);
     if (values.loginKey.empty()) {
@@ -80,6 +85,29 @@ KeptSignInController::StartResult KeptSignInController::SignInAtStart() {
     m_signedIn = true;
     Log(m_log, QStringLiteral("已使用保存的登录"));
     return {Start::SignedIn, {}};
+}
+
+KeptSignInController::StartResult KeptSignInController::TakeOffered(const QByteArray& content) {
+    const KeptSignIn::Offered offered = m_kept->Check(content);
+    if (!offered.problem.isEmpty())
+        return {Start::Refused, QStringLiteral("新的登录未使用：这份登录") + offered.problem};
+    // A refusal by the game leaves the jar as it was before the offer.
+    const std::vector<QByteArray> before = CookieStore::Instance().Lines();
+    m_kept->Take(offered.lines);
+    UpdateMasking();
+    StartResult result = LoginWithJar();
+    if (result.outcome == Start::Expired) {
+        CookieStore::Instance().Clear();
+        for (const QByteArray& line : before)
+            CookieStore::Instance().AddLine(line);
+        return {Start::Refused,
+                QStringLiteral("新的登录未使用：游戏网站不再接受这份登录（已失效），"
+                               "请在桌面上重新登录一次")};
+    }
+    // Kept from now on, also after 退出登录 earlier in this run.
+    m_forgotten = false;
+    Renew();
+    return result;
 }
 
 void KeptSignInController::SignedIn() {

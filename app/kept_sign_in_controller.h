@@ -68,6 +68,11 @@ public:
     // Restores the kept cookies and asks the zone login with them once (and the login page when
     // it gives no key). Blocks for the web calls.
     StartResult SignInAtStart();
+    // A sign-in handed in while one is needed (a new file in the folder, xingye-ctl sign-in):
+    // checked (the game's hosts only, not expired), put into the jar and tried with the zone
+    // login at once. SignedIn or NotNow: taken, kept and TakeLogin() holds the answer; Refused:
+    // line says why in words for the status log and the push message, and the jar is as before.
+    StartResult TakeOffered(const QByteArray& content);
     // The zone login's answer of the start, once.
     std::optional<LoginValues> TakeLogin() { return std::exchange(m_login, std::nullopt); }
     // This run began with the kept sign-in, without the sign-in helper.
@@ -93,6 +98,8 @@ public:
 
 private:
     void UpdateMasking();
+    // The zone login with the jar as it is now, and the login page when it gives no key.
+    StartResult LoginWithJar();
 
     Settings m_settings;
     PacketLog& m_packetLog;

@@ -7,7 +7,9 @@
 
 #include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
+#include "app/sign_in_wait.h"
 #include "game/reference_data.h"
+#include "play/unattended_play_controller.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/sign_in_window.h"
@@ -37,6 +39,11 @@ bool ClientApp::SignInWithKeptCookies() {
         return true; // the program began to end while the web call was out
     switch (result.outcome) {
     case Start::None:
+        // Started to play where nobody sits: no window to sign in, a file is waited for. Told to
+        // end when a sign-in is needed, the first sign-in still happens in the window, as the
+        // desktop session's service has it.
+        if (m_options.noSignInWindow && !m_options.exitWhenSignInNeeded)
+            return EndWhenNobodyCanSignIn(QStringLiteral("工作文件夹里没有保存的登录"));
         return false;
     case Start::Refused:
     case Start::Expired:
@@ -44,10 +51,9 @@ bool ClientApp::SignInWithKeptCookies() {
         // Nobody can sign in: the window would wait for ever.
         if (m_options.unattended || ui::NobodyToClick()) {
             m_log.AppendLog(GbkFromQString(result.line));
-            EndWhenNobodyCanSignIn(
-                result.outcome == Start::Expired
-                    ? QStringLiteral("保存的登录已失效，需要有人在登录窗口重新登录")
-                    : QStringLiteral("保存的登录无法使用，需要有人在登录窗口重新登录"));
+            EndWhenNobodyCanSignIn(result.outcome == Start::Expired
+                                       ? QStringLiteral("保存的登录已失效")
+                                       : QStringLiteral("保存的登录无法使用"));
             return true;
         }
         m_options.startLines.append(result.line);
@@ -59,6 +65,11 @@ bool ClientApp::SignInWithKeptCookies() {
     case Start::SignedIn:
         break;
     }
+    OpenMainWindowSignedIn();
+    return true;
+}
+
+void ClientApp::OpenMainWindowSignedIn() {
     m_signInDone = true;
     const std::filesystem::path workFolder = m_options.folder.root.toStdString();
     bool referenceFileRejected = false;
@@ -66,10 +77,25 @@ bool ClientApp::SignInWithKeptCookies() {
     if (referenceFileRejected)
         m_log.AppendLog(GBK("工作文件夹中的 refdata.txt 不是游戏数据，已改用内置数据"));
     m_ctx.reference.SetExperienceTable(ExperienceTable(workFolder));
-    m_windows->OpenMainWindow(); // its created event connects with the answer just fetched
+    m_windows->OpenMainWindow(); // its created event connects (with the answer just fetched)
     if (auto* stillOpen = m_windows->SignIn())
         stillOpen->close();
-    return true;
+}
+
+void ClientApp::OnWaitedSignIn(bool gameOpen, const QString& line) {
+    if (m_ending)
+        return;
+    if (std::exchange(m_waitingAgain, false)) {
+        // The main window is there: the new cookies renew the zone login.
+        m_signInDone = true;
+        m_unattended->SignedInAgain();
+        return;
+    }
+    if (m_windows->Main() != nullptr || m_windows->SignIn() == nullptr)
+        return;
+    if (!gameOpen)
+        m_options.startLines.append(line);
+    OpenMainWindowSignedIn();
 }
 
 void ClientApp::ForgetSignIn() {
@@ -94,10 +120,29 @@ void ClientApp::AddSignOutEntry(ui::MainWindow& main) {
 }
 
 bool ClientApp::EndWhenNobodyCanSignIn(const QString& news) {
-    if (!m_options.unattended && !ui::NobodyToClick())
+    if (!m_options.unattended && !ui::NobodyToClick() && !m_options.noSignInWindow)
         return false;
+    if (!m_options.exitWhenSignInNeeded) {
+        // Nobody here can sign in, but a file can be brought: the client waits for one.
+        if (m_loggedIn) {
+            m_signInDone = false;
+            m_keptSignIn->SignInLost();
+            m_waitingAgain = true;
+        } else if (auto* signIn = m_windows->SignIn()) {
+            // Nobody sees the sign-in window while the client waits: its close (an end signal,
+            // a quit request) ends the program, as the helper's end would have.
+            connect(signIn, &ui::ClientWindow::aboutToBeDestroyed, this, [this] {
+                if (m_signInWait->Waiting() && m_windows->Main() == nullptr)
+                    EndProgram(0);
+            });
+        }
+        m_signInWait->Begin(news.isEmpty() ? QStringLiteral("网页登录已失效") : news);
+        return true;
+    }
     if (PlayerNewsSink* sink = m_ctx.news.load(); sink != nullptr && !news.isEmpty())
-        sink->Tell({QStringLiteral("sign-in-needed"), {}, news});
+        sink->Tell({QStringLiteral("sign-in-needed"),
+                    {},
+                    news + QStringLiteral("，需要有人在登录窗口重新登录")});
     const QString line = QStringLiteral("需要重新登录，但无人值守，程序结束（退出码 %1）")
                              .arg(static_cast<int>(ExitSignInNeeded));
     m_log.AppendLog(GbkFromQString(line));

@@ -3,6 +3,7 @@
 //        [--version]
 // xingye --push-test [--workdir DIR]
 // xingye --forget-sign-in [--workdir DIR]
+// xingye --sign-in-only [--workdir DIR] [--config FILE]
 
 #include "app/client_app.h"
 #include "app/end_signals.h"
@@ -195,7 +196,10 @@ int main(int argc, char** argv) {
                            {},
                            commandLine.packetLogFile,
                            startLines + UnlockedFolderLines(lock, folder.root),
-                           commandLine.NobodyToClick()});
+                           commandLine.NobodyToClick(),
+                           commandLine.exitWhenSignInNeeded,
+                           commandLine.unattended,
+                           commandLine.signInOnly});
     if (!client->PacketLogFileOpen()) {
         std::fprintf(stderr, "xingye: 无法写入 %s\n", qPrintable(commandLine.packetLogFile));
         return ExitUsage;

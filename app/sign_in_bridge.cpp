@@ -7,6 +7,7 @@
 
 #include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
+#include "app/sign_in_wait.h"
 #include "auto/reconnector.h"
 #include "bind/window_loop_views.h"
 #include "controllers/options_window_controller.h"
@@ -108,16 +109,12 @@ void ClientApp::OnBrowserNavigated(const QString& address) {
         m_unattended->SignedInAgain();
         return;
     }
-    const std::filesystem::path workFolder = m_options.folder.root.toStdString();
-    bool referenceFileRejected = false;
-    m_ctx.reference.LoadReferenceData(ReferenceText(workFolder, &referenceFileRejected));
-    if (referenceFileRejected)
-        m_log.AppendLog(GBK("工作文件夹中的 refdata.txt 不是游戏数据，已改用内置数据"));
-    m_ctx.reference.SetExperienceTable(ExperienceTable(workFolder));
-    m_windows->OpenMainWindow(); // its created event logs in and connects
+    if (m_options.signInOnly) {
+        EndAfterSignInOnly();
+        return;
+    }
     // Closing the sign-in window ends the helper and its browser.
-    if (auto* stillOpen = m_windows->SignIn())
-        stillOpen->close();
+    OpenMainWindowSignedIn();
 }
 
 // The helper ended before sign-in (the player closed its window, or it crashed): as when the
@@ -127,6 +124,11 @@ void ClientApp::OnBrowserEnded() {
         return;
     if (auto* signIn = m_windows->SignIn())
         signIn->close();
+    // A sign-in made only to be kept: a script must not take the closed window for a kept one.
+    if (m_options.signInOnly) {
+        EndWithMessage(QStringLiteral("没有登录，什么也没有保存"), ExitFailure);
+        return;
+    }
     EndProgram(0);
 }
 
@@ -209,7 +211,8 @@ void ClientApp::WaitForGameAtStart(bool keyGiven) {
     // Given up before the first login (the network, or no sign-in): as a start without a
     // connection ends. A sign-in that is needed has its own end, or its window.
     connect(reconnector, &Reconnector::connectionGone, this, [this](const QString& why) {
-        if (!m_loggedIn && !m_signingInAgain && !m_ending)
+        const bool waitingForSignIn = m_signInWait && m_signInWait->Waiting();
+        if (!m_loggedIn && !m_signingInAgain && !waitingForSignIn && !m_ending)
             EndWithMessage(why, ExitNoConnection);
     });
     reconnector->WaitForGameAtStart(keyGiven);

@@ -38,8 +38,9 @@ void ClientApp::OnSignInWindowCreated() {
     if (!CheckForUpdate())
         return; // the player said No: the program ends at once
     CreateWorkingFolders(m_options.folder);
-    // With a kept sign-in that the game still takes, no browser is needed at all.
-    if (m_windows->SignIn() != nullptr && !SignInWithKeptCookies() &&
+    // With a kept sign-in that the game still takes, no browser is needed at all; a sign-in
+    // made only to be kept for another machine always asks for a fresh one.
+    if (m_windows->SignIn() != nullptr && (m_options.signInOnly || !SignInWithKeptCookies()) &&
         m_windows->SignIn() != nullptr)
         PrepareBrowser(); // the helper shows the window and opens the login page
     m_ctx.selectedSlot = 1;

@@ -13,7 +13,7 @@ namespace xy::control {
 
 namespace {
 
-constexpr std::array<std::pair<RequestKind, const char*>, 9> kNames{{
+constexpr std::array<std::pair<RequestKind, const char*>, 10> kNames{{
     {RequestKind::Status, "status"},
     {RequestKind::Start, "start"},
     {RequestKind::Stop, "stop"},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<RequestKind, const char*>, 9> kNames{{
     {RequestKind::PlanStop, "plan-stop"},
     {RequestKind::Bag, "bag"},
     {RequestKind::Stats, "stats"},
+    {RequestKind::SignIn, "sign-in"},
 }};
 
 // A text, or a whole number given as one; nothing for anything else.
@@ -122,7 +123,13 @@ ParsedRequest ParseRequest(const QByteArray& line) {
     for (const auto& [kind, text] : kNames) {
         if (name.toString() != QLatin1StringView(text))
             continue;
-        Request request{kind, {}, {}, {}, {}};
+        Request request{kind, {}, {}, {}, {}, {}};
+        if (kind == RequestKind::SignIn) {
+            const QJsonValue cookies = object.value("cookies"_L1);
+            if (!cookies.isString())
+                return Error(u"cookies is a text"_s);
+            request.cookies = cookies.toString();
+        }
         if (kind == RequestKind::Start) {
             const QJsonValue monster = object.value("monster"_L1);
             const QJsonValue skill = object.value("skill"_L1);
@@ -162,6 +169,8 @@ QByteArray RequestLine(const Request& request) {
         if (!request.credit.isEmpty())
             object.insert(u"credit"_s, request.credit);
     }
+    if (request.kind == RequestKind::SignIn)
+        object.insert(u"cookies"_s, request.cookies);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -183,6 +192,14 @@ QJsonObject StatusAnswer(const Status& status) {
     answer.insert(u"last_progress"_s, TimeValue(status.lastProgress));
     answer.insert(u"loop_since"_s, TimeValue(status.loopSince));
     answer.insert(u"suspended"_s, status.suspended);
+    const auto count = [](const std::optional<qint64>& value) {
+        return value ? QJsonValue(*value) : QJsonValue();
+    };
+    answer.insert(u"experience"_s, count(status.experience));
+    answer.insert(u"battles_today"_s, count(status.battlesToday));
+    answer.insert(u"exp_today"_s, count(status.expToday));
+    answer.insert(u"reconnections"_s, count(status.reconnections));
+    answer.insert(u"push_failures"_s, count(status.pushFailures));
     return answer;
 }
 
@@ -205,6 +222,15 @@ Status StatusFromAnswer(const QJsonObject& answer) {
     status.lastProgress = TimeFrom(answer.value("last_progress"_L1));
     status.loopSince = TimeFrom(answer.value("loop_since"_L1));
     status.suspended = answer.value("suspended"_L1).toBool();
+    const auto count = [&answer](QLatin1StringView key) -> std::optional<qint64> {
+        const QJsonValue value = answer.value(key);
+        return value.isDouble() ? std::optional<qint64>(value.toInteger()) : std::nullopt;
+    };
+    status.experience = count("experience"_L1);
+    status.battlesToday = count("battles_today"_L1);
+    status.expToday = count("exp_today"_L1);
+    status.reconnections = count("reconnections"_L1);
+    status.pushFailures = count("push_failures"_L1);
     return status;
 }
 

@@ -12,11 +12,14 @@
 //   → {"request":"plan-start"} / {"request":"plan-stop"} ← {"ok":true}
 //   → {"request":"bag"} / {"request":"stats"}: the pet bag and the statistics window's figures
 //   (control/bag_answer.h, stats/figures_json.h)
+//   → {"request":"sign-in","cookies":"<the sign-in file's text>"} ← {"ok":true}, or the refusal
+//     in words ({"ok":false,"error":"新的登录未使用：…"})
 //   the status answer carries "plan": null, or {"task":2,"of":4,"state":"running",
 //   "next_start":null}
 //   and what tells whether its loop advances: "last_progress" (the last battle, temple run or
 //   credit cycle finished), "loop_since" (when the running loop began), both ISO 8601 or null, and
-//   "suspended" (the over-use notice has come)
+//   "suspended" (the over-use notice has come); "experience", "battles_today", "exp_today", "reconnections"
+//   and "push_failures" (numbers, or null from a client that does not count them)
 //
 // A request line longer than kLongestRequest bytes, one that is not a JSON object, one that names
 // a key twice ({"request":"status","request":"quit"}), or one that names no known request is
@@ -34,7 +37,7 @@ namespace xy::control {
 
 inline constexpr qsizetype kLongestRequest = 4096;
 
-enum class RequestKind { Status, Start, Stop, Show, Quit, PlanStart, PlanStop, Bag, Stats };
+enum class RequestKind { Status, Start, Stop, Show, Quit, PlanStart, PlanStop, Bag, Stats, SignIn };
 
 struct Request {
     RequestKind kind = RequestKind::Status;
@@ -42,6 +45,9 @@ struct Request {
     QString skill;       // start: as --skill
     QString temple = {}; // start: a temple method 0 to 3 (or its name) instead of the wild loop
     QString credit = {}; // start: a credit project 0 to 2 (or its name) instead of the wild loop
+    // sign-in: a kept sign-in file's whole text, for a client that waits for one. A secret: it
+    // goes only over the user's own channel and never into a log.
+    QString cookies = {};
 };
 
 // Either a request or the error answer's text.
@@ -79,6 +85,15 @@ struct Status {
     QDateTime loopSince = {};
     // The game's over-use notice has come: the wild loop plays one battle a start.
     bool suspended = false;
+    // Today's figures (since local midnight), from the same statistics; none from a client that
+    // does not tell them.
+    std::optional<qint64> experience = std::nullopt; // this session's, of battles whose is known
+    std::optional<qint64> battlesToday = std::nullopt;
+    std::optional<qint64> expToday = std::nullopt;
+    // This session's lost connections, each one mended by a reconnection or being mended.
+    std::optional<qint64> reconnections = std::nullopt;
+    // Push messages that could not be delivered in this session.
+    std::optional<qint64> pushFailures = std::nullopt;
 };
 
 QJsonObject StatusAnswer(const Status& status);

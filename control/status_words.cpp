@@ -27,6 +27,7 @@ QString Lookup(const QString& term, std::initializer_list<Words> words) {
 
 QString PhaseText(const QString& phase) {
     return Lookup(phase, {{u"signing-in", u"登录中"},
+                          {u"sign-in-needed", u"需要登录"},
                           {u"logged-in", u"已登录"},
                           {u"connection-lost", u"连接断开"},
                           {u"reconnecting", u"重新连接中"},
@@ -104,7 +105,8 @@ QString ReasonText(const QString& reason) {
                    {u"temple and credit exclude each other", u"急速刷级和刷学分只能选一个"},
                    {u"temple names no method", u"急速刷级没有写方式"},
                    {u"credit names no project", u"刷学分没有写项目"},
-                   {u"too many connections", u"客户端的控制通道连接太多"}});
+                   {u"too many connections", u"客户端的控制通道连接太多"},
+                   {u"cookies is a text", u"登录文件须是文字"}});
 }
 
 } // namespace xy::control

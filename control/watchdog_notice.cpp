@@ -21,7 +21,9 @@ QString ServiceStatusText(const Status& status, const HealthVerdict& verdict) {
 
 QByteArray WatchdogNotice(const Status& status, const HealthVerdict& verdict, bool& ready) {
     QByteArray notice;
-    if (!ready && (status.phase == "logged-in"_L1 || status.phase == "waiting-for-game"_L1)) {
+    // Waiting for the game or for a sign-in file is a state the client has told: it is up.
+    if (!ready && (status.phase == "logged-in"_L1 || status.phase == "waiting-for-game"_L1 ||
+                   status.phase == "sign-in-needed"_L1)) {
         ready = true;
         notice += "READY=1\n";
     }

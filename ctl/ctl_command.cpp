@@ -82,7 +82,8 @@ const CommandHelp& Help() {
         u"health 文件夹... 按进展判断账号是否正常（见 xingye-ctl health --help），"
         u"bundle 文件夹 导出诊断包（见 xingye-ctl bundle --help）；"
         u"log 文件夹 显示状态日志，bag 文件夹 显示宠物背包，stats 文件夹 显示统计"
-        u"（各见 xingye-ctl log --help 等）。"_s,
+        u"（各见 xingye-ctl log --help 等），"
+        u"sign-in 文件夹 --cookies 文件 把保存的登录交给等待登录的客户端（见 xingye-ctl sign-in --help）。"_s,
         {{u"--json"_s, u"status、plan：以 JSON 输出，status 每个文件夹一项；键和状态词保持英文，"
                        u"供脚本读取"_s},
          {u"--monster 怪物"_s, u"start：要打的怪物，列表中的位置（1 为第一个）或名字"_s},

@@ -5,6 +5,7 @@
 #include "ctl/health_command.h"
 #include "ctl/log_command.h"
 #include "ctl/view_commands.h"
+#include "ctl/sign_in_command.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     if (notUtf8 < 0 && (xy::ctl::CommandWord(app.arguments()) == QStringLiteral("bag") ||
                         xy::ctl::CommandWord(app.arguments()) == QStringLiteral("stats")))
         return xy::ctl::ViewMain(app.arguments());
+    if (notUtf8 < 0 && xy::ctl::CommandWord(app.arguments()) == QStringLiteral("sign-in"))
+        return xy::ctl::SignInMain(app.arguments());
     xy::ctl::Command command = xy::ctl::ParseCommand(app.arguments());
     if (notUtf8 > 0) {
         command = {};

@@ -26,6 +26,8 @@ QString PhaseName(ClientPhase phase) {
     switch (phase) {
     case ClientPhase::SigningIn:
         return u"signing-in"_s;
+    case ClientPhase::SignInNeeded:
+        return u"sign-in-needed"_s;
     case ClientPhase::LoggedIn:
         return u"logged-in"_s;
     case ClientPhase::ConnectionLost:
@@ -120,12 +122,17 @@ control::Status ControlBridge::CurrentStatus() {
         status.level = summary.firstPetLevel;
         if (summary.hoursToNextLevel)
             status.nextLevelSec = std::llround(*summary.hoursToNextLevel * 3600.0);
+        status.experience = summary.session.experience;
+        status.battlesToday = summary.today.battles;
+        status.expToday = summary.today.experience;
+        status.reconnections = summary.session.connectionLosses;
     }
     status.plan = m_client.PlanStatus();
     if (const qint64 progressMs = ctx.progressMs.load())
         status.lastProgress = QDateTime::fromMSecsSinceEpoch(progressMs);
     status.loopSince = m_loopSince;
     status.suspended = ctx.automation.suspended.load() != 0;
+    status.pushFailures = m_client.PushFailures();
     if (!status.level) {
         bool ok = false;
         const int level = QStringFromGbk(ctx.petBag.Get().Slot(1).level).toInt(&ok);
@@ -155,6 +162,8 @@ QJsonObject ControlBridge::Answer(const control::Request& request) {
         return app::BagAnswerOf(m_client.Context().petBag.Get());
     case control::RequestKind::Stats:
         return app::StatsAnswerOf(m_client.StatisticsFigures());
+    case control::RequestKind::SignIn:
+        return m_client.AnswerSignIn(request);
     }
     return control::ErrorAnswer(u"unknown request"_s);
 }

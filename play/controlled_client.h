@@ -6,6 +6,9 @@
 
 #include "stats/stats_summary.h"
 
+#include "control/control_protocol.h"
+
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
@@ -23,6 +26,7 @@ class LoopStarter;
 // Where the run stands, as others are told it.
 enum class ClientPhase {
     SigningIn,
+    SignInNeeded, // nobody can sign in here: waiting for a sign-in file
     LoggedIn,
     ConnectionLost,
     Reconnecting,
@@ -49,6 +53,10 @@ public:
     virtual void StopPlan() = 0;
     // Credit farming's stop, whichever project runs; false when it does not run.
     virtual bool StopCreditFarming() = 0;
+    // The push messages given up on (the status's push_failures).
+    virtual qint64 PushFailures() const = 0;
+    // The channel's sign-in request: a kept sign-in file handed to a client that waits for one.
+    virtual QJsonObject AnswerSignIn(const control::Request& request) = 0;
 
     // Raises the client's main window, or its sign-in window; false when there is none.
     virtual bool ShowItself() = 0;

@@ -67,8 +67,10 @@ PushMessage PushOutbox::Combined(const std::vector<PushMessage>& held) {
 
 class PushOutbox::Worker {
 public:
-    Worker(PushChannel channel, const OutboxRules& rules, const Options& options)
-        : m_channel(std::move(channel)), m_rules(rules), m_options(options) {
+    Worker(PushChannel channel, const OutboxRules& rules, const Options& options,
+           std::shared_ptr<std::atomic<qint64>> givenUp)
+        : m_channel(std::move(channel)), m_rules(rules), m_options(options),
+          m_givenUp(std::move(givenUp)) {
         m_thread = std::thread([this] { Run(); });
     }
 
@@ -253,6 +255,7 @@ private:
         }
         const bool tooLate = now + pending.waitMs - pending.firstTryMs > kRetryLimitMs;
         if (!result.worthRetrying || tooLate || m_flushing) {
+            m_givenUp->fetch_add(1);
             if (m_options.statusLine)
                 m_options.statusLine(QStringLiteral("推送“%1”到%2未能送达，已放弃：%3")
                                          .arg(pending.message.title,
@@ -268,6 +271,7 @@ private:
     PushChannel m_channel;
     OutboxRules m_rules;
     Options m_options;
+    std::shared_ptr<std::atomic<qint64>> m_givenUp;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_doneChanged;
@@ -333,7 +337,7 @@ void PushOutbox::Configure(const std::vector<PushChannel>& channels, const Outbo
     m_workers.clear();
     m_rules = rules;
     for (const PushChannel& channel : channels) {
-        auto worker = std::make_unique<Worker>(channel, rules, m_options);
+        auto worker = std::make_unique<Worker>(channel, rules, m_options, m_givenUp);
         for (const auto& previous : old) {
             if (previous && previous->Channel().id == channel.id) {
                 previous->Stop();

@@ -18,6 +18,8 @@
 
 #include <QTime>
 
+#include <atomic>
+
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -75,6 +77,8 @@ public:
     // Any thread; returns at once. Each channel that carries the event gets it.
     void Post(const PushMessage& message);
     bool HasChannels() const;
+    // How many messages have been given up on a channel since the outbox was made (any thread).
+    qint64 GivenUp() const { return m_givenUp->load(); }
 
     // Starts the end without waiting: what is queued goes out until deadline (real time, less
     // kLetGoMs); what is posted meanwhile too. The destructor then waits for the rest of it.
@@ -94,6 +98,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<Worker>> m_workers;
     std::optional<std::chrono::steady_clock::time_point> m_endDeadline;
+    std::shared_ptr<std::atomic<qint64>> m_givenUp = std::make_shared<std::atomic<qint64>>(0);
 };
 
 } // namespace xy::push

@@ -135,12 +135,17 @@ int main(int argc, char** argv) {
         QStringLiteral("游戏服务器按诊断包（或数据包记录文件）里记下的服务器一方重放，\n"
                        "顺序和间隔同记录；网页端照常（可加 --auto-sign-in）"),
         QStringLiteral("bundle"));
+    const QCommandLineOption writeSignIn(
+        QStringLiteral("write-sign-in"),
+        QStringLiteral("启动时让账号登录，把桌面登录会留下的 sign-in.cookies 写进文件夹\n"
+                       "（本次运行内有效；可重复）"),
+        QStringLiteral("DIR=ACCOUNT"));
     const QList<QCommandLineOption> all = {
-        webPort, zonePort, autoSignIn,    version,         writeConfig, world,
-        notice,  overuse,  skillActions,  warehouse,       vip,         hexLog,
-        startup, verbose,  dropAfter,     battlesPerLevel, accounts,    pauseFigures,
-        record,  help,     versionOption, sessionLifetime, closedFor,   closedBetween,
-        replay};
+        webPort,    zonePort, autoSignIn,    version,         writeConfig, world,
+        notice,     overuse,  skillActions,  warehouse,       vip,         hexLog,
+        startup,    verbose,  dropAfter,     battlesPerLevel, accounts,    pauseFigures,
+        record,     help,     versionOption, sessionLifetime, closedFor,   closedBetween,
+        replay,     writeSignIn};
     parser.addOptions(all);
     const QStringList arguments = app.arguments();
     xy::CommandHelp helpText{
@@ -296,6 +301,22 @@ int main(int argc, char** argv) {
                      qPrintable(parser.value(writeConfig)));
         return 1;
     }
+    QStringList signInsWritten;
+    for (const QString& value : parser.values(writeSignIn)) {
+        // The folder may hold "=" itself: the account is what follows the last one.
+        const qsizetype equals = value.lastIndexOf(QLatin1Char('='));
+        const QString folder = equals > 0 ? value.left(equals) : value;
+        const QString account = equals > 0 ? value.mid(equals + 1) : QString();
+        QString why;
+        if (!simulator.WriteSignIn(folder, account, &why)) {
+            std::fprintf(stderr, "xingye-sim: --write-sign-in %s: %s\n", qPrintable(value),
+                         qPrintable(why));
+            return 1;
+        }
+        signInsWritten.append(
+            QStringLiteral("(sign-in of %1 written to %2)\n")
+                .arg(account.isEmpty() ? simulator.Accounts().value(0) : account, folder));
+    }
 
     // Concatenated, not QString::arg: the addresses hold percent signs.
     QString banner = QStringLiteral("xingye-sim is running (Ctrl-C stops it)\n");
@@ -324,6 +345,8 @@ int main(int argc, char** argv) {
     if (parser.isSet(writeConfig)) {
         Print(QStringLiteral("(written to %1)\n").arg(parser.value(writeConfig)));
     }
+    for (const QString& line : signInsWritten)
+        Print(line);
 
     InstallStopHandlers();
     QTimer watch;

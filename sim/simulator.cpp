@@ -4,6 +4,7 @@
 #include "sim/core.h"
 #include "sim/initial_world.h"
 #include "sim/messages.h"
+#include "sim/sign_in_file.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -160,6 +161,17 @@ bool Simulator::WriteClientConfig(const QString& path) const {
     }
     file.write(ClientConfigIni().toUtf8());
     return file.commit();
+}
+
+bool Simulator::WriteSignIn(const QString& folder, const QString& account, QString* why) {
+    QString reason;
+    const bool written =
+        m_core != nullptr &&
+        WriteSignInFile(m_core->state, QStringLiteral("127.0.0.1"), folder,
+                        account.isEmpty() ? Accounts().value(0) : account, &reason);
+    if (why != nullptr)
+        *why = m_core == nullptr ? QStringLiteral("not started") : reason;
+    return written;
 }
 
 QStringList Simulator::Accounts() const {

@@ -61,6 +61,9 @@ public:
     // The client's config.ini ([services] with every key of the client's settings).
     QString ClientConfigIni() const;
     bool WriteClientConfig(const QString& path) const;
+    // Signs the account in (empty: the first one) and writes into folder the sign-in.cookies a
+    // desktop sign-in with 记住我 would have left there (sim/sign_in_file.h). After Start().
+    bool WriteSignIn(const QString& folder, const QString& account = {}, QString* why = nullptr);
 
     // The accounts served, as decimal texts: the one account, or 100001 … 100000+accounts.
     QStringList Accounts() const;

@@ -75,6 +75,7 @@ StatsSummary StatsReader::ReadSession(const SummaryRange& range) {
         return summary;
     m_db.transaction();
     Session(summary, range);
+    summary.today = Period(range.todayStartMs, range.nowMs + 1);
     m_db.commit();
     return summary;
 }

@@ -20,8 +20,9 @@ public:
     // False when the file cannot be read (then every summary is empty).
     bool IsOpen() const { return m_open; }
     StatsSummary Read(const SummaryRange& range);
-    // Only this session's figures and the first pet's way to its next level (the rest empty): what
-    // a running client tells those who ask it, cheap enough for every second.
+    // Only this session's figures, today's counts (not its run time) and the first pet's way to its
+    // next level (the rest empty): what a running client tells those who ask it, cheap enough for
+    // every second.
     StatsSummary ReadSession(const SummaryRange& range);
 
 private:

@@ -68,6 +68,17 @@ public:
     // The lines of the jar that would be kept: a game host's, with an expiry in the future.
     std::vector<QByteArray> KeptLines() const;
 
+    // A sign-in handed in from elsewhere (a file put into the working folder, xingye-ctl sign-in)
+    // before it is used: only cookie lines of the game's hosts, at least one still valid.
+    // problem, when not empty, says in words that follow "这份登录" why it is refused.
+    struct Offered {
+        std::vector<QByteArray> lines; // the valid lines, for Take
+        QString problem;
+    };
+    Offered Check(const QByteArray& bytes) const;
+    // Puts checked lines into the jar; the file is written anew at the next Renew.
+    void Take(const std::vector<QByteArray>& lines);
+
     // The jar holds the game's sign-in, but only as cookies of this browser session (the login
     // page's own "remember me" was not ticked): nothing of it can be kept.
     bool OnlyForThisSession() const;

@@ -81,6 +81,7 @@ private:
         case control::RequestKind::PlanStop:
         case control::RequestKind::Bag:
         case control::RequestKind::Stats:
+        case control::RequestKind::SignIn:
             break;
         case control::RequestKind::Quit:
             status.phase = QStringLiteral("ending");

@@ -37,8 +37,8 @@ protected:
         SetTimeScale(1.0);
     }
 
-    void StartClient() {
-        KeptSignInRun::StartClient(/*unattended=*/true);
+    void StartClient(bool exitForSignIn = false) {
+        KeptSignInRun::StartClient(/*unattended=*/true, exitForSignIn);
         QObject::connect(client.get(), &app::ClientApp::loggedIn, [this] { ++loggedIn; });
     }
     QString RunLog() const { return QString::fromStdString(Utf8FromGbk(client->Log().Content())); }
@@ -84,12 +84,12 @@ TEST_F(ClosedStart, WithReconnectionOnTheStartWaitsForTheGameThenPlays) {
     EXPECT_FALSE(endCode.has_value());
 }
 
-// The same limit as during play: closed past max_wait_minutes, a sign-in is needed, and an
-// unattended client ends with the code that says so.
+// The same limit as during play: closed past max_wait_minutes, a sign-in is needed, and a client
+// told to end then (--exit-when-sign-in-needed) ends with the code that says so.
 TEST_F(ClosedStart, ClosedPastTheLimitNeedsASignIn) {
     WriteOptions("[reconnect]\nenabled = true\nmax_wait_minutes = 2\n");
     const auto started = std::chrono::steady_clock::now();
-    StartClient();
+    StartClient(/*exitForSignIn=*/true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return endCode.has_value(); }, 60000))
         << RunLog().toStdString();
     EXPECT_EQ(endCode, ExitSignInNeeded);
@@ -137,6 +137,24 @@ TEST_F(ClosedStart, WithReconnectionOffTheStartEndsWithNoConnection) {
     EXPECT_TRUE(messages.isEmpty()) << "nobody to click";
     EXPECT_TRUE(RunLog().contains(u"当前时间星野还未开启或您的网络不稳定,"_s))
         << RunLog().toStdString();
+}
+
+
+// Without that option the client does not end: it waits for a sign-in file, as during play.
+TEST_F(ClosedStart, ClosedPastTheLimitWaitsForASignInFile) {
+    WriteOptions("[reconnect]\nenabled = true\nmax_wait_minutes = 2\n");
+    StartClient();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return client->CurrentPhase() == app::ClientApp::Phase::SignInNeeded ||
+                   endCode.has_value();
+        },
+        60000))
+        << RunLog().toStdString();
+    EXPECT_FALSE(endCode.has_value()) << RunLog().toStdString();
+    QTest::qWait(static_cast<int>(ScaledMs(60 * 1000)));
+    EXPECT_FALSE(endCode.has_value()) << RunLog().toStdString();
+    EXPECT_EQ(client->CurrentPhase(), app::ClientApp::Phase::SignInNeeded);
 }
 
 } // namespace

@@ -72,9 +72,21 @@ TEST(ConfigExample, NamesEveryKeyWithACommentAndOnlyPlaceholders) {
                            u"zone_domain"_s}));
 }
 
-// The unit as systemd reads it, with the exit codes after which another start cannot help.
-TEST(ServiceUnit, SystemdAcceptsItAndItStopsRestartingForWhatARestartCannotMend) {
-    const QString unit = kSource + u"/dist/systemd/xingye@.service"_s;
+// The units as systemd reads them: the windowed one of the desktop session and its twin without
+// a display, each with the exit codes after which another start cannot help.
+struct UnitCase {
+    const char* file;     // in dist/systemd
+    const char* program;  // what ExecStart runs, from ~/.local/bin
+    const char* wantedBy; // the target that starts it
+    bool exitsForASignIn; // ends with 6 instead of waiting for a sign-in
+};
+
+class ServiceUnit : public testing::TestWithParam<UnitCase> {};
+
+TEST_P(ServiceUnit, SystemdAcceptsItAndItStopsRestartingForWhatARestartCannotMend) {
+    const UnitCase& unitCase = GetParam();
+    const QString name = QString::fromLatin1(unitCase.file);
+    const QString unit = kSource + u"/dist/systemd/"_s + name;
     const QString text = QString::fromUtf8(ReadFile(unit));
     ASSERT_FALSE(text.isEmpty());
     const auto value = [&text](const QString& key) {
@@ -87,11 +99,17 @@ TEST(ServiceUnit, SystemdAcceptsItAndItStopsRestartingForWhatARestartCannotMend)
               (QStringList{QString::number(ExitUsage), QString::number(ExitLoginRefused),
                            QString::number(ExitSignInNeeded), QString::number(ExitUpdateNeeded)}));
     EXPECT_EQ(value(u"Restart"_s), u"on-failure"_s);
-    EXPECT_FALSE(value(u"StartLimitIntervalSec"_s).isEmpty());
-    EXPECT_FALSE(value(u"StartLimitBurst"_s).isEmpty());
+    EXPECT_EQ(value(u"StartLimitIntervalSec"_s), u"600"_s);
+    EXPECT_EQ(value(u"StartLimitBurst"_s), u"5"_s);
     // Both in [Unit], where systemd reads them.
     EXPECT_LT(text.indexOf(u"StartLimitBurst="_s), text.indexOf(u"[Service]"_s));
-    EXPECT_TRUE(value(u"ExecStart"_s).contains(u" --unattended"_s));
+    const QString exec = value(u"ExecStart"_s);
+    EXPECT_TRUE(exec.contains(u" --unattended"_s));
+    EXPECT_TRUE(exec.startsWith(u"%h/.local/bin/"_s + QString::fromLatin1(unitCase.program) + u' '))
+        << exec.toStdString();
+    EXPECT_EQ(exec.contains(u" --exit-when-sign-in-needed"_s), unitCase.exitsForASignIn)
+        << exec.toStdString();
+    EXPECT_EQ(value(u"WantedBy"_s), QString::fromLatin1(unitCase.wantedBy));
     // The client tells its readiness and, while healthy, that it lives.
     EXPECT_EQ(value(u"Type"_s), u"notify"_s);
     EXPECT_EQ(value(u"NotifyAccess"_s), u"main"_s);
@@ -101,21 +119,25 @@ TEST(ServiceUnit, SystemdAcceptsItAndItStopsRestartingForWhatARestartCannotMend)
     const QString analyze = QStandardPaths::findExecutable(u"systemd-analyze"_s);
     if (analyze.isEmpty())
         GTEST_SKIP() << "systemd-analyze is not installed (Debian package systemd)";
-    // A home with the program where the unit looks for it, and a runtime folder of its own.
+    // A home with a stand-in program where the unit looks for it, and a runtime folder of its
+    // own.
     QTemporaryDir home;
     ASSERT_TRUE(QDir().mkpath(home.filePath(u".local/bin"_s)));
-    ASSERT_TRUE(QFile::copy(u"/bin/true"_s, home.filePath(u".local/bin/xingye"_s)));
+    ASSERT_TRUE(QFile::copy(
+        u"/bin/true"_s, home.filePath(u".local/bin/"_s + QString::fromLatin1(unitCase.program))));
     ASSERT_TRUE(QDir().mkpath(home.filePath(u"run"_s)));
     QFile::setPermissions(home.filePath(u"run"_s),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ASSERT_TRUE(QFile::copy(unit, home.filePath(u"xingye@.service"_s)));
+    ASSERT_TRUE(QFile::copy(unit, home.filePath(name)));
     QProcess verify;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, home.path());
     environment.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"run"_s));
     verify.setProcessEnvironment(environment);
     verify.setWorkingDirectory(home.path());
-    verify.start(analyze, {u"--user"_s, u"verify"_s, u"./xingye@account-1.service"_s});
+    QString instance = name;
+    instance.replace(u"@."_s, u"@account-1."_s);
+    verify.start(analyze, {u"--user"_s, u"verify"_s, u"./"_s + instance});
     ASSERT_TRUE(verify.waitForFinished(30000));
     const QString said =
         QString::fromUtf8(verify.readAllStandardError() + verify.readAllStandardOutput());
@@ -123,6 +145,16 @@ TEST(ServiceUnit, SystemdAcceptsItAndItStopsRestartingForWhatARestartCannotMend)
     // A value systemd ignores is only a warning: none may be there.
     EXPECT_TRUE(said.trimmed().isEmpty()) << said.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Units, ServiceUnit,
+                         testing::Values(UnitCase{"xingye@.service", "xingye",
+                                                  "graphical-session.target", true},
+                                         UnitCase{"xingye-headless@.service", "xingye-headless",
+                                                  "default.target", false}),
+                         [](const testing::TestParamInfo<UnitCase>& info) {
+                             return info.param.exitsForASignIn ? std::string("Windowed")
+                                                               : std::string("Headless");
+                         });
 
 // A second demo while one runs: refused at once, before it writes anything of the first's.
 TEST(Demo, ASecondRunIsRefusedAtOnceAndTouchesNothing) {

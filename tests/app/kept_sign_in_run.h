@@ -74,7 +74,10 @@ protected:
     }
 
     // One run of the client, as a new process would begin it: an empty cookie jar.
-    void StartClient(bool unattended = false) {
+    // unattended: nobody to click (--start or --unattended); exitForSignIn:
+    // --exit-when-sign-in-needed; noSignInWindow: --unattended itself.
+    void StartClient(bool unattended = false, bool exitForSignIn = false,
+                     bool noSignInWindow = false) {
         client.reset();
         CookieStore::Instance().Clear();
         const app::WorkingFolder folder = app::MakeWorkingFolder(work, configFile);
@@ -82,7 +85,8 @@ protected:
         app::ClientApp::Options options{folder,         app::LoadServiceSettings(configFile),
                                         settings.get(), QStringLiteral(XY_SIGNIN_HELPER),
                                         packetLogFile,  {},
-                                        unattended};
+                                        unattended,     exitForSignIn,
+                                        noSignInWindow};
         client = std::make_unique<app::ClientApp>(std::move(options));
         client->Context().news.store(&news);
         client->Start();

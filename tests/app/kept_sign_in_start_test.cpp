@@ -18,7 +18,8 @@ namespace xy::test {
 namespace {
 
 // A kept sign-in that the server no longer knows, or a kept file that cannot be used, found at
-// an unattended start: the push message and exit 6 at once, never a sign-in window that waits.
+// an unattended start told to end then (--exit-when-sign-in-needed): the push message and exit 6
+// at once, never a sign-in window that waits.
 TEST_F(KeptSignInRun, AnUnattendedStartThatNeedsASignInEndsAtOnceWithItsExitCode) {
     struct Case {
         const char* name;
@@ -39,7 +40,7 @@ TEST_F(KeptSignInRun, AnUnattendedStartThatNeedsASignInEndsAtOnceWithItsExitCode
         c.spoil();
         endCode.reset();
         news.Clear();
-        StartClient(true);
+        StartClient(true, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return endCode.has_value(); }, 30000));
         EXPECT_EQ(endCode, ExitSignInNeeded);
         EXPECT_EQ(client->Browser(), nullptr); // no sign-in helper was started

@@ -138,11 +138,11 @@ TEST_F(KeptSignInRun, WithRememberOffNothingIsKept) {
     EXPECT_FALSE(QFileInfo::exists(KeptFile()));
 }
 
-// Nobody there to sign in: an unattended client ends with its own exit code and tells the
-// player's news, instead of opening a window nobody sees.
+// Nobody there to sign in, and told to end then: an unattended client ends with its own exit
+// code and tells the player's news, instead of opening a window nobody sees.
 TEST_F(KeptSignInRun, AnUnattendedClientThatNeedsASignInEndsWithItsExitCode) {
     WriteOptions("[reconnect]\nenabled = true\n");
-    StartClient(true);
+    StartClient(true, true);
     ASSERT_TRUE(WaitLoggedIn());
     simulator->ExpireWebSession();
     simulator->CloseZoneConnection();

@@ -113,6 +113,19 @@ TEST(StatusAnswer, SaysUnknownFiguresAsNullAndComesBackWhole) {
 
 namespace {
 
+// A kept sign-in's text travels as the request's cookies, and comes back as it went.
+TEST(SignInRequests, CarryTheFilesTextAndNothingElse) {
+    Request request;
+    request.kind = RequestKind::SignIn;
+    request.cookies = u"#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t1900000000\txy_skey\tv\n"_s;
+    const ParsedRequest parsed = ParseRequest(RequestLine(request).chopped(1));
+    ASSERT_TRUE(parsed.request) << parsed.error.toStdString();
+    EXPECT_EQ(parsed.request->kind, RequestKind::SignIn);
+    EXPECT_EQ(parsed.request->cookies, request.cookies);
+    EXPECT_EQ(ParseRequest(R"({"request":"sign-in"})").error, u"cookies is a text"_s);
+    EXPECT_EQ(ParseRequest(R"({"request":"sign-in","cookies":7})").error, u"cookies is a text"_s);
+}
+
 TEST(PlanRequests, AreReadAndStartsNameTheOtherLoops) {
     EXPECT_EQ(ParseRequest(R"({"request":"plan-start"})").request->kind, RequestKind::PlanStart);
     EXPECT_EQ(ParseRequest(R"({"request":"plan-stop"})").request->kind, RequestKind::PlanStop);
@@ -131,6 +144,25 @@ TEST(PlanRequests, AreReadAndStartsNameTheOtherLoops) {
     // Named but empty: no method, no project, and no wild start either.
     EXPECT_FALSE(ParseRequest(R"({"request":"start","temple":""})").request);
     EXPECT_FALSE(ParseRequest(R"({"request":"start","credit":" "})").request);
+}
+
+TEST(StatusAnswer, CarriesTodaysFiguresAndTheSessionsCountsOrNull) {
+    Status status;
+    EXPECT_TRUE(StatusAnswer(status).value("battles_today"_L1).isNull());
+    EXPECT_TRUE(StatusAnswer(status).value("push_failures"_L1).isNull());
+    EXPECT_FALSE(StatusFromAnswer(StatusAnswer(status)).reconnections);
+    status.experience = 4'000;
+    status.battlesToday = 120;
+    status.expToday = 98'000;
+    status.reconnections = 2;
+    status.pushFailures = 1;
+    const Status back =
+        StatusFromAnswer(QJsonDocument::fromJson(AnswerLine(StatusAnswer(status))).object());
+    EXPECT_EQ(back.experience, 4'000);
+    EXPECT_EQ(back.battlesToday, 120);
+    EXPECT_EQ(back.expToday, 98'000);
+    EXPECT_EQ(back.reconnections, 2);
+    EXPECT_EQ(back.pushFailures, 1);
 }
 
 TEST(StatusAnswer, CarriesThePlanOrNull) {

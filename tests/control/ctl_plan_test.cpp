@@ -24,6 +24,8 @@ TEST(CtlCommand, AClientsRefusalIsSaidInThePlayersWords) {
     } cases[] = {
         {u"not logged in (signing-in)"_s, u"还没有登录（登录中）"_s},
         {u"not logged in (waiting-for-game)"_s, u"还没有登录（等待游戏开放）"_s},
+        {u"not logged in (sign-in-needed)"_s, u"还没有登录（需要登录）"_s},
+        {u"cookies is a text"_s, u"登录文件须是文字"_s},
         {u"another loop runs (temple-2)"_s, u"另一个循环正在运行（单瓦双暴-万神殿1）"_s},
         {u"another loop runs (credit)"_s, u"另一个循环正在运行（刷学分）"_s},
         {u"another start is under way (temple)"_s, u"另一个循环正在开始（急速刷级）"_s},

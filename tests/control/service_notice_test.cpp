@@ -100,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                     NoticeCase{"waits_for_the_game_at_start", "waiting-for-game", "none",
                                Health::Healthy, false,
                                "READY=1\nWATCHDOG=1\nSTATUS=等待游戏开放，—，战斗 41 场"},
+                    NoticeCase{"waits_for_a_sign_in_file", "sign-in-needed", "none",
+                               Health::Healthy, false,
+                               "READY=1\nWATCHDOG=1\nSTATUS=需要登录，—，战斗 41 场"},
                     NoticeCase{"phase_with_a_line_end", "x\nWATCHDOG=1", "none", Health::Healthy,
                                true, "WATCHDOG=1\nSTATUS=x WATCHDOG=1，—，战斗 41 场"}),
     [](const testing::TestParamInfo<NoticeCase>& info) { return info.param.name; });

@@ -164,8 +164,12 @@ protected:
         return log.Content().find(GbkFromQString(line)) != std::string::npos;
     }
     QString PlanState() const { return plan->StatusJson().toObject().value("state"_L1).toString(); }
+    // Idle as a start sees it too: the loop's state turns idle on the window thread once the
+    // runner has let go, which a busy machine may take a moment to get to.
     bool LoopsIdle() const {
-        return !wild->Runner().Active() && !fast->Runner().Active() && !credit->Runner().Active();
+        return !wild->Runner().Active() && !fast->Runner().Active() &&
+               !credit->Runner().Active() && wild->State().IsIdle() && fast->State().IsIdle() &&
+               credit->State().IsIdle();
     }
     // The battle requests since index from, as their bodies.
     std::vector<std::string> BattleBodies(std::size_t from = 0) const {

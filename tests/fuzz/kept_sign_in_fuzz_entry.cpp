@@ -44,6 +44,15 @@ KeptSignInRun RunKeptSignInInput(const std::uint8_t* data, std::size_t size) {
     }
     CookieStore::Instance().Clear();
     KeptSignIn kept(folder.path(), kGameHosts);
+    // The same bytes handed in (a file put into a waiting client's folder, xingye-ctl sign-in):
+    // taken only whole, and then only the game's lines.
+    const KeptSignIn::Offered offered =
+        kept.Check(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    if (offered.problem.isEmpty() == offered.lines.empty())
+        return run.failed = "a handed-in sign-in is both taken and refused", run;
+    for (const QByteArray& line : offered.lines)
+        if (!IsGameLine(line))
+            return run.failed = "a handed-in cookie of another site was taken", run;
     const KeptSignIn::Restored restored = kept.Restore();
     run.refused = restored == KeptSignIn::Restored::Refused;
     const std::vector<QByteArray> lines = kept.KeptLines();

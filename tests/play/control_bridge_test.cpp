@@ -33,6 +33,10 @@ public:
     }
     void StopPlan() override {}
     bool StopCreditFarming() override { return false; }
+    qint64 PushFailures() const override { return 0; }
+    QJsonObject AnswerSignIn(const control::Request&) override {
+        return control::ErrorAnswer(u"not waiting for a sign-in"_s);
+    }
     bool ShowItself() override { return false; }
     void EndAsAsked() override { ++endsAsked; }
 

@@ -156,6 +156,7 @@ TEST_F(OutboxTest, AMessageStillRefusedAfterTenMinutesIsDroppedWithOneLine) {
     ASSERT_EQ(Lines().size(), 1);
     EXPECT_TRUE(Lines()[0].contains(u"已放弃")) << Lines()[0].toStdString();
     EXPECT_TRUE(Lines()[0].contains(u"HTTP 503"));
+    EXPECT_EQ(outbox->GivenUp(), 1);
     const QList<ReceivedRequest> requests = receiver.Requests();
     // 5 + 10 + … seconds up to ten minutes: a handful of tries, not a flood.
     EXPECT_GE(requests.size(), 5);

@@ -1,0 +1,45 @@
+#pragma once
+
+// A listening socket whose connections are kept within bounds: the server reads a request whole
+// before it hands it on, so one that grows past the cap is answered 413 and closed as soon as it
+// does, its bytes read away unkept (the cap counts every byte of a connection received since its
+// last answer); a connection that neither sends nor receives a byte for idleMs is closed; and
+// past `most` open connections a newcomer is closed at once.
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace xy::fleet {
+
+struct ConnectionLimits {
+    qint64 largestRequest = 64 * 1024;
+    int idleMs = 30'000;
+    int most = 256;
+};
+
+// Watches a connection from before the server reads it (its handlers are connected first).
+// open counts the connections open now; false when the connection was refused.
+bool CapConnection(QTcpSocket* socket, const ConnectionLimits& limits,
+                   const std::shared_ptr<int>& open);
+
+template <typename Server> class CappedServer : public Server {
+public:
+    CappedServer(ConnectionLimits limits, QObject* parent)
+        : Server(parent), m_limits(limits), m_open(std::make_shared<int>(0)) {}
+
+    QTcpSocket* nextPendingConnection() override {
+        while (QTcpSocket* socket = Server::nextPendingConnection()) {
+            if (CapConnection(socket, m_limits, m_open))
+                return socket;
+        }
+        return nullptr;
+    }
+
+private:
+    ConnectionLimits m_limits;
+    std::shared_ptr<int> m_open;
+};
+
+} // namespace xy::fleet
