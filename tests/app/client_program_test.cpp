@@ -451,7 +451,15 @@ TEST_F(ClientOnSimulator, AnUnattendedClientWaitsForTheSignInThatXingyeCtlHandsO
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == u"sign-in-needed"_s; }, 30000))
         << Stderr().toStdString();
-    EXPECT_TRUE(Stderr().contains(u"xingye --sign-in-only"_s));
+    // The line may reach us a moment after the channel has told the phase.
+    QString err;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            err += Stderr();
+            return err.contains(u"xingye --sign-in-only"_s);
+        },
+        10000))
+        << err.toStdString();
     EXPECT_EQ(EndCode(0), -1);
 
     const QString desktop = dir.filePath(u"desktop"_s);
