@@ -1,22 +1,11 @@
-// The bundle as a zip file: built in memory by libzip, then written as a file of the user's
-// alone under a temporary name beside its place and renamed into it once whole.
+// The bundle as a zip file: built in memory by libzip, then written through the store of private
+// files (the user's alone from its first byte, renamed into place once whole).
 
 #include "diag/bundle.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "util/private_file.h"
 
 #include <zip.h>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -87,40 +76,7 @@ bool WriteBundleZip(const Bundle& bundle, const QString& path, QString* error) {
     const QByteArray bytes = ZipBytes(bundle, error);
     if (bytes.isEmpty())
         return false;
-#ifdef Q_OS_UNIX
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-    // mkostemp makes the file 0600 before its first byte, whatever the umask.
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written,
-                                  static_cast<std::size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    const int writeError = errno;
-    const bool whole = written == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!whole || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int why = whole ? errno : writeError;
-        ::unlink(temporary.constData());
-        return Fail(error, QString::fromLocal8Bit(std::strerror(why ? why : EIO)));
-    }
-    return true;
-#else
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size())
-        return Fail(error, file.errorString());
-    return true;
-#endif
+    return WritePrivateFile(path, bytes, error);
 }
 
 } // namespace xy::diag
