@@ -35,11 +35,12 @@ SecretFileContent ReadSecretFile(const QString& path) {
         if (line.kind != ini::Line::Kind::Entry)
             continue;
         // Names are plain words ("ding.key"): a byte order mark inside one is no part of it, and
-        // a name of nothing else is none, so what is written reads back the same.
+        // a name of nothing else is none, so what is written reads back the same. A line that is
+        // a comment once its mark is gone ("\uFEFF # a = b") stays a comment.
         QString name = line.key;
         name.remove(QChar(0xFEFF));
         name = name.trimmed().toLower();
-        if (name.isEmpty())
+        if (name.isEmpty() || name.startsWith(u'#') || name.startsWith(u';'))
             continue;
         const QByteArray value = raw.sliced(line.valueStart, line.valueEnd - line.valueStart);
         content.values.insert(name,

@@ -94,6 +94,20 @@ TEST(SecretFile, IsTheUsersAloneFromItsFirstByte) {
     EXPECT_EQ(read.values.value(u"ding.key"_qs), u"a=b\nc");
 }
 
+TEST(SecretFile, ACommentBehindAByteOrderMarkIsNoKey) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(push::SecretFileName());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        file.write("\xEF\xBB\xBF ####a = x\n\xEF\xBB\xBF; b = y\nding.key = k\n");
+    }
+    const push::SecretFileContent read = push::ReadSecretFile(path);
+    EXPECT_TRUE(read.problem.isEmpty());
+    EXPECT_EQ(read.values, (QMap<QString, QString>{{u"ding.key"_qs, u"k"_qs}}));
+}
+
 TEST(SecretFile, AFileOthersCanReadIsNotUsed) {
     QTemporaryDir dir;
     const QString path = dir.filePath(push::SecretFileName());
