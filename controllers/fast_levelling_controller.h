@@ -54,7 +54,6 @@ private:
     void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
     void OnStopped();
     void ShowPhase(LoopState::Phase phase);
-    void SetActivity(const QString& text);
     void StartMethod(int method, bool continueCounts);
 
     RunContext& m_ctx;

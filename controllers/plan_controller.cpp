@@ -148,7 +148,7 @@ void PlanController::Stop() {
     m_model.SetCurrent(m_model.Current(), Phase::Stopped);
     if (wasActive) {
         m_log.AppendLog(GbkFromQString(u"计划已停止"_s));
-        ShowActivity(m_ctx.activity.Caption()); // a loop of the player's may still run
+        m_log.ShowRunningLoops(); // a loop of the player's may still run
     }
     ReloadIfWanted();
 }
@@ -251,7 +251,7 @@ void PlanController::EndDay() {
     Q_EMIT dayFinished();
     if (plan.repeat == plan::Repeat::Once || m_model.CurrentPhase() == Phase::Paused) {
         m_model.SetCurrent(m_model.Current(), Phase::Finished);
-        ShowActivity(m_ctx.activity.Caption()); // a loop of the player's may still run
+        m_log.ShowRunningLoops(); // a loop of the player's may still run
         ReloadIfWanted();
         return;
     }

@@ -139,7 +139,7 @@ void UnattendedPlayController::OnConnectionGone(const QString& why) {
                                                : QStringLiteral("connection-lost");
     // Nothing waits for the connection any more; the loops stopped below say so too.
     m_activityBeforeLoss.clear();
-    m_log.ShowActivity(QStringLiteral("等待用户操作...."));
+    m_log.ShowActivity(LoopActivity::IdleCaption());
     // The loops of their own kind first: their stop tidies their windows as the player's does.
     for (const auto& stop : m_otherLoops)
         if (stop())
