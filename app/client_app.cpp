@@ -100,6 +100,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->ResumeLastRun(); });
     connect(m_unattended.get(), &play::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
+    m_unattended->SetSignInWaited(
+        [this] { return NobodyCanSignIn() && !m_options.exitWhenSignInNeeded; });
     m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
     // Its stop conditions hold for credit farming too, a cycle counting as a run.
     m_unattended->AddLoop(m_credit->Runner(), [this] { m_credit->ResumeLastRun(); });

@@ -216,6 +216,8 @@ private:
     // With --exit-when-sign-in-needed it ends; otherwise the client waits for a sign-in file
     // (SignInWait), and true too.
     bool EndWhenNobodyCanSignIn(const QString& news = {});
+    // Nobody can sign in in a window here: unattended, nobody to click or no sign-in window.
+    bool NobodyCanSignIn() const;
     // A sign-in file was taken while the client waited: it goes on as after a sign-in.
     void OnWaitedSignIn(bool gameOpen, const QString& line);
     // Signed in (the browser, the kept or a handed-in sign-in): the main window opens.

@@ -66,8 +66,9 @@ void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell, con
         // on its own once the reason comes.
         m_notifySignIn = !anyRunning;
         m_signingIn = true;
-        Tell(QStringLiteral("sign-in-needed"), {},
-             QStringLiteral("网页登录已失效，需要有人在登录窗口重新登录"));
+        if (!m_signInWaited || !m_signInWaited())
+            Tell(QStringLiteral("sign-in-needed"), {},
+                 QStringLiteral("网页登录已失效，需要有人在登录窗口重新登录"));
         Q_EMIT signInNeeded();
     });
     connect(m_reconnector.get(), &Reconnector::reconnecting, this, [this] {
