@@ -77,6 +77,11 @@ TEST_F(ClosedStart, WithReconnectionOnTheStartWaitsForTheGameThenPlays) {
     const auto logins = simulator->FramesWithCommand(kZoneLogin);
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_LT(logins[0].received - reopened, ScaledDuration(60 * 1000));
+    // Said as a first login is, not as a reconnection: nothing was connected before.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RunLog().contains(u"游戏已开放"_s); }, 10000))
+        << RunLog().toStdString();
+    EXPECT_TRUE(RunLog().contains(u"登录成功"_s)) << RunLog().toStdString();
+    EXPECT_FALSE(RunLog().contains(u"重新连接成功"_s)) << RunLog().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return client->CurrentPhase() == app::ClientApp::Phase::LoggedIn; }, 10000));
     EXPECT_NE(client->Statistics(), nullptr) << "the account is known with the first key";
@@ -138,7 +143,6 @@ TEST_F(ClosedStart, WithReconnectionOffTheStartEndsWithNoConnection) {
     EXPECT_TRUE(RunLog().contains(u"当前时间星野还未开启或您的网络不稳定,"_s))
         << RunLog().toStdString();
 }
-
 
 // Without that option the client does not end: it waits for a sign-in file, as during play.
 TEST_F(ClosedStart, ClosedPastTheLimitWaitsForASignInFile) {
