@@ -5,6 +5,7 @@
 // the test's own.
 
 #include "sim/simulator.h"
+#include "tests/support/client_config.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,15 +76,7 @@ protected:
         simulator = std::make_unique<sim::Simulator>(options);
         ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
         config = dir.filePath(QStringLiteral("config.ini"));
-        ASSERT_TRUE(simulator->WriteClientConfig(config));
-        if (editConfig) {
-            QFile file(config);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            QByteArray text = file.readAll();
-            editConfig(text);
-            file.resize(0);
-            file.write(text);
-        }
+        ASSERT_TRUE(WriteEditedClientConfig(*simulator, config, editConfig));
         // As a new player's: neither it nor the folder above it exists yet.
         folder = dir.filePath(QStringLiteral("players/work"));
     }

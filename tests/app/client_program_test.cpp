@@ -6,7 +6,6 @@
 #include "client_program_fixture.h"
 
 #include <QLockFile>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -293,10 +292,8 @@ TEST_F(ClientOnSimulator, AsRootTheSignInBrowserIsRefusedInWords) {
 // A closed game port, unattended: the host and port it tried and the setting to check, on stderr,
 // and the code for no connection.
 TEST_F(ClientOnSimulator, AClosedGamePortNamesWhatItTriedOnStderr) {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QByteArray port = QByteArray::number(closed.serverPort());
-    closed.close();
+    const QByteArray port = QByteArray::number(ClosedLoopbackPort());
+    ASSERT_NE(port, "0");
     sim::SimulatorOptions options;
     options.autoSignIn = true;
     options.autoSignInDelayMs = 200;

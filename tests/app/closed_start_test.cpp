@@ -4,10 +4,9 @@
 // reconnection off it ends at once with the code for no connection.
 
 #include "kept_sign_in_run.h"
+#include "tests/support/client_config.h"
 #include "util/delay.h"
 #include "util/gbk.h"
-
-#include <QTcpServer>
 
 #include <chrono>
 #include <optional>
@@ -107,10 +106,8 @@ TEST_F(ClosedStart, ClosedPastTheLimitNeedsASignIn) {
 // zone_port): the address that was tried is said once, then the client waits as for closed hours.
 TEST_F(ClosedStart, AZoneServerThatRefusesAtTheStartIsWaitedForAndNamed) {
     simulator->SetGameClosed(false);
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QByteArray port = QByteArray::number(closed.serverPort());
-    closed.close();
+    const QByteArray port = QByteArray::number(test::ClosedLoopbackPort());
+    ASSERT_NE(port, "0");
     QFile config(configFile);
     ASSERT_TRUE(config.open(QIODevice::ReadWrite));
     QByteArray text = config.readAll();

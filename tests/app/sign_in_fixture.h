@@ -7,6 +7,7 @@
 #include "app/end_program.h"
 #include "app/settings_files.h"
 #include "sim/simulator.h"
+#include "tests/support/client_config.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/window_registry.h"
@@ -63,15 +64,7 @@ protected:
         simulator = std::make_unique<sim::Simulator>(options);
         ASSERT_TRUE(simulator->StartInThread()) << simulator->ErrorText().toStdString();
         const QString configFile = dir.filePath(QStringLiteral("config.ini"));
-        ASSERT_TRUE(simulator->WriteClientConfig(configFile));
-        if (editConfig) {
-            QFile file(configFile);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            QByteArray text = file.readAll();
-            editConfig(text);
-            file.resize(0);
-            file.write(text);
-        }
+        ASSERT_TRUE(WriteEditedClientConfig(*simulator, configFile, editConfig));
         const app::WorkingFolder folder =
             app::MakeWorkingFolder(dir.filePath(QStringLiteral("work")), configFile);
         settings = std::make_unique<app::SettingsFiles>(folder.settings);

@@ -6,7 +6,6 @@
 #include "util/exit_codes.h"
 
 #include <QDir>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -66,11 +65,9 @@ TEST_F(SignInTest, WithoutAnUpdateAddressNothingIsCheckedAndTheSignInGoesOn) {
 // An update file that cannot be fetched, or holds no version, is no new version: the player is
 // told what went wrong and where, and the program ends as after the update question.
 TEST_F(SignInTest, AnUpdateFileThatCannotBeReadIsSaidAsSuchAndEndsTheProgram) {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QString unreachable =
-        QStringLiteral("http://127.0.0.1:%1/3.txt").arg(closed.serverPort());
-    closed.close();
+    const quint16 closedPort = test::ClosedLoopbackPort();
+    ASSERT_NE(closedPort, 0);
+    const QString unreachable = QStringLiteral("http://127.0.0.1:%1/3.txt").arg(closedPort);
     struct Case {
         const char* name;
         QString versionText;
@@ -125,10 +122,8 @@ TEST_F(SignInTest, WithNobodyToClickNoBoxWaitsAndEachEndHasItsCode) {
         simulator.reset();
     }
     endCode.reset();
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QByteArray closedPort = QByteArray::number(closed.serverPort());
-    closed.close();
+    const QByteArray closedPort = QByteArray::number(test::ClosedLoopbackPort());
+    ASSERT_NE(closedPort, "0");
     sim::SimulatorOptions options;
     options.autoSignIn = true;
     options.autoSignInDelayMs = 200;
