@@ -29,8 +29,8 @@ struct SignInDisplaySetup {
     QString vncServer; // x11vnc
     QString signIn;    // xingye, run with --sign-in-only
     int idleMs = 10 * 60 * 1000;
-    int width = 1024;
-    int height = 768;
+    int width = 800;
+    int height = 600;
 
     // Every program is there.
     bool Complete() const;
