@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -26,6 +28,7 @@ namespace {
 constexpr int kStopWaitMs = 3000;
 constexpr qint64 kKeptSignInLimit = 64 * 1024;
 const QString kKeptSignIn = u"sign-in.cookies"_s;
+const QString kFolderPattern = u"xingye-sign-in-"_s;
 
 // An X authority entry for any display (family "wild", no number), so that the cookie is known
 // before the server has chosen its display number: the server reads every entry of its -auth
@@ -55,6 +58,21 @@ QByteArray RandomBytes(int count) {
 }
 
 } // namespace
+
+void RemoveDisplayLeftovers() {
+    const QFileInfoList folders =
+        QDir::temp().entryInfoList({kFolderPattern + u"*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        if (folder.isSymLink() || folder.ownerId() != ::geteuid())
+            continue;
+        QLockFile lock(QDir(folder.filePath()).filePath(u"lock"_s));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
+        QDir(folder.filePath()).removeRecursively();
+    }
+}
 
 bool SignInDisplaySetup::Complete() const {
     for (const QString& program : {xvfb, vncServer, signIn}) {
@@ -115,8 +133,14 @@ QProcess* SignInDisplay::Child(const QString& what) {
 
 bool SignInDisplay::Begin(QString* why) {
     // A short path under the temporary folder: a unix socket's name holds at most 107 bytes.
-    m_folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(u"xingye-sign-in-XXXXXX"_s));
+    m_folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(kFolderPattern + u"XXXXXX"_s));
     const QString authority = m_folder->isValid() ? m_folder->filePath(u"xauth"_s) : QString();
+    // Held while the display runs: a folder whose lock nobody holds is a leftover.
+    if (m_folder->isValid()) {
+        m_lock = std::make_unique<QLockFile>(m_folder->filePath(u"lock"_s));
+        m_lock->setStaleLockTime(0);
+        m_lock->tryLock(0);
+    }
     if (authority.isEmpty() || !WritePrivateFile(authority, AuthorityEntry(RandomBytes(16)), why) ||
         !QDir().mkdir(m_folder->filePath(u"workdir"_s))) {
         if (why->isEmpty())
@@ -224,6 +248,7 @@ void SignInDisplay::StopChildren() {
         }
     }
     // The private folder holds the browser's profile and the cookie of the display.
+    m_lock.reset();
     m_folder.reset();
 }
 

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+class QLockFile;
 class QProcess;
 class QTemporaryDir;
 class QTimer;
@@ -78,6 +79,7 @@ private:
     SignInDisplaySetup m_setup;
     AccountFolder m_account;
     std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QLockFile> m_lock;
     QProcess* m_xvfb = nullptr;
     QProcess* m_vnc = nullptr;
     QProcess* m_signIn = nullptr;
@@ -87,5 +89,9 @@ private:
 };
 
 QString OutcomeName(SignInDisplay::Outcome outcome);
+
+// The private folders of displays whose fleet was killed outright (their pieces ended with it):
+// removed, with the sign-in they may hold. The folders of displays that run are left alone.
+void RemoveDisplayLeftovers();
 
 } // namespace xy::fleet

@@ -37,7 +37,9 @@ bool ViewerBuiltIn() {
 }
 
 SignInDisplays::SignInDisplays(SignInDisplaySetup setup, QObject* parent)
-    : QObject(parent), m_setup(std::move(setup)) {}
+    : QObject(parent), m_setup(std::move(setup)) {
+    RemoveDisplayLeftovers();
+}
 
 SignInDisplays::~SignInDisplays() {
     EndAll();

@@ -189,3 +189,29 @@ TEST_F(SignInDisplayHttpTest, TheVncBytesGoOverTheFleetsOwnWebSocketOnlyWithTheT
 }
 
 } // namespace
+
+namespace {
+
+// A connection that became a WebSocket gives its place among the open ones back when it ends
+// (its handlers are taken away when it becomes one).
+TEST_F(SignInDisplayHttpTest, AnEndedWebSocketGivesItsPlaceBack) {
+    m_server = std::make_unique<fleet::FleetHttpServer>(m_supervisor.get(), kToken, false);
+    m_server->SetLimits({.largestRequest = 64 * 1024, .idleMs = 600'000, .most = 3});
+    m_server->SignIn()->Displays()->SetSetup(m_standIns.Setup());
+    QString why;
+    ASSERT_TRUE(m_server->Listen(QHostAddress::LocalHost, 0, {}, {}, &why));
+    ASSERT_EQ(Ask("POST", u"/api/accounts/a/sign-in-display"_s).status, 202);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        std::unique_ptr<QWebSocket> viewer = OpenViewer(u"a"_s);
+        ASSERT_EQ(viewer->state(), QAbstractSocket::ConnectedState);
+        viewer->close();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return viewer->state() == QAbstractSocket::UnconnectedState; }, 10000));
+        // The fleet's side has let it go too.
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(Ask("GET", u"/api/capabilities"_s).status, 200);
+}
+
+} // namespace

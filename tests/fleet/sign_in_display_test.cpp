@@ -144,6 +144,23 @@ TEST_F(SignInDisplayTest, EndAllEndsEveryDisplay) {
     EXPECT_TRUE(AllEnded());
 }
 
+// A fleet killed outright leaves its displays' folders (its pieces end with it): the next one
+// removes them, with the sign-in they may hold, and leaves the folder of a display that runs.
+TEST_F(SignInDisplayTest, TheFoldersOfAKilledFleetsDisplaysAreRemoved) {
+    QTemporaryDir left(QDir::temp().filePath(u"xingye-sign-in-XXXXXX"_s));
+    left.setAutoRemove(false);
+    Touch(left.path(), u"sign-in.cookies"_s);
+    SignInDisplays running(m_standIns.Setup());
+    QString why;
+    ASSERT_EQ(running.Open(u"a"_s, Account(u"a"_s), &why), SignInDisplays::Opened::Started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_standIns.Alive(u"xingye"_s); }, 10000));
+    const QString socket = Value(m_standIns.Arguments(u"x11vnc"_s), u"-unixsock"_s);
+
+    const SignInDisplays next(m_standIns.Setup());
+    EXPECT_FALSE(QFileInfo::exists(left.path()));
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(socket).path()));
+}
+
 TEST_F(SignInDisplayTest, AMachineWithoutThePiecesCannotOpenOne) {
     SignInDisplaySetup setup = m_standIns.Setup();
     setup.vncServer = m_dir.filePath(u"no-such-x11vnc"_s);
