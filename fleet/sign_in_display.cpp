@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -92,20 +93,38 @@ SignInDisplaySetup FindSignInDisplaySetup(const QString& besideFolder) {
     return setup;
 }
 
-QString OutcomeName(SignInDisplay::Outcome outcome) {
-    switch (outcome) {
-    case SignInDisplay::Outcome::Kept:
-        return u"kept"_s;
-    case SignInDisplay::Outcome::NotKept:
-        return u"not-kept"_s;
-    case SignInDisplay::Outcome::Failed:
-        return u"failed"_s;
-    case SignInDisplay::Outcome::Unused:
-        return u"unused"_s;
-    case SignInDisplay::Outcome::Ended:
-        return u"ended"_s;
+namespace {
+
+struct OutcomeWords {
+    SignInDisplay::Outcome outcome;
+    QString name;
+    QString shown;
+};
+
+const OutcomeWords& WordsOf(SignInDisplay::Outcome outcome) {
+    using Outcome = SignInDisplay::Outcome;
+    static const OutcomeWords kWords[] = {
+        {Outcome::Kept, u"kept"_s, u"登录已保存，账号会接着玩"_s},
+        {Outcome::NotKept, u"not-kept"_s, u"登录窗口已关闭，登录没有保存"_s},
+        {Outcome::Failed, u"failed"_s, u"登录窗口无法运行"_s},
+        {Outcome::Unused, u"unused"_s, u"登录窗口 10 分钟没有使用，已关闭"_s},
+        {Outcome::Ended, u"ended"_s, u"登录窗口已关闭"_s},
+    };
+    for (const OutcomeWords& words : kWords) {
+        if (words.outcome == outcome)
+            return words;
     }
-    return {};
+    return kWords[std::size(kWords) - 1];
+}
+
+} // namespace
+
+QString OutcomeName(SignInDisplay::Outcome outcome) {
+    return WordsOf(outcome).name;
+}
+
+QString OutcomeText(SignInDisplay::Outcome outcome) {
+    return WordsOf(outcome).shown;
 }
 
 SignInDisplay::SignInDisplay(SignInDisplaySetup setup, AccountFolder account, QObject* parent)

@@ -88,7 +88,9 @@ private:
     bool m_ended = false;
 };
 
+// The outcome as the API names it ("kept", …) and as a player reads it.
 QString OutcomeName(SignInDisplay::Outcome outcome);
+QString OutcomeText(SignInDisplay::Outcome outcome);
 
 // The private folders of displays whose fleet was killed outright (their pieces ended with it):
 // removed, with the sign-in they may hold. The folders of displays that run are left alone.

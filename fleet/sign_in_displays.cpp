@@ -12,26 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace xy::fleet {
 
-namespace {
-
-QString ShownOutcome(SignInDisplay::Outcome outcome) {
-    switch (outcome) {
-    case SignInDisplay::Outcome::Kept:
-        return u"登录已保存，账号会接着玩"_s;
-    case SignInDisplay::Outcome::NotKept:
-        return u"登录窗口已关闭，登录没有保存"_s;
-    case SignInDisplay::Outcome::Failed:
-        return u"登录窗口无法运行"_s;
-    case SignInDisplay::Outcome::Unused:
-        return u"登录窗口 10 分钟没有使用，已关闭"_s;
-    case SignInDisplay::Outcome::Ended:
-        return u"登录窗口已关闭"_s;
-    }
-    return {};
-}
-
-} // namespace
-
 bool ViewerBuiltIn() {
     return QFile::exists(u":/novnc/core/rfb.js"_s);
 }
@@ -69,7 +49,7 @@ SignInDisplays::Opened SignInDisplays::Open(const QString& name, const AccountFo
                 m_displays.remove(name);
                 m_outcomes.insert(name, OutcomeName(outcome));
                 std::fprintf(stderr, "%s\n",
-                             qUtf8Printable(u"%1：%2"_s.arg(name, ShownOutcome(outcome))));
+                             qUtf8Printable(u"%1：%2"_s.arg(name, OutcomeText(outcome))));
                 display->deleteLater();
                 Q_EMIT ended(name, outcome);
             });
