@@ -164,7 +164,6 @@ bool SignInDisplay::Begin(QString* why) {
         !QDir().mkdir(m_folder->filePath(u"workdir"_s))) {
         if (why->isEmpty())
             *why = u"无法建立登录用的临时文件夹"_s;
-        m_ended = true;
         return false;
     }
     m_idle = new QTimer(this);

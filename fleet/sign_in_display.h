@@ -8,7 +8,8 @@
 //
 // Once the sign-in program has kept the sign-in, the file is put into the account's folder (the
 // waiting client takes it from there) and everything ends. It ends too when the sign-in program
-// ends without one, when a piece fails, when nobody has used it for idleMs, and on End().
+// ends without one, when a piece fails, when the player has not used it for idleMs (no key, no
+// pointer), and on End().
 
 #include "fleet/account_folders.h"
 
@@ -64,7 +65,8 @@ public:
     // The VNC server's socket; connectable once it exists.
     QString VncSocket() const;
     const AccountFolder& Account() const { return m_account; }
-    // Someone used it now (bytes through the relay): the idle close waits again.
+    // The player used it now (a key or the pointer through the relay): the idle close waits
+    // again.
     void Touch();
 
 Q_SIGNALS:

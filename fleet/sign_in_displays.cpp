@@ -38,10 +38,6 @@ SignInDisplays::Opened SignInDisplays::Open(const QString& name, const AccountFo
         return Opened::Unavailable;
     }
     auto* display = new SignInDisplay(m_setup, account, this);
-    if (!display->Begin(why)) {
-        delete display;
-        return Opened::Failed;
-    }
     m_displays.insert(name, display);
     m_outcomes.remove(name);
     connect(display, &SignInDisplay::finished, this,
@@ -53,6 +49,11 @@ SignInDisplays::Opened SignInDisplays::Open(const QString& name, const AccountFo
                 display->deleteLater();
                 Q_EMIT ended(name, outcome);
             });
+    // A piece that cannot start ends the display at once, through the same end.
+    if (!display->Begin(why)) {
+        display->End(SignInDisplay::Outcome::Failed);
+        return Opened::Failed;
+    }
     std::fprintf(stderr, "%s\n", qUtf8Printable(u"%1：网页登录窗口已打开"_s.arg(name)));
     return Opened::Started;
 }

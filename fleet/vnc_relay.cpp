@@ -6,6 +6,18 @@
 
 namespace xy::fleet {
 
+bool OnlyUpdateRequests(const QByteArray& bytes) {
+    // FramebufferUpdateRequest: message type 3, 10 bytes. A viewer asks for them on its own.
+    constexpr qsizetype kRequestSize = 10;
+    if (bytes.isEmpty() || bytes.size() % kRequestSize != 0)
+        return false;
+    for (qsizetype at = 0; at < bytes.size(); at += kRequestSize) {
+        if (bytes[at] != 3)
+            return false;
+    }
+    return true;
+}
+
 VncRelay::VncRelay(std::unique_ptr<QWebSocket> browser, QString vncSocket, QObject* parent)
     : QObject(parent), m_browser(std::move(browser)), m_vnc(new QLocalSocket(this)),
       m_vncSocket(std::move(vncSocket)), m_retry(new QTimer(this)) {
@@ -59,7 +71,6 @@ void VncRelay::FromVnc() {
         const QByteArray bytes = m_vnc->read(64 * 1024);
         m_unsent += bytes.size();
         m_browser->sendBinaryMessage(bytes);
-        Q_EMIT used();
     }
 }
 
@@ -67,7 +78,8 @@ void VncRelay::FromBrowser(const QByteArray& bytes) {
     if (m_ended || m_vnc->state() != QLocalSocket::ConnectedState)
         return;
     m_vnc->write(bytes);
-    Q_EMIT used();
+    if (!OnlyUpdateRequests(bytes))
+        Q_EMIT used();
     if (m_vnc->bytesToWrite() > kMostUnsent)
         Close();
 }

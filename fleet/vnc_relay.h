@@ -19,6 +19,9 @@ class QWebSocket;
 
 namespace xy::fleet {
 
+// Only the viewer's own requests for a new picture of the screen.
+bool OnlyUpdateRequests(const QByteArray& bytes);
+
 class VncRelay : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +38,8 @@ public:
     void Close();
 
 Q_SIGNALS:
-    // Bytes went one way or the other.
+    // The player did something: a key, the pointer, the opening itself. What the viewer asks
+    // on its own (a new picture of the screen, again and again while a cursor blinks) is no use.
     void used();
     void ended();
 

@@ -112,3 +112,25 @@ TEST_F(VncRelayTest, TheVncServersEndClosesTheBrowser) {
 }
 
 } // namespace
+
+namespace {
+
+// Only what the player does keeps a display open: the viewer's own requests for a new picture
+// (again and again while a cursor blinks) do not.
+TEST_F(VncRelayTest, OnlyThePlayersKeysAndPointerCountAsUse) {
+    ListenAsVnc();
+    OpenBrowser();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_fromVnc == "RFB 003.008\n"; }, 10000));
+    QSignalSpy used(m_relay.get(), &VncRelay::used);
+    const QByteArray update("\x03\x01\x00\x00\x00\x00\x03\x20\x02\x58", 10);
+    m_browser.sendBinaryMessage(update);
+    m_browser.sendBinaryMessage(update + update);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_fromBrowser.size() == 30; }, 10000));
+    EXPECT_EQ(used.size(), 0);
+    m_browser.sendBinaryMessage(QByteArray("\x04\x01\x00\x00\x00\x00\x00\x61", 8));
+    m_browser.sendBinaryMessage(QByteArray("\x05\x00\x00\x10\x00\x20", 6));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_fromBrowser.size() == 44; }, 10000));
+    EXPECT_EQ(used.size(), 2);
+}
+
+} // namespace
