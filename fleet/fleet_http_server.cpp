@@ -208,7 +208,7 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
         return true;
     }
 
-    if (m_signIn->Serve(gated, request, responder))
+    if (m_signIn->Serve(gated, responder))
         return true;
     if (gated.method == "GET" && path == "/") {
         Answer(responder, 200, "text/html; charset=utf-8", FleetPage());

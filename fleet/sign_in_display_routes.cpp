@@ -106,9 +106,7 @@ bool SignInDisplayRoutes::NeedsSignIn(const QString& name) const {
     return false;
 }
 
-bool SignInDisplayRoutes::Serve(const GateRequest& gated, const QHttpServerRequest& request,
-                                QHttpServerResponder& responder) {
-    Q_UNUSED(request);
+bool SignInDisplayRoutes::Serve(const GateRequest& gated, QHttpServerResponder& responder) {
     const QByteArray& path = gated.path;
     const bool get = gated.method == "GET";
     if (get && path == "/api/capabilities") {

@@ -34,8 +34,7 @@ public:
     SignInDisplays* Displays() { return &m_displays; }
 
     // Once the gate has let the request through: true when it was one of these routes.
-    bool Serve(const GateRequest& gated, const QHttpServerRequest& request,
-               QHttpServerResponder& responder);
+    bool Serve(const GateRequest& gated, QHttpServerResponder& responder);
     // Before the gate, for a request to open a WebSocket: true when it was one of these (then
     // answered with a refusal, or left to become the WebSocket).
     bool Upgrade(const GateRequest& gated, const QHttpServerRequest& request, QTcpSocket* socket,

@@ -44,9 +44,30 @@ async function look() {
         }
         status.textContent = endings[told.outcome] || '没有打开的登录窗口。';
         document.body.dataset.outcome = told.outcome || 'none';
+        if (told.outcome !== 'kept')
+            offerOpening();
     } catch (e) {
         setTimeout(look, 2000);
     }
+}
+
+// Opened from the account's page usually; here too, for an address kept on a phone.
+function offerOpening() {
+    const button = document.createElement('button');
+    button.id = 'open';
+    button.textContent = '打开登录窗口';
+    button.addEventListener('click', async () => {
+        button.remove();
+        status.textContent = '正在打开登录窗口…';
+        const answer = await fetch(state, { method: 'POST', credentials: 'same-origin' });
+        if (answer.ok) {
+            look();
+            return;
+        }
+        const told = await answer.json().catch(() => ({}));
+        status.textContent = told.error || '无法打开登录窗口';
+    });
+    status.after(button);
 }
 
 look();

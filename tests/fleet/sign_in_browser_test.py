@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Signing in from the fleet's page in a real browser (headless Debian chromium, driven by
 python3-selenium): the fleet runs a client on the simulator that waits for a sign-in; the page
-opens the account's sign-in display, its noVNC shows the sign-in window of that private display
+opens the account's sign-in display (its own button), its noVNC shows the sign-in window of that private display
 over the fleet's WebSocket, and the test signs in through noVNC itself (clicks and keys on its
 canvas); the sign-in is kept in the account's folder, the client plays on and the display ends.
 
@@ -127,19 +127,21 @@ def main():
         # The address with the token, traded at once for the cookie, as --print-url gives it.
         driver.get(address)
 
-        # The client waits for a sign-in; the page's 登录 opens the display once it does.
-        def open_display():
-            return driver.execute_async_script(
-                "const done = arguments[0];"
-                "fetch('/api/accounts/a/sign-in-display', {method: 'POST'})"
-                ".then(r => done(r.status)).catch(() => done(0));") in (200, 202)
-        wait_for("a client that needs a sign-in", open_display, 90)
+        # The client waits for a sign-in; then the sign-in page's button opens its display.
+        page = "http://127.0.0.1:%d/sign-in/a" % port
 
-        driver.get("http://127.0.0.1:%d/sign-in/a" % port)
-        wait_for("noVNC connected over the fleet's WebSocket",
-                 lambda: driver.execute_script("return document.body.dataset.connected")
-                 == "yes", 60)
-        canvas = driver.find_element(By.CSS_SELECTOR, "#screen canvas")
+        def open_display():
+            driver.get(page)
+            button = wait_for("the button that opens the display",
+                              lambda: driver.find_elements(By.ID, "open"), 30)[0]
+            button.click()
+            opened = wait_for("the answer to the button", lambda: driver.execute_script(
+                "if (document.body.dataset.connected === 'yes') return 'yes';"
+                "const s = document.getElementById('status').textContent;"
+                "return s.includes('不需要登录') ? 'no' : '';"), 60)
+            return opened == "yes"
+        wait_for("a client that needs a sign-in, then noVNC connected over the fleet's "
+                 "WebSocket", open_display, 120)
 
         # The login page is on the private display once the sign-in window's browser has loaded
         # it whole (it asks for the site's icon after the page).
@@ -154,11 +156,17 @@ def main():
             "const seen = new Set();"
             "for (let i = 0; i < d.length && seen.size < 3; i += 4096) seen.add(d[i] + ',' + d[i+1]);"
             "return seen.size >= 3;"), 30)
+        # A picture as a phone shows it, for the guide (XY_PICTURES_DIR=docs/images).
+        pictures = os.environ.get("XY_PICTURES_DIR", here)
+        driver.set_window_size(390, 844)
         time.sleep(1)
-        driver.save_screenshot(os.path.join(here, "sign-in-display.png"))
+        driver.save_screenshot(os.path.join(pictures, "fleet-sign-in-phone.png"))
+        driver.set_window_size(1280, 900)
+        time.sleep(1)
 
         # Through noVNC: a click into the sign-in window, then keys, as a player's would be.
         # Into the sign-in window, near the display's top left corner.
+        canvas = driver.find_element(By.CSS_SELECTOR, "#screen canvas")
         width = driver.execute_script("return document.querySelector('#screen canvas').width")
         scale = canvas.size["width"] / float(width)
         ActionChains(driver).move_to_element_with_offset(
