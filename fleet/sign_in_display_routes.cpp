@@ -3,6 +3,7 @@
 #include "accounts/accounts_model.h"
 #include "fleet/capped_tcp_server.h"
 #include "fleet/fleet_supervisor.h"
+#include "fleet/web_socket_door.h"
 
 #include <QAbstractHttpServer>
 #include <QCoreApplication>
@@ -34,7 +35,8 @@ void Reply(QHttpServerResponder& responder, int status, const QByteArray& type,
     responder.writeHeader("Cache-Control", "no-store");
     responder.writeHeader("X-Content-Type-Options", "nosniff");
     responder.writeHeader("X-Frame-Options", "DENY");
-    responder.writeHeader("Referrer-Policy", "no-referrer");
+    // As every page of the fleet's: a browser that sends no referrer sends "Origin: null".
+    responder.writeHeader("Referrer-Policy", "same-origin");
     responder.writeHeader("Content-Security-Policy", kPagePolicy);
     responder.writeHeader("Content-Type", type);
     responder.writeHeader("Content-Length", QByteArray::number(body.size()));
@@ -74,17 +76,14 @@ QByteArray HtmlEscaped(const QString& text) {
     return text.toHtmlEscaped().replace(u"'"_s, u"&#39;"_s).toUtf8();
 }
 
-QString PeerKey(const QHostAddress& address, quint16 port) {
-    return address.toString() + u' ' + QString::number(port);
-}
-
 } // namespace
 
 SignInDisplayRoutes::SignInDisplayRoutes(FleetSupervisor* supervisor, QAbstractHttpServer* server)
     : QObject(server), m_supervisor(supervisor), m_server(server),
       m_displays(FindSignInDisplaySetup(QCoreApplication::applicationDirPath())) {
-    connect(server, &QAbstractHttpServer::newWebSocketConnection, this,
-            &SignInDisplayRoutes::OnWebSocket);
+    WebSocketDoor::Of(server)->Route("/ws/vnc/", [this](std::unique_ptr<QWebSocket> browser) {
+        OnWebSocket(std::move(browser));
+    });
 }
 
 QString SignInDisplayRoutes::Known(const QByteArray& encodedName) const {
@@ -199,28 +198,16 @@ bool SignInDisplayRoutes::Upgrade(const GateRequest& gated, const QHttpServerReq
         ReplyText(responder, 404, u"这个账号没有打开的登录窗口"_s);
         return true;
     }
-    // Abandoned openings must not pile up.
-    if (m_admitted.size() > 256)
-        m_admitted.clear();
-    m_admitted.insert(PeerKey(socket->peerAddress(), socket->peerPort()), name);
+    WebSocketDoor::Of(m_server)->Admit(socket, gated.path);
     LiftIdleLimit(socket);
     return true;
 }
 
-void SignInDisplayRoutes::OnWebSocket() {
-    while (m_server->hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> browser = m_server->nextPendingWebSocketConnection();
-        const QString name = m_admitted.take(PeerKey(browser->peerAddress(), browser->peerPort()));
-        const QString asked = QUrl::fromPercentEncoding(
-            browser->requestUrl().path(QUrl::FullyEncoded).mid(8).toLatin1());
-        if (name.isEmpty() || name != asked) {
-            // Answered with a refusal already: its opening never passed.
-            browser->abort();
-            browser.release()->deleteLater();
-            continue;
-        }
-        m_displays.Relay(name, std::move(browser));
-    }
+void SignInDisplayRoutes::OnWebSocket(std::unique_ptr<QWebSocket> browser) {
+    // Admitted for exactly this path, so it names an account the fleet runs.
+    const QString name =
+        QUrl::fromPercentEncoding(browser->requestUrl().path(QUrl::FullyEncoded).mid(8).toLatin1());
+    m_displays.Relay(name, std::move(browser));
 }
 
 } // namespace xy::fleet

@@ -14,13 +14,15 @@
 #include "fleet/request_gate.h"
 #include "fleet/sign_in_displays.h"
 
-#include <QHash>
 #include <QObject>
+
+#include <memory>
 
 class QAbstractHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponder;
 class QTcpSocket;
+class QWebSocket;
 
 namespace xy::fleet {
 
@@ -41,7 +43,7 @@ public:
                  RequestGate& gate, qint64 nowMs, QHttpServerResponder& responder);
 
 private:
-    void OnWebSocket();
+    void OnWebSocket(std::unique_ptr<QWebSocket> browser);
     // The account of that folder name when the fleet runs it; empty otherwise.
     QString Known(const QByteArray& encodedName) const;
     bool NeedsSignIn(const QString& name) const;
@@ -49,8 +51,6 @@ private:
     FleetSupervisor* m_supervisor;
     QAbstractHttpServer* m_server;
     SignInDisplays m_displays;
-    // Openings that passed, by the browser's address and port, until their WebSocket comes.
-    QHash<QString, QString> m_admitted;
 };
 
 } // namespace xy::fleet
