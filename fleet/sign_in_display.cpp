@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kStopWaitMs = 3000;
 constexpr qint64 kKeptSignInLimit = 64 * 1024;
+constexpr qsizetype kErrorTail = 4096;
 const QString kKeptSignIn = u"sign-in.cookies"_s;
 const QString kFolderPattern = u"xingye-sign-in-"_s;
 
@@ -185,8 +186,19 @@ bool SignInDisplay::Begin(QString* why) {
 
 void SignInDisplay::OnDisplayNumber() {
     m_displayDigits += m_xvfb->readAllStandardOutput();
-    if (m_vnc || !m_displayDigits.contains('\n'))
+    if (m_vnc)
         return;
+    if (!m_displayDigits.contains('\n')) {
+        if (m_displayDigits.size() > 16)
+            End(Outcome::Failed);
+        return;
+    }
+    bool number = false;
+    m_displayDigits.trimmed().toUInt(&number);
+    if (!number) {
+        End(Outcome::Failed);
+        return;
+    }
     const QString display = u":"_s + QString::fromLatin1(m_displayDigits.trimmed());
     const QString authority = m_folder->filePath(u"xauth"_s);
 
@@ -210,7 +222,11 @@ void SignInDisplay::OnDisplayNumber() {
     m_signIn->setProcessEnvironment(environment);
     m_signIn->setProcessChannelMode(QProcess::SeparateChannels);
     m_signIn->setStandardOutputFile(QProcess::nullDevice());
-    m_signIn->setStandardErrorFile(QProcess::nullDevice());
+    // Why a sign-in was not kept (a browser engine that will not run as root, say) is said on
+    // the fleet's standard error; the program never writes a secret there.
+    connect(m_signIn, &QProcess::readyReadStandardError, this, [this] {
+        m_signInErrors = (m_signInErrors + m_signIn->readAllStandardError()).right(kErrorTail);
+    });
     connect(m_signIn, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         OnSignInEnded(status == QProcess::NormalExit ? exitCode : -1);
     });
@@ -226,6 +242,11 @@ void SignInDisplay::OnSignInEnded(int exitCode) {
     const QString made = QDir(m_folder->filePath(u"workdir"_s)).filePath(kKeptSignIn);
     const PrivateFileRead read = ReadPrivateFile(made, kKeptSignInLimit);
     if (exitCode != 0 || read.outcome != PrivateFileRead::Read) {
+        const QString name = QFileInfo(m_account.path).fileName();
+        for (const QByteArray& line : m_signInErrors.split('\n')) {
+            if (!line.trimmed().isEmpty())
+                std::fprintf(stderr, "%s: %s\n", qUtf8Printable(name), line.constData());
+        }
         End(Outcome::NotKept);
         return;
     }

@@ -87,6 +87,7 @@ private:
     QProcess* m_signIn = nullptr;
     QTimer* m_idle = nullptr;
     QByteArray m_displayDigits;
+    QByteArray m_signInErrors; // the end of the sign-in program's standard error
     bool m_ended = false;
 };
 

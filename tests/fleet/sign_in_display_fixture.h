@@ -49,7 +49,7 @@ public:
                "echo \"$@\" > \"$here/xingye.args\"\necho $$ > \"$here/xingye.pid\"\n"
                "workdir=\"$3\"\naccount=$(dirname \"$5\")\n"
                "while [ ! -f \"$account/go\" ] && [ ! -f \"$account/fail\" ]; do sleep 0.02; done\n"
-               "[ -f \"$account/fail\" ] && exit 1\n"
+               "[ -f \"$account/fail\" ] && echo 'xingye: 没有保存登录' >&2 && exit 1\n"
                "umask 077\nprintf '" +
                    QByteArray(kKeptLines).replace("\n", "\\n").replace("\t", "\\t") +
                    "' > \"$workdir/sign-in.cookies\"\nexit 0\n");
