@@ -3,6 +3,7 @@
 #include "util/delay.h"
 #include "util/private_file.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -65,7 +66,9 @@ void RemoveDisplayLeftovers() {
     const QFileInfoList folders =
         QDir::temp().entryInfoList({kFolderPattern + u"*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& folder : folders) {
-        if (folder.isSymLink() || folder.ownerId() != ::geteuid())
+        // One just made may not hold its lock yet.
+        if (folder.isSymLink() || folder.ownerId() != ::geteuid() ||
+            folder.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
             continue;
         QLockFile lock(QDir(folder.filePath()).filePath(u"lock"_s));
         lock.setStaleLockTime(0);

@@ -12,6 +12,9 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <sys/time.h>
+
+#include <ctime>
 
 using namespace xy;
 using namespace xy::fleet;
@@ -150,6 +153,9 @@ TEST_F(SignInDisplayTest, TheFoldersOfAKilledFleetsDisplaysAreRemoved) {
     QTemporaryDir left(QDir::temp().filePath(u"xingye-sign-in-XXXXXX"_s));
     left.setAutoRemove(false);
     Touch(left.path(), u"sign-in.cookies"_s);
+    // Left a while ago: one made a moment ago may not hold its lock yet.
+    const timeval before[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimes(left.path().toLocal8Bit().constData(), before), 0);
     SignInDisplays running(m_standIns.Setup());
     QString why;
     ASSERT_EQ(running.Open(u"a"_s, Account(u"a"_s), &why), SignInDisplays::Opened::Started);
