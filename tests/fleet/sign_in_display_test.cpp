@@ -151,7 +151,6 @@ TEST_F(SignInDisplayTest, EndAllEndsEveryDisplay) {
 // removes them, with the sign-in they may hold, and leaves the folder of a display that runs.
 TEST_F(SignInDisplayTest, TheFoldersOfAKilledFleetsDisplaysAreRemoved) {
     QTemporaryDir left(QDir::temp().filePath(u"xingye-sign-in-XXXXXX"_s));
-    left.setAutoRemove(false);
     Touch(left.path(), u"sign-in.cookies"_s);
     // Left a while ago: one made a moment ago may not hold its lock yet.
     const timeval before[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
