@@ -1,10 +1,7 @@
 #include "client_app.h"
 
 #include "app/end_program.h"
-#include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
-#include "app/sign_in_request.h"
-#include "app/sign_in_wait.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
 #include "bind/window_loop_views.h"
@@ -20,8 +17,11 @@
 #include "controllers/warehouse_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
+#include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
 #include "play/push_controller.h"
+#include "play/sign_in_request.h"
+#include "play/sign_in_wait.h"
 #include "play/unattended_play_controller.h"
 #include "session/zone_client.h"
 #include "ui/main_window.h"
@@ -40,6 +40,9 @@
 using namespace Qt::StringLiterals;
 
 namespace xy::app {
+
+using play::KeptSignInController;
+using play::SignInWait;
 
 namespace {
 
