@@ -4,21 +4,22 @@
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
+#include "bind/packet_log_binding.h"
 #include "bind/pet_bag_binding.h"
 #include "bind/plan_binding.h"
 #include "bind/statistics_binding.h"
+#include "bind/warehouse_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/map_controller.h"
 #include "controllers/options_window_controller.h"
-#include "controllers/packet_log_controller.h"
 #include "controllers/profile_controller.h"
-#include "controllers/warehouse_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
+#include "play/packet_log_controller.h"
 #include "play/pet_bag_controller.h"
 #include "play/plan_controller.h"
 #include "play/push_controller.h"
@@ -26,6 +27,7 @@
 #include "play/sign_in_wait.h"
 #include "play/statistics_controller.h"
 #include "play/unattended_play_controller.h"
+#include "play/warehouse_controller.h"
 #include "session/zone_client.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -68,7 +70,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
         if (m_packetLogFile->IsOpen())
             m_ctx.packetLog.SetSink(m_packetLogFile.get());
     }
-    m_packetLogView = std::make_unique<controllers::PacketLogController>(m_ctx.packetLog);
+    m_packetLog = std::make_unique<play::PacketLogController>(m_ctx.packetLog);
+    m_packetLogView = std::make_unique<bind::PacketLogBinding>(*m_packetLog);
     m_log.SetSink(this);
     // What would wait in a box when nobody can click is said in the status log instead.
     ui::SetRunMessageLog([this](const QString& line) { m_log.AppendLog(GbkFromQString(line)); });
@@ -163,6 +166,7 @@ ClientApp::~ClientApp() {
     if (m_push)
         m_push->BeginEnd();
     // The zone client talks to the main window's socket: it goes first.
+    m_warehouseView.reset();
     m_warehouse.reset();
     m_petBagBinding.reset();
     m_petBag.reset();
@@ -174,6 +178,7 @@ ClientApp::~ClientApp() {
     m_log.SetSink(nullptr);
     m_windows.reset();
     m_packetLogView.reset();
+    m_packetLog.reset();
     // The windows are gone: what is left of the push messages' one deadline is waited for here.
     m_push.reset();
     // Nothing sends any more: the file gets what is queued and is closed.

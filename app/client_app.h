@@ -37,28 +37,30 @@ namespace xy::controllers {
 class CreditFarmingController;
 class FastLevellingController;
 class MapController;
-class PacketLogController;
 class ProfileController;
 class OptionsWindowController;
-class WarehouseController;
 class WildBattleController;
 } // namespace xy::controllers
 
 namespace xy::play {
 class KeptSignInController;
 class LoopStarter;
+class PacketLogController;
 class PetBagController;
 class PlanController;
 class PushController;
 class StatisticsController;
+class WarehouseController;
 class SignInWait;
 class UnattendedPlayController;
 } // namespace xy::play
 
 namespace xy::bind {
+class PacketLogBinding;
 class PetBagBinding;
 class PlanBinding;
 class StatisticsBinding;
+class WarehouseBinding;
 class WindowLoopStarter;
 } // namespace xy::bind
 
@@ -121,7 +123,7 @@ public:
     SignInBrowser* Browser() const { return m_browser.get(); }
     // False when a packet log file was asked for and cannot be written.
     bool PacketLogFileOpen() const;
-    controllers::PacketLogController& PacketLogView() { return *m_packetLogView; }
+    bind::PacketLogBinding& PacketLogView() { return *m_packetLogView; }
     play::UnattendedPlayController& Unattended() { return *m_unattended; }
     // The window 选项 of unattended play.
     controllers::OptionsWindowController& OptionsWindow() { return *m_optionsWindow; }
@@ -244,7 +246,8 @@ private:
     MapModel m_mapModel;
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
-    std::unique_ptr<controllers::WarehouseController> m_warehouse;
+    std::unique_ptr<play::WarehouseController> m_warehouse;
+    std::unique_ptr<bind::WarehouseBinding> m_warehouseView; // joins m_warehouse to its window
     std::unique_ptr<controllers::CreditFarmingController> m_credit;
     std::unique_ptr<controllers::FastLevellingController> m_fast;
     std::unique_ptr<play::PetBagController> m_petBag;
@@ -254,7 +257,8 @@ private:
     std::unique_ptr<SignInBrowser> m_browser;
     std::unique_ptr<controllers::WildBattleController> m_wildBattle;
     std::unique_ptr<PacketLogFile> m_packetLogFile;
-    std::unique_ptr<controllers::PacketLogController> m_packetLogView;
+    std::unique_ptr<play::PacketLogController> m_packetLog;
+    std::unique_ptr<bind::PacketLogBinding> m_packetLogView;      // the window of m_packetLog
     std::unique_ptr<play::UnattendedPlayController> m_unattended; // after the loops it watches
     std::unique_ptr<controllers::OptionsWindowController> m_optionsWindow;
     std::unique_ptr<bind::WindowLoopStarter> m_starter;        // after the loops it starts
