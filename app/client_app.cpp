@@ -4,24 +4,26 @@
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
+#include "bind/map_binding.h"
 #include "bind/packet_log_binding.h"
 #include "bind/pet_bag_binding.h"
 #include "bind/plan_binding.h"
+#include "bind/profile_binding.h"
 #include "bind/statistics_binding.h"
 #include "bind/warehouse_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
-#include "controllers/map_controller.h"
 #include "controllers/options_window_controller.h"
-#include "controllers/profile_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
+#include "play/map_controller.h"
 #include "play/packet_log_controller.h"
 #include "play/pet_bag_controller.h"
 #include "play/plan_controller.h"
+#include "play/profile_controller.h"
 #include "play/push_controller.h"
 #include "play/sign_in_request.h"
 #include "play/sign_in_wait.h"
@@ -94,7 +96,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
                              m_options.services.webApiHost.toStdString()});
     m_fast = std::make_unique<controllers::FastLevellingController>(m_ctx, m_fastLevellingModel,
                                                                     *m_windows, m_log);
-    m_map = std::make_unique<controllers::MapController>(m_mapModel, *m_windows, m_ctx, m_log);
+    m_map = std::make_unique<play::MapController>(m_mapModel, m_ctx, m_log);
+    m_mapView = std::make_unique<bind::MapBinding>(*m_map, m_mapModel, *m_windows);
     m_wildBattle = std::make_unique<controllers::WildBattleController>(m_ctx, m_wildBattleModel,
                                                                        *m_windows, m_log);
     m_unattended =
@@ -171,7 +174,9 @@ ClientApp::~ClientApp() {
     m_petBagBinding.reset();
     m_petBag.reset();
     m_zone.reset();
+    m_profileView.reset();
     m_profile.reset();
+    m_mapView.reset();
     m_map.reset();
     m_browser.reset();
     ui::SetRunMessageLog({});

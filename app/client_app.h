@@ -36,8 +36,6 @@ class ZoneClient;
 namespace xy::controllers {
 class CreditFarmingController;
 class FastLevellingController;
-class MapController;
-class ProfileController;
 class OptionsWindowController;
 class WildBattleController;
 } // namespace xy::controllers
@@ -45,9 +43,11 @@ class WildBattleController;
 namespace xy::play {
 class KeptSignInController;
 class LoopStarter;
+class MapController;
 class PacketLogController;
 class PetBagController;
 class PlanController;
+class ProfileController;
 class PushController;
 class StatisticsController;
 class WarehouseController;
@@ -56,9 +56,11 @@ class UnattendedPlayController;
 } // namespace xy::play
 
 namespace xy::bind {
+class MapBinding;
 class PacketLogBinding;
 class PetBagBinding;
 class PlanBinding;
+class ProfileBinding;
 class StatisticsBinding;
 class WarehouseBinding;
 class WindowLoopStarter;
@@ -252,8 +254,10 @@ private:
     std::unique_ptr<controllers::FastLevellingController> m_fast;
     std::unique_ptr<play::PetBagController> m_petBag;
     std::unique_ptr<bind::PetBagBinding> m_petBagBinding; // joins m_petBag to its window
-    std::unique_ptr<controllers::ProfileController> m_profile;
-    std::unique_ptr<controllers::MapController> m_map;
+    std::unique_ptr<play::ProfileController> m_profile;
+    std::unique_ptr<bind::ProfileBinding> m_profileView; // joins m_profile to the windows
+    std::unique_ptr<play::MapController> m_map;
+    std::unique_ptr<bind::MapBinding> m_mapView; // joins m_map to its window
     std::unique_ptr<SignInBrowser> m_browser;
     std::unique_ptr<controllers::WildBattleController> m_wildBattle;
     std::unique_ptr<PacketLogFile> m_packetLogFile;

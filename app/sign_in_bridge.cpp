@@ -9,17 +9,18 @@
 #include "bind/packet_log_binding.h"
 #include "bind/pet_bag_binding.h"
 #include "bind/plan_binding.h"
+#include "bind/profile_binding.h"
 #include "bind/statistics_binding.h"
 #include "bind/warehouse_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/options_window_controller.h"
-#include "controllers/profile_controller.h"
 #include "game/reference_data.h"
 #include "net/zone_connection.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
 #include "play/pet_bag_controller.h"
 #include "play/plan_controller.h"
+#include "play/profile_controller.h"
 #include "play/push_controller.h"
 #include "play/sign_in_wait.h"
 #include "play/statistics_controller.h"
@@ -147,9 +148,10 @@ void ClientApp::OnMainWindowCreated() {
     auto* main = m_windows->Main();
     m_zone = std::make_unique<ZoneClient>(m_ctx, ZoneSettingsFrom(m_options.services), m_log, *this,
                                           main->RefreshTimer());
-    m_profile = std::make_unique<controllers::ProfileController>(
-        *m_windows, m_ctx, m_profileModel, m_log, *this, *m_zone,
-        m_options.services.resourceBase.toStdString(), m_wildBattleModel);
+    m_profile = std::make_unique<play::ProfileController>(
+        m_ctx, m_profileModel, m_log, *this, *m_zone, m_options.services.resourceBase.toStdString(),
+        m_wildBattleModel);
+    m_profileView = std::make_unique<bind::ProfileBinding>(*m_profile, m_profileModel, *m_windows);
     connect(main, &ui::MainWindow::settingsClicked, &m_log, &StatusLog::AppendSeparator);
     m_warehouse = std::make_unique<play::WarehouseController>(
         m_ctx, m_warehouseModel,
