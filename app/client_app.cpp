@@ -171,7 +171,7 @@ ClientApp::~ClientApp() {
     // The zone client talks to the main window's socket: it goes first.
     m_warehouseView.reset();
     m_warehouse.reset();
-    m_petBagBinding.reset();
+    m_petBagView.reset();
     m_petBag.reset();
     m_zone.reset();
     m_profileView.reset();

@@ -253,7 +253,7 @@ private:
     std::unique_ptr<controllers::CreditFarmingController> m_credit;
     std::unique_ptr<controllers::FastLevellingController> m_fast;
     std::unique_ptr<play::PetBagController> m_petBag;
-    std::unique_ptr<bind::PetBagBinding> m_petBagBinding; // joins m_petBag to its window
+    std::unique_ptr<bind::PetBagBinding> m_petBagView; // joins m_petBag to its window
     std::unique_ptr<play::ProfileController> m_profile;
     std::unique_ptr<bind::ProfileBinding> m_profileView; // joins m_profile to the windows
     std::unique_ptr<play::MapController> m_map;

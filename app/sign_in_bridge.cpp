@@ -165,7 +165,7 @@ void ClientApp::OnMainWindowCreated() {
         play::PetBagController::Options{m_options.folder.pictures,
                                         m_options.services.resourceBase.toStdString()},
         m_wildBattleModel);
-    m_petBagBinding = std::make_unique<bind::PetBagBinding>(*m_petBag, m_petBagModel, *m_windows);
+    m_petBagView = std::make_unique<bind::PetBagBinding>(*m_petBag, m_petBagModel, *m_windows);
     connect(m_petBag.get(), &play::PetBagController::warehouseListWanted, m_warehouse.get(),
             &play::WarehouseController::AskForChangedList);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString(), &m_pages);
