@@ -167,10 +167,12 @@ TEST_F(SignInWaitRun, ASignInLostDuringPlayIsWaitedForAndTheClientReconnects) {
     EXPECT_EQ(client->Windows().SignIn(), nullptr);
     // One push message, the wait's, which says what to do.
     ASSERT_EQ(news.Count(QStringLiteral("sign-in-needed")), 1);
-    for (const PlayerNews& told : news.Told())
-        if (told.event == QStringLiteral("sign-in-needed"))
+    for (const PlayerNews& told : news.Told()) {
+        if (told.event == QStringLiteral("sign-in-needed")) {
             EXPECT_TRUE(told.text.contains(QStringLiteral("xingye --sign-in-only")))
                 << told.text.toStdString();
+        }
+    }
     Put(GoodSignIn());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return LogText().contains(QStringLiteral("重新连接成功")); }, 30000))
