@@ -16,10 +16,15 @@ GateVerdict Refusal(int status, const QString& why) {
     return {GateVerdict::Kind::Refuse, status, {}, why.toUtf8()};
 }
 
-// The query without its token, for the address the browser is sent on to.
-QByteArray WithoutToken(const QByteArray& path, const QByteArray& query) {
+// The query without its token, for the address the browser is sent on to: nor under another
+// name, pasted twice.
+QByteArray WithoutToken(const QByteArray& path, const QByteArray& query, const QByteArray& token) {
     QUrlQuery rest(QString::fromLatin1(query));
     rest.removeAllQueryItems(u"token"_s);
+    for (const auto& [key, value] : rest.queryItems(QUrl::FullyDecoded)) {
+        if (value.toUtf8().contains(token) || key.toUtf8().contains(token))
+            rest.removeAllQueryItems(QString::fromUtf8(QUrl::toPercentEncoding(key)));
+    }
     const QByteArray left = rest.toString(QUrl::FullyEncoded).toLatin1();
     return left.isEmpty() ? path : path + '?' + left;
 }
@@ -111,7 +116,7 @@ GateVerdict RequestGate::Check(const GateRequest& request, qint64 nowMs) {
         return {GateVerdict::Kind::Trade,
                 303,
                 {{"Set-Cookie", CookieHeader()},
-                 {"Location", WithoutToken(request.path, request.query)}},
+                 {"Location", WithoutToken(request.path, request.query, m_token)}},
                 {}};
     }
     return {GateVerdict::Kind::Pass, 200, {}, {}};
