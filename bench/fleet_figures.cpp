@@ -3,7 +3,8 @@
 // page takes. The accounts' clients are stand-ins: this program answers every folder's control
 // channel itself (a made-up status, its battles counting up), so the fleet finds each one
 // answering and watches it as it would its own client, without a thousand client processes.
-// What it does not count: the fleet's bookkeeping of a child process per account.
+// What it does not count: the fleet's bookkeeping of a child process per account. It watches
+// the fleet for half the time without a page first, to tell what the page adds.
 //   build/bench/xy_fleet_figures [--accounts 1000] [--seconds 60]
 // Not a test: it prints figures and asserts nothing about them.
 
@@ -156,6 +157,18 @@ int main(int argc, char** argv) {
     std::sort(pages.begin(), pages.end());
 
     const QString pid = QString::number(fleet.processId());
+    // First without a page: what watching the accounts costs alone.
+    const xy::fleet::ProcessFigures unwatched = xy::fleet::ReadProcessFigures(pid);
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < seconds * 500LL) {
+        fleet.readAllStandardError();
+        QTest::qWait(500);
+    }
+    const double quietWall = quiet.elapsed() / 1000.0;
+    const double quietCpu = xy::fleet::ReadProcessFigures(pid).cpuSeconds.value_or(0) -
+                            unwatched.cpuSeconds.value_or(0);
+
     const xy::fleet::ProcessFigures before = xy::fleet::ReadProcessFigures(pid);
     QElapsedTimer clock;
     clock.start();
@@ -184,8 +197,10 @@ int main(int argc, char** argv) {
     std::printf("fleet process: private %.1f MiB (most %.1f MiB), resident %.1f MiB\n",
                 after.privateBytes.value_or(0) / 1048576.0, mostPrivate / 1048576.0,
                 after.residentBytes.value_or(0) / 1048576.0);
-    std::printf("fleet process: CPU %.2f s in %.0f s = %.2f %% of one core\n", cpu, wall,
-                100.0 * cpu / wall);
+    std::printf("fleet process without a page: CPU %.2f s in %.0f s = %.2f %% of one core\n",
+                quietCpu, quietWall, 100.0 * quietCpu / quietWall);
+    std::printf("fleet process with the page: CPU %.2f s in %.0f s = %.2f %% of one core\n", cpu,
+                wall, 100.0 * cpu / wall);
 
     fleet.terminate();
     fleet.waitForFinished(60000);

@@ -17,16 +17,17 @@ GateVerdict Refusal(int status, const QString& why) {
 }
 
 // The query without its token, for the address the browser is sent on to: nor under another
-// name, pasted twice.
+// name, pasted twice. The other items stay as they came.
 QByteArray WithoutToken(const QByteArray& path, const QByteArray& query, const QByteArray& token) {
-    QUrlQuery rest(QString::fromLatin1(query));
-    rest.removeAllQueryItems(u"token"_s);
-    for (const auto& [key, value] : rest.queryItems(QUrl::FullyDecoded)) {
-        if (value.toUtf8().contains(token) || key.toUtf8().contains(token))
-            rest.removeAllQueryItems(QString::fromUtf8(QUrl::toPercentEncoding(key)));
+    QList<QByteArray> kept;
+    for (const QByteArray& item : query.split('&')) {
+        const QByteArray decoded = QByteArray::fromPercentEncoding(item);
+        const qsizetype equals = decoded.indexOf('=');
+        if (item.isEmpty() || decoded.left(equals) == "token" || decoded.contains(token))
+            continue;
+        kept.append(item);
     }
-    const QByteArray left = rest.toString(QUrl::FullyEncoded).toLatin1();
-    return left.isEmpty() ? path : path + '?' + left;
+    return kept.isEmpty() ? path : path + '?' + kept.join('&');
 }
 
 } // namespace
