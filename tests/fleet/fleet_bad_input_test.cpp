@@ -5,6 +5,7 @@
 // folder, and the fleet answers a good request afterwards.
 
 #include "fleet_fixture.h"
+#include "raw_http.h"
 
 #include "accounts/accounts_model.h"
 #include "fleet/fleet_http_server.h"
@@ -25,34 +26,6 @@ namespace {
 
 const QByteArray kToken = QByteArray(64, 'd');
 const QByteArray kBearer = "Authorization: Bearer " + kToken + "\r\n";
-
-// What a raw connection received until the server closed it, or until an answer's head and
-// the bytes its Content-Length tells have come.
-QByteArray Exchange(quint16 port, const QByteArray& request, int waitMs = 10000) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(5000))
-        return "(no connection)";
-    socket.write(request);
-    QByteArray answer;
-    (void)QTest::qWaitFor(
-        [&] {
-            answer += socket.readAll();
-            const qsizetype head = answer.indexOf("\r\n\r\n");
-            if (head >= 0) {
-                const qsizetype at = answer.toLower().indexOf("content-length:");
-                if (at >= 0 && at < head) {
-                    const qsizetype end = answer.indexOf("\r\n", at);
-                    const qint64 length = answer.mid(at + 15, end - at - 15).trimmed().toLongLong();
-                    if (answer.size() >= head + 4 + length)
-                        return true;
-                }
-            }
-            return socket.state() == QAbstractSocket::UnconnectedState;
-        },
-        waitMs);
-    return answer;
-}
 
 // Every file under a folder but those in the account folders, with its size.
 QStringList FilesOutside(const QString& folder, const QStringList& accountFolders) {

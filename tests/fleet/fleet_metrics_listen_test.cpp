@@ -4,6 +4,7 @@
 // refusing a metrics address off this machine without TLS or consent.
 
 #include "fleet_fixture.h"
+#include "raw_http.h"
 
 #include "accounts/accounts_model.h"
 #include "control/control_client.h"
@@ -21,28 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QByteArray kToken = QByteArray(64, 'c');
-
-// One request over a raw connection; the whole answer once the server has sent it.
-QByteArray Exchange(quint16 port, const QByteArray& request) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(5000))
-        return {};
-    socket.write(request);
-    QByteArray answer;
-    (void)QTest::qWaitFor(
-        [&] {
-            answer += socket.readAll();
-            const qsizetype head = answer.indexOf("\r\n\r\n");
-            if (head < 0)
-                return socket.state() == QAbstractSocket::UnconnectedState;
-            static const QRegularExpression kLength(u"(?i)content-length: *(\\d+)"_s);
-            const auto match = kLength.match(QString::fromLatin1(answer.left(head)));
-            return match.hasMatch() && answer.size() >= head + 4 + match.captured(1).toLongLong();
-        },
-        10000);
-    return answer;
-}
 
 QByteArray Get(quint16 port, const QByteArray& path, const QByteArray& more = {}) {
     return Exchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + more + "\r\n");
