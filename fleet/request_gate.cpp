@@ -23,8 +23,8 @@ QByteArray WithoutToken(const QByteArray& path, const QByteArray& query, const Q
     for (const QByteArray& item : query.split('&')) {
         const QByteArray decoded = QByteArray::fromPercentEncoding(item);
         const qsizetype equals = decoded.indexOf('=');
-        if (item.isEmpty() || decoded.left(equals) == "token" || decoded.contains(token) ||
-            item.contains(token))
+        const QByteArray key = equals < 0 ? decoded : decoded.left(equals);
+        if (item.isEmpty() || key == "token" || decoded.contains(token) || item.contains(token))
             continue;
         kept.append(item);
     }

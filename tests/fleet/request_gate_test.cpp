@@ -114,7 +114,8 @@ TEST(RequestGateTest, TheTradeSetsAStrictCookieAndKeepsTheRestOfTheAddress) {
 TEST(RequestGateTest, TheTokenPastedUnderAnotherNameIsTakenOutOfTheAddressToo) {
     RequestGate gate(kToken, false);
     GateRequest request = Get("/");
-    request.query = "sort=phase&token=" + kToken + "&loken=" + kToken + "&x=1&" + kToken;
+    request.query =
+        "sort=phase&token=" + kToken + "&loken=" + kToken + "&x=1&" + kToken + "&token&%74oken=";
     const GateVerdict verdict = gate.Check(request, 0);
     ASSERT_EQ(verdict.kind, Kind::Trade);
     EXPECT_EQ(verdict.headers[1].second, "/?sort=phase&x=1");
