@@ -28,16 +28,16 @@ const CommandHelp& Help() {
          {u"--listen 地址:端口"_s, u"网页的地址（默认 127.0.0.1:8686）"_s},
          {u"--tls-cert 文件"_s, u"非本机地址须用的 TLS 证书（PEM）"_s},
          {u"--tls-key 文件"_s, u"该证书的私钥（PEM）"_s},
-         {u"--metrics-listen 地址:端口"_s, u"另在这个本机地址上提供 /metrics，不要口令（给 "
-                                           u"Prometheus；非本机地址同 --listen 的规则，"
-                                           u"\n且仍要口令）"_s},
+         {u"--metrics-listen 地址:端口"_s,
+          u"另在这个地址上只提供 /metrics（给 Prometheus）：本机地址不要口令；\n"
+          u"非本机地址同 --listen 的规则，且仍要口令"_s},
          {u"--insecure-http"_s, u"在非本机地址上不加密地提供网页（口令会以明文传送）"_s},
          {u"--print-url"_s, u"打印带口令的网页地址后退出（--listen 的端口不能是 0）"_s},
          {u"-h, --help"_s, u"显示本帮助并退出"_s},
          {u"--version"_s, u"显示版本并退出"_s}},
         {{0, u"正常结束（SIGTERM 后所有客户端都已结束）"_s},
          {1, u"无法提供网页（端口被占用、证书无法读取）或无法保存口令"_s},
-         {2, u"命令行有误，或非本机地址既无 TLS 也无 --insecure-http"_s}}};
+         {2, u"命令行有误，非本机地址既无 TLS 也无 --insecure-http，或 --print-url 配端口 0"_s}}};
     return help;
 }
 
