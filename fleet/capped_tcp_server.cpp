@@ -12,15 +12,20 @@ bool CapConnection(QTcpSocket* socket, const ConnectionLimits& limits,
         return false;
     }
     ++*open;
-    QObject::connect(socket, &QObject::destroyed, [open] { --*open; });
+    // A child, not a handler of destroyed: a connection that becomes a WebSocket has its
+    // handlers taken away, and must still give its place back when it goes.
+    auto* place = new QObject(socket);
+    QObject::connect(place, &QObject::destroyed, [open] { --*open; });
 
     auto* idle = new QTimer(socket);
+    idle->setObjectName(QStringLiteral("xy-idle-limit"));
     idle->setSingleShot(true);
     QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
     idle->start(limits.idleMs);
 
     // Started by a request's first byte, stopped by its answer; never put off by more bytes.
     auto slow = new QTimer(socket);
+    slow->setObjectName(QStringLiteral("xy-request-limit"));
     slow->setSingleShot(true);
     slow->setInterval(limits.requestMs);
     QObject::connect(slow, &QTimer::timeout, socket, [socket] { socket->abort(); });
@@ -55,6 +60,12 @@ bool CapConnection(QTcpSocket* socket, const ConnectionLimits& limits,
         }
     });
     return true;
+}
+
+void LiftIdleLimit(QTcpSocket* socket) {
+    for (const QString& limit :
+         {QStringLiteral("xy-idle-limit"), QStringLiteral("xy-request-limit")})
+        delete socket->findChild<QTimer*>(limit, Qt::FindDirectChildrenOnly);
 }
 
 } // namespace xy::fleet

@@ -6,8 +6,7 @@
 // last answer); a connection that neither sends nor receives a byte for idleMs is closed; one
 // whose request has not come whole and been answered within requestMs of its first byte is
 // closed too, so that a client sending a byte now and then cannot hold it open; and past `most`
-// open connections a newcomer is closed at once. (A connection taken over by another protocol,
-// a WebSocket, keeps both rules: it must not receive without the server writing for requestMs.)
+// open connections a newcomer is closed at once.
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,6 +26,10 @@ struct ConnectionLimits {
 // open counts the connections open now; false when the connection was refused.
 bool CapConnection(QTcpSocket* socket, const ConnectionLimits& limits,
                    const std::shared_ptr<int>& open);
+// A connection that has become a WebSocket keeps its place among the open ones but is no
+// longer closed for a pause of idleMs nor for a request not answered within requestMs (its own
+// end decides).
+void LiftIdleLimit(QTcpSocket* socket);
 
 template <typename Server> class CappedServer : public Server {
 public:

@@ -6,6 +6,7 @@
 #include "fleet/fleet_metrics.h"
 #include "fleet/fleet_pages.h"
 #include "fleet/fleet_supervisor.h"
+#include "fleet/sign_in_display_routes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -135,7 +136,8 @@ void Act(FleetSupervisor& supervisor, const QString& folder, Action action) {
 
 FleetHttpServer::FleetHttpServer(FleetSupervisor* supervisor, const QByteArray& token, bool tls,
                                  QObject* parent)
-    : QAbstractHttpServer(parent), m_supervisor(supervisor), m_gate(token, tls) {}
+    : QAbstractHttpServer(parent), m_supervisor(supervisor), m_gate(token, tls),
+      m_signIn(new SignInDisplayRoutes(supervisor, this)) {}
 
 bool FleetHttpServer::Listen(const QHostAddress& address, quint16 port, const QString& certFile,
                              const QString& keyFile, QString* why) {
@@ -183,6 +185,8 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QByteArray& path = gated.path;
 
+    if (m_signIn->Upgrade(gated, request, socket, m_gate, now, responder))
+        return true;
     if (path == "/login" && gated.method == "POST") {
         const QUrlQuery form(QString::fromUtf8(request.body()));
         const GateVerdict verdict =
@@ -205,6 +209,8 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
         return true;
     }
 
+    if (m_signIn->Serve(gated, responder))
+        return true;
     if (gated.method == "GET" && path == "/") {
         Answer(responder, 200, "text/html; charset=utf-8", FleetPage());
         return true;
