@@ -50,7 +50,12 @@ std::string CheckVerdict(const fleet::GateRequest& request, const fleet::GateVer
     for (const auto& [key, value] : verdict.headers) {
         if (key == "Set-Cookie")
             continue;
-        if (value.contains(kToken))
+        // The address a browser is sent on to keeps its path as it came (a path that spells the
+        // token is the asker's own); its query is the gate's.
+        const QByteArray told = key == "Location" && value.startsWith(request.path)
+                                    ? value.mid(request.path.size())
+                                    : value;
+        if (told.contains(kToken))
             return "the token in a header other than the cookie";
         if (value.contains('\r') || value.contains('\n'))
             return "a line end in a header";
