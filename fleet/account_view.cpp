@@ -79,6 +79,7 @@ QJsonObject AccountJson(const AccountView& view) {
     QJsonObject account{
         {u"name"_s, view.name},
         {u"account"_s, status.account.isEmpty() ? QJsonValue() : QJsonValue(status.account)},
+        {u"nickname"_s, status.nickname.isEmpty() ? QJsonValue() : QJsonValue(status.nickname)},
         {u"phase"_s, view.phase},
         {u"state_text"_s, accounts::StateText(view.row)},
         {u"loop"_s, known ? QJsonValue(status.loop) : QJsonValue()},

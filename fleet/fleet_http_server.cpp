@@ -1,5 +1,6 @@
 #include "fleet_http_server.h"
 
+#include "fleet/account_route.h"
 #include "fleet/account_view.h"
 #include "fleet/capped_tcp_server.h"
 #include "fleet/fleet_metrics.h"
@@ -224,16 +225,14 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
                MetricsText(ViewAccounts(*m_supervisor, QDateTime::currentDateTime())));
         return true;
     }
-    const QList<QByteArray> parts = path.split('/');
-    if (parts.size() == 5 && parts[1] == "api" && parts[2] == "accounts") {
+    if (const std::optional<AccountRoute> route = AccountRouteOf(path)) {
         if (gated.method != "POST") {
             Answer(responder, 405, "text/plain; charset=utf-8", "只接受 POST");
             return true;
         }
         // Only a folder the fleet runs, by its exact name: a path's tricks name none of them.
-        const QString name = QUrl::fromPercentEncoding(parts[3]);
-        const AccountFolder* folder = m_supervisor->Folders()->Named(name);
-        const std::optional<Action> action = ActionNamed(QString::fromLatin1(parts[4]));
+        const AccountFolder* folder = m_supervisor->Folders()->Named(route->name);
+        const std::optional<Action> action = ActionNamed(QString::fromLatin1(route->action));
         if (!folder || !action) {
             AnswerJson(responder, 404,
                        QJsonObject{{u"ok"_s, false}, {u"error"_s, u"没有这个账号或操作"_s}});
