@@ -179,7 +179,7 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
         return true;
     }
 
-    if (m_page->Handle(request, gated, responder))
+    if (m_page->Handle(request, socket, gated, responder))
         return true;
     if (gated.method == "GET" && path == "/api/accounts") {
         AnswerJson(responder, 200,

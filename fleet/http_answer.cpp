@@ -12,7 +12,9 @@ void Answer(QHttpServerResponder& responder, int status, const QByteArray& type,
     responder.writeHeader("Cache-Control", "no-store");
     responder.writeHeader("X-Content-Type-Options", "nosniff");
     responder.writeHeader("X-Frame-Options", "DENY");
-    responder.writeHeader("Referrer-Policy", "no-referrer");
+    // Not no-referrer: with it a browser sends "Origin: null" with the login form and the page's
+    // changes, which the gate rightly refuses. Within the fleet's own pages only.
+    responder.writeHeader("Referrer-Policy", "same-origin");
     responder.writeHeader("Content-Security-Policy",
                           "default-src 'self'; frame-ancestors 'none'; form-action 'self'");
     if (!type.isEmpty())

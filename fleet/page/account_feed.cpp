@@ -4,7 +4,7 @@
 #include "ctl/status_log_reader.h"
 #include "fleet/account_view.h"
 #include "fleet/fleet_supervisor.h"
-#include "fleet/request_gate.h"
+#include "fleet/web_socket_door.h"
 
 #include <QAbstractHttpServer>
 #include <QDateTime>
@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkRequest>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -40,11 +39,11 @@ struct AccountFeed::Viewer {
     std::unique_ptr<ctl::StatusLogReader> log;
 };
 
-AccountFeed::AccountFeed(QAbstractHttpServer* server, FleetSupervisor* supervisor,
-                         RequestGate* gate)
-    : QObject(server), m_supervisor(supervisor), m_gate(gate) {
-    connect(server, &QAbstractHttpServer::newWebSocketConnection, this,
-            [this, server] { OnNewConnection(server); });
+AccountFeed::AccountFeed(QAbstractHttpServer* server, FleetSupervisor* supervisor)
+    : QObject(server), m_supervisor(supervisor) {
+    WebSocketDoor::Of(server)->Route(kPath, [this](std::unique_ptr<QWebSocket> socket) {
+        Take(std::move(socket));
+    });
     const accounts::AccountsModel* model = supervisor->Model();
     connect(model, &accounts::AccountsModel::rowChanged, this,
             [this, model](int row) { m_dirty.insert(model->Row(row).folder); });
@@ -52,62 +51,44 @@ AccountFeed::AccountFeed(QAbstractHttpServer* server, FleetSupervisor* superviso
             [this](const QString& folder) { m_dirty.insert(folder); });
     connect(&m_tick, &QTimer::timeout, this, &AccountFeed::Tick);
     m_tick.setInterval(kTickMs);
+    connect(&m_ping, &QTimer::timeout, this, [this] {
+        for (const auto& viewer : m_viewers)
+            viewer->socket->ping();
+    });
+    m_ping.setInterval(kPingMs);
 }
 
 AccountFeed::~AccountFeed() = default;
 
-bool AccountFeed::Admits(const QWebSocket& socket) {
-    const QNetworkRequest request = socket.request();
-    // Its opening request is judged as a change is: the same token, and the page's own Origin.
-    const GateRequest gated{"POST",
-                            socket.requestUrl().path(QUrl::FullyEncoded).toLatin1(),
-                            socket.requestUrl().query(QUrl::FullyEncoded).toLatin1(),
-                            request.rawHeader("Cookie"),
-                            request.rawHeader("Authorization"),
-                            request.rawHeader("Origin"),
-                            request.rawHeader("Host"),
-                            socket.peerAddress().toString()};
-    if (gated.path != "/ws/accounts" || !gated.query.isEmpty())
-        return false;
-    return m_gate->Check(gated, QDateTime::currentMSecsSinceEpoch()).kind ==
-           GateVerdict::Kind::Pass;
-}
-
-void AccountFeed::OnNewConnection(QAbstractHttpServer* server) {
-    while (server->hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> socket = server->nextPendingWebSocketConnection();
-        if (!socket)
-            continue;
-        if (!Admits(*socket) || Viewers() >= kMostViewers) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
-            socket.release()->deleteLater();
-            continue;
-        }
-        socket->setMaxAllowedIncomingMessageSize(kLargestMessage);
-        socket->setMaxAllowedIncomingFrameSize(kLargestMessage);
-        auto viewer = std::make_unique<Viewer>();
-        viewer->socket = std::move(socket);
-        Viewer* raw = viewer.get();
-        connect(raw->socket.get(), &QWebSocket::textMessageReceived, this,
-                [this, raw](const QString& message) { OnMessage(raw, message); });
-        // Queued: a socket may end while the feed goes through its viewers.
-        connect(
-            raw->socket.get(), &QWebSocket::disconnected, this, [this, raw] { Drop(raw); },
-            Qt::QueuedConnection);
-        m_viewers.push_back(std::move(viewer));
-
-        // The first look: every account as it is now.
-        const std::vector<AccountView> views =
-            ViewAccounts(*m_supervisor, QDateTime::currentDateTime());
-        QJsonArray accounts;
-        for (const AccountView& view : views) {
-            const QJsonObject json = AccountJson(view);
-            m_sent.insert(view.name, Compact(json));
-            accounts.append(json);
-        }
-        Send(*raw, Compact({{u"type"_s, u"accounts"_s}, {u"accounts"_s, accounts}}));
-        m_tick.start();
+void AccountFeed::Take(std::unique_ptr<QWebSocket> socket) {
+    if (Viewers() >= kMostViewers) {
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        socket.release()->deleteLater();
+        return;
     }
+    socket->setMaxAllowedIncomingMessageSize(kLargestMessage);
+    socket->setMaxAllowedIncomingFrameSize(kLargestMessage);
+    auto viewer = std::make_unique<Viewer>();
+    viewer->socket = std::move(socket);
+    Viewer* raw = viewer.get();
+    connect(raw->socket.get(), &QWebSocket::textMessageReceived, this,
+            [this, raw](const QString& message) { OnMessage(raw, message); });
+    // Queued: a socket may end while the feed goes through its viewers.
+    connect(raw->socket.get(), &QWebSocket::disconnected, this, [this, raw] { Drop(raw); },
+            Qt::QueuedConnection);
+    m_viewers.push_back(std::move(viewer));
+
+    // The first look: every account as it is now.
+    const std::vector<AccountView> views = ViewAccounts(*m_supervisor, QDateTime::currentDateTime());
+    QJsonArray accounts;
+    for (const AccountView& view : views) {
+        const QJsonObject json = AccountJson(view);
+        m_sent.insert(view.name, Compact(json));
+        accounts.append(json);
+    }
+    Send(*raw, Compact({{u"type"_s, u"accounts"_s}, {u"accounts"_s, accounts}}));
+    m_tick.start();
+    m_ping.start();
 }
 
 void AccountFeed::OnMessage(Viewer* viewer, const QString& message) {
@@ -139,6 +120,7 @@ void AccountFeed::Drop(Viewer* viewer) {
     m_viewers.erase(found);
     if (m_viewers.empty()) {
         m_tick.stop();
+        m_ping.stop();
         m_sent.clear();
     }
 }

@@ -5,6 +5,7 @@
 #include "fleet/account_view.h"
 #include "fleet/fleet_supervisor.h"
 #include "fleet/http_answer.h"
+#include "fleet/web_socket_door.h"
 #include "fleet/page/account_feed.h"
 #include "fleet/page/exp_by_hour.h"
 #include "fleet/page/exp_plot_svg.h"
@@ -87,14 +88,29 @@ QJsonObject PlanJson(const QString& path) {
 } // namespace
 
 FleetPage::FleetPage(QAbstractHttpServer* server, FleetSupervisor* supervisor, RequestGate* gate)
-    : QObject(server), m_supervisor(supervisor),
+    : QObject(server), m_server(server), m_supervisor(supervisor), m_gate(gate),
       m_expByHour(std::make_unique<ExpByHour>(supervisor->Model())),
-      m_feed(new AccountFeed(server, supervisor, gate)) {}
+      m_feed(new AccountFeed(server, supervisor)) {}
 
 FleetPage::~FleetPage() = default;
 
-bool FleetPage::Handle(const QHttpServerRequest& request, const GateRequest& gated,
-                       QHttpServerResponder& responder) {
+bool FleetPage::Handle(const QHttpServerRequest& request, QTcpSocket* socket,
+                       const GateRequest& gated, QHttpServerResponder& responder) {
+    if (gated.path == AccountFeed::kPath) {
+        // Opening the WebSocket is judged as a change is: the token, and the page's own Origin
+        // (a browser always sends one), so that no other site can open it with the cookie.
+        GateRequest asChange = gated;
+        asChange.method = "POST";
+        const GateVerdict verdict = m_gate->Check(asChange, QDateTime::currentMSecsSinceEpoch());
+        if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) != 0)
+            Answer(responder, 400, "text/plain; charset=utf-8", "只接受 WebSocket");
+        else if (verdict.kind != GateVerdict::Kind::Pass)
+            Answer(responder, verdict.kind == GateVerdict::Kind::Trade ? 400 : verdict.status,
+                   "text/plain; charset=utf-8", verdict.body);
+        else
+            WebSocketDoor::Of(m_server)->Admit(socket, gated.path);
+        return true;
+    }
     if (gated.method == "GET") {
         for (const Asset& asset : Assets()) {
             if (asset.path == gated.path) {

@@ -22,6 +22,7 @@
 class QAbstractHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponder;
+class QTcpSocket;
 
 namespace xy::fleet {
 
@@ -36,15 +37,18 @@ public:
     FleetPage(QAbstractHttpServer* server, FleetSupervisor* supervisor, RequestGate* gate);
     ~FleetPage() override;
 
-    // Answers a request that passed the gate when it is one of the page's; false otherwise.
-    bool Handle(const QHttpServerRequest& request, const GateRequest& gated,
+    // Answers a request that passed the gate when it is one of the page's; false otherwise. The
+    // opening of the page's WebSocket is let through to Qt's WebSocket side unanswered.
+    bool Handle(const QHttpServerRequest& request, QTcpSocket* socket, const GateRequest& gated,
                 QHttpServerResponder& responder);
 
 private:
     bool HandleAccount(const QHttpServerRequest& request, const GateRequest& gated,
                        QHttpServerResponder& responder);
 
+    QAbstractHttpServer* m_server;
     FleetSupervisor* m_supervisor;
+    RequestGate* m_gate;
     std::unique_ptr<ExpByHour> m_expByHour;
     AccountFeed* m_feed;
 };

@@ -94,8 +94,10 @@ function element(tag, className, text) {
   return node;
 }
 
-function fact(list, term, value) {
-  list.append(element("dt", "", term), element("dd", "", value));
+function tile(label, big, small) {
+  const node = element("div", "tile");
+  node.append(element("span", "", label), element("b", "", big), element("small", "", small));
+  return node;
 }
 
 // A card made anew from the account's figures; the caller keeps its checkbox's state.
@@ -103,6 +105,8 @@ function makeCard(a, picked, canSignInDisplay) {
   const group = groupOf(a);
   const card = element("article", "card g-" + group + (picked ? " picked" : ""));
   card.dataset.name = a.name;
+  card.dataset.group = group;
+  card.dataset.battlesToday = a.battles_today ?? "";
 
   const head = element("div", "card-head");
   const box = element("input");
@@ -117,16 +121,19 @@ function makeCard(a, picked, canSignInDisplay) {
   head.append(box, who, element("span", "badge", phaseText(a)));
   card.append(head);
 
-  const facts = element("dl", "facts");
   const reason = reasonText(a);
-  if (reason) fact(facts, "原因", reason);
-  fact(facts, "循环", loopText(a.loop));
-  fact(facts, "计划", planText(a.plan));
-  fact(facts, "等级", (a.level ?? "–") + " · 升级还要 " + durationText(a.next_level_s));
-  fact(facts, "每小时", (a.battles_per_hour === null || a.battles_per_hour === undefined
-      ? "–" : countText(a.battles_per_hour)) + " 场 · " + countText(a.exp_per_hour) + " 经验");
-  fact(facts, "今日", countText(a.battles_today) + " 场 · " + countText(a.exp_today) + " 经验");
-  card.append(facts);
+  if (reason && !(group === "playing" && a.health_why === "advancing"))
+    card.append(element("p", "reason", reason));
+  card.append(element("p", "doing", loopText(a.loop) + " · 计划：" + planText(a.plan)));
+
+  const tiles = element("div", "tiles");
+  tiles.append(
+      tile("等级", a.level ?? "–", a.next_level_s === null || a.next_level_s === undefined
+          ? "升级时间未知" : durationText(a.next_level_s) + "后升级"),
+      tile("每小时", (a.battles_per_hour === null || a.battles_per_hour === undefined
+          ? "–" : countText(a.battles_per_hour)) + " 场", countText(a.exp_per_hour) + " 经验"),
+      tile("今日", countText(a.battles_today) + " 场", countText(a.exp_today) + " 经验"));
+  card.append(tiles);
 
   if (a.last_log) card.append(element("p", "last log-line", "日志：" + a.last_log));
   if (a.last_news) card.append(element("p", "last news", "消息：" + a.last_news));
