@@ -47,11 +47,10 @@ void WebSocketDoor::OnNewConnection() {
             m_admitted.take(PeerKey(socket->peerAddress(), socket->peerPort()));
         const QByteArray asked = socket->requestUrl().path(QUrl::FullyEncoded).toLatin1();
         const auto route =
-            std::find_if(m_routes.begin(), m_routes.end(),
-                         [&asked](const auto& known) {
-                             return known.first.endsWith('/') ? asked.startsWith(known.first)
-                                                              : asked == known.first;
-                         });
+            std::find_if(m_routes.begin(), m_routes.end(), [&asked](const auto& known) {
+                return known.first.endsWith('/') ? asked.startsWith(known.first)
+                                                 : asked == known.first;
+            });
         if (admitted.isEmpty() || admitted != asked || route == m_routes.end()) {
             // Its opening was refused (and answered so), or never asked here.
             socket->abort();

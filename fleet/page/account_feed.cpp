@@ -41,9 +41,8 @@ struct AccountFeed::Viewer {
 
 AccountFeed::AccountFeed(QAbstractHttpServer* server, FleetSupervisor* supervisor)
     : QObject(server), m_supervisor(supervisor) {
-    WebSocketDoor::Of(server)->Route(kPath, [this](std::unique_ptr<QWebSocket> socket) {
-        Take(std::move(socket));
-    });
+    WebSocketDoor::Of(server)->Route(
+        kPath, [this](std::unique_ptr<QWebSocket> socket) { Take(std::move(socket)); });
     const accounts::AccountsModel* model = supervisor->Model();
     connect(model, &accounts::AccountsModel::rowChanged, this,
             [this, model](int row) { m_dirty.insert(model->Row(row).folder); });
@@ -74,12 +73,14 @@ void AccountFeed::Take(std::unique_ptr<QWebSocket> socket) {
     connect(raw->socket.get(), &QWebSocket::textMessageReceived, this,
             [this, raw](const QString& message) { OnMessage(raw, message); });
     // Queued: a socket may end while the feed goes through its viewers.
-    connect(raw->socket.get(), &QWebSocket::disconnected, this, [this, raw] { Drop(raw); },
-            Qt::QueuedConnection);
+    connect(
+        raw->socket.get(), &QWebSocket::disconnected, this, [this, raw] { Drop(raw); },
+        Qt::QueuedConnection);
     m_viewers.push_back(std::move(viewer));
 
     // The first look: every account as it is now.
-    const std::vector<AccountView> views = ViewAccounts(*m_supervisor, QDateTime::currentDateTime());
+    const std::vector<AccountView> views =
+        ViewAccounts(*m_supervisor, QDateTime::currentDateTime());
     QJsonArray accounts;
     for (const AccountView& view : views) {
         const QJsonObject json = AccountJson(view);

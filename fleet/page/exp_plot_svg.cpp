@@ -13,12 +13,13 @@ namespace xy::fleet {
 
 namespace {
 
-constexpr int kWidth = 720;
-constexpr int kHeight = 260;
-constexpr int kLeft = 64;
-constexpr int kRight = 12;
-constexpr int kTop = 16;
-constexpr int kBottom = 34;
+// Small enough that its words stay readable on a phone, where it is shrunk to the screen.
+constexpr int kWidth = 400;
+constexpr int kHeight = 190;
+constexpr int kLeft = 46;
+constexpr int kRight = 8;
+constexpr int kTop = 10;
+constexpr int kBottom = 24;
 
 QString Escaped(const QString& text) {
     return text.toHtmlEscaped();
@@ -36,7 +37,7 @@ QByteArray ExpPlotSvg(const ExpByHour::Hours& hours, const QTimeZone& zone) {
 
     QString svg = u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %2\" "
                   "role=\"img\" aria-label=\"最近 24 小时每小时经验\" "
-                  "font-family=\"sans-serif\" font-size=\"12\">"_s.arg(kWidth)
+                  "font-family=\"sans-serif\" font-size=\"11\">"_s.arg(kWidth)
                       .arg(kHeight);
     svg += u"<title>最近 24 小时每小时经验</title>"_s;
     for (int step = 0; step <= ticks.steps; ++step) {
@@ -62,10 +63,10 @@ QByteArray ExpPlotSvg(const ExpByHour::Hours& hours, const QTimeZone& zone) {
                    .arg(slot * 0.7, 0, 'f', 1)
                    .arg(barHeight, 0, 'f', 1)
                    .arg(start.toString(u"HH:mm"_s), Escaped(CountText(double(gained))));
-        if ((i + 1) % 3 == 0 || i == 0)
+        if (i % 4 == 3)
             svg += u"<text x=\"%1\" y=\"%2\" text-anchor=\"middle\" fill=\"#5b6570\">%3时</text>"_s
                        .arg(kLeft + slot * (i + 0.5), 0, 'f', 1)
-                       .arg(baseline + 18)
+                       .arg(baseline + 16)
                        .arg(start.time().hour());
     }
     svg +=

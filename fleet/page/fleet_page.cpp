@@ -5,11 +5,11 @@
 #include "fleet/account_view.h"
 #include "fleet/fleet_supervisor.h"
 #include "fleet/http_answer.h"
-#include "fleet/web_socket_door.h"
 #include "fleet/page/account_feed.h"
 #include "fleet/page/exp_by_hour.h"
 #include "fleet/page/exp_plot_svg.h"
 #include "fleet/page/sign_in_upload.h"
+#include "fleet/web_socket_door.h"
 #include "plan/plan_file.h"
 
 #include <QAbstractHttpServer>
