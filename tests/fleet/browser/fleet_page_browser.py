@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """The fleet's page in a real browser (headless Chromium driven by Selenium), over real clients
 on the simulator: every account is listed, 停止 on one stops exactly that one, the page follows a
-battle within 2 s, a browser without the token sees only the login form, and the eleventh wrong
-token within a minute is refused. With --pictures DIR it also saves the page at a phone's size
+battle within 2 s, one account's log, plot and plan (one with a fault refused), a browser without
+the token sees only the login form, and the eleventh wrong token within a minute is refused. With --pictures DIR it also saves the page at a phone's size
 (390×844) and a desktop's (1280×800).
 
-  fleet_page_browser.py --fleet build/xingye-fleet --sim build/xingye-sim --client build/xingye
+  fleet_page_browser.py --fleet build/xingye-fleet --sim build/xingye-sim [--client PROGRAM]
 """
 
 import argparse
@@ -66,7 +66,8 @@ class Fleet:
                      for n in self.names), 30)
         self.start([args.fleet, "--root", self.root, "--config", config, "--start", "wild",
                     "--listen", "127.0.0.1:%d" % self.port, "--sign-ins-at-once",
-                    str(args.accounts), "--login-gap", "0", "--client", args.client],
+                    str(args.accounts), "--login-gap", "0"] +
+                   (["--client", args.client] if args.client else []),
                    os.path.join(work, "fleet.log"))
         token_file = os.path.join(self.root, ".xingye-fleet", "token")
         wait_for("the fleet's token", lambda: os.path.exists(token_file), 20)
@@ -139,7 +140,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--fleet", required=True)
     parser.add_argument("--sim", required=True)
-    parser.add_argument("--client", required=True)
+    # Without it, the fleet's own choice: xingye-headless beside it, else xingye.
+    parser.add_argument("--client")
     parser.add_argument("--accounts", type=int, default=50)
     parser.add_argument("--pictures", help="folder for the page's pictures")
     args = parser.parse_args()
@@ -201,11 +203,31 @@ def main():
         if args.pictures:
             os.makedirs(args.pictures, exist_ok=True)
             picture(driver, os.path.join(args.pictures, "fleet-page-phone.png"), 390, 844)
-            click(driver, '.card[data-name="%s"] .open' % watched)
-            WebDriverWait(driver, 5).until(lambda d: d.find_element(By.ID, "d-log").text and
-                                           d.find_elements(By.CSS_SELECTOR, "#d-plot svg"))
+
+        # One account: its status log and its plot, then its plan edited: one with a fault is
+        # refused with the fault named and leaves no file, a sound one is kept.
+        click(driver, '.card[data-name="%s"] .open' % watched)
+        WebDriverWait(driver, 5).until(lambda d: "登录成功" in d.find_element(By.ID, "d-log").text
+                                       and d.find_elements(By.CSS_SELECTOR, "#d-plot svg rect"))
+        plan_file = os.path.join(fleet.root, watched, "plan.ini")
+        set_plan = "document.getElementById('d-plan').value = arguments[0]"
+        driver.execute_script(set_plan, "[plan]\nversion = 1\n[task1]\nkind = fishing\n")
+        click(driver, "#d-plan-save")
+        WebDriverWait(driver, 5).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#d-problems li"))
+        assert "没有保存" in driver.find_element(By.ID, "d-plan-note").text
+        assert not os.path.exists(plan_file)
+        driver.execute_script(set_plan, "[plan]\nversion = 1\nrepeat = daily\n[task1]\n"
+                              "kind = wild\nmonster = 1\nskill = 2\nuntil = battles:200\n"
+                              "start = 08:00\n[task2]\nkind = temple\nmethod = 1\n"
+                              "until = level:40\n")
+        click(driver, "#d-plan-save")
+        WebDriverWait(driver, 5).until(lambda d: "已保存" in d.find_element(By.ID, "d-plan-note").text)
+        assert len(driver.find_elements(By.CSS_SELECTOR, "#d-tasks li")) == 2
+        assert os.path.exists(plan_file)
+        if args.pictures:
             picture(driver, os.path.join(args.pictures, "fleet-page-account.png"), 390, 844)
-            click(driver, "#d-close")
+        click(driver, "#d-close")
+        if args.pictures:
             picture(driver, os.path.join(args.pictures, "fleet-page-desktop.png"), 1280, 800)
 
         # A wrong token the eleventh time in a minute is refused, and so is the right one then.
