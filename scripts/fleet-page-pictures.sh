@@ -22,7 +22,12 @@ trap 'rm -rf "$taken"' EXIT
 /usr/bin/python3 tests/fleet/browser/fleet_page_browser.py --fleet "$build/xingye-fleet" \
     --sim "$build/xingye-sim" --pictures "$taken"
 mkdir -p "$out"
+# The guide keeps each picture under 40 KB: fewer colours for one with much text.
 for picture in "$taken"/fleet-page-*.png; do
-    pngquant --force --strip --speed 1 256 --output "$out/$(basename "$picture")" "$picture"
+    kept="$out/$(basename "$picture")"
+    for colours in 256 128 64 32; do
+        pngquant --force --strip --speed 1 "$colours" --output "$kept" "$picture"
+        [ "$(stat -c %s "$kept")" -lt 40960 ] && break
+    done
 done
 ls -l "$out"/fleet-page-*.png

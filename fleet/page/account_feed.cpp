@@ -78,13 +78,18 @@ void AccountFeed::Take(std::unique_ptr<QWebSocket> socket) {
         Qt::QueuedConnection);
     m_viewers.push_back(std::move(viewer));
 
-    // The first look: every account as it is now.
+    // The first look: every account as it is now. What the others were last sent stays the
+    // base of the changes: a change not sent yet goes to them too (and again to this one).
+    const bool first = m_viewers.size() == 1;
+    if (first)
+        m_sent.clear();
     const std::vector<AccountView> views =
         ViewAccounts(*m_supervisor, QDateTime::currentDateTime());
     QJsonArray accounts;
     for (const AccountView& view : views) {
         const QJsonObject json = AccountJson(view);
-        m_sent.insert(view.name, Compact(json));
+        if (first)
+            m_sent.insert(view.name, Compact(json));
         accounts.append(json);
     }
     Send(*raw, Compact({{u"type"_s, u"accounts"_s}, {u"accounts"_s, accounts}}));

@@ -18,7 +18,8 @@ const Words = {
   planStates: {
     "waiting": "等待开始", "running": "进行中", "done": "已完成", "failed": "失败", "paused": "暂停"
   },
-  groups: ["playing", "waiting", "sign-in", "stalled", "stopped", "other"]
+  // 按状态: what needs a person first.
+  groups: ["sign-in", "stalled", "other", "waiting", "playing", "stopped"]
 };
 
 // The total an account counts in: 在玩, 等待开服, 需要登录, 停滞, 已停止, or another state.

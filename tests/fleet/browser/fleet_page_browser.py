@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The fleet's page in a real browser (headless Chromium driven by Selenium), over real clients
 on the simulator: every account is listed, 停止 on one stops exactly that one, the page follows a
-battle within 2 s, one account's log, plot and plan (one with a fault refused), a browser without
+battle within 2 s, a kept sign-in uploaded for the account that waits for one, one account's log, plot and plan (one with a fault refused), a browser without
 the token sees only the login form, and the eleventh wrong token within a minute is refused. With --pictures DIR it also saves the page at a phone's size
 (390×844) and a desktop's (1280×800).
 
@@ -56,14 +56,22 @@ class Fleet:
         config = os.path.join(work, "config.ini")
         sim = [args.sim, "--web-port", "0", "--zone-port", "0", "--auto-sign-in",
                "--accounts", str(args.accounts), "--record", "off", "--write-config", config]
+        # Every folder signed in beforehand but the last: its sign-in was kept on a desktop
+        # elsewhere, and the page uploads it.
+        self.waiting = self.names[-1]
+        self.desktop = os.path.join(work, "desktop")
+        kept = []
         for i, name in enumerate(self.names):
             folder = os.path.join(self.root, name)
             os.makedirs(folder)
+            if name == self.waiting:
+                folder = self.desktop
+                os.makedirs(folder)
             sim += ["--write-sign-in", "%s=%d" % (folder, 100001 + i)]
+            kept.append(os.path.join(folder, "sign-in.cookies"))
         self.start(sim, os.path.join(work, "sim.log"))
         wait_for("the simulator's config", lambda: os.path.exists(config) and
-                 all(os.path.exists(os.path.join(self.root, n, "sign-in.cookies"))
-                     for n in self.names), 30)
+                 all(os.path.exists(k) for k in kept), 30)
         self.start([args.fleet, "--root", self.root, "--config", config, "--start", "wild",
                     "--listen", "127.0.0.1:%d" % self.port, "--sign-ins-at-once",
                     str(args.accounts), "--login-gap", "0"] +
@@ -77,6 +85,15 @@ class Fleet:
     def start(self, command, log):
         out = open(log, "wb")
         self.processes.append(subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT))
+
+    def capabilities(self):
+        request = urllib.request.Request(self.base + "/api/capabilities",
+                                         headers={"Authorization": "Bearer " + self.token})
+        try:
+            with urllib.request.urlopen(request, timeout=5) as answer:
+                return json.load(answer)
+        except urllib.error.HTTPError:
+            return {}
 
     def accounts(self):
         request = urllib.request.Request(self.base + "/api/accounts",
@@ -150,10 +167,13 @@ def main():
     fleet = Fleet(args, work)
     driver = None
     try:
-        # Every account plays before the page is looked at.
+        # Every account plays before the page is looked at, but the one that waits for a sign-in.
+        def playing(a):
+            return a["phase"] == "logged-in" and a["loop"] == "wild" and a["battles"] >= 1
+
         wait_for("every account playing", lambda: (lambda a: len(a) == args.accounts and all(
-            x["phase"] == "logged-in" and x["loop"] == "wild" and x["battles"] >= 1
-            for x in a.values()))(fleet.accounts()), 80, 0.5)
+            playing(x) if n != fleet.waiting else x["phase"] == "sign-in-needed"
+            for n, x in a.items()))(fleet.accounts()), 80, 0.5)
 
         driver = browser(390, 844)
         # Without the token: the login form and not one figure of an account.
@@ -169,8 +189,15 @@ def main():
         WebDriverWait(driver, 10).until(lambda d: len(card_names(d)) == args.accounts)
         assert sorted(card_names(driver)) == sorted(fleet.names)
         assert fleet.token not in driver.page_source
-        playing = driver.find_element(By.ID, "t-playing").text
-        assert playing == str(args.accounts), "在玩 shows " + playing
+        WebDriverWait(driver, 5).until(
+            lambda d: d.find_element(By.ID, "t-playing").text == str(args.accounts - 1))
+        assert driver.find_element(By.ID, "t-sign-in").text == "1"
+        # 登录 only where the fleet can show a sign-in display; 上传登录 on that account alone.
+        waiting_card = '.card[data-name="%s"]' % fleet.waiting
+        display = fleet.capabilities().get("sign_in_display") is True
+        assert bool(driver.find_elements(By.CSS_SELECTOR, waiting_card + " .sign-in")) == display
+        assert len(driver.find_elements(By.CSS_SELECTOR, ".card .upload")) == 1
+        assert driver.find_elements(By.CSS_SELECTOR, waiting_card + " .upload")
 
         # 停止 on one stops exactly that one.
         stopped = fleet.names[min(6, len(fleet.names) - 1)]
@@ -186,7 +213,7 @@ def main():
         for name in fleet.names:
             if name == stopped:
                 assert after[name]["loop"] == "none" and after[name]["phase"] == "logged-in"
-            else:
+            elif name != fleet.waiting:
                 assert after[name]["loop"] == "wild", name + " stopped too"
         WebDriverWait(driver, 2).until(lambda d: "没有在刷" in d.find_element(
             By.CSS_SELECTOR, '.card[data-name="%s"]' % stopped).text)
@@ -200,6 +227,10 @@ def main():
             "return document.querySelector('.card[data-name=\"%s\"]').dataset.battlesToday"
             % watched) or 0) >= today)
 
+        # 按状态: the account that needs a person comes first.
+        driver.execute_script("const s = document.getElementById('sort'); s.value = 'phase';"
+                              "s.dispatchEvent(new Event('change'))")
+        WebDriverWait(driver, 2).until(lambda d: card_names(d)[0] == fleet.waiting)
         if args.pictures:
             os.makedirs(args.pictures, exist_ok=True)
             picture(driver, os.path.join(args.pictures, "fleet-page-phone.png"), 390, 844)
@@ -229,6 +260,23 @@ def main():
         click(driver, "#d-close")
         if args.pictures:
             picture(driver, os.path.join(args.pictures, "fleet-page-desktop.png"), 1280, 800)
+
+        # 上传登录: the kept file chosen on this device goes to the waiting account, which plays.
+        click(driver, waiting_card + " .upload")
+        WebDriverWait(driver, 5).until(lambda d: d.find_element(By.ID, "d-sign-in-file")
+                                       .is_displayed())
+        driver.find_element(By.ID, "d-sign-in-file").send_keys(
+            os.path.join(fleet.desktop, "sign-in.cookies"))
+        click(driver, "#d-sign-in-send")
+        WebDriverWait(driver, 5).until(lambda d: "已上传" in d.find_element(
+            By.ID, "d-sign-in-note").text)
+        uploaded = os.path.join(fleet.root, fleet.waiting, "sign-in.cookies")
+        assert os.stat(uploaded).st_mode & 0o777 == 0o600
+        click(driver, "#d-close")
+        wait_for("the uploaded sign-in used", lambda: fleet.accounts().get(
+            fleet.waiting, {}).get("phase") == "logged-in", 30)
+        WebDriverWait(driver, 2).until(
+            lambda d: d.find_element(By.ID, "t-sign-in").text == "0")
 
         # A wrong token the eleventh time in a minute is refused, and so is the right one then.
         driver.delete_all_cookies()
