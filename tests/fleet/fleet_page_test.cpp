@@ -278,10 +278,11 @@ TEST_F(FleetPageTest, TheWebSocketLetsInOnlyThePagesOwnAndPushesWhatChanged) {
     for (const Refused& refused :
          {Refused{"no token", {}, Origin().toLatin1()},
           Refused{"a wrong token", "xingye_fleet=" + QByteArray(64, 'd'), Origin().toLatin1()},
-          Refused{"another site", cookie, "http://evil.example"},
-          Refused{"no origin", cookie, {}}}) {
+          Refused{"another site", cookie, "http://evil.example"}, Refused{"no origin", cookie, {}},
+          Refused{"no such socket", cookie, Origin().toLatin1()}}) {
         SCOPED_TRACE(refused.why);
-        FeedClient client(url, refused.cookie, refused.origin);
+        FeedClient client(QByteArray(refused.why) == "no such socket" ? url + u"-all"_s : url,
+                          refused.cookie, refused.origin);
         EXPECT_TRUE(client.WaitForClose());
         EXPECT_TRUE(client.m_messages.isEmpty());
     }
