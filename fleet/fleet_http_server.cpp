@@ -7,6 +7,7 @@
 #include "fleet/fleet_supervisor.h"
 #include "fleet/http_answer.h"
 #include "fleet/page/fleet_page.h"
+#include "fleet/sign_in_display_routes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -109,6 +110,7 @@ void Act(FleetSupervisor& supervisor, const QString& folder, Action action) {
 FleetHttpServer::FleetHttpServer(FleetSupervisor* supervisor, const QByteArray& token, bool tls,
                                  QObject* parent)
     : QAbstractHttpServer(parent), m_supervisor(supervisor), m_gate(token, tls),
+      m_signIn(new SignInDisplayRoutes(supervisor, this)),
       m_page(new FleetPage(this, supervisor, &m_gate)) {}
 
 bool FleetHttpServer::Listen(const QHostAddress& address, quint16 port, const QString& certFile,
@@ -157,6 +159,8 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QByteArray& path = gated.path;
 
+    if (m_signIn->Upgrade(gated, request, socket, m_gate, now, responder))
+        return true;
     if (path == "/login" && gated.method == "POST") {
         const QUrlQuery form(QString::fromUtf8(request.body()));
         const GateVerdict verdict =
@@ -179,6 +183,8 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
         return true;
     }
 
+    if (m_signIn->Serve(gated, responder))
+        return true;
     if (m_page->Handle(request, socket, gated, responder))
         return true;
     if (gated.method == "GET" && path == "/api/accounts") {

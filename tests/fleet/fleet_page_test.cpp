@@ -240,7 +240,7 @@ public:
     QJsonObject WaitFor(const QString& type,
                         const std::function<bool(const QJsonObject&)>& check = {}) {
         QJsonObject found;
-        QTest::qWaitFor(
+        const bool came = QTest::qWaitFor(
             [&] {
                 for (const QJsonObject& message : m_messages) {
                     if (message.value("type"_L1).toString() == type && (!check || check(message))) {
@@ -251,6 +251,7 @@ public:
                 return false;
             },
             10000);
+        EXPECT_TRUE(came) << "no message " << type.toStdString();
         return found;
     }
     QWebSocket m_socket;
