@@ -3,10 +3,12 @@
 // record and the settings files written.
 
 #include "app/settings_files.h"
-#include "controllers/map_controller.h"
-#include "controllers/profile_controller.h"
+#include "bind/map_binding.h"
+#include "bind/profile_binding.h"
 #include "controllers/wild_battle_controller.h"
 #include "net/packet_codec.h"
+#include "play/map_controller.h"
+#include "play/profile_controller.h"
 #include "session/map_travel.h"
 #include "session/zone_client.h"
 #include "sim/packets.h"
@@ -70,7 +72,9 @@ class ProfileAndMapOnSimulator : public testing::Test {
 protected:
     void SetUp() override { SetTimeScale(0.01); }
     void TearDown() override {
+        mapView.reset();
         mapController.reset();
+        profileView.reset();
         profile.reset();
         wildBattle.reset();
         zone.reset();
@@ -103,10 +107,11 @@ protected:
         // The "刷野" window shows the monsters that the profile hands its model.
         wildBattle =
             std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
-        profile = std::make_unique<controllers::ProfileController>(
-            *windows, ctx, profileModel, log, *shell, *zone, simulator->WebBase().toStdString(),
-            wildModel);
-        mapController = std::make_unique<controllers::MapController>(mapModel, *windows, ctx, log);
+        profile = std::make_unique<play::ProfileController>(
+            ctx, profileModel, log, *shell, *zone, simulator->WebBase().toStdString(), wildModel);
+        profileView = std::make_unique<bind::ProfileBinding>(*profile, profileModel, *windows);
+        mapController = std::make_unique<play::MapController>(mapModel, ctx, log);
+        mapView = std::make_unique<bind::MapBinding>(*mapController, mapModel, *windows);
         ASSERT_TRUE(zone->ConnectBuiltInZone());
     }
 
@@ -144,9 +149,11 @@ protected:
     std::unique_ptr<ZoneClient> zone;
     std::unique_ptr<controllers::WildBattleController> wildBattle;
     ProfileModel profileModel;
-    std::unique_ptr<controllers::ProfileController> profile;
+    std::unique_ptr<play::ProfileController> profile;
+    std::unique_ptr<bind::ProfileBinding> profileView;
     MapModel mapModel;
-    std::unique_ptr<controllers::MapController> mapController;
+    std::unique_ptr<play::MapController> mapController;
+    std::unique_ptr<bind::MapBinding> mapView;
 };
 
 TEST_F(ProfileAndMapOnSimulator, MainWindowShowsMoneyOnlineTimeAndTheAvatar) {

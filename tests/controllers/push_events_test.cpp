@@ -3,9 +3,9 @@
 // statistics database, and a service that stalls or fails never moves a battle message.
 
 #include "controllers/options_window_controller.h"
-#include "controllers/statistics_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "play/push_controller.h"
+#include "play/statistics_controller.h"
 #include "play/unattended_play_controller.h"
 #include "sim/web_site.h"
 #include "stats/stats_recorder.h"
@@ -104,7 +104,7 @@ protected:
     QTemporaryDir folder;
     WildBattleModel model;
     std::unique_ptr<play::PushController> push;
-    std::unique_ptr<controllers::StatisticsController> statistics;
+    std::unique_ptr<play::StatisticsController> statistics;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<controllers::WildBattleController> controller;
     std::unique_ptr<play::UnattendedPlayController> play;
@@ -186,7 +186,7 @@ TEST_F(PushOnSimulator, ASignInNeededIsToldOnceAndNotAsAStoppedLoop) {
 
 TEST_F(PushOnSimulator, TheDigestComesAtItsTimeWithTheDaysFigures) {
     Start(u"[stop]\nbattles = 2\n"_s);
-    statistics = std::make_unique<controllers::StatisticsController>(ctx, log, Database());
+    statistics = std::make_unique<play::StatisticsController>(ctx, log, Database());
     StartWildLoop();
     ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 60000));
     statistics.reset(); // written to the end
