@@ -20,6 +20,8 @@
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -118,6 +120,13 @@ bool FleetPage::Handle(const QHttpServerRequest& request, QTcpSocket* socket,
                 return true;
             }
         }
+    }
+    if (gated.method == "GET" && gated.path == "/api/page") {
+        // Said in red on the page: what it shows and the token travel in the clear.
+        const bool insecure =
+            !qobject_cast<QSslSocket*>(socket) && !socket->localAddress().isLoopback();
+        AnswerJson(responder, 200, QJsonObject{{u"insecure_http"_s, insecure}});
+        return true;
     }
     if (gated.path.startsWith("/api/accounts/"))
         return HandleAccount(request, gated, responder);

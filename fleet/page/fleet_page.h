@@ -3,6 +3,7 @@
 // The fleet's web page and what only it asks for, beside the server's own routes:
 //   GET  /                               the page (compiled in, page.qrc)
 //   GET  /page/FILE                      its style sheet, scripts and icon
+//   GET  /api/page                       {"insecure_http": …}: served in the clear off this machine
 //   GET  /api/accounts/NAME/log          the last lines of the account's status log
 //   GET  /api/accounts/NAME/plan         its plan.ini: the text, the tasks, the faults
 //   POST /api/accounts/NAME/plan         a new plan.ini, written only when it has no fault

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QWebSocket>
@@ -217,6 +218,33 @@ TEST_F(FleetPageTest, TheStatusLogAndThePlotOfOneAccount) {
     EXPECT_FALSE(plot.body.contains("<script"));
     EXPECT_EQ(plot.body.count("<rect"), fleet::ExpByHour::kHours);
     EXPECT_EQ(Ask("GET", u"/api/accounts/nobody/exp.svg"_s).status, 404);
+}
+
+TEST_F(FleetPageTest, ThePageSaysWhenItIsServedInTheClearOffThisMachine) {
+    EXPECT_FALSE(Ask("GET", u"/api/page"_s).Json().value("insecure_http"_L1).toBool(true));
+
+    QHostAddress outside;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            outside = address;
+    }
+    if (outside.isNull())
+        GTEST_SKIP() << "this machine has no address but loopback";
+    // As with --listen 0.0.0.0:PORT --insecure-http.
+    fleet::FleetHttpServer open(m_supervisor.get(), kToken, false);
+    QString why;
+    ASSERT_TRUE(open.Listen(QHostAddress::AnyIPv4, 0, {}, {}, &why)) << why.toStdString();
+    const auto insecure = [&](const QHostAddress& host) {
+        QNetworkRequest request(
+            QUrl(u"http://%1:%2/api/page"_s.arg(host.toString()).arg(open.Port())));
+        request.setRawHeader("Cookie", "xingye_fleet=" + kToken);
+        QNetworkReply* reply = m_network.get(request);
+        EXPECT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll()).object().value("insecure_http"_L1);
+    };
+    EXPECT_EQ(insecure(outside), QJsonValue(true));
+    EXPECT_EQ(insecure(QHostAddress::LocalHost), QJsonValue(false));
 }
 
 class FeedClient {

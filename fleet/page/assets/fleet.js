@@ -141,6 +141,13 @@ async function act(action, names) {
   else notice("已对 " + names.length + " 个账号发出“" + label + "”");
 }
 
+async function loadPageState() {
+  try {
+    const answer = await fetch("/api/page", {credentials: "same-origin"});
+    if (answer.ok) $("insecure").hidden = !(await answer.json()).insecure_http;
+  } catch (e) { /* said at the next load */ }
+}
+
 async function loadCapabilities() {
   try {
     const answer = await fetch("/api/capabilities", {credentials: "same-origin"});
@@ -199,5 +206,6 @@ function wire() {
 wire();
 Detail.wire();
 render();
+loadPageState();
 loadCapabilities();
 connect();

@@ -189,6 +189,8 @@ def main():
         WebDriverWait(driver, 10).until(lambda d: len(card_names(d)) == args.accounts)
         assert sorted(card_names(driver)) == sorted(fleet.names)
         assert fleet.token not in driver.page_source
+        # On loopback nothing travels in the clear: no red line.
+        assert not driver.find_element(By.ID, "insecure").is_displayed()
         WebDriverWait(driver, 5).until(
             lambda d: d.find_element(By.ID, "t-playing").text == str(args.accounts - 1))
         assert driver.find_element(By.ID, "t-sign-in").text == "1"
