@@ -104,9 +104,16 @@ until = minutes:1
                      : 0;
         return n;
     };
-    // The last battle's answers may still be on their way when the loop is idle; the wait begins
-    // after them.
-    Pump(300);
+    // The loop is idle once its last battle is over, but the game's word of it may come later:
+    // the bag list it asks for is the last the battle sends, and the wait begins after it.
+    const auto lastOf = [&](std::uint32_t command) {
+        const auto frames = simulator->Frames();
+        for (std::size_t i = frames.size(); i > 0; --i)
+            if (frames[i - 1].command == command)
+                return static_cast<std::ptrdiff_t>(i - 1);
+        return std::ptrdiff_t{-1};
+    };
+    ASSERT_TRUE(WaitFor([&] { return lastOf(kPetBagList) > lastOf(kBattleRequest); }, kWait));
     const std::size_t framesAtDayEnd = loopFrames();
 
     // The night passes faster: the wait is measured again on the new clock by itself.
