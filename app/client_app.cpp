@@ -7,10 +7,10 @@
 #include "app/sign_in_wait.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
+#include "bind/fast_levelling_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
 #include "controllers/map_controller.h"
 #include "controllers/options_window_controller.h"
 #include "controllers/packet_log_controller.h"
@@ -20,6 +20,7 @@
 #include "controllers/statistics_controller.h"
 #include "controllers/warehouse_controller.h"
 #include "net/packet_log_file.h"
+#include "play/fast_levelling_controller.h"
 #include "play/loop_starter.h"
 #include "play/push_controller.h"
 #include "play/unattended_play_controller.h"
@@ -84,8 +85,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
         m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
-    m_fast = std::make_unique<controllers::FastLevellingController>(m_ctx, m_fastLevellingModel,
-                                                                    *m_windows, m_log);
+    m_fast = std::make_unique<play::FastLevellingController>(m_ctx, m_fastLevellingModel, m_log);
+    m_fastWindow = std::make_unique<bind::FastLevellingBinding>(*m_fast, *m_windows);
     m_map = std::make_unique<controllers::MapController>(m_mapModel, *m_windows, m_ctx, m_log);
     m_wildBattle = std::make_unique<play::WildBattleController>(m_ctx, m_wildBattleModel, m_log);
     m_wildBattleWindow = std::make_unique<bind::WildBattleBinding>(*m_wildBattle, *m_windows);
@@ -148,6 +149,7 @@ ClientApp::~ClientApp() {
     m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.
     m_credit.reset();
+    m_fastWindow.reset();
     m_fast.reset();
     m_wildBattleWindow.reset();
     m_wildBattle.reset();

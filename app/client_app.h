@@ -35,7 +35,6 @@ class ZoneClient;
 
 namespace xy::controllers {
 class CreditFarmingController;
-class FastLevellingController;
 class MapController;
 class PacketLogController;
 class PlanController;
@@ -47,6 +46,7 @@ class WarehouseController;
 } // namespace xy::controllers
 
 namespace xy::play {
+class FastLevellingController;
 class LoopStarter;
 class PushController;
 class UnattendedPlayController;
@@ -54,6 +54,7 @@ class WildBattleController;
 } // namespace xy::play
 
 namespace xy::bind {
+class FastLevellingBinding;
 class WildBattleBinding;
 class WindowLoopStarter;
 } // namespace xy::bind
@@ -111,7 +112,7 @@ public:
     StatusLog& Log() override { return m_log; }
     WildBattleModel& WildBattle() { return m_wildBattleModel; }
     play::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
-    controllers::FastLevellingController& FastLevellingLoop() { return *m_fast; }
+    play::FastLevellingController& FastLevellingLoop() { return *m_fast; }
     const FastLevellingModel& FastLevelling() const { return m_fastLevellingModel; }
     controllers::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
     ui::WindowRegistry& Windows() { return *m_windows; }
@@ -242,7 +243,8 @@ private:
     std::unique_ptr<ZoneClient> m_zone;
     std::unique_ptr<controllers::WarehouseController> m_warehouse;
     std::unique_ptr<controllers::CreditFarmingController> m_credit;
-    std::unique_ptr<controllers::FastLevellingController> m_fast;
+    std::unique_ptr<play::FastLevellingController> m_fast;
+    std::unique_ptr<bind::FastLevellingBinding> m_fastWindow; // the window 急速刷级 over it
     std::unique_ptr<controllers::PetBagController> m_petBag;
     std::unique_ptr<controllers::ProfileController> m_profile;
     std::unique_ptr<controllers::MapController> m_map;

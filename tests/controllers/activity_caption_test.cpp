@@ -3,9 +3,10 @@
 // with none left do they say "等待用户操作....".
 
 #include "bind/activity_binding.h"
+#include "bind/fast_levelling_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/wild_battle_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
@@ -45,8 +46,8 @@ protected:
         wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
         QObject::connect(wild.get(), &play::WildBattleController::loopStopped,
                          [this] { ++wildStopped; });
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
+        fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);
+        fastBinding = std::make_unique<bind::FastLevellingBinding>(*fast, *windows);
         credit = std::make_unique<controllers::CreditFarmingController>(
             ctx, creditModel, log, *windows, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
@@ -55,6 +56,7 @@ protected:
     }
     void TearDown() override {
         credit.reset();
+        fastBinding.reset();
         fast.reset();
         wildBinding.reset();
         wild.reset();
@@ -100,7 +102,8 @@ protected:
     CreditFarmingModel creditModel;
     std::unique_ptr<play::WildBattleController> wild;
     std::unique_ptr<bind::WildBattleBinding> wildBinding;
-    std::unique_ptr<controllers::FastLevellingController> fast;
+    std::unique_ptr<play::FastLevellingController> fast;
+    std::unique_ptr<bind::FastLevellingBinding> fastBinding;
     std::unique_ptr<controllers::CreditFarmingController> credit;
     int wildStopped = 0;
 };

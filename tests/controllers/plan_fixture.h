@@ -4,15 +4,16 @@
 // and the news it tells, for the plan's run tests.
 
 #include "bind/activity_binding.h"
+#include "bind/fast_levelling_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
 #include "controllers/pet_bag_controller.h"
 #include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
 #include "models/pet_bag_model.h"
 #include "models/profile_model.h"
+#include "play/fast_levelling_controller.h"
 #include "play/unattended_play_controller.h"
 #include "play/wild_battle_controller.h"
 #include "sim/web_site.h"
@@ -80,6 +81,7 @@ protected:
         starter.reset();
         play.reset();
         credit.reset();
+        fastBinding.reset();
         fast.reset();
         wildBinding.reset();
         wild.reset();
@@ -120,8 +122,8 @@ protected:
         client = std::make_unique<ZoneClient>(ctx, *login, log, shell, main->RefreshTimer());
         wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
         wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
+        fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);
+        fastBinding = std::make_unique<bind::FastLevellingBinding>(*fast, *windows);
         credit = std::make_unique<controllers::CreditFarmingController>(
             ctx, creditModel, log, *windows, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
@@ -192,7 +194,8 @@ protected:
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<play::WildBattleController> wild;
     std::unique_ptr<bind::WildBattleBinding> wildBinding;
-    std::unique_ptr<controllers::FastLevellingController> fast;
+    std::unique_ptr<play::FastLevellingController> fast;
+    std::unique_ptr<bind::FastLevellingBinding> fastBinding;
     std::unique_ptr<controllers::CreditFarmingController> credit;
     std::unique_ptr<controllers::ProfileController> profile;
     std::unique_ptr<controllers::PetBagController> petBag;

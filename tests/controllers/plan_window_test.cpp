@@ -2,11 +2,12 @@
 // kind added with the lists the client knows, one edited, moved and removed, the daily repeat
 // chosen, the plan started and stopped; plan.ini written at each change and read back.
 
+#include "bind/fast_levelling_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
 #include "controllers/plan_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/wild_battle_controller.h"
 #include "tests/session/fake_shell.h"
 #include "ui/main_window.h"
@@ -47,8 +48,8 @@ protected:
         main = windows->OpenMainWindow();
         wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
         wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
+        fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);
+        fastBinding = std::make_unique<bind::FastLevellingBinding>(*fast, *windows);
         credit = std::make_unique<controllers::CreditFarmingController>(
             ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
         starter = std::make_unique<bind::WindowLoopStarter>(
@@ -68,6 +69,7 @@ protected:
         plan.reset();
         starter.reset();
         credit.reset();
+        fastBinding.reset();
         fast.reset();
         wildBinding.reset();
         wild.reset();
@@ -117,7 +119,8 @@ protected:
     ui::MainWindow* main = nullptr;
     std::unique_ptr<play::WildBattleController> wild;
     std::unique_ptr<bind::WildBattleBinding> wildBinding;
-    std::unique_ptr<controllers::FastLevellingController> fast;
+    std::unique_ptr<play::FastLevellingController> fast;
+    std::unique_ptr<bind::FastLevellingBinding> fastBinding;
     std::unique_ptr<controllers::CreditFarmingController> credit;
     std::unique_ptr<bind::WindowLoopStarter> starter;
     std::unique_ptr<controllers::PlanController> plan;
