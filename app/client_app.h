@@ -34,7 +34,6 @@ class ZoneClient;
 } // namespace xy
 
 namespace xy::controllers {
-class CreditFarmingController;
 class MapController;
 class PacketLogController;
 class PlanController;
@@ -46,6 +45,7 @@ class WarehouseController;
 } // namespace xy::controllers
 
 namespace xy::play {
+class CreditFarmingController;
 class FastLevellingController;
 class LoopStarter;
 class PushController;
@@ -54,6 +54,7 @@ class WildBattleController;
 } // namespace xy::play
 
 namespace xy::bind {
+class CreditFarmingBinding;
 class FastLevellingBinding;
 class WildBattleBinding;
 class WindowLoopStarter;
@@ -114,7 +115,7 @@ public:
     play::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
     play::FastLevellingController& FastLevellingLoop() { return *m_fast; }
     const FastLevellingModel& FastLevelling() const { return m_fastLevellingModel; }
-    controllers::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
+    play::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
     ui::WindowRegistry& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
@@ -242,7 +243,8 @@ private:
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
     std::unique_ptr<controllers::WarehouseController> m_warehouse;
-    std::unique_ptr<controllers::CreditFarmingController> m_credit;
+    std::unique_ptr<play::CreditFarmingController> m_credit;
+    std::unique_ptr<bind::CreditFarmingBinding> m_creditWindow; // the window 刷学分 over it
     std::unique_ptr<play::FastLevellingController> m_fast;
     std::unique_ptr<bind::FastLevellingBinding> m_fastWindow; // the window 急速刷级 over it
     std::unique_ptr<controllers::PetBagController> m_petBag;

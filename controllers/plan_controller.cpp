@@ -4,8 +4,8 @@
 
 #include "plan_controller.h"
 
-#include "controllers/credit_farming_controller.h"
 #include "plan/plan_schedule.h"
+#include "play/credit_farming_controller.h"
 #include "play/fast_levelling_controller.h"
 #include "play/wild_battle_controller.h"
 #include "util/delay.h"
@@ -135,7 +135,7 @@ void PlanController::Stop() {
     if (m_running != nullptr && !m_running->State().IsIdle()) {
         m_stopping = true;
         // As the stop click of the loop's window.
-        if (auto* credit = dynamic_cast<CreditFarmingController*>(m_running))
+        if (auto* credit = dynamic_cast<play::CreditFarmingController*>(m_running))
             credit->StopFarming();
         else
             m_running->Runner().RequestStop();
