@@ -34,21 +34,23 @@ class ZoneClient;
 } // namespace xy
 
 namespace xy::controllers {
-class MapController;
-class PacketLogController;
-class PlanController;
-class PetBagController;
-class ProfileController;
 class OptionsWindowController;
-class StatisticsController;
-class WarehouseController;
 } // namespace xy::controllers
 
 namespace xy::play {
 class CreditFarmingController;
 class FastLevellingController;
+class KeptSignInController;
 class LoopStarter;
+class MapController;
+class PacketLogController;
+class PetBagController;
+class PlanController;
+class ProfileController;
 class PushController;
+class StatisticsController;
+class WarehouseController;
+class SignInWait;
 class UnattendedPlayController;
 class WildBattleController;
 } // namespace xy::play
@@ -56,6 +58,13 @@ class WildBattleController;
 namespace xy::bind {
 class CreditFarmingBinding;
 class FastLevellingBinding;
+class MapBinding;
+class PacketLogBinding;
+class PetBagBinding;
+class PlanBinding;
+class ProfileBinding;
+class StatisticsBinding;
+class WarehouseBinding;
 class WildBattleBinding;
 class WindowLoopStarter;
 } // namespace xy::bind
@@ -70,9 +79,7 @@ enum class WindowKind;
 
 namespace xy::app {
 
-class KeptSignInController;
 class SignInBrowser;
-class SignInWait;
 
 class ClientApp : public QObject,
                   public ShellActions,
@@ -121,18 +128,20 @@ public:
     SignInBrowser* Browser() const { return m_browser.get(); }
     // False when a packet log file was asked for and cannot be written.
     bool PacketLogFileOpen() const;
-    controllers::PacketLogController& PacketLogView() { return *m_packetLogView; }
+    bind::PacketLogBinding& PacketLogView() { return *m_packetLogView; }
     play::UnattendedPlayController& Unattended() { return *m_unattended; }
     // The window 选项 of unattended play.
     controllers::OptionsWindowController& OptionsWindow() { return *m_optionsWindow; }
-    controllers::PlanController& Plan() { return *m_plan; }
+    play::PlanController& Plan() { return *m_plan; }
+    bind::PlanBinding& PlanView() { return *m_planView; }
     // The one way a loop starts without a click: --start wild, the control channel, the plan.
     play::LoopStarter& Starter() override;
     // From the zone login on; null before.
-    controllers::PetBagController* PetBagView() const { return m_petBag.get(); }
+    play::PetBagController* PetBagView() const { return m_petBag.get(); }
     play::PushController& Push() { return *m_push; }
     // From the zone login on; null before.
-    controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
+    play::StatisticsController* Statistics() const { return m_statistics.get(); }
+    bind::StatisticsBinding* StatisticsView() const { return m_statisticsView.get(); }
     // Whether the web sign-in has reached the signed-in page (or the kept sign-in stood in for it).
     bool SignInDone() const { return m_signInDone; }
     // Whether this run began with the kept sign-in, without the sign-in helper.
@@ -141,7 +150,7 @@ public:
     // the next start asks for the sign-in.
     void ForgetSignIn();
     // The wait for a sign-in that nobody can make here (a file in the folder, xingye-ctl sign-in).
-    SignInWait& SignInWaiting() { return *m_signInWait; }
+    play::SignInWait& SignInWaiting() { return *m_signInWait; }
 
     // Where the run stands, as others are told it.
     using Phase = play::ClientPhase;
@@ -219,6 +228,8 @@ private:
     // With --exit-when-sign-in-needed it ends; otherwise the client waits for a sign-in file
     // (SignInWait), and true too.
     bool EndWhenNobodyCanSignIn(const QString& news = {});
+    // Nobody can sign in in a window here: unattended, nobody to click or no sign-in window.
+    bool NobodyCanSignIn() const;
     // A sign-in file was taken while the client waited: it goes on as after a sign-in.
     void OnWaitedSignIn(bool gameOpen, const QString& line);
     // Signed in (the browser, the kept or a handed-in sign-in): the main window opens.
@@ -242,27 +253,34 @@ private:
     MapModel m_mapModel;
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
-    std::unique_ptr<controllers::WarehouseController> m_warehouse;
+    std::unique_ptr<play::WarehouseController> m_warehouse;
+    std::unique_ptr<bind::WarehouseBinding> m_warehouseView; // joins m_warehouse to its window
     std::unique_ptr<play::CreditFarmingController> m_credit;
-    std::unique_ptr<bind::CreditFarmingBinding> m_creditWindow; // the window 刷学分 over it
+    std::unique_ptr<bind::CreditFarmingBinding> m_creditView; // joins m_credit to its window
     std::unique_ptr<play::FastLevellingController> m_fast;
-    std::unique_ptr<bind::FastLevellingBinding> m_fastWindow; // the window 急速刷级 over it
-    std::unique_ptr<controllers::PetBagController> m_petBag;
-    std::unique_ptr<controllers::ProfileController> m_profile;
-    std::unique_ptr<controllers::MapController> m_map;
+    std::unique_ptr<bind::FastLevellingBinding> m_fastView; // joins m_fast to its window
+    std::unique_ptr<play::PetBagController> m_petBag;
+    std::unique_ptr<bind::PetBagBinding> m_petBagView; // joins m_petBag to its window
+    std::unique_ptr<play::ProfileController> m_profile;
+    std::unique_ptr<bind::ProfileBinding> m_profileView; // joins m_profile to the windows
+    std::unique_ptr<play::MapController> m_map;
+    std::unique_ptr<bind::MapBinding> m_mapView; // joins m_map to its window
     std::unique_ptr<SignInBrowser> m_browser;
     std::unique_ptr<play::WildBattleController> m_wildBattle;
-    std::unique_ptr<bind::WildBattleBinding> m_wildBattleWindow; // the window 刷野 over it
+    std::unique_ptr<bind::WildBattleBinding> m_wildBattleView; // joins m_wildBattle to its window
     std::unique_ptr<PacketLogFile> m_packetLogFile;
-    std::unique_ptr<controllers::PacketLogController> m_packetLogView;
+    std::unique_ptr<play::PacketLogController> m_packetLog;
+    std::unique_ptr<bind::PacketLogBinding> m_packetLogView;      // the window of m_packetLog
     std::unique_ptr<play::UnattendedPlayController> m_unattended; // after the loops it watches
     std::unique_ptr<controllers::OptionsWindowController> m_optionsWindow;
-    std::unique_ptr<bind::WindowLoopStarter> m_starter;              // after the loops it starts
-    std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
-    std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
+    std::unique_ptr<bind::WindowLoopStarter> m_starter;        // after the loops it starts
+    std::unique_ptr<play::PlanController> m_plan;              // after the loops it drives
+    std::unique_ptr<bind::PlanBinding> m_planView;             // its window, with it
+    std::unique_ptr<play::StatisticsController> m_statistics;  // from the zone login on
+    std::unique_ptr<bind::StatisticsBinding> m_statisticsView; // its window, with it
     // The kept sign-in: after the log and the context it writes to, before the end of the run.
-    std::unique_ptr<KeptSignInController> m_keptSignIn;
-    std::unique_ptr<SignInWait> m_signInWait; // uses m_keptSignIn
+    std::unique_ptr<play::KeptSignInController> m_keptSignIn;
+    std::unique_ptr<play::SignInWait> m_signInWait; // uses m_keptSignIn
     // The push messages: told news by the loops, so it is made before them and ends after them.
     std::unique_ptr<play::PushController> m_push;
     bool m_signInDone = false;

@@ -1,14 +1,14 @@
 // The kept sign-in's use in the run's windows: a start with it goes to the main window without
 // the sign-in helper, 退出登录 deletes it, and a sign-in that only a person can make ends an
 // unattended client instead of waiting for one. What is kept, and when, is
-// KeptSignInController's.
+// play::KeptSignInController's.
 
 #include "client_app.h"
 
-#include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
-#include "app/sign_in_wait.h"
 #include "game/reference_data.h"
+#include "play/kept_sign_in_controller.h"
+#include "play/sign_in_wait.h"
 #include "play/unattended_play_controller.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -33,8 +33,8 @@ void SayOnStderr(const QString& line) {
 } // namespace
 
 bool ClientApp::SignInWithKeptCookies() {
-    using Start = KeptSignInController::Start;
-    const KeptSignInController::StartResult result = m_keptSignIn->SignInAtStart();
+    using Start = play::KeptSignInController::Start;
+    const play::KeptSignInController::StartResult result = m_keptSignIn->SignInAtStart();
     if (m_ending || m_windows->SignIn() == nullptr)
         return true; // the program began to end while the web call was out
     switch (result.outcome) {
@@ -105,7 +105,7 @@ void ClientApp::ForgetSignIn() {
         // The helper's browser may still write its profile while it ends: it goes once more
         // after that.
         connect(m_browser.get(), &SignInBrowser::ended, m_keptSignIn.get(),
-                &KeptSignInController::ForgetAgainIfForgotten);
+                &play::KeptSignInController::ForgetAgainIfForgotten);
         forgotten = forgotten || QFileInfo::exists(m_keptSignIn->FilePath()) == false;
     }
     if (forgotten)
@@ -119,8 +119,12 @@ void ClientApp::AddSignOutEntry(ui::MainWindow& main) {
     connect(action, &QAction::triggered, this, &ClientApp::ForgetSignIn);
 }
 
+bool ClientApp::NobodyCanSignIn() const {
+    return m_options.unattended || ui::NobodyToClick() || m_options.noSignInWindow;
+}
+
 bool ClientApp::EndWhenNobodyCanSignIn(const QString& news) {
-    if (!m_options.unattended && !ui::NobodyToClick() && !m_options.noSignInWindow)
+    if (!NobodyCanSignIn())
         return false;
     if (!m_options.exitWhenSignInNeeded) {
         // Nobody here can sign in, but a file can be brought: the client waits for one.

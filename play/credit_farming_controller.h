@@ -38,6 +38,7 @@ public:
     // A stop that the player did not ask for (the connection is lost for good): stops farming
     // when it runs, whatever slot of the project list is current; returns whether it did.
     bool StopFarming();
+    void StopRunning() override { StopFarming(); }
     // After a reconnection or a new sign-in: farming goes on with the project that ran, its stop
     // conditions counting on. Nothing when none ran.
     void ResumeLastRun();
@@ -60,7 +61,6 @@ Q_SIGNALS:
 private:
     // The start caption at once; the running cycle ends at its next look.
     void Stop();
-    void SetActivity(const QString& text);
     // 标签3 after farming has stopped: what still runs.
     void ShowStopped();
     void StartProject(const CreditProject& project, bool continueCounts);

@@ -2,12 +2,14 @@
 
 // The pet bag window with its controller on the game simulator, shared by the pet bag tests.
 
+#include "bind/pet_bag_binding.h"
+#include "bind/warehouse_binding.h"
 #include "bind/wild_battle_binding.h"
-#include "controllers/pet_bag_controller.h"
-#include "controllers/warehouse_controller.h"
 #include "game/online_time_packets.h"
 #include "game/pet_request_packets.h"
 #include "net/packet_codec.h"
+#include "play/pet_bag_controller.h"
+#include "play/warehouse_controller.h"
 #include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "tests/session/fake_shell.h"
@@ -85,10 +87,12 @@ protected:
         wildBattle = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
         wildBinding = std::make_unique<bind::WildBattleBinding>(*wildBattle, *windows);
         // The warehouse behind 入库: its list requests go through the warehouse's limit.
-        warehouse = std::make_unique<controllers::WarehouseController>(
-            ctx, warehouseModel, *windows,
-            controllers::WarehouseController::Options{pictures.path(),
-                                                      simulator->WebBase().toStdString(), &log});
+        warehouse = std::make_unique<play::WarehouseController>(
+            ctx, warehouseModel,
+            play::WarehouseController::Options{pictures.path(), simulator->WebBase().toStdString(),
+                                               &log});
+        warehouseView =
+            std::make_unique<bind::WarehouseBinding>(*warehouse, warehouseModel, *windows);
         warehouse->Attach(zone->Routes());
         MakeController();
         // The login is over once the player details have come back; the server's packets after
@@ -102,19 +106,23 @@ protected:
         main->RefreshTimer()->stop();
     }
 
-    // The bag's controller, as the client joins it to the warehouse.
-    void MakeController() {
-        controller = std::make_unique<controllers::PetBagController>(
-            ctx, model, *windows, zone->Routes(),
-            controllers::PetBagController::Options{pictures.path(),
-                                                   simulator->WebBase().toStdString()},
+    // The bag's controller and its window's binding, as the client joins them to the warehouse.
+    void MakeController(Text pictureServer = {}) {
+        controller = std::make_unique<play::PetBagController>(
+            ctx, model, zone->Routes(),
+            play::PetBagController::Options{
+                pictures.path(),
+                pictureServer.empty() ? simulator->WebBase().toStdString() : pictureServer},
             wildModel);
-        QObject::connect(controller.get(), &controllers::PetBagController::warehouseListWanted,
-                         warehouse.get(), &controllers::WarehouseController::AskForChangedList);
+        binding = std::make_unique<bind::PetBagBinding>(*controller, model, *windows);
+        QObject::connect(controller.get(), &play::PetBagController::warehouseListWanted,
+                         warehouse.get(), &play::WarehouseController::AskForChangedList);
     }
 
     void TearDown() override {
+        binding.reset();
         controller.reset();
+        warehouseView.reset();
         warehouse.reset();
         wildBinding.reset();
         wildBattle.reset();
@@ -129,7 +137,7 @@ protected:
 
     // The main window's "宠物背包", then the list with its pictures and slot 1's candidates.
     void OpenBag() {
-        QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
+        QSignalSpy pictures(controller.get(), &play::PetBagController::picturesShown);
         QTest::mouseClick(Main()->PetBagButton(), Qt::LeftButton);
         ASSERT_NE(Bag(), nullptr);
         ASSERT_TRUE(pictures.wait(kWait));
@@ -169,8 +177,10 @@ protected:
     std::unique_ptr<bind::WildBattleBinding> wildBinding;
     PetBagModel model{ctx};
     WarehouseModel warehouseModel;
-    std::unique_ptr<controllers::WarehouseController> warehouse;
-    std::unique_ptr<controllers::PetBagController> controller;
+    std::unique_ptr<play::WarehouseController> warehouse;
+    std::unique_ptr<bind::WarehouseBinding> warehouseView;
+    std::unique_ptr<play::PetBagController> controller;
+    std::unique_ptr<bind::PetBagBinding> binding;
     QStringList messages;
 };
 

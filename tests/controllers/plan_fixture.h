@@ -4,12 +4,14 @@
 // and the news it tells, for the plan's run tests.
 
 #include "bind/activity_binding.h"
+#include "bind/pet_bag_binding.h"
+#include "bind/profile_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/pet_bag_controller.h"
-#include "controllers/plan_controller.h"
-#include "controllers/profile_controller.h"
 #include "models/pet_bag_model.h"
 #include "models/profile_model.h"
+#include "play/pet_bag_controller.h"
+#include "play/plan_controller.h"
+#include "play/profile_controller.h"
 #include "play/unattended_play_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
@@ -77,7 +79,9 @@ protected:
         starter.reset();
         play.reset();
         loops.reset();
+        petBagView.reset();
         petBag.reset();
+        profileView.reset();
         profile.reset();
         client.reset();
         windows.reset();
@@ -116,14 +120,15 @@ protected:
             ctx, log, shell, *windows, wildModel, fastModel, creditModel,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
-        profile = std::make_unique<controllers::ProfileController>(
-            *windows, ctx, profileModel, log, shell, *client, simulator->WebBase().toStdString(),
+        profile = std::make_unique<play::ProfileController>(
+            ctx, profileModel, log, shell, *client, simulator->WebBase().toStdString(), wildModel);
+        profileView = std::make_unique<bind::ProfileBinding>(*profile, profileModel, *windows);
+        petBag = std::make_unique<play::PetBagController>(
+            ctx, petBagModel, client->Routes(),
+            play::PetBagController::Options{folder.filePath(u"cktp"_s),
+                                            simulator->WebBase().toStdString()},
             wildModel);
-        petBag = std::make_unique<controllers::PetBagController>(
-            ctx, petBagModel, *windows, client->Routes(),
-            controllers::PetBagController::Options{folder.filePath(u"cktp"_s),
-                                                   simulator->WebBase().toStdString()},
-            wildModel);
+        petBagView = std::make_unique<bind::PetBagBinding>(*petBag, petBagModel, *windows);
         play = std::make_unique<play::UnattendedPlayController>(folder.path(), ctx, log);
         play->AddLoop(loops->wild.Runner(), [this] { loops->wild.StartOrStop(); });
         play->AddLoop(loops->fast.Runner(), [this] { loops->fast.StartOrStop(); });
@@ -135,10 +140,9 @@ protected:
         SetAwardQueryTail();
         starter = std::make_unique<bind::WindowLoopStarter>(*windows, ctx, log, loops->Loops());
         starter->Starter().WatchPetBag(true);
-        QObject::connect(petBag.get(), &controllers::PetBagController::petBagListed,
-                         &starter->Starter(), &play::LoopStarter::PetBagListed);
-        plan = std::make_unique<controllers::PlanController>(folder.path(), ctx, log, *windows,
-                                                             starter->Starter());
+        QObject::connect(petBag.get(), &play::PetBagController::petBagListed, &starter->Starter(),
+                         &play::LoopStarter::PetBagListed);
+        plan = std::make_unique<play::PlanController>(folder.path(), ctx, log, starter->Starter());
         ctx.news.store(&news);
         ASSERT_TRUE(plan->Model().Problems().isEmpty());
     }
@@ -175,11 +179,13 @@ protected:
     PetBagModel petBagModel{ctx};
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<test::WindowedLoops> loops;
-    std::unique_ptr<controllers::ProfileController> profile;
-    std::unique_ptr<controllers::PetBagController> petBag;
+    std::unique_ptr<play::ProfileController> profile;
+    std::unique_ptr<bind::ProfileBinding> profileView;
+    std::unique_ptr<play::PetBagController> petBag;
+    std::unique_ptr<bind::PetBagBinding> petBagView;
     std::unique_ptr<play::UnattendedPlayController> play;
     std::unique_ptr<bind::WindowLoopStarter> starter;
-    std::unique_ptr<controllers::PlanController> plan;
+    std::unique_ptr<play::PlanController> plan;
     NewsRecorder news;
     QStringList messages;
 };
