@@ -188,4 +188,19 @@ inline constexpr std::chrono::milliseconds kPauseLateMargin{200};
         EXPECT_LT((gap), expectedPause + ::xy::test::kPauseLateMargin);                            \
     } while (false)
 
+// Battles of one skill action each, one after the other and never two at once, each message the
+// wild loop's step delay after the one before.
+inline void ExpectOneActionBattlesInTurn(const std::vector<sim::ZoneFrame>& frames,
+                                         std::size_t battles) {
+    const std::vector<std::uint32_t> battle = {kPreBattlePerPet, kBattleRequest, kBattleFollowUp,
+                                               kBattleAction};
+    ASSERT_EQ(frames.size(), battles * battle.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].command, battle[i % battle.size()]);
+        if (i > 0)
+            EXPECT_PAUSE(Gap(frames[i - 1], frames[i]), 1255);
+    }
+}
+
 } // namespace xy::test

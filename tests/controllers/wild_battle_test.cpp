@@ -120,16 +120,7 @@ TEST_F(WildBattleWindowLoop, AStartWhileTheStoppedBattleFinishesTakesItOverWitho
     EXPECT_EQ(stopped, 1); // the loop never stopped in between
 
     // One battle after the other, never two at once.
-    const auto frames = BattleFrames();
-    const std::vector<std::uint32_t> battle = {kPreBattlePerPet, kBattleRequest, kBattleFollowUp,
-                                               kBattleAction};
-    ASSERT_EQ(frames.size(), 2 * battle.size());
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(frames[i].command, battle[i % 4]);
-        if (i > 0)
-            EXPECT_PAUSE(Gap(frames[i - 1], frames[i]), 1255);
-    }
+    ExpectOneActionBattlesInTurn(BattleFrames(), 2);
     EXPECT_TRUE(Idle(window));
 }
 
