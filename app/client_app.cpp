@@ -4,6 +4,8 @@
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
 #include "bind/map_binding.h"
 #include "bind/packet_log_binding.h"
 #include "bind/pet_bag_binding.h"
@@ -11,12 +13,12 @@
 #include "bind/profile_binding.h"
 #include "bind/statistics_binding.h"
 #include "bind/warehouse_binding.h"
+#include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
 #include "controllers/options_window_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
 #include "play/map_controller.h"
@@ -30,6 +32,7 @@
 #include "play/statistics_controller.h"
 #include "play/unattended_play_controller.h"
 #include "play/warehouse_controller.h"
+#include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -90,16 +93,17 @@ ClientApp::ClientApp(Options options, QObject* parent)
         app::EndProgram(exitCode);
     });
     m_push = std::make_unique<play::PushController>(m_options.folder.root, m_ctx, m_log);
-    m_credit = std::make_unique<controllers::CreditFarmingController>(
-        m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
+    m_credit = std::make_unique<play::CreditFarmingController>(
+        m_ctx, m_creditFarmingModel, m_log, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
-    m_fast = std::make_unique<controllers::FastLevellingController>(m_ctx, m_fastLevellingModel,
-                                                                    *m_windows, m_log);
+    m_creditView = std::make_unique<bind::CreditFarmingBinding>(*m_credit, *m_windows);
+    m_fast = std::make_unique<play::FastLevellingController>(m_ctx, m_fastLevellingModel, m_log);
+    m_fastView = std::make_unique<bind::FastLevellingBinding>(*m_fast, *m_windows);
     m_map = std::make_unique<play::MapController>(m_mapModel, m_ctx, m_log);
     m_mapView = std::make_unique<bind::MapBinding>(*m_map, m_mapModel, *m_windows);
-    m_wildBattle = std::make_unique<controllers::WildBattleController>(m_ctx, m_wildBattleModel,
-                                                                       *m_windows, m_log);
+    m_wildBattle = std::make_unique<play::WildBattleController>(m_ctx, m_wildBattleModel, m_log);
+    m_wildBattleView = std::make_unique<bind::WildBattleBinding>(*m_wildBattle, *m_windows);
     m_unattended =
         std::make_unique<play::UnattendedPlayController>(m_options.folder.root, m_ctx, m_log);
     m_unattended->SetPush(m_push.get());
@@ -161,8 +165,11 @@ ClientApp::~ClientApp() {
     m_optionsWindow.reset();
     m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.
+    m_creditView.reset();
     m_credit.reset();
+    m_fastView.reset();
     m_fast.reset();
+    m_wildBattleView.reset();
     m_wildBattle.reset();
     // Written to the end once nothing reports any more.
     m_statisticsView.reset();

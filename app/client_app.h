@@ -34,13 +34,12 @@ class ZoneClient;
 } // namespace xy
 
 namespace xy::controllers {
-class CreditFarmingController;
-class FastLevellingController;
 class OptionsWindowController;
-class WildBattleController;
 } // namespace xy::controllers
 
 namespace xy::play {
+class CreditFarmingController;
+class FastLevellingController;
 class KeptSignInController;
 class LoopStarter;
 class MapController;
@@ -53,9 +52,12 @@ class StatisticsController;
 class WarehouseController;
 class SignInWait;
 class UnattendedPlayController;
+class WildBattleController;
 } // namespace xy::play
 
 namespace xy::bind {
+class CreditFarmingBinding;
+class FastLevellingBinding;
 class MapBinding;
 class PacketLogBinding;
 class PetBagBinding;
@@ -63,6 +65,7 @@ class PlanBinding;
 class ProfileBinding;
 class StatisticsBinding;
 class WarehouseBinding;
+class WildBattleBinding;
 class WindowLoopStarter;
 } // namespace xy::bind
 
@@ -116,10 +119,10 @@ public:
     RunContext& Context() override { return m_ctx; }
     StatusLog& Log() override { return m_log; }
     WildBattleModel& WildBattle() { return m_wildBattleModel; }
-    controllers::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
-    controllers::FastLevellingController& FastLevellingLoop() { return *m_fast; }
+    play::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
+    play::FastLevellingController& FastLevellingLoop() { return *m_fast; }
     const FastLevellingModel& FastLevelling() const { return m_fastLevellingModel; }
-    controllers::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
+    play::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
     ui::WindowRegistry& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
@@ -252,8 +255,10 @@ private:
     std::unique_ptr<ZoneClient> m_zone;
     std::unique_ptr<play::WarehouseController> m_warehouse;
     std::unique_ptr<bind::WarehouseBinding> m_warehouseView; // joins m_warehouse to its window
-    std::unique_ptr<controllers::CreditFarmingController> m_credit;
-    std::unique_ptr<controllers::FastLevellingController> m_fast;
+    std::unique_ptr<play::CreditFarmingController> m_credit;
+    std::unique_ptr<bind::CreditFarmingBinding> m_creditView; // joins m_credit to its window
+    std::unique_ptr<play::FastLevellingController> m_fast;
+    std::unique_ptr<bind::FastLevellingBinding> m_fastView; // joins m_fast to its window
     std::unique_ptr<play::PetBagController> m_petBag;
     std::unique_ptr<bind::PetBagBinding> m_petBagView; // joins m_petBag to its window
     std::unique_ptr<play::ProfileController> m_profile;
@@ -261,7 +266,8 @@ private:
     std::unique_ptr<play::MapController> m_map;
     std::unique_ptr<bind::MapBinding> m_mapView; // joins m_map to its window
     std::unique_ptr<SignInBrowser> m_browser;
-    std::unique_ptr<controllers::WildBattleController> m_wildBattle;
+    std::unique_ptr<play::WildBattleController> m_wildBattle;
+    std::unique_ptr<bind::WildBattleBinding> m_wildBattleView; // joins m_wildBattle to its window
     std::unique_ptr<PacketLogFile> m_packetLogFile;
     std::unique_ptr<play::PacketLogController> m_packetLog;
     std::unique_ptr<bind::PacketLogBinding> m_packetLogView;      // the window of m_packetLog

@@ -108,6 +108,14 @@ protected:
         simulator->ClearRecord();
     }
 
+    // Credit farming's award calls carry the login's query tail, as the web login leaves it.
+    void SetAwardQueryTail() {
+        LoginValues values = ctx.session.Values();
+        values.awardQueryTail =
+            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
+        ctx.session.Replace(std::move(values));
+    }
+
     bool WaitForFrames(std::uint32_t command, std::size_t count, int timeoutMs = 60000) {
         // Counted again only when a frame has come: copying the record holds the simulator's
         // lock, which would delay the time stamps of the frames that arrive meanwhile.
@@ -179,5 +187,20 @@ inline constexpr std::chrono::milliseconds kPauseLateMargin{200};
         EXPECT_GE((gap), expectedPause - ::xy::test::kPauseEarlyMargin);                           \
         EXPECT_LT((gap), expectedPause + ::xy::test::kPauseLateMargin);                            \
     } while (false)
+
+// Battles of one skill action each, one after the other and never two at once, each message the
+// wild loop's step delay after the one before.
+inline void ExpectOneActionBattlesInTurn(const std::vector<sim::ZoneFrame>& frames,
+                                         std::size_t battles) {
+    const std::vector<std::uint32_t> battle = {kPreBattlePerPet, kBattleRequest, kBattleFollowUp,
+                                               kBattleAction};
+    ASSERT_EQ(frames.size(), battles * battle.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].command, battle[i % battle.size()]);
+        if (i > 0)
+            EXPECT_PAUSE(Gap(frames[i - 1], frames[i]), 1255);
+    }
+}
 
 } // namespace xy::test

@@ -4,12 +4,13 @@
 
 #include "bind/pet_bag_binding.h"
 #include "bind/warehouse_binding.h"
-#include "controllers/wild_battle_controller.h"
+#include "bind/wild_battle_binding.h"
 #include "game/online_time_packets.h"
 #include "game/pet_request_packets.h"
 #include "net/packet_codec.h"
 #include "play/pet_bag_controller.h"
 #include "play/warehouse_controller.h"
+#include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "tests/session/fake_shell.h"
 #include "tests/sim/sim_test_support.h"
@@ -83,8 +84,8 @@ protected:
         settings.zonePort = simulator->ZonePort();
         zone = std::make_unique<ZoneClient>(ctx, settings, log, shell, main->RefreshTimer());
         // The "刷野" window shows the skills that the bag list hands its model.
-        wildBattle =
-            std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
+        wildBattle = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wildBattle, *windows);
         // The warehouse behind 入库: its list requests go through the warehouse's limit.
         warehouse = std::make_unique<play::WarehouseController>(
             ctx, warehouseModel,
@@ -123,6 +124,7 @@ protected:
         controller.reset();
         warehouseView.reset();
         warehouse.reset();
+        wildBinding.reset();
         wildBattle.reset();
         zone.reset();
         windows.reset();
@@ -171,7 +173,8 @@ protected:
     WildBattleModel wildModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<ZoneClient> zone;
-    std::unique_ptr<controllers::WildBattleController> wildBattle;
+    std::unique_ptr<play::WildBattleController> wildBattle;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
     PetBagModel model{ctx};
     WarehouseModel warehouseModel;
     std::unique_ptr<play::WarehouseController> warehouse;

@@ -4,10 +4,8 @@
 
 #include "bind/plan_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "play/plan_controller.h"
+#include "tests/controllers/windowed_loops.h"
 #include "tests/session/fake_shell.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -45,15 +43,9 @@ protected:
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
         main = windows->OpenMainWindow();
-        wild = std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
-        starter = std::make_unique<bind::WindowLoopStarter>(
-            *windows, ctx, log,
-            play::LoopStarter::Loops{wild.get(), &wildModel, fast.get(), &fastModel, credit.get(),
-                                     &creditModel});
+        loops = std::make_unique<test::WindowedLoops>(ctx, log, shell, *windows, wildModel,
+                                                      fastModel, creditModel);
+        starter = std::make_unique<bind::WindowLoopStarter>(*windows, ctx, log, loops->Loops());
         plan = MakePlan();
         BindPlan();
         // What the 刷野 window has listed.
@@ -67,9 +59,7 @@ protected:
         planView.reset();
         plan.reset();
         starter.reset();
-        credit.reset();
-        fast.reset();
-        wild.reset();
+        loops.reset();
         windows.reset();
         ui::SetMessageHook({});
     }
@@ -118,9 +108,7 @@ protected:
     CreditFarmingModel creditModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     ui::MainWindow* main = nullptr;
-    std::unique_ptr<controllers::WildBattleController> wild;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<test::WindowedLoops> loops;
     std::unique_ptr<bind::WindowLoopStarter> starter;
     std::unique_ptr<play::PlanController> plan;
     std::unique_ptr<bind::PlanBinding> planView;

@@ -5,10 +5,11 @@
 #include "app/settings_files.h"
 #include "bind/map_binding.h"
 #include "bind/profile_binding.h"
-#include "controllers/wild_battle_controller.h"
+#include "bind/wild_battle_binding.h"
 #include "net/packet_codec.h"
 #include "play/map_controller.h"
 #include "play/profile_controller.h"
+#include "play/wild_battle_controller.h"
 #include "session/map_travel.h"
 #include "session/zone_client.h"
 #include "sim/packets.h"
@@ -76,6 +77,7 @@ protected:
         mapController.reset();
         profileView.reset();
         profile.reset();
+        wildBinding.reset();
         wildBattle.reset();
         zone.reset();
         windows.reset();
@@ -105,8 +107,8 @@ protected:
         shell = std::make_unique<WindowShell>(*windows);
         zone = std::make_unique<ZoneClient>(ctx, settings, log, *shell, main->RefreshTimer());
         // The "刷野" window shows the monsters that the profile hands its model.
-        wildBattle =
-            std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
+        wildBattle = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wildBattle, *windows);
         profile = std::make_unique<play::ProfileController>(
             ctx, profileModel, log, *shell, *zone, simulator->WebBase().toStdString(), wildModel);
         profileView = std::make_unique<bind::ProfileBinding>(*profile, profileModel, *windows);
@@ -147,7 +149,8 @@ protected:
     ui::MainWindow* main = nullptr;
     std::unique_ptr<WindowShell> shell;
     std::unique_ptr<ZoneClient> zone;
-    std::unique_ptr<controllers::WildBattleController> wildBattle;
+    std::unique_ptr<play::WildBattleController> wildBattle;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
     ProfileModel profileModel;
     std::unique_ptr<play::ProfileController> profile;
     std::unique_ptr<bind::ProfileBinding> profileView;
