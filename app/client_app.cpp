@@ -1,5 +1,6 @@
 #include "client_app.h"
 
+#include "app/client_phase.h"
 #include "app/end_program.h"
 #include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
@@ -205,22 +206,12 @@ void ClientApp::EndWithMessage(const QString& text, int exitCode, const QString&
 }
 
 ClientApp::Phase ClientApp::CurrentPhase() const {
-    if (m_ending)
-        return Phase::Ending;
-    if (m_signInWait && m_signInWait->Waiting())
-        return Phase::SignInNeeded;
-    if (m_signingInAgain)
-        return Phase::SigningIn;
-    // Also before the first login: a start in closed hours waits as play does.
-    if (m_unattended && m_unattended->Reconnection() &&
-        m_unattended->Reconnection()->WaitingForGame())
-        return Phase::WaitingForGame;
-    if (!m_loggedIn)
-        return Phase::SigningIn;
-    if (m_unattended && m_unattended->Reconnection() &&
-        m_unattended->Reconnection()->Reconnecting())
-        return Phase::Reconnecting;
-    return m_ctx.link.IsConnected() ? Phase::LoggedIn : Phase::ConnectionLost;
+    return PhaseOf({m_ending, m_signInWait && m_signInWait->Waiting(), m_signingInAgain,
+                    m_loggedIn, m_ctx.link.IsConnected(), Reconnection()});
+}
+
+Reconnector* ClientApp::Reconnection() const {
+    return m_unattended ? m_unattended->Reconnection() : nullptr;
 }
 
 void ClientApp::EndProgram(int exitCode) {

@@ -94,6 +94,8 @@ struct Status {
     std::optional<qint64> reconnections = std::nullopt;
     // Push messages that could not be delivered in this session.
     std::optional<qint64> pushFailures = std::nullopt;
+    // The client has no windows (xingye-headless): nothing it can show, and no sign-in window.
+    bool headless = false;
 };
 
 QJsonObject StatusAnswer(const Status& status);

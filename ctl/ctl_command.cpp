@@ -63,7 +63,8 @@ QStringList StatusRow(const QString& folder, const control::Reply& reply) {
     const bool looping = !status.loop.isEmpty() && status.loop != u"none"_s;
     return {folder,
             status.account.isEmpty() ? u"-"_s : status.account,
-            control::PhaseText(status.phase),
+            // A client without windows says so: show cannot raise it, sign-in needs a file.
+            control::PhaseText(status.phase) + (status.headless ? u"（无显示）"_s : QString()),
             looping ? control::LoopText(status.loop) : u"-"_s,
             status.level ? QString::number(*status.level) : u"-"_s,
             QString::number(status.battles),
