@@ -2,10 +2,7 @@
 
 #include "app/client_phase.h"
 #include "app/end_program.h"
-#include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
-#include "app/sign_in_request.h"
-#include "app/sign_in_wait.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
 #include "bind/window_loop_views.h"
@@ -21,8 +18,11 @@
 #include "controllers/warehouse_controller.h"
 #include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
+#include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
 #include "play/push_controller.h"
+#include "play/sign_in_request.h"
+#include "play/sign_in_wait.h"
 #include "play/unattended_play_controller.h"
 #include "session/zone_client.h"
 #include "ui/main_window.h"
@@ -41,6 +41,9 @@
 using namespace Qt::StringLiterals;
 
 namespace xy::app {
+
+using play::KeptSignInController;
+using play::SignInWait;
 
 namespace {
 

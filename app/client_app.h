@@ -49,8 +49,10 @@ class WildBattleController;
 } // namespace xy::controllers
 
 namespace xy::play {
+class KeptSignInController;
 class LoopStarter;
 class PushController;
+class SignInWait;
 class UnattendedPlayController;
 } // namespace xy::play
 
@@ -68,9 +70,7 @@ enum class WindowKind;
 
 namespace xy::app {
 
-class KeptSignInController;
 class SignInBrowser;
-class SignInWait;
 
 class ClientApp : public QObject,
                   public ShellActions,
@@ -139,7 +139,7 @@ public:
     // the next start asks for the sign-in.
     void ForgetSignIn();
     // The wait for a sign-in that nobody can make here (a file in the folder, xingye-ctl sign-in).
-    SignInWait& SignInWaiting() { return *m_signInWait; }
+    play::SignInWait& SignInWaiting() { return *m_signInWait; }
 
     // Where the run stands, as others are told it.
     using Phase = play::ClientPhase;
@@ -257,8 +257,8 @@ private:
     std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
     std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
     // The kept sign-in: after the log and the context it writes to, before the end of the run.
-    std::unique_ptr<KeptSignInController> m_keptSignIn;
-    std::unique_ptr<SignInWait> m_signInWait; // uses m_keptSignIn
+    std::unique_ptr<play::KeptSignInController> m_keptSignIn;
+    std::unique_ptr<play::SignInWait> m_signInWait; // uses m_keptSignIn
     // The push messages: told news by the loops, so it is made before them and ends after them.
     std::unique_ptr<play::PushController> m_push;
     bool m_signInDone = false;

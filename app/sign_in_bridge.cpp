@@ -6,9 +6,7 @@
 #include "controllers/warehouse_controller.h"
 
 #include "app/first_login.h"
-#include "app/kept_sign_in_controller.h"
 #include "app/sign_in_browser.h"
-#include "app/sign_in_wait.h"
 #include "auto/reconnector.h"
 #include "bind/window_loop_views.h"
 #include "controllers/options_window_controller.h"
@@ -19,8 +17,10 @@
 #include "controllers/statistics_controller.h"
 #include "game/reference_data.h"
 #include "net/zone_connection.h"
+#include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
 #include "play/push_controller.h"
+#include "play/sign_in_wait.h"
 #include "play/unattended_play_controller.h"
 #include "session/zone_client.h"
 #include "ui/message_box.h"
@@ -152,7 +152,7 @@ void ClientApp::OnMainWindowCreated() {
     AddSignOutEntry(*main);
     if (Reconnector* reconnector = m_unattended->Reconnection())
         connect(reconnector, &Reconnector::reconnected, m_keptSignIn.get(),
-                &KeptSignInController::Renew);
+                &play::KeptSignInController::Renew);
     m_plan->AddMenuEntry(*main);
     // Temple starts check the line-up on a fresh pet bag list.
     Starter().WatchPetBag(true);

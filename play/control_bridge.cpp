@@ -1,9 +1,9 @@
 #include "play/control_bridge.h"
 
-#include "app/control_views.h"
 #include "control/control_server.h"
 #include "game/run_context.h"
 #include "models/fast_levelling_model.h"
+#include "play/control_views.h"
 #include "play/controlled_client.h"
 #include "play/loop_controller.h"
 #include "play/loop_starter.h"
@@ -160,9 +160,9 @@ QJsonObject ControlBridge::Answer(const control::Request& request) {
     case control::RequestKind::PlanStop:
         return PlanStop();
     case control::RequestKind::Bag:
-        return app::BagAnswerOf(m_client.Context().petBag.Get());
+        return BagAnswerOf(m_client.Context().petBag.Get());
     case control::RequestKind::Stats:
-        return app::StatsAnswerOf(m_client.StatisticsFigures());
+        return StatsAnswerOf(m_client.StatisticsFigures());
     case control::RequestKind::SignIn:
         return m_client.AnswerSignIn(request);
     }

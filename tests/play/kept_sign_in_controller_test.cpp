@@ -2,9 +2,9 @@
 // it gives no key, the login page tells a closed game or a network that is down from a sign-in
 // the server no longer knows. Only the last asks for a sign-in.
 
-#include "app/kept_sign_in_controller.h"
 #include "app/service_settings.h"
 #include "net/packet_log.h"
+#include "play/kept_sign_in_controller.h"
 #include "session/status_log.h"
 #include "tests/sim/sim_test_support.h"
 #include "web/cookie_store.h"
@@ -22,7 +22,7 @@
 namespace xy {
 namespace {
 
-using Start = app::KeptSignInController::Start;
+using Start = play::KeptSignInController::Start;
 
 // The simulator's cookies of a sign-in with 记住我, as the file keeps them.
 QByteArray KeptLinesOf(const QByteArray& cookieHeader) {
@@ -65,12 +65,12 @@ TEST_P(KeptSignInAtStart, AKeyLessAnswerIsTakenForWhatTheLoginPageSays) {
 
     PacketLog packetLog;
     StatusLog log;
-    app::KeptSignInController kept({dir.path(),
-                                    {services.loginHost, services.gameSite, services.webApiHost},
-                                    services.webApiHost.toStdString(),
-                                    MakeSignInPages(services.loginHost, services.gameSite)},
-                                   packetLog, log);
-    const app::KeptSignInController::StartResult result = kept.SignInAtStart();
+    play::KeptSignInController kept({dir.path(),
+                                     {services.loginHost, services.gameSite, services.webApiHost},
+                                     services.webApiHost.toStdString(),
+                                     MakeSignInPages(services.loginHost, services.gameSite)},
+                                    packetLog, log);
+    const play::KeptSignInController::StartResult result = kept.SignInAtStart();
     EXPECT_EQ(result.outcome, GetParam().expected) << result.line.toStdString();
     EXPECT_EQ(result.outcome == Start::Expired, result.line.contains(QStringLiteral("已失效")))
         << result.line.toStdString();

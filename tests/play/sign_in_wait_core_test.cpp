@@ -3,11 +3,11 @@
 // put into the watched folder taken at once, and a refusal (by its form or by the game) that
 // leaves the cookie jar and the wait as they were.
 
-#include "app/kept_sign_in_controller.h"
 #include "app/service_settings.h"
-#include "app/sign_in_request.h"
-#include "app/sign_in_wait.h"
 #include "net/packet_log.h"
+#include "play/kept_sign_in_controller.h"
+#include "play/sign_in_request.h"
+#include "play/sign_in_wait.h"
 #include "session/status_log.h"
 #include "web/cookie_store.h"
 #include "web/kept_sign_in.h"
@@ -81,16 +81,16 @@ protected:
         const app::ServiceSettings services = app::LoadServiceSettings(config);
         work = dir.filePath(QStringLiteral("work"));
         ASSERT_TRUE(QDir().mkpath(work));
-        kept = std::make_unique<app::KeptSignInController>(
-            app::KeptSignInController::Settings{
+        kept = std::make_unique<play::KeptSignInController>(
+            play::KeptSignInController::Settings{
                 work,
                 {services.loginHost, services.gameSite, services.webApiHost},
                 services.webApiHost.toStdString(),
                 MakeSignInPages(services.loginHost, services.gameSite)},
             packetLog, log);
         newsSink.store(&news);
-        wait = std::make_unique<app::SignInWait>(*kept, work, log, newsSink);
-        QObject::connect(wait.get(), &app::SignInWait::signedIn,
+        wait = std::make_unique<play::SignInWait>(*kept, work, log, newsSink);
+        QObject::connect(wait.get(), &play::SignInWait::signedIn,
                          [this](bool gameOpen, const QString&) { taken = gameOpen ? 1 : 2; });
     }
     void TearDown() override {
@@ -111,8 +111,8 @@ protected:
     StatusLog log;
     test::NewsRecorder news;
     std::atomic<PlayerNewsSink*> newsSink{nullptr};
-    std::unique_ptr<app::KeptSignInController> kept;
-    std::unique_ptr<app::SignInWait> wait;
+    std::unique_ptr<play::KeptSignInController> kept;
+    std::unique_ptr<play::SignInWait> wait;
     int taken = 0; // 1 signed in, 2 signed in while the game is closed
 };
 
@@ -146,7 +146,7 @@ TEST_F(SignInWaitCore, ARefusedOfferLeavesTheJarAndTheWaitAsTheyWere) {
     control::Request request;
     request.kind = control::RequestKind::SignIn;
     request.cookies = QStringLiteral("not a sign-in either\n");
-    const QJsonObject answer = app::SignInAnswer(*wait, request);
+    const QJsonObject answer = play::SignInAnswer(*wait, request);
     EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
     EXPECT_TRUE(answer.value(QStringLiteral("error"))
                     .toString()

@@ -30,7 +30,7 @@ class PacketLog;
 class StatusLog;
 } // namespace xy
 
-namespace xy::app {
+namespace xy::play {
 
 class KeptSignInController : public QObject {
     Q_OBJECT
@@ -115,4 +115,4 @@ private:
     bool m_checkSessionOnly = false; // a new sign-in whose cookies have not been looked at yet
 };
 
-} // namespace xy::app
+} // namespace xy::play

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace xy::app {
+namespace xy::play {
 
 // {"ok":true,"pets":[…]} (control/bag_answer.h): six slots once the bag has been listed, none
 // before.
@@ -21,4 +21,4 @@ QJsonObject BagAnswerOf(const PetBag& bag);
 // login has opened them.
 QJsonObject StatsAnswerOf(const std::optional<stats::StatsSummary>& figures);
 
-} // namespace xy::app
+} // namespace xy::play

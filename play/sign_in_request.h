@@ -8,10 +8,10 @@
 
 #include <QJsonObject>
 
-namespace xy::app {
+namespace xy::play {
 
 class SignInWait;
 
 QJsonObject SignInAnswer(SignInWait& wait, const control::Request& request);
 
-} // namespace xy::app
+} // namespace xy::play

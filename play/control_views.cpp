@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace xy::app {
+namespace xy::play {
 
 namespace {
 
@@ -48,4 +48,4 @@ QJsonObject StatsAnswerOf(const std::optional<stats::StatsSummary>& figures) {
     return answer;
 }
 
-} // namespace xy::app
+} // namespace xy::play

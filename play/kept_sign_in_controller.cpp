@@ -9,7 +9,7 @@
 
 #include <utility>
 
-namespace xy::app {
+namespace xy::play {
 
 namespace {
 
@@ -166,4 +166,4 @@ QString KeptSignInController::PrepareBrowserProfile(QString* why) const {
     return m_kept->PrepareBrowserProfile(why);
 }
 
-} // namespace xy::app
+} // namespace xy::play

@@ -11,7 +11,7 @@
 //   wait.Begin(QStringLiteral("保存的登录已失效"));
 //   const QString refusal = wait.Offer(content); // empty: taken
 
-#include "app/kept_sign_in_controller.h"
+#include "play/kept_sign_in_controller.h"
 
 #include <QByteArray>
 #include <QFileSystemWatcher>
@@ -26,7 +26,7 @@ class PlayerNewsSink;
 class StatusLog;
 } // namespace xy
 
-namespace xy::app {
+namespace xy::play {
 
 class SignInWait : public QObject {
     Q_OBJECT
@@ -71,4 +71,4 @@ private:
     bool m_waiting = false;
 };
 
-} // namespace xy::app
+} // namespace xy::play

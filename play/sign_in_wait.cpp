@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-namespace xy::app {
+namespace xy::play {
 
 namespace {
 
@@ -138,4 +138,4 @@ void SignInWait::Refused(const QString& line) {
                     said + QStringLiteral("。") + WhatToDo()});
 }
 
-} // namespace xy::app
+} // namespace xy::play
