@@ -209,8 +209,8 @@ void ClientApp::EndWithMessage(const QString& text, int exitCode, const QString&
 }
 
 ClientApp::Phase ClientApp::CurrentPhase() const {
-    return PhaseOf({m_ending, m_signInWait && m_signInWait->Waiting(), m_signingInAgain,
-                    m_loggedIn, m_ctx.link.IsConnected(), Reconnection()});
+    return PhaseOf({m_ending, m_signInWait && m_signInWait->Waiting(), m_signingInAgain, m_loggedIn,
+                    m_ctx.link.IsConnected(), Reconnection()});
 }
 
 Reconnector* ClientApp::Reconnection() const {

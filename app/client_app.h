@@ -72,10 +72,7 @@ namespace xy::app {
 
 class SignInBrowser;
 
-class ClientApp : public QObject,
-                  public ShellActions,
-                  public LogSink,
-                  public WatchedClient {
+class ClientApp : public QObject, public ShellActions, public LogSink, public WatchedClient {
     Q_OBJECT
 public:
     struct Options {

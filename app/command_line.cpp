@@ -139,8 +139,8 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
     else if (parser.isSet(options.project) && result.startLoop != u"credit"_s)
         result.error = u"--project 要和 --start credit 一起用"_s;
     else if (parser.isSet(options.method) && plan::TempleMethodFrom(result.method) < 0)
-        result.error = u"--method 须是 0 到 %1 或急速刷级方式名字的一部分"_s.arg(
-            plan::kTempleMethods - 1);
+        result.error =
+            u"--method 须是 0 到 %1 或急速刷级方式名字的一部分"_s.arg(plan::kTempleMethods - 1);
     else if (parser.isSet(options.project) && plan::CreditProjectFrom(result.project) < 0)
         result.error =
             u"--project 须是 0 到 %1 或刷学分项目名字的一部分"_s.arg(plan::kCreditProjects - 1);

@@ -52,5 +52,4 @@ int ForgetSignInCommand(const QString& program, const WorkingFolder& folder) {
     return ExitOk;
 }
 
-
 } // namespace xy::app

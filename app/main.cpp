@@ -218,13 +218,13 @@ int main(int argc, char** argv) {
         QObject::connect(client.get(), &ClientApp::loggedIn, client.get(), [&client, task] {
             client->Starter().Begin(*task, {}, xy::play::StartFor::CommandLine);
         });
-        QObject::connect(&client->Starter(), &xy::play::LoopStarter::failed,
-                         [loop = commandLine.startLoop](const QString& reason,
-                                                        xy::play::StartFor by) {
-                             if (by == xy::play::StartFor::CommandLine)
-                                 std::fprintf(stderr, "xingye: --start %s: %s\n",
-                                              qPrintable(loop), qPrintable(reason));
-                         });
+        QObject::connect(
+            &client->Starter(), &xy::play::LoopStarter::failed,
+            [loop = commandLine.startLoop](const QString& reason, xy::play::StartFor by) {
+                if (by == xy::play::StartFor::CommandLine)
+                    std::fprintf(stderr, "xingye: --start %s: %s\n", qPrintable(loop),
+                                 qPrintable(reason));
+            });
     }
     // Started from a scheduler: the day's plan starts once logged in.
     if (commandLine.startLoop == u"plan"_s) {

@@ -40,7 +40,6 @@
 
 namespace xy::app {
 
-
 // Starts the sign-in helper, which shows the sign-in window as this one stands for it, and
 // points its browser at the login page.
 void ClientApp::PrepareBrowser() {

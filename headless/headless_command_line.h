@@ -1,0 +1,15 @@
+#pragma once
+
+// xingye-headless reads xingye's command line (app/command_line.h): the options that need a window
+// (--screenshots, --capture, --cascade, --sign-in-only) are refused in words, and --unattended is
+// what it always is. Its help names only what it takes, with the same exit codes.
+
+#include "app/command_line.h"
+
+namespace xy::headless {
+
+// arguments[0] is the program.
+app::CommandLine ParseHeadlessCommandLine(const QStringList& arguments);
+CommandHelp HeadlessCommandHelp();
+
+} // namespace xy::headless
