@@ -74,6 +74,7 @@ HeadlessClient::HeadlessClient(Options options, QObject* parent)
     m_keptSignIn->SetRemember(m_unattended->Options().rememberSignIn);
     m_signInWait =
         std::make_unique<play::SignInWait>(*m_keptSignIn, m_options.folder.root, m_log, m_ctx.news);
+    m_signInWait->SayOnStderr(false); // stderr repeats the status log
     // Queued: the file was taken inside a channel request or a timer of the wait's own.
     connect(m_signInWait.get(), &play::SignInWait::signedIn, this, &HeadlessClient::OnWaitedSignIn,
             Qt::QueuedConnection);
