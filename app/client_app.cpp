@@ -5,6 +5,7 @@
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
+#include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
@@ -16,7 +17,6 @@
 #include "controllers/profile_controller.h"
 #include "controllers/statistics_controller.h"
 #include "controllers/warehouse_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
@@ -24,6 +24,7 @@
 #include "play/sign_in_request.h"
 #include "play/sign_in_wait.h"
 #include "play/unattended_play_controller.h"
+#include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -90,8 +91,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_fast = std::make_unique<controllers::FastLevellingController>(m_ctx, m_fastLevellingModel,
                                                                     *m_windows, m_log);
     m_map = std::make_unique<controllers::MapController>(m_mapModel, *m_windows, m_ctx, m_log);
-    m_wildBattle = std::make_unique<controllers::WildBattleController>(m_ctx, m_wildBattleModel,
-                                                                       *m_windows, m_log);
+    m_wildBattle = std::make_unique<play::WildBattleController>(m_ctx, m_wildBattleModel, m_log);
+    m_wildBattleWindow = std::make_unique<bind::WildBattleBinding>(*m_wildBattle, *m_windows);
     m_unattended =
         std::make_unique<play::UnattendedPlayController>(m_options.folder.root, m_ctx, m_log);
     m_unattended->SetPush(m_push.get());
@@ -152,6 +153,7 @@ ClientApp::~ClientApp() {
     // The loops send and log through the context and the log: they stop first.
     m_credit.reset();
     m_fast.reset();
+    m_wildBattleWindow.reset();
     m_wildBattle.reset();
     // Written to the end once nothing reports any more.
     m_statistics.reset();

@@ -45,7 +45,6 @@ class ProfileController;
 class OptionsWindowController;
 class StatisticsController;
 class WarehouseController;
-class WildBattleController;
 } // namespace xy::controllers
 
 namespace xy::play {
@@ -54,11 +53,13 @@ class LoopStarter;
 class PushController;
 class SignInWait;
 class UnattendedPlayController;
+class WildBattleController;
 } // namespace xy::play
 
 namespace xy::bind {
+class WildBattleBinding;
 class WindowLoopStarter;
-}
+} // namespace xy::bind
 
 namespace xy::ui {
 class ClientWindow;
@@ -107,7 +108,7 @@ public:
     RunContext& Context() override { return m_ctx; }
     StatusLog& Log() override { return m_log; }
     WildBattleModel& WildBattle() { return m_wildBattleModel; }
-    controllers::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
+    play::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
     controllers::FastLevellingController& FastLevellingLoop() { return *m_fast; }
     const FastLevellingModel& FastLevelling() const { return m_fastLevellingModel; }
     controllers::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
@@ -245,7 +246,8 @@ private:
     std::unique_ptr<controllers::ProfileController> m_profile;
     std::unique_ptr<controllers::MapController> m_map;
     std::unique_ptr<SignInBrowser> m_browser;
-    std::unique_ptr<controllers::WildBattleController> m_wildBattle;
+    std::unique_ptr<play::WildBattleController> m_wildBattle;
+    std::unique_ptr<bind::WildBattleBinding> m_wildBattleWindow; // the window 刷野 over it
     std::unique_ptr<PacketLogFile> m_packetLogFile;
     std::unique_ptr<controllers::PacketLogController> m_packetLogView;
     std::unique_ptr<play::UnattendedPlayController> m_unattended; // after the loops it watches

@@ -4,7 +4,7 @@
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/plan_controller.h"
-#include "controllers/wild_battle_controller.h"
+#include "play/wild_battle_controller.h"
 
 namespace xy::app {
 

@@ -6,8 +6,8 @@
 
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "plan/plan_schedule.h"
+#include "play/wild_battle_controller.h"
 #include "util/delay.h"
 #include "util/gbk.h"
 #include "util/time_of_day.h"

@@ -2,12 +2,13 @@
 // fighting through the one starter once its lists have come, with the chosen monster and skill.
 
 #include "app/command_line.h"
+#include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "models/wild_battle_model.h"
 #include "play/loop_starter.h"
+#include "play/wild_battle_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
 #include "ui/main_window.h"
@@ -64,7 +65,8 @@ protected:
         BattleOnSimulator::SetUp();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wild = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
+        wild = std::make_unique<play::WildBattleController>(ctx, model, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
         fast =
             std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
         credit = std::make_unique<controllers::CreditFarmingController>(
@@ -78,6 +80,7 @@ protected:
         starter.reset();
         credit.reset();
         fast.reset();
+        wildBinding.reset();
         wild.reset();
         windows.reset();
         BattleOnSimulator::TearDown();
@@ -106,7 +109,8 @@ protected:
     FastLevellingModel fastModel;
     CreditFarmingModel creditModel;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<controllers::WildBattleController> wild;
+    std::unique_ptr<play::WildBattleController> wild;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
     std::unique_ptr<controllers::FastLevellingController> fast;
     std::unique_ptr<controllers::CreditFarmingController> credit;
     std::unique_ptr<bind::WindowLoopStarter> starter;

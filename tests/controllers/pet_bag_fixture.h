@@ -2,12 +2,13 @@
 
 // The pet bag window with its controller on the game simulator, shared by the pet bag tests.
 
+#include "bind/wild_battle_binding.h"
 #include "controllers/pet_bag_controller.h"
 #include "controllers/warehouse_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "game/online_time_packets.h"
 #include "game/pet_request_packets.h"
 #include "net/packet_codec.h"
+#include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "tests/session/fake_shell.h"
 #include "tests/sim/sim_test_support.h"
@@ -81,8 +82,8 @@ protected:
         settings.zonePort = simulator->ZonePort();
         zone = std::make_unique<ZoneClient>(ctx, settings, log, shell, main->RefreshTimer());
         // The "刷野" window shows the skills that the bag list hands its model.
-        wildBattle =
-            std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
+        wildBattle = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wildBattle, *windows);
         // The warehouse behind 入库: its list requests go through the warehouse's limit.
         warehouse = std::make_unique<controllers::WarehouseController>(
             ctx, warehouseModel, *windows,
@@ -115,6 +116,7 @@ protected:
     void TearDown() override {
         controller.reset();
         warehouse.reset();
+        wildBinding.reset();
         wildBattle.reset();
         zone.reset();
         windows.reset();
@@ -163,7 +165,8 @@ protected:
     WildBattleModel wildModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<ZoneClient> zone;
-    std::unique_ptr<controllers::WildBattleController> wildBattle;
+    std::unique_ptr<play::WildBattleController> wildBattle;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
     PetBagModel model{ctx};
     WarehouseModel warehouseModel;
     std::unique_ptr<controllers::WarehouseController> warehouse;

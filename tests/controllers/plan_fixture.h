@@ -4,16 +4,17 @@
 // and the news it tells, for the plan's run tests.
 
 #include "bind/activity_binding.h"
+#include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/pet_bag_controller.h"
 #include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "models/pet_bag_model.h"
 #include "models/profile_model.h"
 #include "play/unattended_play_controller.h"
+#include "play/wild_battle_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
 #include "tests/support/news_recorder.h"
@@ -80,6 +81,7 @@ protected:
         play.reset();
         credit.reset();
         fast.reset();
+        wildBinding.reset();
         wild.reset();
         petBag.reset();
         profile.reset();
@@ -116,7 +118,8 @@ protected:
         bind::ShowActivityInMainWindow(log, *windows);
         ui::MainWindow* main = windows->OpenMainWindow();
         client = std::make_unique<ZoneClient>(ctx, *login, log, shell, main->RefreshTimer());
-        wild = std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
+        wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
         fast =
             std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
         credit = std::make_unique<controllers::CreditFarmingController>(
@@ -187,7 +190,8 @@ protected:
     ProfileModel profileModel;
     PetBagModel petBagModel{ctx};
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<controllers::WildBattleController> wild;
+    std::unique_ptr<play::WildBattleController> wild;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
     std::unique_ptr<controllers::FastLevellingController> fast;
     std::unique_ptr<controllers::CreditFarmingController> credit;
     std::unique_ptr<controllers::ProfileController> profile;

@@ -2,11 +2,12 @@
 // kind added with the lists the client knows, one edited, moved and removed, the daily repeat
 // chosen, the plan started and stopped; plan.ini written at each change and read back.
 
+#include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
 #include "controllers/plan_controller.h"
-#include "controllers/wild_battle_controller.h"
+#include "play/wild_battle_controller.h"
 #include "tests/session/fake_shell.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -44,7 +45,8 @@ protected:
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
         main = windows->OpenMainWindow();
-        wild = std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
+        wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
         fast =
             std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
         credit = std::make_unique<controllers::CreditFarmingController>(
@@ -67,6 +69,7 @@ protected:
         starter.reset();
         credit.reset();
         fast.reset();
+        wildBinding.reset();
         wild.reset();
         windows.reset();
         ui::SetMessageHook({});
@@ -112,7 +115,8 @@ protected:
     CreditFarmingModel creditModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     ui::MainWindow* main = nullptr;
-    std::unique_ptr<controllers::WildBattleController> wild;
+    std::unique_ptr<play::WildBattleController> wild;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
     std::unique_ptr<controllers::FastLevellingController> fast;
     std::unique_ptr<controllers::CreditFarmingController> credit;
     std::unique_ptr<bind::WindowLoopStarter> starter;
