@@ -5,6 +5,9 @@
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
+#include "bind/pet_bag_binding.h"
+#include "bind/plan_binding.h"
+#include "bind/statistics_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
@@ -12,17 +15,17 @@
 #include "controllers/map_controller.h"
 #include "controllers/options_window_controller.h"
 #include "controllers/packet_log_controller.h"
-#include "controllers/pet_bag_controller.h"
-#include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
-#include "controllers/statistics_controller.h"
 #include "controllers/warehouse_controller.h"
 #include "net/packet_log_file.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
+#include "play/pet_bag_controller.h"
+#include "play/plan_controller.h"
 #include "play/push_controller.h"
 #include "play/sign_in_request.h"
 #include "play/sign_in_wait.h"
+#include "play/statistics_controller.h"
 #include "play/unattended_play_controller.h"
 #include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
@@ -121,8 +124,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
         *m_windows, m_ctx, m_log,
         play::LoopStarter::Loops{m_wildBattle.get(), &m_wildBattleModel, m_fast.get(),
                                  &m_fastLevellingModel, m_credit.get(), &m_creditFarmingModel});
-    m_plan = std::make_unique<controllers::PlanController>(m_options.folder.root, m_ctx, m_log,
-                                                           *m_windows, Starter());
+    m_plan = std::make_unique<play::PlanController>(m_options.folder.root, m_ctx, m_log, Starter());
+    m_planView = std::make_unique<bind::PlanBinding>(*m_plan, *m_windows, m_wildBattleModel, m_ctx);
     m_keptSignIn = std::make_unique<KeptSignInController>(
         KeptSignInController::Settings{m_options.folder.root,
                                        {m_options.services.loginHost, m_options.services.gameSite,
@@ -145,6 +148,7 @@ ClientApp::~ClientApp() {
     m_signInWait.reset();
     m_keptSignIn.reset();
     // They drive the loops.
+    m_planView.reset();
     m_plan.reset();
     m_starter.reset();
     // It watches the loops and reconnects through the zone client.
@@ -156,12 +160,14 @@ ClientApp::~ClientApp() {
     m_wildBattleWindow.reset();
     m_wildBattle.reset();
     // Written to the end once nothing reports any more.
+    m_statisticsView.reset();
     m_statistics.reset();
     // Nothing tells news any more: what is queued goes out while the windows go.
     if (m_push)
         m_push->BeginEnd();
     // The zone client talks to the main window's socket: it goes first.
     m_warehouse.reset();
+    m_petBagBinding.reset();
     m_petBag.reset();
     m_zone.reset();
     m_profile.reset();

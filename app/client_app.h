@@ -39,24 +39,27 @@ class CreditFarmingController;
 class FastLevellingController;
 class MapController;
 class PacketLogController;
-class PlanController;
-class PetBagController;
 class ProfileController;
 class OptionsWindowController;
-class StatisticsController;
 class WarehouseController;
 } // namespace xy::controllers
 
 namespace xy::play {
 class KeptSignInController;
 class LoopStarter;
+class PetBagController;
+class PlanController;
 class PushController;
+class StatisticsController;
 class SignInWait;
 class UnattendedPlayController;
 class WildBattleController;
 } // namespace xy::play
 
 namespace xy::bind {
+class PetBagBinding;
+class PlanBinding;
+class StatisticsBinding;
 class WildBattleBinding;
 class WindowLoopStarter;
 } // namespace xy::bind
@@ -121,14 +124,16 @@ public:
     play::UnattendedPlayController& Unattended() { return *m_unattended; }
     // The window 选项 of unattended play.
     controllers::OptionsWindowController& OptionsWindow() { return *m_optionsWindow; }
-    controllers::PlanController& Plan() { return *m_plan; }
+    play::PlanController& Plan() { return *m_plan; }
+    bind::PlanBinding& PlanView() { return *m_planView; }
     // The one way a loop starts without a click: --start wild, the control channel, the plan.
     play::LoopStarter& Starter() override;
     // From the zone login on; null before.
-    controllers::PetBagController* PetBagView() const { return m_petBag.get(); }
+    play::PetBagController* PetBagView() const { return m_petBag.get(); }
     play::PushController& Push() { return *m_push; }
     // From the zone login on; null before.
-    controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
+    play::StatisticsController* Statistics() const { return m_statistics.get(); }
+    bind::StatisticsBinding* StatisticsView() const { return m_statisticsView.get(); }
     // Whether the web sign-in has reached the signed-in page (or the kept sign-in stood in for it).
     bool SignInDone() const { return m_signInDone; }
     // Whether this run began with the kept sign-in, without the sign-in helper.
@@ -242,7 +247,8 @@ private:
     std::unique_ptr<controllers::WarehouseController> m_warehouse;
     std::unique_ptr<controllers::CreditFarmingController> m_credit;
     std::unique_ptr<controllers::FastLevellingController> m_fast;
-    std::unique_ptr<controllers::PetBagController> m_petBag;
+    std::unique_ptr<play::PetBagController> m_petBag;
+    std::unique_ptr<bind::PetBagBinding> m_petBagBinding; // joins m_petBag to its window
     std::unique_ptr<controllers::ProfileController> m_profile;
     std::unique_ptr<controllers::MapController> m_map;
     std::unique_ptr<SignInBrowser> m_browser;
@@ -252,9 +258,11 @@ private:
     std::unique_ptr<controllers::PacketLogController> m_packetLogView;
     std::unique_ptr<play::UnattendedPlayController> m_unattended; // after the loops it watches
     std::unique_ptr<controllers::OptionsWindowController> m_optionsWindow;
-    std::unique_ptr<bind::WindowLoopStarter> m_starter;              // after the loops it starts
-    std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
-    std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
+    std::unique_ptr<bind::WindowLoopStarter> m_starter;        // after the loops it starts
+    std::unique_ptr<play::PlanController> m_plan;              // after the loops it drives
+    std::unique_ptr<bind::PlanBinding> m_planView;             // its window, with it
+    std::unique_ptr<play::StatisticsController> m_statistics;  // from the zone login on
+    std::unique_ptr<bind::StatisticsBinding> m_statisticsView; // its window, with it
     // The kept sign-in: after the log and the context it writes to, before the end of the run.
     std::unique_ptr<play::KeptSignInController> m_keptSignIn;
     std::unique_ptr<play::SignInWait> m_signInWait; // uses m_keptSignIn

@@ -8,19 +8,22 @@
 #include "app/first_login.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
+#include "bind/pet_bag_binding.h"
+#include "bind/plan_binding.h"
+#include "bind/statistics_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/options_window_controller.h"
 #include "controllers/packet_log_controller.h"
-#include "controllers/pet_bag_controller.h"
-#include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
-#include "controllers/statistics_controller.h"
 #include "game/reference_data.h"
 #include "net/zone_connection.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
+#include "play/pet_bag_controller.h"
+#include "play/plan_controller.h"
 #include "play/push_controller.h"
 #include "play/sign_in_wait.h"
+#include "play/statistics_controller.h"
 #include "play/unattended_play_controller.h"
 #include "session/zone_client.h"
 #include "ui/message_box.h"
@@ -139,12 +142,13 @@ void ClientApp::OnMainWindowCreated() {
         controllers::WarehouseController::Options{
             m_options.folder.pictures, m_options.services.resourceBase.toStdString(), &m_log});
     m_warehouse->Attach(m_zone->Routes());
-    m_petBag = std::make_unique<controllers::PetBagController>(
-        m_ctx, m_petBagModel, *m_windows, m_zone->Routes(),
-        controllers::PetBagController::Options{m_options.folder.pictures,
-                                               m_options.services.resourceBase.toStdString()},
+    m_petBag = std::make_unique<play::PetBagController>(
+        m_ctx, m_petBagModel, m_zone->Routes(),
+        play::PetBagController::Options{m_options.folder.pictures,
+                                        m_options.services.resourceBase.toStdString()},
         m_wildBattleModel);
-    connect(m_petBag.get(), &controllers::PetBagController::warehouseListWanted, m_warehouse.get(),
+    m_petBagBinding = std::make_unique<bind::PetBagBinding>(*m_petBag, m_petBagModel, *m_windows);
+    connect(m_petBag.get(), &play::PetBagController::warehouseListWanted, m_warehouse.get(),
             &controllers::WarehouseController::AskForChangedList);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString(), &m_pages);
     m_optionsWindow->AddMenuEntry(*main);
@@ -152,16 +156,16 @@ void ClientApp::OnMainWindowCreated() {
     if (Reconnector* reconnector = m_unattended->Reconnection())
         connect(reconnector, &Reconnector::reconnected, m_keptSignIn.get(),
                 &play::KeptSignInController::Renew);
-    m_plan->AddMenuEntry(*main);
+    m_planView->AddMenuEntry(*main);
     // Temple starts check the line-up on a fresh pet bag list.
     Starter().WatchPetBag(true);
-    connect(m_petBag.get(), &controllers::PetBagController::petBagListed, &Starter(),
+    connect(m_petBag.get(), &play::PetBagController::petBagListed, &Starter(),
             &play::LoopStarter::PetBagListed);
     // After the loops that ran have been started again: the plan's task goes on.
     connect(m_unattended->Reconnection(), &Reconnector::reconnected, m_plan.get(),
-            &controllers::PlanController::OnReconnected, Qt::QueuedConnection);
+            &play::PlanController::OnReconnected, Qt::QueuedConnection);
     // The first pet's level, watched in every bag list for level-up.
-    connect(m_petBag.get(), &controllers::PetBagController::petBagListed, m_push.get(),
+    connect(m_petBag.get(), &play::PetBagController::petBagListed, m_push.get(),
             &play::PushController::PetBagListed);
     // A client that waits for the game learns its account with the first key.
     if (gameClosed) {
@@ -186,11 +190,12 @@ void ClientApp::StartAccount() {
         return;
     const QString account = QStringFromGbk(m_ctx.session.Values().accountNumber);
     const QString database = stats::StatsDatabasePath(m_options.folder.root, account);
-    m_statistics = std::make_unique<controllers::StatisticsController>(m_ctx, m_log, database);
+    m_statistics = std::make_unique<play::StatisticsController>(m_ctx, m_log, database);
     m_push->LoggedIn(account, database);
     m_statistics->AttachZone(m_zone->Session());
     m_statistics->AttachPetBag(*m_petBag);
-    m_statistics->AttachMainWindow(m_windows->Main());
+    m_statisticsView = std::make_unique<bind::StatisticsBinding>(*m_statistics);
+    m_statisticsView->AttachMainWindow(m_windows->Main());
 }
 
 void ClientApp::WaitForGameAtStart(bool keyGiven) {

@@ -38,6 +38,7 @@ public:
     // A stop that the player did not ask for (the connection is lost for good): stops farming
     // when it runs, whatever slot of the project list is current; returns whether it did.
     bool StopFarming();
+    void StopRunning() override { StopFarming(); }
     // After a reconnection or a new sign-in: farming goes on with the project that ran, its stop
     // conditions counting on. Nothing when none ran.
     void ResumeLastRun();

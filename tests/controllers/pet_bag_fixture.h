@@ -2,12 +2,13 @@
 
 // The pet bag window with its controller on the game simulator, shared by the pet bag tests.
 
+#include "bind/pet_bag_binding.h"
 #include "bind/wild_battle_binding.h"
-#include "controllers/pet_bag_controller.h"
 #include "controllers/warehouse_controller.h"
 #include "game/online_time_packets.h"
 #include "game/pet_request_packets.h"
 #include "net/packet_codec.h"
+#include "play/pet_bag_controller.h"
 #include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "tests/session/fake_shell.h"
@@ -102,18 +103,21 @@ protected:
         main->RefreshTimer()->stop();
     }
 
-    // The bag's controller, as the client joins it to the warehouse.
-    void MakeController() {
-        controller = std::make_unique<controllers::PetBagController>(
-            ctx, model, *windows, zone->Routes(),
-            controllers::PetBagController::Options{pictures.path(),
-                                                   simulator->WebBase().toStdString()},
+    // The bag's controller and its window's binding, as the client joins them to the warehouse.
+    void MakeController(Text pictureServer = {}) {
+        controller = std::make_unique<play::PetBagController>(
+            ctx, model, zone->Routes(),
+            play::PetBagController::Options{
+                pictures.path(),
+                pictureServer.empty() ? simulator->WebBase().toStdString() : pictureServer},
             wildModel);
-        QObject::connect(controller.get(), &controllers::PetBagController::warehouseListWanted,
+        binding = std::make_unique<bind::PetBagBinding>(*controller, model, *windows);
+        QObject::connect(controller.get(), &play::PetBagController::warehouseListWanted,
                          warehouse.get(), &controllers::WarehouseController::AskForChangedList);
     }
 
     void TearDown() override {
+        binding.reset();
         controller.reset();
         warehouse.reset();
         wildBinding.reset();
@@ -129,7 +133,7 @@ protected:
 
     // The main window's "宠物背包", then the list with its pictures and slot 1's candidates.
     void OpenBag() {
-        QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
+        QSignalSpy pictures(controller.get(), &play::PetBagController::picturesShown);
         QTest::mouseClick(Main()->PetBagButton(), Qt::LeftButton);
         ASSERT_NE(Bag(), nullptr);
         ASSERT_TRUE(pictures.wait(kWait));
@@ -170,7 +174,8 @@ protected:
     PetBagModel model{ctx};
     WarehouseModel warehouseModel;
     std::unique_ptr<controllers::WarehouseController> warehouse;
-    std::unique_ptr<controllers::PetBagController> controller;
+    std::unique_ptr<play::PetBagController> controller;
+    std::unique_ptr<bind::PetBagBinding> binding;
     QStringList messages;
 };
 

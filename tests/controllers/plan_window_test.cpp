@@ -2,11 +2,12 @@
 // kind added with the lists the client knows, one edited, moved and removed, the daily repeat
 // chosen, the plan started and stopped; plan.ini written at each change and read back.
 
+#include "bind/plan_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/credit_farming_controller.h"
 #include "controllers/fast_levelling_controller.h"
-#include "controllers/plan_controller.h"
+#include "play/plan_controller.h"
 #include "play/wild_battle_controller.h"
 #include "tests/session/fake_shell.h"
 #include "ui/main_window.h"
@@ -56,7 +57,7 @@ protected:
             play::LoopStarter::Loops{wild.get(), &wildModel, fast.get(), &fastModel, credit.get(),
                                      &creditModel});
         plan = MakePlan();
-        plan->AddMenuEntry(*main);
+        BindPlan();
         // What the 刷野 window has listed.
         wildModel.SetViewOpen(true);
         wildModel.SetMonsterSlot(0, u"013|火苗龙"_s);
@@ -65,6 +66,7 @@ protected:
         wildModel.SetSkillSlot(1, u"火焰喷发"_s);
     }
     void TearDown() override {
+        planView.reset();
         plan.reset();
         starter.reset();
         credit.reset();
@@ -74,9 +76,13 @@ protected:
         windows.reset();
         ui::SetMessageHook({});
     }
-    std::unique_ptr<controllers::PlanController> MakePlan() {
-        return std::make_unique<controllers::PlanController>(folder.path(), ctx, log, *windows,
-                                                             starter->Starter());
+    std::unique_ptr<play::PlanController> MakePlan() {
+        return std::make_unique<play::PlanController>(folder.path(), ctx, log, starter->Starter());
+    }
+    // The window 计划 over the plan, and its entry in the tools menu.
+    void BindPlan() {
+        planView = std::make_unique<bind::PlanBinding>(*plan, *windows, wildModel, ctx);
+        planView->AddMenuEntry(*main);
     }
 
     ui::PlanWindow* OpenFromMenu() {
@@ -85,7 +91,7 @@ protected:
                 EXPECT_EQ(action->shortcut(), QKeySequence(u"Ctrl+J"_s));
                 action->trigger();
             }
-        return plan->Window();
+        return planView->Window();
     }
     ui::PlanTaskDialog* Dialog(QPushButton* button) {
         button->click();
@@ -120,7 +126,8 @@ protected:
     std::unique_ptr<controllers::FastLevellingController> fast;
     std::unique_ptr<controllers::CreditFarmingController> credit;
     std::unique_ptr<bind::WindowLoopStarter> starter;
-    std::unique_ptr<controllers::PlanController> plan;
+    std::unique_ptr<play::PlanController> plan;
+    std::unique_ptr<bind::PlanBinding> planView;
     ui::PlanWindow* window = nullptr;
     QStringList messages;
 };
@@ -235,8 +242,9 @@ TEST_F(PlanWindowTest, AFileThatCannotBeReadIsSaidAndNotRun) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[task1]\nkind = fishing\n");
     }
+    planView.reset();
     plan = MakePlan();
-    plan->AddMenuEntry(*main);
+    BindPlan();
     EXPECT_NE(
         log.Content().find(GbkFromQString(u"计划文件 plan.ini 第 2 行：kind 应为 wild、temple "
                                           u"或 credit"_s)),

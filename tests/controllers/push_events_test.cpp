@@ -4,8 +4,8 @@
 
 #include "bind/wild_battle_binding.h"
 #include "controllers/options_window_controller.h"
-#include "controllers/statistics_controller.h"
 #include "play/push_controller.h"
+#include "play/statistics_controller.h"
 #include "play/unattended_play_controller.h"
 #include "play/wild_battle_controller.h"
 #include "sim/web_site.h"
@@ -107,7 +107,7 @@ protected:
     QTemporaryDir folder;
     WildBattleModel model;
     std::unique_ptr<play::PushController> push;
-    std::unique_ptr<controllers::StatisticsController> statistics;
+    std::unique_ptr<play::StatisticsController> statistics;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<play::WildBattleController> controller;
     std::unique_ptr<bind::WildBattleBinding> binding;
@@ -190,7 +190,7 @@ TEST_F(PushOnSimulator, ASignInNeededIsToldOnceAndNotAsAStoppedLoop) {
 
 TEST_F(PushOnSimulator, TheDigestComesAtItsTimeWithTheDaysFigures) {
     Start(u"[stop]\nbattles = 2\n"_s);
-    statistics = std::make_unique<controllers::StatisticsController>(ctx, log, Database());
+    statistics = std::make_unique<play::StatisticsController>(ctx, log, Database());
     StartWildLoop();
     ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 60000));
     statistics.reset(); // written to the end

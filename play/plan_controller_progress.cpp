@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace xy::controllers {
+namespace xy::play {
 
 using plan::TaskState;
 using Phase = plan::PlanModel::Phase;
@@ -80,4 +80,4 @@ bool PlanController::GoOnFromKept(const QDateTime& now) {
     return true;
 }
 
-} // namespace xy::controllers
+} // namespace xy::play

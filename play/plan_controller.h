@@ -8,8 +8,7 @@
 // A loop the player starts or stops by hand pauses the plan until it is started again; a loop
 // that the lost connection stopped keeps its task, which goes on once the client is back.
 //
-//   PlanController plan(folder, ctx, log, windows, starter);
-//   plan.AddMenuEntry(main);     // "计划" (Ctrl+J) in the tools menu and the tray's menu
+//   PlanController plan(folder, ctx, log, starter);
 //   plan.Start();                // or the window's button, or the control channel's plan-start
 //
 // Between two tasks the plan waits on one single-shot timer, which fires at the next start or
@@ -20,37 +19,27 @@
 #include "plan/plan_progress.h"
 #include "play/loop_controller.h"
 #include "play/loop_starter.h"
-#include "ui/plan_window.h"
 
 #include <QFileSystemWatcher>
 #include <QJsonValue>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
-namespace xy::ui {
-class MainWindow;
-class WindowRegistry;
-} // namespace xy::ui
-
-namespace xy::controllers {
-
-using play::LoopController;
-using play::LoopStarter;
+namespace xy::play {
 
 class PlanController : public QObject {
     Q_OBJECT
 public:
     // folder: the working folder. Everything given must outlive this controller; window thread.
     // Its tasks start through starter, the client's one.
-    PlanController(const QString& folder, RunContext& ctx, StatusLog& log,
-                   ui::WindowRegistry& windows, LoopStarter& starter, QObject* parent = nullptr);
+    PlanController(const QString& folder, RunContext& ctx, StatusLog& log, LoopStarter& starter,
+                   QObject* parent = nullptr);
     ~PlanController() override;
 
     // Reads plan.ini again (a plan that runs is stopped first).
     void Load();
     // Replaces the plan and writes plan.ini; false when it could not be written (the plan stays
-    // as it was). Only while the plan does not run.
+    // as it was, and messageToShow says so). Only while the plan does not run.
     bool Save(const plan::Plan& plan);
 
     // Starts the plan, or resumes it at the task it stands at; false with the reason when it
@@ -69,11 +58,6 @@ public:
     // or a machine that slept is noticed within a minute).
     const QTimer& WakeTimer() const { return m_wake; }
 
-    // The entry "计划" (Ctrl+J) of the main window's tools menu.
-    void AddMenuEntry(ui::MainWindow& main);
-    void OpenWindow();
-    ui::PlanWindow* Window() const { return m_window; }
-
     plan::PlanModel& Model() { return m_model; }
     const QString& Path() const { return m_path; }
     // The control channel's "plan": null without a plan, else task, of, state and next_start.
@@ -82,6 +66,8 @@ public:
 Q_SIGNALS:
     // The day's plan has ended (every task done or failed).
     void dayFinished();
+    // What the player who edits the plan must be told (a message box over the window 计划).
+    void messageToShow(const QString& text);
 
 private:
     // Sets the current task's start time, and starts it or waits for it.
@@ -102,7 +88,6 @@ private:
     void ShowActivity(const QString& text);
     void Tell(const QString& event, const QString& reason, const QString& text);
     QString TaskLabel() const;
-    void ShowWindow();
     // plan.ini changed from outside (the accounts window copied a plan into the folder, the
     // player edited it): read again, at once or once the plan no longer runs.
     void OnFolderChanged();
@@ -118,7 +103,6 @@ private:
     QString m_progressPath;
     RunContext& m_ctx;
     StatusLog& m_log;
-    ui::WindowRegistry& m_windows;
     plan::PlanModel m_model;
     LoopStarter& m_starter;
     QTimer m_wake; // single shot: the next start, or a minute
@@ -131,10 +115,9 @@ private:
     LoopController* m_running = nullptr; // the loop of the task that runs
     bool m_holding = false;  // its loop was stopped by a lost connection: it goes on once back
     bool m_stopping = false; // the plan's stop: the loop stops as the player stops it
-    QPointer<ui::PlanWindow> m_window;
     QFileSystemWatcher m_watcher;
     QString m_loadedStamp; // of the file as last read or written here
     bool m_reloadWanted = false;
 };
 
-} // namespace xy::controllers
+} // namespace xy::play

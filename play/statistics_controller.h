@@ -1,21 +1,18 @@
 #pragma once
 
 // The statistics of a logged-in account: the recorder that the loops, the bag lists and the zone
-// session report to, and the window "统计" that the tools menu (Ctrl+T) opens. While the window
-// shows, its figures are read again every two seconds of the game's clock. Window thread only.
+// session report to, the figures read from its database and their CSV export. Window thread
+// only.
 //
 //   auto stats = std::make_unique<StatisticsController>(ctx, log, StatsDatabasePath(root,
 //   account)); stats->AttachZone(zone.Session()); stats->AttachPetBag(petBagController);
-//   stats->AttachMainWindow(windows.Main());
 
 #include "game/run_context.h"
 #include "session/status_log.h"
 #include "stats/stats_recorder.h"
-#include "ui/statistics_window.h"
+#include "stats/stats_summary.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
@@ -27,19 +24,13 @@ namespace xy::stats {
 class StatsReader;
 }
 
-namespace xy::ui {
-class MainWindow;
-} // namespace xy::ui
-
-namespace xy::controllers {
+namespace xy::play {
 
 class PetBagController;
 
 class StatisticsController : public QObject {
     Q_OBJECT
 public:
-    inline static constexpr int kRefreshMs = 2000;
-
     // Starts recording into the database at path; the loops of ctx report to it from now on.
     StatisticsController(RunContext& ctx, StatusLog& log, const QString& databasePath,
                          QObject* parent = nullptr);
@@ -48,13 +39,7 @@ public:
 
     void AttachZone(ZoneSession& zone);
     void AttachPetBag(PetBagController& petBag);
-    // Adds "统计" (Ctrl+T) to the main window's tools menu.
-    void AttachMainWindow(ui::MainWindow* main);
 
-    // Opens the window (or raises it) with fresh figures.
-    void OpenWindow();
-    // Reads the figures again into the window, when it shows.
-    void Refresh();
     // This session's figures and the first pet's way to its next level, read now.
     stats::StatsSummary SessionSummary();
     // Everything the window shows (this session's and today's figures, the plots), read now.
@@ -62,22 +47,25 @@ public:
     // Writes the figures the window shows; false when the file cannot be written, with the reason
     // in error.
     bool ExportCsv(const QString& path, QString* error = nullptr);
-    // Exports to the path and says in the window (and, when it failed, in the status log) how it
-    // went.
+    // Exports to the path and tells how it went (exported); a failure is said in the status log
+    // too.
     void ExportTo(const QString& path);
+    // Where an export goes unless the player says otherwise: beside the database, as .csv.
+    QString SuggestedCsvPath() const;
 
-    ui::StatisticsWindow* Window() const { return m_window; }
     stats::StatsRecorder& Recorder() { return m_recorder; }
 
+Q_SIGNALS:
+    // How an export went, in the player's words ("已导出：…" or "统计导出失败：…").
+    void exported(const QString& text, bool done);
+
 private:
-    void AskForExport();
+    void OpenReader();
 
     RunContext& m_ctx;
     StatusLog& m_log;
     stats::StatsRecorder m_recorder;
-    std::unique_ptr<stats::StatsReader> m_reader; // made when the window first opens
-    QPointer<ui::StatisticsWindow> m_window;
-    QTimer m_refresh;
+    std::unique_ptr<stats::StatsReader> m_reader; // made when the figures are first read
 };
 
-} // namespace xy::controllers
+} // namespace xy::play

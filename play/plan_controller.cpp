@@ -1,11 +1,9 @@
 // The plan's run: its start and stop, the wait for each task, the task's loop and what its stop
-// means. The file is in plan_controller_file.cpp, what the windows and the channel show in
-// plan_controller_views.cpp.
+// means. The file is in plan_controller_file.cpp, what the channel shows in
+// plan_controller_status.cpp.
 
 #include "plan_controller.h"
 
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
 #include "plan/plan_schedule.h"
 #include "play/wild_battle_controller.h"
 #include "util/delay.h"
@@ -19,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace xy::controllers {
+namespace xy::play {
 
 using plan::TaskState;
 using Phase = plan::PlanModel::Phase;
@@ -33,22 +31,21 @@ constexpr qint64 kLongestWaitMs = 60LL * 1000;
 } // namespace
 
 PlanController::PlanController(const QString& folder, RunContext& ctx, StatusLog& log,
-                               ui::WindowRegistry& windows, LoopStarter& starter, QObject* parent)
+                               LoopStarter& starter, QObject* parent)
     : QObject(parent), m_path(QDir(folder).filePath(plan::PlanFileName())),
       m_progressPath(QDir(folder).filePath(plan::ProgressFileName())), m_ctx(ctx), m_log(log),
-      m_windows(windows), m_starter(starter) {
+      m_starter(starter) {
     m_wake.setSingleShot(true);
     connect(&m_wake, &QTimer::timeout, this, &PlanController::OnWake);
     // The starter is the client's: only the plan's own starts are the plan's business.
-    connect(&m_starter, &LoopStarter::started, this, [this](plan::TaskKind, play::StartFor by) {
-        if (by == play::StartFor::Plan)
+    connect(&m_starter, &LoopStarter::started, this, [this](plan::TaskKind, StartFor by) {
+        if (by == StartFor::Plan)
             OnStarted();
     });
-    connect(&m_starter, &LoopStarter::failed, this,
-            [this](const QString& reason, play::StartFor by) {
-                if (by == play::StartFor::Plan)
-                    FailTask(reason);
-            });
+    connect(&m_starter, &LoopStarter::failed, this, [this](const QString& reason, StartFor by) {
+        if (by == StartFor::Plan)
+            FailTask(reason);
+    });
     const LoopStarter::Loops& loops = m_starter.AllLoops();
     for (LoopController* loop : {loops.wild, loops.fast, loops.credit}) {
         connect(&loop->State(), &LoopState::changed, this,
@@ -60,7 +57,6 @@ PlanController::PlanController(const QString& folder, RunContext& ctx, StatusLog
                 KeepProgress();
         });
     }
-    connect(&m_model, &plan::PlanModel::changed, this, &PlanController::ShowWindow);
     connect(&m_model, &plan::PlanModel::changed, this, &PlanController::KeepProgress);
     m_watcher.addPath(folder);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
@@ -68,10 +64,7 @@ PlanController::PlanController(const QString& folder, RunContext& ctx, StatusLog
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &PlanController::OnFolderChanged);
     Load();
 }
-PlanController::~PlanController() {
-    if (m_window)
-        delete m_window.data();
-}
+PlanController::~PlanController() = default;
 
 bool PlanController::Active() const {
     const Phase phase = m_model.CurrentPhase();
@@ -130,15 +123,12 @@ bool PlanController::Start(QString* reason) {
 
 void PlanController::Stop() {
     m_wake.stop();
-    m_starter.Cancel(play::StartFor::Plan);
+    m_starter.Cancel(StartFor::Plan);
     const bool wasActive = Active() || m_model.CurrentPhase() == Phase::Paused;
     if (m_running != nullptr && !m_running->State().IsIdle()) {
         m_stopping = true;
         // As the stop click of the loop's window.
-        if (auto* credit = dynamic_cast<CreditFarmingController*>(m_running))
-            credit->StopFarming();
-        else
-            m_running->Runner().RequestStop();
+        m_running->StopRunning();
     } else {
         m_running = nullptr;
     }
@@ -197,8 +187,7 @@ void PlanController::BeginTask() {
     m_model.SetCurrent(index, Phase::Running);
     m_log.AppendLog(GbkFromQString(u"计划第 %1 项开始：%2"_s.arg(index + 1).arg(TaskLabel())));
     m_loopStartedAt = WallClockNow();
-    m_starter.Begin(task, plan::ConditionsFor(task.until, m_dayStart, m_done),
-                    play::StartFor::Plan);
+    m_starter.Begin(task, plan::ConditionsFor(task.until, m_dayStart, m_done), StartFor::Plan);
 }
 
 void PlanController::OnStarted() {
@@ -265,8 +254,8 @@ void PlanController::Pause(const QString& why) {
     if (!Active())
         return;
     m_wake.stop();
-    if (m_starter.PreparingFor(play::StartFor::Plan)) {
-        m_starter.Cancel(play::StartFor::Plan);
+    if (m_starter.PreparingFor(StartFor::Plan)) {
+        m_starter.Cancel(StartFor::Plan);
         SetTaskState(TaskState::Waiting);
     } else if (m_model.Status(m_model.Current()).state == TaskState::Waiting) {
         SetTaskState(TaskState::Waiting);
@@ -276,7 +265,7 @@ void PlanController::Pause(const QString& why) {
 }
 
 void PlanController::OnLoopPhase(LoopController& loop, LoopState::Phase phase) {
-    if (phase != LoopState::Phase::Running || m_starter.Clicking(play::StartFor::Plan))
+    if (phase != LoopState::Phase::Running || m_starter.Clicking(StartFor::Plan))
         return;
     if (&loop == m_running && m_holding) {
         // Started again after the lost connection: the task goes on.
@@ -357,4 +346,4 @@ void PlanController::Tell(const QString& event, const QString& reason, const QSt
     if (PlayerNewsSink* news = m_ctx.news.load())
         news->Tell({event, reason, text});
 }
-} // namespace xy::controllers
+} // namespace xy::play

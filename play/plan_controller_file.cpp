@@ -1,9 +1,8 @@
 // The plan's file: read when the controller is made and when someone else changed it, written
-// when the window saves the plan.
+// when the player saves the plan.
 
 #include "plan_controller.h"
 
-#include "ui/message_box.h"
 #include "util/gbk.h"
 
 #include <QDir>
@@ -14,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace xy::controllers {
+namespace xy::play {
 
 using Phase = plan::PlanModel::Phase;
 
@@ -76,7 +75,7 @@ bool PlanController::Save(const plan::Plan& plan) {
             m_log.AppendLog(GbkFromQString(u"无法读取的计划文件已改名为 plan.ini.bad"_s));
     }
     if (!plan::SavePlan(m_path, plan)) {
-        ui::ShowMessage(u"计划保存失败：%1"_s.arg(QDir::toNativeSeparators(m_path)), {}, m_window);
+        Q_EMIT messageToShow(u"计划保存失败：%1"_s.arg(QDir::toNativeSeparators(m_path)));
         return false;
     }
     m_loadedStamp = FileStamp();
@@ -88,4 +87,4 @@ bool PlanController::Save(const plan::Plan& plan) {
     return true;
 }
 
-} // namespace xy::controllers
+} // namespace xy::play
