@@ -4,7 +4,11 @@
 #include "auto/reconnector.h"
 #include "models/loop_state.h"
 #include "play/loop_controller.h"
+#include "play/pet_bag_controller.h"
+#include "play/plan_controller.h"
+#include "play/statistics_controller.h"
 #include "play/unattended_play_controller.h"
+#include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "util/gbk.h"
 
@@ -31,23 +35,28 @@ private:
 HeadlessLoops::HeadlessLoops(Settings settings, RunContext& ctx, StatusLog& log,
                              ShellActions& shell, std::function<bool()> loggedIn, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_ctx(ctx), m_log(log), m_shell(shell),
-      m_views(ctx, m_wildModel, std::move(loggedIn)) {
-    m_wild = std::make_unique<PendingLoop>(ctx, log, QStringLiteral("刷野"));
+      m_views(m_wildModel, std::move(loggedIn)) {
+    m_wild = std::make_unique<play::WildBattleController>(ctx, m_wildModel, log);
     m_fast = std::make_unique<PendingLoop>(ctx, log, QStringLiteral("急速刷级"));
     m_credit = std::make_unique<PendingLoop>(ctx, log, QStringLiteral("刷学分"));
     m_starter = std::make_unique<play::LoopStarter>(
         m_views, ctx, log,
         play::LoopStarter::Loops{m_wild.get(), &m_wildModel, m_fast.get(), &m_fastModel,
                                  m_credit.get(), &m_creditModel});
+    m_plan = std::make_unique<play::PlanController>(m_settings.folder.root, ctx, log, *m_starter);
 }
 
 HeadlessLoops::~HeadlessLoops() {
-    // It drives the loops.
+    // They drive the loops.
+    m_plan.reset();
     m_starter.reset();
     // The loops send and log through the context and the log: they stop first.
     m_credit.reset();
     m_fast.reset();
     m_wild.reset();
+    // Written to the end once nothing reports any more.
+    m_statistics.reset();
+    m_petBag.reset();
     m_profile.reset();
 }
 
@@ -55,14 +64,17 @@ LoopRunner& HeadlessLoops::WildRunner() {
     return m_wild->Runner();
 }
 
-void HeadlessLoops::ResumeWild() {}
+void HeadlessLoops::ResumeWild() {
+    m_wild->ResumeLastRun();
+}
 
 bool HeadlessLoops::OtherThanWildRuns() const {
     return m_fast->Runner().Running() || m_credit->Runner().Running();
 }
 
 void HeadlessLoops::Watch(play::UnattendedPlayController& unattended) {
-    unattended.AddLoop(m_wild->Runner(), {}, QStringLiteral("monster-gone"));
+    unattended.AddLoop(
+        m_wild->Runner(), [this] { m_wild->ResumeLastRun(); }, QStringLiteral("monster-gone"));
     unattended.AddLoop(m_fast->Runner());
     unattended.AddLoop(m_credit->Runner());
 }
@@ -70,40 +82,66 @@ void HeadlessLoops::Watch(play::UnattendedPlayController& unattended) {
 void HeadlessLoops::Attach(ZoneClient& zone) {
     m_profile =
         std::make_unique<HeadlessProfile>(m_ctx, m_log, m_shell, zone, m_profileModel, m_wildModel);
+    m_petBag = std::make_unique<play::PetBagController>(
+        m_ctx, m_petBagModel, zone.Routes(),
+        play::PetBagController::Options{m_settings.folder.pictures,
+                                        m_settings.services.resourceBase.toStdString()},
+        m_wildModel);
+    // The bag and pet 1's skills are wanted once a loop's view is open, as the windows' are.
+    m_petBag->WatchBag([this] {
+        return m_views.LoopOpen(plan::TaskKind::Wild) || m_views.LoopOpen(plan::TaskKind::Temple);
+    });
+    m_petBag->WatchSkills([this] { return m_views.LoopOpen(plan::TaskKind::Wild); });
+    m_views.SetPetBag(m_petBag.get());
+    // Temple starts check the line-up on a fresh pet bag list.
+    m_starter->WatchPetBag(true);
+    connect(m_petBag.get(), &play::PetBagController::petBagListed, m_starter.get(),
+            &play::LoopStarter::PetBagListed);
 }
 
-void HeadlessLoops::FollowReconnection(Reconnector& /*reconnector*/) {}
+void HeadlessLoops::FollowReconnection(Reconnector& reconnector) {
+    connect(&reconnector, &Reconnector::reconnected, m_plan.get(),
+            &play::PlanController::OnReconnected, Qt::QueuedConnection);
+}
 
-void HeadlessLoops::StartAccount(ZoneClient& /*zone*/, const QString& /*statisticsDatabase*/) {
-    m_accountStarted = true;
+void HeadlessLoops::StartAccount(ZoneClient& zone, const QString& statisticsDatabase) {
+    if (m_statistics || !m_petBag)
+        return;
+    m_statistics = std::make_unique<play::StatisticsController>(m_ctx, m_log, statisticsDatabase);
+    m_statistics->AttachZone(zone.Session());
+    m_statistics->AttachPetBag(*m_petBag);
 }
 
 std::optional<stats::StatsSummary> HeadlessLoops::SessionSummary() const {
-    return std::nullopt;
+    if (!m_statistics)
+        return std::nullopt;
+    return m_statistics->SessionSummary();
 }
 
 std::optional<stats::StatsSummary> HeadlessLoops::StatisticsFigures() const {
-    return std::nullopt;
+    if (!m_statistics)
+        return std::nullopt;
+    return m_statistics->Figures();
 }
 
 QJsonValue HeadlessLoops::PlanStatus() const {
-    return QJsonValue::Null;
+    return m_plan->StatusJson();
 }
 
 bool HeadlessLoops::StartPlan(QString* reason) {
-    if (reason != nullptr)
-        *reason = QStringLiteral("无显示的客户端还不能执行计划");
-    return false;
+    return m_plan->Start(reason);
 }
 
-void HeadlessLoops::StopPlan() {}
+void HeadlessLoops::StopPlan() {
+    m_plan->Stop();
+}
 
 bool HeadlessLoops::PlanActive() const {
-    return false;
+    return m_plan->Active();
 }
 
 QStringList HeadlessLoops::PlanStartProblems() const {
-    return {QStringLiteral("无显示的客户端还不能执行计划")};
+    return m_plan->StartProblems();
 }
 
 bool HeadlessLoops::StopCreditFarming() {

@@ -38,8 +38,12 @@ class ZoneClient;
 } // namespace xy
 
 namespace xy::play {
+class PetBagController;
+class PlanController;
+class StatisticsController;
 class UnattendedPlayController;
-}
+class WildBattleController;
+} // namespace xy::play
 
 namespace xy::headless {
 
@@ -70,10 +74,12 @@ public:
     void Watch(play::UnattendedPlayController& unattended);
     // The zone client's routes of the profile, the scene and the pet bag.
     void Attach(ZoneClient& zone);
+    // From Attach on; null before.
+    play::PetBagController* PetBag() const { return m_petBag.get(); }
     void FollowReconnection(Reconnector& reconnector);
     // The account is known: its statistics start.
     void StartAccount(ZoneClient& zone, const QString& statisticsDatabase);
-    bool AccountStarted() const { return m_accountStarted; }
+    bool AccountStarted() const { return m_statistics != nullptr; }
 
     // What the control channel asks of them.
     std::optional<stats::StatsSummary> SessionSummary() const;
@@ -96,13 +102,15 @@ private:
     CreditFarmingModel m_creditModel;
     PetBagModel m_petBagModel{m_ctx};
     ProfileModel m_profileModel;
-    std::unique_ptr<PendingLoop> m_wild;
+    std::unique_ptr<play::WildBattleController> m_wild;
     std::unique_ptr<PendingLoop> m_fast;
     std::unique_ptr<PendingLoop> m_credit;
-    std::unique_ptr<HeadlessProfile> m_profile; // from the zone client on
+    std::unique_ptr<HeadlessProfile> m_profile;               // from the zone client on
+    std::unique_ptr<play::PetBagController> m_petBag;         // from the zone client on
+    std::unique_ptr<play::StatisticsController> m_statistics; // from the account on
     HeadlessLoopViews m_views;
     std::unique_ptr<play::LoopStarter> m_starter; // after the loops it starts
-    bool m_accountStarted = false;
+    std::unique_ptr<play::PlanController> m_plan; // after the loops it drives
 };
 
 } // namespace xy::headless

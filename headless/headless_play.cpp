@@ -6,6 +6,7 @@
 #include "app/first_login.h"
 #include "auto/reconnector.h"
 #include "play/kept_sign_in_controller.h"
+#include "play/pet_bag_controller.h"
 #include "play/push_controller.h"
 #include "play/sign_in_wait.h"
 #include "play/unattended_play_controller.h"
@@ -40,6 +41,9 @@ void HeadlessClient::Play() {
     m_zone = std::make_unique<ZoneClient>(m_ctx, app::ZoneSettingsFrom(m_options.services), m_log,
                                           *this);
     m_loops->Attach(*m_zone);
+    // The first pet's level, watched in every bag list for level-up.
+    connect(m_loops->PetBag(), &play::PetBagController::petBagListed, m_push.get(),
+            &play::PushController::PetBagListed);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString(), &m_pages);
     if (Reconnector* reconnector = m_unattended->Reconnection()) {
         connect(reconnector, &Reconnector::reconnected, m_keptSignIn.get(),

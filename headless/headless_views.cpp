@@ -1,9 +1,9 @@
 #include "headless_views.h"
 
-#include "game/pet_request_packets.h"
 #include "game/profile_packets.h"
 #include "models/profile_model.h"
 #include "models/wild_battle_model.h"
+#include "play/pet_bag_controller.h"
 #include "session/zone_client.h"
 #include "util/gbk.h"
 
@@ -15,10 +15,13 @@ bool HeadlessLoopViews::LoopOpen(plan::TaskKind kind) const {
 
 void HeadlessLoopViews::OpenLoop(plan::TaskKind kind) {
     m_open[static_cast<std::size_t>(kind)] = true;
+    // The lists' choice exists from now on, as in an open window 刷野.
+    if (kind == plan::TaskKind::Wild)
+        m_wild.SetViewOpen(true);
     // As the window's button: the pet bag is asked for, whose first pet's skills the wild
     // battle's list and a temple method's line-up need.
-    if (kind != plan::TaskKind::Credit)
-        RequestPetBag(m_ctx.sender);
+    if (kind != plan::TaskKind::Credit && m_bag != nullptr)
+        m_bag->LoopWindowOpened();
 }
 
 HeadlessProfile::HeadlessProfile(RunContext& ctx, StatusLog& log, ShellActions& shell,

@@ -12,6 +12,10 @@
 #include <array>
 #include <functional>
 
+namespace xy::play {
+class PetBagController;
+}
+
 namespace xy {
 class ProfileModel;
 class WildBattleModel;
@@ -23,16 +27,18 @@ namespace xy::headless {
 class HeadlessLoopViews : public play::LoopViews {
 public:
     // Everything given must outlive this.
-    HeadlessLoopViews(RunContext& ctx, WildBattleModel& wild, std::function<bool()> loggedIn)
-        : m_ctx(ctx), m_wild(wild), m_loggedIn(std::move(loggedIn)) {}
+    HeadlessLoopViews(WildBattleModel& wild, std::function<bool()> loggedIn)
+        : m_wild(wild), m_loggedIn(std::move(loggedIn)) {}
 
     bool MainShown() const override { return m_loggedIn(); }
     bool LoopOpen(plan::TaskKind kind) const override;
     void OpenLoop(plan::TaskKind kind) override;
+    // Asks for the bag when a loop's view opens; none before the zone client exists.
+    void SetPetBag(play::PetBagController* bag) { m_bag = bag; }
 
 private:
-    RunContext& m_ctx;
     WildBattleModel& m_wild;
+    play::PetBagController* m_bag = nullptr;
     std::function<bool()> m_loggedIn;
     std::array<bool, 3> m_open = {};
 };
