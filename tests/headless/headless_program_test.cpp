@@ -123,6 +123,7 @@ TEST_F(HeadlessRun, ToldToEndWhenASignInIsNeededItEndsWithSix) {
     Launch({u"--exit-when-sign-in-needed"_s});
     EXPECT_EQ(EndCode(30000), 6) << Stderr().toStdString();
     EXPECT_TRUE(Stderr().contains(u"退出码 6"_s)) << Stderr().toStdString();
+    EXPECT_FALSE(Stderr().contains(u"xingye --sign-in-only"_s)) << "no wait was begun";
 }
 
 } // namespace
