@@ -5,19 +5,21 @@
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
 #include "bind/pet_bag_binding.h"
 #include "bind/plan_binding.h"
 #include "bind/statistics_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
 #include "controllers/map_controller.h"
 #include "controllers/options_window_controller.h"
 #include "controllers/packet_log_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/warehouse_controller.h"
 #include "net/packet_log_file.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
 #include "play/pet_bag_controller.h"
@@ -87,12 +89,13 @@ ClientApp::ClientApp(Options options, QObject* parent)
         app::EndProgram(exitCode);
     });
     m_push = std::make_unique<play::PushController>(m_options.folder.root, m_ctx, m_log);
-    m_credit = std::make_unique<controllers::CreditFarmingController>(
-        m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
+    m_credit = std::make_unique<play::CreditFarmingController>(
+        m_ctx, m_creditFarmingModel, m_log, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
-    m_fast = std::make_unique<controllers::FastLevellingController>(m_ctx, m_fastLevellingModel,
-                                                                    *m_windows, m_log);
+    m_creditWindow = std::make_unique<bind::CreditFarmingBinding>(*m_credit, *m_windows);
+    m_fast = std::make_unique<play::FastLevellingController>(m_ctx, m_fastLevellingModel, m_log);
+    m_fastWindow = std::make_unique<bind::FastLevellingBinding>(*m_fast, *m_windows);
     m_map = std::make_unique<controllers::MapController>(m_mapModel, *m_windows, m_ctx, m_log);
     m_wildBattle = std::make_unique<play::WildBattleController>(m_ctx, m_wildBattleModel, m_log);
     m_wildBattleWindow = std::make_unique<bind::WildBattleBinding>(*m_wildBattle, *m_windows);
@@ -155,7 +158,9 @@ ClientApp::~ClientApp() {
     m_optionsWindow.reset();
     m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.
+    m_creditWindow.reset();
     m_credit.reset();
+    m_fastWindow.reset();
     m_fast.reset();
     m_wildBattleWindow.reset();
     m_wildBattle.reset();

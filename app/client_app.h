@@ -35,8 +35,6 @@ class ZoneClient;
 } // namespace xy
 
 namespace xy::controllers {
-class CreditFarmingController;
-class FastLevellingController;
 class MapController;
 class PacketLogController;
 class ProfileController;
@@ -45,6 +43,8 @@ class WarehouseController;
 } // namespace xy::controllers
 
 namespace xy::play {
+class CreditFarmingController;
+class FastLevellingController;
 class KeptSignInController;
 class LoopStarter;
 class PetBagController;
@@ -57,6 +57,8 @@ class WildBattleController;
 } // namespace xy::play
 
 namespace xy::bind {
+class CreditFarmingBinding;
+class FastLevellingBinding;
 class PetBagBinding;
 class PlanBinding;
 class StatisticsBinding;
@@ -112,9 +114,9 @@ public:
     StatusLog& Log() override { return m_log; }
     WildBattleModel& WildBattle() { return m_wildBattleModel; }
     play::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
-    controllers::FastLevellingController& FastLevellingLoop() { return *m_fast; }
+    play::FastLevellingController& FastLevellingLoop() { return *m_fast; }
     const FastLevellingModel& FastLevelling() const { return m_fastLevellingModel; }
-    controllers::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
+    play::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
     ui::WindowRegistry& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
@@ -245,8 +247,10 @@ private:
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
     std::unique_ptr<controllers::WarehouseController> m_warehouse;
-    std::unique_ptr<controllers::CreditFarmingController> m_credit;
-    std::unique_ptr<controllers::FastLevellingController> m_fast;
+    std::unique_ptr<play::CreditFarmingController> m_credit;
+    std::unique_ptr<bind::CreditFarmingBinding> m_creditWindow; // the window 刷学分 over it
+    std::unique_ptr<play::FastLevellingController> m_fast;
+    std::unique_ptr<bind::FastLevellingBinding> m_fastWindow; // the window 急速刷级 over it
     std::unique_ptr<play::PetBagController> m_petBag;
     std::unique_ptr<bind::PetBagBinding> m_petBagBinding; // joins m_petBag to its window
     std::unique_ptr<controllers::ProfileController> m_profile;

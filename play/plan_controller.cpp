@@ -5,6 +5,8 @@
 #include "plan_controller.h"
 
 #include "plan/plan_schedule.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/wild_battle_controller.h"
 #include "util/delay.h"
 #include "util/gbk.h"

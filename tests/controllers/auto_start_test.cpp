@@ -2,11 +2,13 @@
 // fighting through the one starter once its lists have come, with the chosen monster and skill.
 
 #include "app/command_line.h"
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
 #include "models/wild_battle_model.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/loop_starter.h"
 #include "play/wild_battle_controller.h"
 #include "tests/auto/battle_fixture.h"
@@ -73,10 +75,11 @@ protected:
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
         wild = std::make_unique<play::WildBattleController>(ctx, model, log);
         wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
+        fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);
+        fastBinding = std::make_unique<bind::FastLevellingBinding>(*fast, *windows);
+        credit = std::make_unique<play::CreditFarmingController>(ctx, creditModel, log, shell,
+                                                                 CreditFarm::Settings{});
+        creditBinding = std::make_unique<bind::CreditFarmingBinding>(*credit, *windows);
         starter = std::make_unique<bind::WindowLoopStarter>(
             *windows, ctx, log,
             play::LoopStarter::Loops{wild.get(), &model, fast.get(), &fastModel, credit.get(),
@@ -84,7 +87,9 @@ protected:
     }
     void TearDown() override {
         starter.reset();
+        creditBinding.reset();
         credit.reset();
+        fastBinding.reset();
         fast.reset();
         wildBinding.reset();
         wild.reset();
@@ -117,8 +122,10 @@ protected:
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<play::WildBattleController> wild;
     std::unique_ptr<bind::WildBattleBinding> wildBinding;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<play::FastLevellingController> fast;
+    std::unique_ptr<bind::FastLevellingBinding> fastBinding;
+    std::unique_ptr<play::CreditFarmingController> credit;
+    std::unique_ptr<bind::CreditFarmingBinding> creditBinding;
     std::unique_ptr<bind::WindowLoopStarter> starter;
 };
 

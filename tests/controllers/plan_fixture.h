@@ -4,14 +4,16 @@
 // and the news it tells, for the plan's run tests.
 
 #include "bind/activity_binding.h"
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
 #include "bind/pet_bag_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
 #include "controllers/profile_controller.h"
 #include "models/pet_bag_model.h"
 #include "models/profile_model.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/pet_bag_controller.h"
 #include "play/plan_controller.h"
 #include "play/unattended_play_controller.h"
@@ -80,7 +82,9 @@ protected:
         plan.reset();
         starter.reset();
         play.reset();
+        creditBinding.reset();
         credit.reset();
+        fastBinding.reset();
         fast.reset();
         wildBinding.reset();
         wild.reset();
@@ -122,12 +126,13 @@ protected:
         client = std::make_unique<ZoneClient>(ctx, *login, log, shell, main->RefreshTimer());
         wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
         wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell,
+        fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);
+        fastBinding = std::make_unique<bind::FastLevellingBinding>(*fast, *windows);
+        credit = std::make_unique<play::CreditFarmingController>(
+            ctx, creditModel, log, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
+        creditBinding = std::make_unique<bind::CreditFarmingBinding>(*credit, *windows);
         profile = std::make_unique<controllers::ProfileController>(
             *windows, ctx, profileModel, log, shell, *client, simulator->WebBase().toStdString(),
             wildModel);
@@ -193,8 +198,10 @@ protected:
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<play::WildBattleController> wild;
     std::unique_ptr<bind::WildBattleBinding> wildBinding;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<play::FastLevellingController> fast;
+    std::unique_ptr<bind::FastLevellingBinding> fastBinding;
+    std::unique_ptr<play::CreditFarmingController> credit;
+    std::unique_ptr<bind::CreditFarmingBinding> creditBinding;
     std::unique_ptr<controllers::ProfileController> profile;
     std::unique_ptr<play::PetBagController> petBag;
     std::unique_ptr<bind::PetBagBinding> petBagView;

@@ -2,11 +2,13 @@
 // kind added with the lists the client knows, one edited, moved and removed, the daily repeat
 // chosen, the plan started and stopped; plan.ini written at each change and read back.
 
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
 #include "bind/plan_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/plan_controller.h"
 #include "play/wild_battle_controller.h"
 #include "tests/session/fake_shell.h"
@@ -48,10 +50,11 @@ protected:
         main = windows->OpenMainWindow();
         wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
         wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
+        fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);
+        fastBinding = std::make_unique<bind::FastLevellingBinding>(*fast, *windows);
+        credit = std::make_unique<play::CreditFarmingController>(ctx, creditModel, log, shell,
+                                                                 CreditFarm::Settings{});
+        creditBinding = std::make_unique<bind::CreditFarmingBinding>(*credit, *windows);
         starter = std::make_unique<bind::WindowLoopStarter>(
             *windows, ctx, log,
             play::LoopStarter::Loops{wild.get(), &wildModel, fast.get(), &fastModel, credit.get(),
@@ -69,7 +72,9 @@ protected:
         planView.reset();
         plan.reset();
         starter.reset();
+        creditBinding.reset();
         credit.reset();
+        fastBinding.reset();
         fast.reset();
         wildBinding.reset();
         wild.reset();
@@ -123,8 +128,10 @@ protected:
     ui::MainWindow* main = nullptr;
     std::unique_ptr<play::WildBattleController> wild;
     std::unique_ptr<bind::WildBattleBinding> wildBinding;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<play::FastLevellingController> fast;
+    std::unique_ptr<bind::FastLevellingBinding> fastBinding;
+    std::unique_ptr<play::CreditFarmingController> credit;
+    std::unique_ptr<bind::CreditFarmingBinding> creditBinding;
     std::unique_ptr<bind::WindowLoopStarter> starter;
     std::unique_ptr<play::PlanController> plan;
     std::unique_ptr<bind::PlanBinding> planView;

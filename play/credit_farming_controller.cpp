@@ -5,18 +5,14 @@
 #include "auto/start_refusal.h"
 #include "session/map_travel.h"
 #include "session/shell_actions.h"
-#include "ui/credit_window.h"
-#include "ui/message_box.h"
-#include "ui/window_registry.h"
 #include "util/gbk.h"
 
-namespace xy::controllers {
+namespace xy::play {
 
 CreditFarmingController::CreditFarmingController(RunContext& ctx, CreditFarmingModel& model,
-                                                 StatusLog& log, ui::WindowRegistry& windows,
-                                                 ShellActions& shell, CreditFarm::Settings settings,
-                                                 QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_model(model), m_log(log), m_windows(windows), m_shell(shell) {
+                                                 StatusLog& log, ShellActions& shell,
+                                                 CreditFarm::Settings settings, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_model(model), m_log(log), m_shell(shell) {
     // The cycles run on workers: what they show goes to the model on the window thread.
     CreditFarm::Hooks hooks;
     hooks.progress = [this](int round) {
@@ -41,51 +37,18 @@ CreditFarmingController::CreditFarmingController(RunContext& ctx, CreditFarmingM
     m_farm = std::make_unique<CreditFarm>(ctx, log, std::move(settings), std::move(hooks),
                                           &m_model.Loop());
 
-    connect(&windows, &ui::WindowRegistry::windowCreated, this,
-            &CreditFarmingController::OnWindowCreated);
     // A stop condition or a plan's task ends farming without a click: the label says so too.
     connect(&m_farm->Runner(), &LoopRunner::loopStopped, this, [this] { ShowStopped(); });
-    // The credit window is looked up again each time, as the player may have closed it after a
-    // stop. The caption and the close rule follow the run state.
-    connect(&m_model.Loop(), &LoopState::changed, this, [this](LoopState::Phase phase) {
-        if (ui::CreditWindow* window = m_windows.Credit())
-            window->SetRunning(phase == LoopState::Phase::Running);
-    });
-    connect(&m_model, &CreditFarmingModel::roundChanged, this, [this](int round) {
-        if (ui::CreditWindow* window = m_windows.Credit())
-            window->ShowRound(round);
-    });
-    // The list shows the model's project, whoever chose it.
-    connect(&m_model, &CreditFarmingModel::projectChosen, this, [this](int slot) {
-        if (ui::CreditWindow* window = m_windows.Credit())
-            window->ShowProject(slot);
-    });
-    connect(&m_model, &CreditFarmingModel::totalsChanged, this, [this] {
-        if (ui::CreditWindow* window = m_windows.Credit())
-            window->ShowTotals(m_model.Totals());
-    });
 }
 
 CreditFarmingController::~CreditFarmingController() = default;
 
-void CreditFarmingController::OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window) {
-    if (kind != ui::WindowKind::Credit)
-        return;
-    auto* credit = static_cast<ui::CreditWindow*>(window);
-    // A window closes only while farming is not running: a new one starts with the start
-    // caption, on its blank slot.
-    m_model.ChooseProject(kCreditProjectCount);
-    connect(credit, &ui::CreditWindow::projectChosen, &m_model, &CreditFarmingModel::ChooseProject);
-    connect(credit, &ui::CreditWindow::startClicked, this, &CreditFarmingController::StartOrStop);
-}
-
 void CreditFarmingController::StartOrStop() {
-    ui::CreditWindow* window = m_windows.Credit();
-    if (window == nullptr)
+    if (!m_model.ViewOpen())
         return;
     const CreditProject* project = CreditProjectAt(m_model.Project());
     if (project == nullptr) {
-        ui::ShowMessage(QStringLiteral("请选择刷学分的项目哟"), {}, window);
+        Q_EMIT messageWanted(QStringLiteral("请选择刷学分的项目哟"));
         return;
     }
     if (m_model.Loop().IsRunning()) {
@@ -94,7 +57,7 @@ void CreditFarmingController::StartOrStop() {
     }
     if (RefuseStartWhileDisconnected(m_ctx.automation, m_log))
         return;
-    window->SetRoundsPerCycle(kCreditRoundsPerCycle);
+    m_model.SetRoundsPerCycle(kCreditRoundsPerCycle);
     StartProject(*project, false);
 }
 
@@ -136,4 +99,4 @@ void CreditFarmingController::SetActivity(const QString& text) {
     m_log.ShowActivity(text);
 }
 
-} // namespace xy::controllers
+} // namespace xy::play

@@ -1,8 +1,13 @@
 #pragma once
 
-// Credit farming behind the window "刷学分": the click of 按钮4 starts farming the chosen project
-// or stops it, the cycles' rounds and totals go to the model, which the progress bar 进度条1 and
-// the five totals show, and the main window's label 标签3 tells what the client is doing.
+// Credit farming ("刷学分"): the start click farms the chosen project or stops it; the cycles'
+// rounds and totals go to the model, which a view's progress bar 进度条1 and its five totals
+// show, and the main window's label 标签3 tells what the client is doing through the status log.
+//
+//   CreditFarmingController credit(ctx, model, log, shell, settings);   // on the window thread
+//   bind::CreditFarmingBinding binding(credit, windows);                // the window shows it
+//
+// A start needs a view open (the model's SetViewOpen): a client without windows opens it itself.
 
 #include "auto/credit_farm.h"
 #include "models/credit_farming_model.h"
@@ -16,24 +21,19 @@ namespace xy {
 class ShellActions;
 }
 
-namespace xy::ui {
-class ClientWindow;
-class WindowRegistry;
-enum class WindowKind;
-} // namespace xy::ui
+namespace xy::play {
 
-namespace xy::controllers {
-
-class CreditFarmingController : public QObject, public play::LoopController {
+class CreditFarmingController : public QObject, public LoopController {
     Q_OBJECT
 public:
     // Lives on the window thread; everything given must outlive it.
     CreditFarmingController(RunContext& ctx, CreditFarmingModel& model, StatusLog& log,
-                            ui::WindowRegistry& windows, ShellActions& shell,
-                            CreditFarm::Settings settings, QObject* parent = nullptr);
+                            ShellActions& shell, CreditFarm::Settings settings,
+                            QObject* parent = nullptr);
     ~CreditFarmingController() override;
 
-    // The click of 按钮4: starts or stops farming the chosen project.
+    // The click of 按钮4: starts or stops farming the chosen project. Nothing while no view is
+    // open; without a project, the player is asked to choose one.
     void StartOrStop() override;
     // A stop that the player did not ask for (the connection is lost for good): stops farming
     // when it runs, whatever slot of the project list is current; returns whether it did.
@@ -54,8 +54,11 @@ public:
     LoopRunner& Runner() override { return m_farm->Runner(); }
     CreditFarmingModel& Model() { return m_model; }
 
+Q_SIGNALS:
+    // A message for the player, in a box over the loop's view.
+    void messageWanted(const QString& text);
+
 private:
-    void OnWindowCreated(ui::WindowKind kind, ui::ClientWindow* window);
     // The start caption at once; the running cycle ends at its next look.
     void Stop();
     void SetActivity(const QString& text);
@@ -66,7 +69,6 @@ private:
     RunContext& m_ctx;
     CreditFarmingModel& m_model;
     StatusLog& m_log;
-    ui::WindowRegistry& m_windows;
     ShellActions& m_shell;
     const CreditProject* m_lastProject = nullptr; // of the last start
     std::function<bool()> m_loginLostHandler;
@@ -74,4 +76,4 @@ private:
     std::unique_ptr<CreditFarm> m_farm;
 };
 
-} // namespace xy::controllers
+} // namespace xy::play
