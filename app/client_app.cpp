@@ -28,6 +28,7 @@
 #include "play/sign_in_request.h"
 #include "play/sign_in_wait.h"
 #include "play/statistics_controller.h"
+#include "play/unattended_loops.h"
 #include "play/unattended_play_controller.h"
 #include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
@@ -104,25 +105,9 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_unattended->SetPush(m_push.get());
     m_optionsWindow =
         std::make_unique<controllers::OptionsWindowController>(*m_unattended, *m_windows);
-    // Each loop goes on with what ran once the client is back.
-    m_unattended->AddLoop(
-        m_wildBattle->Runner(), [this] { m_wildBattle->ResumeLastRun(); },
-        QStringLiteral("monster-gone"));
-    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->ResumeLastRun(); });
+    play::JoinLoopsToUnattendedPlay(*m_unattended, *m_wildBattle, *m_fast, *m_credit);
     connect(m_unattended.get(), &play::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
-    m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
-    // Its stop conditions hold for credit farming too, a cycle counting as a run.
-    m_unattended->AddLoop(m_credit->Runner(), [this] { m_credit->ResumeLastRun(); });
-    // During unattended play a login that farming lost is renewed like a lost connection, closed
-    // hours waited out, instead of a message box that ends the program.
-    m_credit->SetLoginLostHandler([this] {
-        Reconnector* reconnector = m_unattended->Reconnection();
-        if (reconnector == nullptr || !reconnector->RenewLogin())
-            return false;
-        m_unattended->MarkForResume(m_credit->Runner());
-        return true;
-    });
     m_starter = std::make_unique<bind::WindowLoopStarter>(
         *m_windows, m_ctx, m_log,
         play::LoopStarter::Loops{m_wildBattle.get(), &m_wildBattleModel, m_fast.get(),

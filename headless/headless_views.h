@@ -17,6 +17,8 @@ class PetBagController;
 }
 
 namespace xy {
+class CreditFarmingModel;
+class FastLevellingModel;
 class ProfileModel;
 class WildBattleModel;
 class ZoneClient;
@@ -27,8 +29,9 @@ namespace xy::headless {
 class HeadlessLoopViews : public play::LoopViews {
 public:
     // Everything given must outlive this.
-    HeadlessLoopViews(WildBattleModel& wild, std::function<bool()> loggedIn)
-        : m_wild(wild), m_loggedIn(std::move(loggedIn)) {}
+    HeadlessLoopViews(WildBattleModel& wild, FastLevellingModel& fast, CreditFarmingModel& credit,
+                      std::function<bool()> loggedIn)
+        : m_wild(wild), m_fast(fast), m_credit(credit), m_loggedIn(std::move(loggedIn)) {}
 
     bool MainShown() const override { return m_loggedIn(); }
     bool LoopOpen(plan::TaskKind kind) const override;
@@ -38,6 +41,8 @@ public:
 
 private:
     WildBattleModel& m_wild;
+    FastLevellingModel& m_fast;
+    CreditFarmingModel& m_credit;
     play::PetBagController* m_bag = nullptr;
     std::function<bool()> m_loggedIn;
     std::array<bool, 3> m_open = {};

@@ -41,6 +41,36 @@ TEST_F(HeadlessPlay, StartPlanRunsThePlan) {
     EXPECT_EQ(EndCode(15000), 0);
 }
 
+struct StartCase {
+    const char* name;
+    QStringList arguments;
+    QString loop; // as the status names it
+};
+
+class HeadlessStart : public HeadlessPlay, public testing::WithParamInterface<StartCase> {};
+
+// --start temple and --start credit with their choices: the loop runs as the status tells it, and
+// the temple method fights (the simulator's record).
+TEST_P(HeadlessStart, StartsTheLoopWithItsChoice) {
+    StartSimulator();
+    KeepSignIn();
+    Launch(GetParam().arguments);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Status().value("loop"_L1).toString() == GetParam().loop; }, 60000))
+        << Stderr().toStdString();
+    if (GetParam().loop.startsWith(u"temple"_s))
+        EXPECT_TRUE(WaitForBattles(1)) << Stderr().toStdString();
+    Terminate(client);
+    EXPECT_EQ(EndCode(15000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, HeadlessStart,
+    testing::Values(
+        StartCase{"Temple", {u"--start"_s, u"temple"_s, u"--method"_s, u"2"_s}, u"temple-2"_s},
+        StartCase{"Credit", {u"--start"_s, u"credit"_s, u"--project"_s, u"体能"_s}, u"credit"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A plan that cannot run ends the start with 2, its problem said, before any login.
 TEST_F(HeadlessPlay, StartPlanWithoutAPlanEndsWithTwo) {
     StartSimulator();
