@@ -2,6 +2,7 @@
 
 #include "app/client_phase.h"
 #include "app/end_program.h"
+#include "app/kept_sign_in_setup.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
@@ -114,21 +115,13 @@ ClientApp::ClientApp(Options options, QObject* parent)
                                  &m_fastLevellingModel, m_credit.get(), &m_creditFarmingModel});
     m_plan = std::make_unique<play::PlanController>(m_options.folder.root, m_ctx, m_log, Starter());
     m_planView = std::make_unique<bind::PlanBinding>(*m_plan, *m_windows, m_wildBattleModel, m_ctx);
-    m_keptSignIn = std::make_unique<KeptSignInController>(
-        KeptSignInController::Settings{m_options.folder.root,
-                                       {m_options.services.loginHost, m_options.services.gameSite,
-                                        m_options.services.webApiHost},
-                                       m_options.services.webApiHost.toStdString(),
-                                       m_pages},
-        m_ctx.packetLog, m_log);
-    m_keptSignIn->SetRemember(m_unattended->Options().rememberSignIn);
-    m_signInWait =
-        std::make_unique<SignInWait>(*m_keptSignIn, m_options.folder.root, m_log, m_ctx.news);
+    KeptSignInParts kept = MakeKeptSignIn(m_options.folder.root, m_options.services, m_pages, m_ctx,
+                                          m_log, *m_unattended);
+    m_keptSignIn = std::move(kept.kept);
+    m_signInWait = std::move(kept.wait);
     // Queued: the file was taken inside a channel request or a timer of the wait's own.
     connect(m_signInWait.get(), &SignInWait::signedIn, this, &ClientApp::OnWaitedSignIn,
             Qt::QueuedConnection);
-    connect(m_unattended.get(), &play::UnattendedPlayController::optionsApplied, this,
-            [this] { m_keptSignIn->OptionsApplied(m_unattended->Options().rememberSignIn); });
 }
 
 ClientApp::~ClientApp() {

@@ -173,16 +173,9 @@ void ClientApp::OnMainWindowCreated() {
         return;
     }
     StartAccount();
-    if (!m_unattended->Options().reconnect.enabled) {
-        m_zone->ConnectBuiltInZone(); // a server out of reach ends the program
-        return;
-    }
-    if (!m_zone->TryConnectBuiltInZone()) {
-        // Said once with the address, for a zone_host that is wrong rather than closed.
-        m_log.AppendLog(GbkFromQString(ui::RunMessageLine(m_zone->Session().ConnectFailedMessage(
-            BuiltInZoneConnectionText(m_options.services.zoneHost.toStdString())))));
+    if (!ConnectFirstZone(*m_zone, m_unattended->Options().reconnect.enabled,
+                          m_options.services.zoneHost, m_log))
         WaitForGameAtStart(true);
-    }
 }
 
 void ClientApp::StartAccount() {

@@ -58,8 +58,9 @@ TEST_P(HeadlessStart, StartsTheLoopWithItsChoice) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return Status().value("loop"_L1).toString() == GetParam().loop; }, 60000))
         << Stderr().toStdString();
-    if (GetParam().loop.startsWith(u"temple"_s))
+    if (GetParam().loop.startsWith(u"temple"_s)) {
         EXPECT_TRUE(WaitForBattles(1)) << Stderr().toStdString();
+    }
     Terminate(client);
     EXPECT_EQ(EndCode(15000), 0);
 }

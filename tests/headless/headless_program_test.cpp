@@ -55,8 +55,8 @@ TEST(HeadlessProgram, HelpVersionAndAWrongCommandLine) {
           QStringList{u"--start"_s, u"jump"_s}, QStringList{u"--monster"_s, u"1"_s},
           QStringList{u"--start"_s, u"temple"_s, u"--method"_s, u"9"_s},
           QStringList{u"--start"_s, u"credit"_s, u"--project"_s, u"跳绳"_s},
-          QStringList{u"--screenshots"_s, folder}, QStringList{u"--sign-in-only"_s},
-          QStringList{u"--cascade"_s, u"2"_s}}) {
+          QStringList{u"--screenshots"_s, folder}, QStringList{u"--capture"_s, folder},
+          QStringList{u"--sign-in-only"_s}, QStringList{u"--cascade"_s, u"200"_s}}) {
         SCOPED_TRACE(wrong.join(u' ').toStdString());
         const Finished run =
             RunToEnd(kHeadlessProgram, QStringList{u"--workdir"_s, folder} + wrong);
