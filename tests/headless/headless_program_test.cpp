@@ -118,6 +118,18 @@ TEST_F(HeadlessRun, WithoutAKeptSignInAFilePutThereMakesItPlayWithoutARestart) {
     EXPECT_EQ(EndCode(15000), 0);
 }
 
+// While it waits: nothing to show (xingye-ctl show is refused), and a quit request ends it with 0.
+TEST_F(HeadlessRun, WhileItWaitsForASignInAQuitRequestEndsIt) {
+    StartSimulator();
+    Launch({});
+    ASSERT_TRUE(WaitForPhase(u"sign-in-needed"_s)) << Stderr().toStdString();
+    const Finished show = RunToEnd(kCtlProgram, {u"show"_s, folder});
+    EXPECT_NE(show.code, 0);
+    EXPECT_TRUE(show.err.contains(u"没有可以显示的窗口"_s)) << show.err.toStdString();
+    EXPECT_EQ(RunToEnd(kCtlProgram, {u"quit"_s, folder}).code, 0);
+    EXPECT_EQ(EndCode(15000), 0) << Stderr().toStdString();
+}
+
 TEST_F(HeadlessRun, ToldToEndWhenASignInIsNeededItEndsWithSix) {
     StartSimulator();
     Launch({u"--exit-when-sign-in-needed"_s});
