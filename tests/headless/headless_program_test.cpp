@@ -98,8 +98,9 @@ TEST_F(HeadlessRun, PlaysWildBattlesWithTheKeptSignIn) {
     }
 }
 
-// No kept sign-in: the phase sign-in-needed, what to do said on stderr; a sign-in file put into
-// the folder then makes the same process play.
+// No kept sign-in: the phase sign-in-needed, what to do said on stderr; a link put there instead
+// of a file is refused in words and the wait goes on; a sign-in file put into the folder then
+// makes the same process play.
 TEST_F(HeadlessRun, WithoutAKeptSignInAFilePutThereMakesItPlayWithoutARestart) {
     StartSimulator();
     Launch({u"--start"_s, u"wild"_s});
@@ -110,6 +111,15 @@ TEST_F(HeadlessRun, WithoutAKeptSignInAFilePutThereMakesItPlayWithoutARestart) {
     EXPECT_EQ(Stderr().count(u"xingye --sign-in-only"_s), 1) << "said once";
     EXPECT_EQ(EndCode(0), -1);
     EXPECT_TRUE(simulator->Connections().empty());
+
+    const QString elsewhere = dir.filePath(u"desktop"_s);
+    ASSERT_TRUE(simulator->WriteSignIn(elsewhere));
+    ASSERT_TRUE(QFile::link(QDir(elsewhere).filePath(u"sign-in.cookies"_s), KeptFile()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Stderr().contains(u"新的登录未使用"_s); }, 20000))
+        << Stderr().toStdString();
+    EXPECT_EQ(Phase(), u"sign-in-needed"_s);
+    EXPECT_TRUE(simulator->Connections().empty());
+    ASSERT_TRUE(QFile::remove(KeptFile()));
 
     KeepSignIn();
     ASSERT_TRUE(WaitForBattles(1)) << Stderr().toStdString();
