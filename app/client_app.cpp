@@ -100,13 +100,13 @@ ClientApp::ClientApp(Options options, QObject* parent)
         m_ctx, m_creditFarmingModel, m_log, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
-    m_creditWindow = std::make_unique<bind::CreditFarmingBinding>(*m_credit, *m_windows);
+    m_creditView = std::make_unique<bind::CreditFarmingBinding>(*m_credit, *m_windows);
     m_fast = std::make_unique<play::FastLevellingController>(m_ctx, m_fastLevellingModel, m_log);
-    m_fastWindow = std::make_unique<bind::FastLevellingBinding>(*m_fast, *m_windows);
+    m_fastView = std::make_unique<bind::FastLevellingBinding>(*m_fast, *m_windows);
     m_map = std::make_unique<play::MapController>(m_mapModel, m_ctx, m_log);
     m_mapView = std::make_unique<bind::MapBinding>(*m_map, m_mapModel, *m_windows);
     m_wildBattle = std::make_unique<play::WildBattleController>(m_ctx, m_wildBattleModel, m_log);
-    m_wildBattleWindow = std::make_unique<bind::WildBattleBinding>(*m_wildBattle, *m_windows);
+    m_wildBattleView = std::make_unique<bind::WildBattleBinding>(*m_wildBattle, *m_windows);
     m_unattended =
         std::make_unique<play::UnattendedPlayController>(m_options.folder.root, m_ctx, m_log);
     m_unattended->SetPush(m_push.get());
@@ -115,6 +115,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
     play::JoinLoopsToUnattendedPlay(*m_unattended, *m_wildBattle, *m_fast, *m_credit);
     connect(m_unattended.get(), &play::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
+    m_unattended->SetSignInWaited(
+        [this] { return NobodyCanSignIn() && !m_options.exitWhenSignInNeeded; });
     m_starter = std::make_unique<bind::WindowLoopStarter>(
         *m_windows, m_ctx, m_log,
         play::LoopStarter::Loops{m_wildBattle.get(), &m_wildBattleModel, m_fast.get(),
@@ -142,11 +144,11 @@ ClientApp::~ClientApp() {
     m_optionsWindow.reset();
     m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.
-    m_creditWindow.reset();
+    m_creditView.reset();
     m_credit.reset();
-    m_fastWindow.reset();
+    m_fastView.reset();
     m_fast.reset();
-    m_wildBattleWindow.reset();
+    m_wildBattleView.reset();
     m_wildBattle.reset();
     // Written to the end once nothing reports any more.
     m_statisticsView.reset();

@@ -227,6 +227,8 @@ private:
     // With --exit-when-sign-in-needed it ends; otherwise the client waits for a sign-in file
     // (SignInWait), and true too.
     bool EndWhenNobodyCanSignIn(const QString& news = {});
+    // Nobody can sign in in a window here: unattended, nobody to click or no sign-in window.
+    bool NobodyCanSignIn() const;
     // A sign-in file was taken while the client waited: it goes on as after a sign-in.
     void OnWaitedSignIn(bool gameOpen, const QString& line);
     // Signed in (the browser, the kept or a handed-in sign-in): the main window opens.
@@ -253,9 +255,9 @@ private:
     std::unique_ptr<play::WarehouseController> m_warehouse;
     std::unique_ptr<bind::WarehouseBinding> m_warehouseView; // joins m_warehouse to its window
     std::unique_ptr<play::CreditFarmingController> m_credit;
-    std::unique_ptr<bind::CreditFarmingBinding> m_creditWindow; // the window 刷学分 over it
+    std::unique_ptr<bind::CreditFarmingBinding> m_creditView; // joins m_credit to its window
     std::unique_ptr<play::FastLevellingController> m_fast;
-    std::unique_ptr<bind::FastLevellingBinding> m_fastWindow; // the window 急速刷级 over it
+    std::unique_ptr<bind::FastLevellingBinding> m_fastView; // joins m_fast to its window
     std::unique_ptr<play::PetBagController> m_petBag;
     std::unique_ptr<bind::PetBagBinding> m_petBagView; // joins m_petBag to its window
     std::unique_ptr<play::ProfileController> m_profile;
@@ -264,7 +266,7 @@ private:
     std::unique_ptr<bind::MapBinding> m_mapView; // joins m_map to its window
     std::unique_ptr<SignInBrowser> m_browser;
     std::unique_ptr<play::WildBattleController> m_wildBattle;
-    std::unique_ptr<bind::WildBattleBinding> m_wildBattleWindow; // the window 刷野 over it
+    std::unique_ptr<bind::WildBattleBinding> m_wildBattleView; // joins m_wildBattle to its window
     std::unique_ptr<PacketLogFile> m_packetLogFile;
     std::unique_ptr<play::PacketLogController> m_packetLog;
     std::unique_ptr<bind::PacketLogBinding> m_packetLogView;      // the window of m_packetLog

@@ -67,12 +67,11 @@ SignInCommand ParseSignInCommand(const QStringList& arguments) {
             else
                 return Error(u"--cookies 后面缺少文件"_s);
         } else {
-            return Error(u"未知的选项 "_s + VisibleText(arg));
+            return Error(UnknownOptionProblem(arg));
         }
     }
     if (folders.size() != 1)
-        return Error(folders.isEmpty() ? u"没有给出工作文件夹"_s
-                                       : u"sign-in 只能跟一个工作文件夹"_s);
+        return Error(folders.isEmpty() ? NoFolderProblem() : OneFolderProblem(u"sign-in"_s));
     if (command.cookiesFile.isEmpty())
         return Error(u"没有给出 --cookies 文件"_s);
     command.folder = folders.first();

@@ -12,9 +12,13 @@ bool CapConnection(QTcpSocket* socket, const ConnectionLimits& limits,
         return false;
     }
     ++*open;
-    QObject::connect(socket, &QObject::destroyed, [open] { --*open; });
+    // A child, not a handler of destroyed: a connection that becomes a WebSocket has its
+    // handlers taken away, and must still give its place back when it goes.
+    auto* place = new QObject(socket);
+    QObject::connect(place, &QObject::destroyed, [open] { --*open; });
 
     auto* idle = new QTimer(socket);
+    idle->setObjectName(QStringLiteral("xy-idle-limit"));
     idle->setSingleShot(true);
     QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
     idle->start(limits.idleMs);
@@ -45,6 +49,10 @@ bool CapConnection(QTcpSocket* socket, const ConnectionLimits& limits,
             *received = 0;
     });
     return true;
+}
+
+void LiftIdleLimit(QTcpSocket* socket) {
+    delete socket->findChild<QTimer*>(QStringLiteral("xy-idle-limit"), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace xy::fleet

@@ -23,6 +23,9 @@ struct ConnectionLimits {
 // open counts the connections open now; false when the connection was refused.
 bool CapConnection(QTcpSocket* socket, const ConnectionLimits& limits,
                    const std::shared_ptr<int>& open);
+// A connection that has become a WebSocket keeps its place among the open ones but is no
+// longer closed for a pause of idleMs (its own end decides).
+void LiftIdleLimit(QTcpSocket* socket);
 
 template <typename Server> class CappedServer : public Server {
 public:

@@ -5,6 +5,7 @@
 #include "fleet/fleet_metrics.h"
 #include "fleet/fleet_pages.h"
 #include "fleet/fleet_supervisor.h"
+#include "fleet/sign_in_display_routes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -134,7 +135,8 @@ void Act(FleetSupervisor& supervisor, const QString& folder, Action action) {
 
 FleetHttpServer::FleetHttpServer(FleetSupervisor* supervisor, const QByteArray& token, bool tls,
                                  QObject* parent)
-    : QAbstractHttpServer(parent), m_supervisor(supervisor), m_gate(token, tls) {}
+    : QAbstractHttpServer(parent), m_supervisor(supervisor), m_gate(token, tls),
+      m_signIn(new SignInDisplayRoutes(supervisor, this)) {}
 
 bool FleetHttpServer::Listen(const QHostAddress& address, quint16 port, const QString& certFile,
                              const QString& keyFile, QString* why) {
@@ -182,6 +184,8 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QByteArray& path = gated.path;
 
+    if (m_signIn->Upgrade(gated, request, socket, m_gate, now, responder))
+        return true;
     if (path == "/login" && gated.method == "POST") {
         const QUrlQuery form(QString::fromUtf8(request.body()));
         const GateVerdict verdict =
@@ -204,6 +208,8 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
         return true;
     }
 
+    if (m_signIn->Serve(gated, responder))
+        return true;
     if (gated.method == "GET" && path == "/") {
         Answer(responder, 200, "text/html; charset=utf-8", FleetPage());
         return true;

@@ -6,6 +6,7 @@
 //   GET  /api/accounts         every account (AccountJson)
 //   POST /api/accounts/NAME/ACTION   start, stop, plan-start, plan-stop, restart, quit
 //   GET  /metrics              Prometheus' text format
+//   and signing in from the page (sign_in_display_routes.h)
 // A request larger than kLargestRequest (head and body) is answered 413 and its connection
 // closed as soon as it grows past that, before it is read whole; a connection idle for 30 s is
 // closed, and so is any past 256 open at once (capped_tcp_server.h). Nothing secret is ever in an
@@ -21,6 +22,7 @@
 namespace xy::fleet {
 
 class FleetSupervisor;
+class SignInDisplayRoutes;
 
 class FleetHttpServer : public QAbstractHttpServer {
     Q_OBJECT
@@ -37,6 +39,7 @@ public:
     quint16 Port() const { return m_port; }
     // Before Listen; tests narrow them.
     void SetLimits(const ConnectionLimits& limits) { m_limits = limits; }
+    SignInDisplayRoutes* SignIn() const { return m_signIn; }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -47,6 +50,7 @@ private:
     RequestGate m_gate;
     quint16 m_port = 0;
     ConnectionLimits m_limits;
+    SignInDisplayRoutes* m_signIn;
 };
 
 } // namespace xy::fleet

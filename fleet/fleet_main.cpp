@@ -7,6 +7,7 @@
 #include "fleet/fleet_http_server.h"
 #include "fleet/fleet_supervisor.h"
 #include "fleet/fleet_token.h"
+#include "fleet/sign_in_display_routes.h"
 #include "util/exit_codes.h"
 
 #include <QCoreApplication>
@@ -113,7 +114,10 @@ int FleetMain(const QStringList& arguments) {
 
     app::EndSignals endSignals;
     QObject::connect(&endSignals, &app::EndSignals::endRequested, &supervisor,
-                     [&supervisor] { supervisor.EndAll(); });
+                     [&supervisor, &server] {
+                         server.SignIn()->Displays()->EndAll();
+                         supervisor.EndAll();
+                     });
     QObject::connect(&supervisor, &FleetSupervisor::ended, qApp,
                      [] { QCoreApplication::exit(ExitOk); });
 

@@ -64,6 +64,8 @@ HeadlessClient::HeadlessClient(Options options, QObject* parent)
     m_loops->Watch(*m_unattended);
     connect(m_unattended.get(), &play::UnattendedPlayController::signInNeeded, this,
             &HeadlessClient::OnSignInNeededDuringPlay);
+    // The wait for a sign-in file tells the push message itself, saying what to do.
+    m_unattended->SetSignInWaited([this] { return !m_options.exitWhenSignInNeeded; });
     app::KeptSignInParts kept = app::MakeKeptSignIn(m_options.folder.root, m_options.services,
                                                     m_pages, m_ctx, m_log, *m_unattended);
     m_keptSignIn = std::move(kept.kept);

@@ -71,8 +71,7 @@ void CreditFarmingController::StartProject(const CreditProject& project, bool co
     m_lastProject = &project;
     TravelToMap(m_ctx, m_log, project.mapId);
     m_log.AppendLog(GBK("开始刷学分"));
-    m_ctx.activity.Running(ActivityLoop::Credit, QStringLiteral("正在刷学分中...."));
-    SetActivity(m_ctx.activity.Caption());
+    m_log.LoopRunning(ActivityLoop::Credit, QStringLiteral("正在刷学分中...."));
     m_farm->Start(project.gameId, continueCounts);
 }
 
@@ -91,12 +90,7 @@ void CreditFarmingController::Stop() {
 }
 
 void CreditFarmingController::ShowStopped() {
-    m_ctx.activity.Stopped(ActivityLoop::Credit);
-    SetActivity(m_ctx.activity.Caption()); // another loop may still run
-}
-
-void CreditFarmingController::SetActivity(const QString& text) {
-    m_log.ShowActivity(text);
+    m_log.LoopStopped(ActivityLoop::Credit);
 }
 
 } // namespace xy::play

@@ -61,7 +61,6 @@ Q_SIGNALS:
 private:
     // The start caption at once; the running cycle ends at its next look.
     void Stop();
-    void SetActivity(const QString& text);
     // 标签3 after farming has stopped: what still runs.
     void ShowStopped();
     void StartProject(const CreditProject& project, bool continueCounts);

@@ -37,8 +37,7 @@ void FastLevellingController::ResumeLastRun() {
 }
 
 void FastLevellingController::StartMethod(int method, bool continueCounts) {
-    m_ctx.activity.Running(ActivityLoop::Temple, QStringLiteral("急速刷级中.."));
-    SetActivity(m_ctx.activity.Caption());
+    m_log.LoopRunning(ActivityLoop::Temple, QStringLiteral("急速刷级中.."));
     m_lastMethod = method;
     // The method is taken now: choosing another item during a run changes nothing.
     m_runner.Start(
@@ -57,13 +56,8 @@ void FastLevellingController::OnFastHelpClicked() {
 
 void FastLevellingController::OnStopped() {
     m_log.AppendLog(GBK("已经停止"));
-    m_ctx.activity.Stopped(ActivityLoop::Temple);
-    SetActivity(m_ctx.activity.Caption()); // another loop may still run
+    m_log.LoopStopped(ActivityLoop::Temple);
     Q_EMIT loopStopped();
-}
-
-void FastLevellingController::SetActivity(const QString& text) {
-    m_log.ShowActivity(text);
 }
 
 } // namespace xy::play

@@ -52,7 +52,6 @@ Q_SIGNALS:
 
 private:
     void OnStopped();
-    void SetActivity(const QString& text);
     void StartMethod(int method, bool continueCounts);
 
     RunContext& m_ctx;

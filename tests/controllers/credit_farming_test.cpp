@@ -42,10 +42,7 @@ protected:
         sim::SimulatorOptions options;
         options.startMap = 72;
         StartLoggedIn(options);
-        LoginValues values = ctx.session.Values();
-        values.awardQueryTail =
-            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
-        ctx.session.Replace(std::move(values));
+        SetAwardQueryTail();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
         bind::ShowActivityInMainWindow(log, *windows);

@@ -69,10 +69,7 @@ protected:
         ASSERT_TRUE(CookieStore::Instance().Add(
             QNetworkCookie(sim::detail::kSessionCookie, simulator->SessionCookieValue()),
             QUrl(simulator->WebBase())));
-        LoginValues values = ctx.session.Values();
-        values.awardQueryTail =
-            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
-        ctx.session.Replace(std::move(values));
+        SetAwardQueryTail();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
         fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);

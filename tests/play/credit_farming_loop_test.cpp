@@ -28,10 +28,7 @@ protected:
         sim::SimulatorOptions options;
         options.startMap = 72;
         StartLoggedIn(options);
-        LoginValues values = ctx.session.Values();
-        values.awardQueryTail =
-            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
-        ctx.session.Replace(std::move(values));
+        SetAwardQueryTail();
         loop = std::make_unique<play::CreditFarmingController>(
             ctx, model, log, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
