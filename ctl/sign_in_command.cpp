@@ -3,6 +3,7 @@
 #include "control/status_words.h"
 #include "util/command_help.h"
 #include "util/private_file.h"
+#include "util/sign_in_text.h"
 
 #include <QDir>
 
@@ -13,9 +14,6 @@ using namespace Qt::StringLiterals;
 namespace xy::ctl {
 
 namespace {
-
-// As much as the client reads of a kept sign-in file.
-constexpr qint64 kFileLimit = 64 * 1024;
 
 const CommandHelp& Help() {
     static const CommandHelp help{
@@ -81,7 +79,7 @@ SignInCommand ParseSignInCommand(const QStringList& arguments) {
 int RunSignIn(const SignInCommand& command, Output& output, const SignInAsk& ask) {
     const QString shownFile = VisibleText(QDir::toNativeSeparators(command.cookiesFile));
     const QString shownFolder = VisibleText(command.folder);
-    const PrivateFileRead read = ReadPrivateFile(command.cookiesFile, kFileLimit);
+    const PrivateFileRead read = ReadPrivateFile(command.cookiesFile, kSignInFileLimit);
     if (read.outcome != PrivateFileRead::Read) {
         output.err +=
             u"xingye-ctl: "_s + shownFile +
@@ -89,8 +87,8 @@ int RunSignIn(const SignInCommand& command, Output& output, const SignInAsk& ask
             u"，没有交出（文件须是你自己的，chmod 600）\n"_s;
         return kUsage;
     }
-    if (!QByteArrayView(read.bytes).isValidUtf8() || read.bytes.contains('\0')) {
-        output.err += u"xingye-ctl: "_s + shownFile + u" 不是文字，不是登录文件，没有交出\n"_s;
+    if (const QString problem = SignInTextProblem(read.bytes); !problem.isEmpty()) {
+        output.err += u"xingye-ctl: "_s + shownFile + u" "_s + problem + u"，没有交出\n"_s;
         return kUsage;
     }
     control::Request request;

@@ -23,16 +23,25 @@ bool CapConnection(QTcpSocket* socket, const ConnectionLimits& limits,
     QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
     idle->start(limits.idleMs);
 
+    // Started by a request's first byte, stopped by its answer; never put off by more bytes.
+    auto slow = new QTimer(socket);
+    slow->setObjectName(QStringLiteral("xy-request-limit"));
+    slow->setSingleShot(true);
+    slow->setInterval(limits.requestMs);
+    QObject::connect(slow, &QTimer::timeout, socket, [socket] { socket->abort(); });
+
     auto received = std::make_shared<qint64>(0);
     auto refused = std::make_shared<bool>(false);
     const qint64 largest = limits.largestRequest;
     QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                     [socket, idle, largest, received, refused] {
+                     [socket, idle, slow, largest, received, refused] {
                          idle->start();
                          if (*refused) {
                              socket->readAll();
                              return;
                          }
+                         if (*received == 0 && socket->bytesAvailable() > 0)
+                             slow->start();
                          *received += socket->bytesAvailable();
                          if (*received <= largest)
                              return;
@@ -43,16 +52,20 @@ bool CapConnection(QTcpSocket* socket, const ConnectionLimits& limits,
                          socket->disconnectFromHost();
                      });
     // Every answer begins a new request: what was received before it counts no more.
-    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [idle, received, refused] {
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [idle, slow, received, refused] {
         idle->start();
-        if (!*refused)
+        if (!*refused) {
             *received = 0;
+            slow->stop();
+        }
     });
     return true;
 }
 
 void LiftIdleLimit(QTcpSocket* socket) {
-    delete socket->findChild<QTimer*>(QStringLiteral("xy-idle-limit"), Qt::FindDirectChildrenOnly);
+    for (const QString& limit :
+         {QStringLiteral("xy-idle-limit"), QStringLiteral("xy-request-limit")})
+        delete socket->findChild<QTimer*>(limit, Qt::FindDirectChildrenOnly);
 }
 
 } // namespace xy::fleet

@@ -1,7 +1,7 @@
 #pragma once
 
 // The fleet's HTTP server (Qt HttpServer): every request passes the RequestGate first; then
-//   GET  /                     the page (for now a short one; without the token the login form)
+//   GET  /                     the page (fleet/page/; without the token the login form)
 //   POST /login                the login form's token, traded for the cookie
 //   GET  /api/accounts         every account (AccountJson)
 //   POST /api/accounts/NAME/ACTION   start, stop, plan-start, plan-stop, restart, quit
@@ -22,6 +22,7 @@
 namespace xy::fleet {
 
 class FleetSupervisor;
+class FleetPage;
 class SignInDisplayRoutes;
 
 class FleetHttpServer : public QAbstractHttpServer {
@@ -51,6 +52,7 @@ private:
     quint16 m_port = 0;
     ConnectionLimits m_limits;
     SignInDisplayRoutes* m_signIn;
+    FleetPage* m_page; // the page and its own routes (fleet/page/)
 };
 
 } // namespace xy::fleet

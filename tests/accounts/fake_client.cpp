@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
                 status.phase = ReadText(folder, u"phase"_s, u"signing-in"_s);
                 status.loop = loop;
                 status.account = status.phase == u"signing-in" ? QString() : folder.dirName();
+                status.nickname = ReadText(folder, u"nickname"_s, {});
                 status.battles = ReadText(folder, u"battles"_s, u"0"_s).toLongLong();
                 return xy::control::StatusAnswer(status);
             }

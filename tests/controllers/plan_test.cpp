@@ -104,6 +104,9 @@ until = minutes:1
                      : 0;
         return n;
     };
+    // The last battle's answers may still be on their way when the loop is idle; the wait begins
+    // after them.
+    Pump(300);
     const std::size_t framesAtDayEnd = loopFrames();
 
     // The night passes faster: the wait is measured again on the new clock by itself.

@@ -46,7 +46,8 @@ protected:
         Supervise(QStringLiteral(XY_FAKE_CLIENT));
         m_server = std::make_unique<fleet::FleetHttpServer>(m_supervisor.get(), kToken, false);
         // Plain requests are closed after a short pause; a WebSocket is not.
-        m_server->SetLimits({.largestRequest = 64 * 1024, .idleMs = 400, .most = 256});
+        m_server->SetLimits(
+            {.largestRequest = 64 * 1024, .idleMs = 400, .requestMs = 400, .most = 256});
         m_server->SignIn()->Displays()->SetSetup(m_standIns.Setup());
         QString why;
         ASSERT_TRUE(m_server->Listen(QHostAddress::LocalHost, 0, {}, {}, &why));
