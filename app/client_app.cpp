@@ -1,6 +1,8 @@
 #include "client_app.h"
 
+#include "app/client_phase.h"
 #include "app/end_program.h"
+#include "app/kept_sign_in_setup.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
@@ -30,6 +32,7 @@
 #include "play/sign_in_request.h"
 #include "play/sign_in_wait.h"
 #include "play/statistics_controller.h"
+#include "play/unattended_loops.h"
 #include "play/unattended_play_controller.h"
 #include "play/warehouse_controller.h"
 #include "play/wild_battle_controller.h"
@@ -109,48 +112,24 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_unattended->SetPush(m_push.get());
     m_optionsWindow =
         std::make_unique<controllers::OptionsWindowController>(*m_unattended, *m_windows);
-    // Each loop goes on with what ran once the client is back.
-    m_unattended->AddLoop(
-        m_wildBattle->Runner(), [this] { m_wildBattle->ResumeLastRun(); },
-        QStringLiteral("monster-gone"));
-    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->ResumeLastRun(); });
+    play::JoinLoopsToUnattendedPlay(*m_unattended, *m_wildBattle, *m_fast, *m_credit);
     connect(m_unattended.get(), &play::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
     m_unattended->SetSignInWaited(
         [this] { return NobodyCanSignIn() && !m_options.exitWhenSignInNeeded; });
-    m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
-    // Its stop conditions hold for credit farming too, a cycle counting as a run.
-    m_unattended->AddLoop(m_credit->Runner(), [this] { m_credit->ResumeLastRun(); });
-    // During unattended play a login that farming lost is renewed like a lost connection, closed
-    // hours waited out, instead of a message box that ends the program.
-    m_credit->SetLoginLostHandler([this] {
-        Reconnector* reconnector = m_unattended->Reconnection();
-        if (reconnector == nullptr || !reconnector->RenewLogin())
-            return false;
-        m_unattended->MarkForResume(m_credit->Runner());
-        return true;
-    });
     m_starter = std::make_unique<bind::WindowLoopStarter>(
         *m_windows, m_ctx, m_log,
         play::LoopStarter::Loops{m_wildBattle.get(), &m_wildBattleModel, m_fast.get(),
                                  &m_fastLevellingModel, m_credit.get(), &m_creditFarmingModel});
     m_plan = std::make_unique<play::PlanController>(m_options.folder.root, m_ctx, m_log, Starter());
     m_planView = std::make_unique<bind::PlanBinding>(*m_plan, *m_windows, m_wildBattleModel, m_ctx);
-    m_keptSignIn = std::make_unique<KeptSignInController>(
-        KeptSignInController::Settings{m_options.folder.root,
-                                       {m_options.services.loginHost, m_options.services.gameSite,
-                                        m_options.services.webApiHost},
-                                       m_options.services.webApiHost.toStdString(),
-                                       m_pages},
-        m_ctx.packetLog, m_log);
-    m_keptSignIn->SetRemember(m_unattended->Options().rememberSignIn);
-    m_signInWait =
-        std::make_unique<SignInWait>(*m_keptSignIn, m_options.folder.root, m_log, m_ctx.news);
+    KeptSignInParts kept = MakeKeptSignIn(m_options.folder.root, m_options.services, m_pages, m_ctx,
+                                          m_log, *m_unattended);
+    m_keptSignIn = std::move(kept.kept);
+    m_signInWait = std::move(kept.wait);
     // Queued: the file was taken inside a channel request or a timer of the wait's own.
     connect(m_signInWait.get(), &SignInWait::signedIn, this, &ClientApp::OnWaitedSignIn,
             Qt::QueuedConnection);
-    connect(m_unattended.get(), &play::UnattendedPlayController::optionsApplied, this,
-            [this] { m_keptSignIn->OptionsApplied(m_unattended->Options().rememberSignIn); });
 }
 
 ClientApp::~ClientApp() {
@@ -233,22 +212,12 @@ void ClientApp::EndWithMessage(const QString& text, int exitCode, const QString&
 }
 
 ClientApp::Phase ClientApp::CurrentPhase() const {
-    if (m_ending)
-        return Phase::Ending;
-    if (m_signInWait && m_signInWait->Waiting())
-        return Phase::SignInNeeded;
-    if (m_signingInAgain)
-        return Phase::SigningIn;
-    // Also before the first login: a start in closed hours waits as play does.
-    if (m_unattended && m_unattended->Reconnection() &&
-        m_unattended->Reconnection()->WaitingForGame())
-        return Phase::WaitingForGame;
-    if (!m_loggedIn)
-        return Phase::SigningIn;
-    if (m_unattended && m_unattended->Reconnection() &&
-        m_unattended->Reconnection()->Reconnecting())
-        return Phase::Reconnecting;
-    return m_ctx.link.IsConnected() ? Phase::LoggedIn : Phase::ConnectionLost;
+    return PhaseOf({m_ending, m_signInWait && m_signInWait->Waiting(), m_signingInAgain, m_loggedIn,
+                    m_ctx.link.IsConnected(), Reconnection()});
+}
+
+Reconnector* ClientApp::Reconnection() const {
+    return m_unattended ? m_unattended->Reconnection() : nullptr;
 }
 
 void ClientApp::EndProgram(int exitCode) {

@@ -6,6 +6,7 @@
 // windows.
 
 #include "app/service_settings.h"
+#include "app/watched_client.h"
 #include "app/working_folder.h"
 #include "game/run_context.h"
 #include "models/credit_farming_model.h"
@@ -81,10 +82,7 @@ namespace xy::app {
 
 class SignInBrowser;
 
-class ClientApp : public QObject,
-                  public ShellActions,
-                  public LogSink,
-                  public play::ControlledClient {
+class ClientApp : public QObject, public ShellActions, public LogSink, public WatchedClient {
     Q_OBJECT
 public:
     struct Options {
@@ -169,6 +167,7 @@ public:
     // ShellActions: its messages are about the run, so they never wait when nobody can click.
     void ShowMessage(const QString& text, const QString& title) override;
     void EndProgram(int exitCode) override;
+    Reconnector* Reconnection() const override;
     void HideMainWindow() override;
     void SetMainTitle(const QString& title) override;
 

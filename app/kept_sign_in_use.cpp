@@ -5,8 +5,8 @@
 
 #include "client_app.h"
 
+#include "app/first_login.h"
 #include "app/sign_in_browser.h"
-#include "game/reference_data.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/sign_in_wait.h"
 #include "play/unattended_play_controller.h"
@@ -71,12 +71,7 @@ bool ClientApp::SignInWithKeptCookies() {
 
 void ClientApp::OpenMainWindowSignedIn() {
     m_signInDone = true;
-    const std::filesystem::path workFolder = m_options.folder.root.toStdString();
-    bool referenceFileRejected = false;
-    m_ctx.reference.LoadReferenceData(ReferenceText(workFolder, &referenceFileRejected));
-    if (referenceFileRejected)
-        m_log.AppendLog(GBK("工作文件夹中的 refdata.txt 不是游戏数据，已改用内置数据"));
-    m_ctx.reference.SetExperienceTable(ExperienceTable(workFolder));
+    LoadGameData(m_ctx, m_options.folder.root, m_log);
     m_windows->OpenMainWindow(); // its created event connects (with the answer just fetched)
     if (auto* stillOpen = m_windows->SignIn())
         stillOpen->close();

@@ -4,6 +4,7 @@
 
 #include "client_app.h"
 
+#include "app/first_login.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/packet_log_binding.h"
@@ -43,20 +44,6 @@
 #include <utility>
 
 namespace xy::app {
-
-namespace {
-
-ZoneSettings ZoneSettingsFrom(const ServiceSettings& services) {
-    ZoneSettings settings;
-    settings.zoneHost = services.zoneHost.toStdString();
-    settings.zoneDomain = services.zoneDomain.toStdString();
-    settings.zonePort = static_cast<std::uint16_t>(services.zonePort);
-    for (const QString& zone : services.alternateZones)
-        settings.alternateZones.push_back(zone.toStdString());
-    return settings;
-}
-
-} // namespace
 
 // Starts the sign-in helper, which shows the sign-in window as this one stands for it, and
 // points its browser at the login page.
@@ -191,16 +178,9 @@ void ClientApp::OnMainWindowCreated() {
         return;
     }
     StartAccount();
-    if (!m_unattended->Options().reconnect.enabled) {
-        m_zone->ConnectBuiltInZone(); // a server out of reach ends the program
-        return;
-    }
-    if (!m_zone->TryConnectBuiltInZone()) {
-        // Said once with the address, for a zone_host that is wrong rather than closed.
-        m_log.AppendLog(GbkFromQString(ui::RunMessageLine(m_zone->Session().ConnectFailedMessage(
-            BuiltInZoneConnectionText(m_options.services.zoneHost.toStdString())))));
+    if (!ConnectFirstZone(*m_zone, m_unattended->Options().reconnect.enabled,
+                          m_options.services.zoneHost, m_log))
         WaitForGameAtStart(true);
-    }
 }
 
 void ClientApp::StartAccount() {
@@ -249,22 +229,18 @@ void ClientApp::SignInAgain() {
 // Returns false when the program ends.
 bool ClientApp::WebZoneLogin(bool* gameClosed) {
     // The kept sign-in's zone login has just been answered: its key is fresh.
-    std::optional<LoginValues> kept = m_keptSignIn->TakeLogin();
-    bool answered = kept.has_value();
-    LoginValues values =
-        kept ? std::move(*kept)
-             : FetchZoneLogin(m_options.services.webApiHost.toStdString(), 0, &answered);
-    if (values.loginKey.empty()) {
-        // With reconnection on, an answer without a key may be the game's closed hours: waited
-        // out as during play. No answer at all is the network: the start ends, to be tried again.
-        if (answered && m_unattended->Options().reconnect.enabled) {
-            *gameClosed = true;
-            return true;
-        }
-        EndWithMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), ExitNoConnection);
+    switch (TakeFirstZoneLogin(m_keptSignIn->TakeLogin(),
+                               m_options.services.webApiHost.toStdString(),
+                               m_unattended->Options().reconnect.enabled, m_ctx)) {
+    case FirstLogin::GameClosed:
+        *gameClosed = true;
+        return true;
+    case FirstLogin::NoConnection:
+        EndWithMessage(NoZoneLoginText(), ExitNoConnection);
         return false;
+    case FirstLogin::Keyed:
+        break;
     }
-    m_ctx.session.Replace(std::move(values));
     m_keptSignIn->Renew();
     return true;
 }

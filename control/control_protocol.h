@@ -97,6 +97,8 @@ struct Status {
     std::optional<qint64> pushFailures = std::nullopt;
     // The player's nickname from the login reply; empty before it has come.
     QString nickname = {};
+    // The client has no windows (xingye-headless): nothing it can show, and no sign-in window.
+    bool headless = false;
 };
 
 QJsonObject StatusAnswer(const Status& status);

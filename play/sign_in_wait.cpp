@@ -48,7 +48,8 @@ QString SignInWait::WhatToDo() const {
 void SignInWait::Begin(const QString& why) {
     const QString line = why + QStringLiteral("。") + WhatToDo();
     m_log.AppendLog(GbkFromQString(line));
-    std::fprintf(stderr, "xingye: %s\n", line.toLocal8Bit().constData());
+    if (m_sayOnStderr)
+        std::fprintf(stderr, "xingye: %s\n", line.toLocal8Bit().constData());
     if (PlayerNewsSink* sink = m_news.load())
         sink->Tell({QStringLiteral("sign-in-needed"), QStringLiteral("waiting"), line});
     if (m_waiting)
@@ -132,7 +133,8 @@ void SignInWait::Refused(const QString& line) {
     // Still waiting, with what was there before.
     const QString said = line + QStringLiteral("。仍在等待新的登录");
     m_log.AppendLog(GbkFromQString(said));
-    std::fprintf(stderr, "xingye: %s\n", said.toLocal8Bit().constData());
+    if (m_sayOnStderr)
+        std::fprintf(stderr, "xingye: %s\n", said.toLocal8Bit().constData());
     if (PlayerNewsSink* sink = m_news.load())
         sink->Tell({QStringLiteral("sign-in-needed"), QStringLiteral("refused"),
                     said + QStringLiteral("。") + WhatToDo()});

@@ -38,6 +38,8 @@ public:
     // the folder. The file there now has been looked at already: only a new one counts.
     void Begin(const QString& why);
     bool Waiting() const { return m_waiting; }
+    // Off: what the wait says goes to the status log only (a client whose stderr repeats it).
+    void SayOnStderr(bool on) { m_sayOnStderr = on; }
 
     // A sign-in handed over the channel: empty when it was taken (signedIn follows), else the
     // refusal in words for the one who handed it in (also in the status log and a push message).
@@ -69,6 +71,7 @@ private:
     QTimer m_recheck;  // in case the folder cannot be watched (a network file system)
     QByteArray m_seen; // the file as it was last looked at
     bool m_waiting = false;
+    bool m_sayOnStderr = true;
 };
 
 } // namespace xy::play
