@@ -92,6 +92,7 @@ int FleetMain(const QStringList& arguments) {
 
     AccountFolders folders(line.root.isEmpty() ? QString() : QDir(line.root).absolutePath(),
                            line.accountsFile, {line.config, line.start});
+    folders.SetShard(line.shard);
     FleetSupervisor supervisor(&folders);
     const ClientProgram client = ChooseClient(line.client, QCoreApplication::applicationDirPath());
     accounts::ClientLauncher* launcher = supervisor.Launcher();
