@@ -132,7 +132,7 @@ if [ "$test_image" = 1 ]; then
     printf 'FROM xingye:%s\nCOPY xingye-sim /usr/bin/xingye-sim\n' "$version" >"$work/test/Containerfile"
     say "building xingye-test:$version (the image and the simulator)"
     $engine build --quiet "${format[@]}" -t "xingye-test:$version" \
-        -t xingye-test:latest "$work/test" >/dev/null
+        -t xingye-test:latest -f "$work/test/Containerfile" "$work/test" >/dev/null
 fi
 
 # ---- 5. its size
