@@ -111,7 +111,7 @@ def playing(view):
 
 
 def folder_name(view):
-    return view.get("folder") or os.path.basename(view.get("path", ""))
+    return view.get("name", "")
 
 
 class Watch:
@@ -296,7 +296,7 @@ def main():
         fleet = Fleet(engine)
         if not has_client:
             say("note: no xingye-headless in this build; the tasks have no client to play with")
-            step_lock(engine, fleet, {1: [{"folder": "account-1"}]}, False)
+            step_lock(engine, fleet, {1: [{"name": "account-1"}]}, False)
             print("skipped: the swarm's accounts need xingye-headless, which this build has not")
             return 0
         views = step_deploy(engine, fleet)
