@@ -46,7 +46,7 @@ export CCACHE_BASEDIR="$source_dir" CCACHE_NOHASHDIR=true
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXY_BUILD_GUI=OFF \
     -DXY_BUILD_TESTS=OFF -DXY_BUILD_BENCH=OFF >/dev/null
 programs=(xingye-fleet xingye-ctl)
-if cmake --build "$build_dir" --target help | grep -q '^xingye-headless:'; then
+if grep -qs 'add_executable(xingye-headless' "$source_dir/headless/CMakeLists.txt"; then
     programs=(xingye-headless "${programs[@]}")
 else
     say "note: this source has no xingye-headless yet; the image's fleet has no client to start"
