@@ -94,6 +94,7 @@ int FleetMain(const QStringList& arguments) {
                            line.accountsFile, {line.config, line.start});
     folders.SetShard(line.shard);
     FleetSupervisor supervisor(&folders);
+    supervisor.SetFoldersShared(line.shard.count > 1);
     const ClientProgram client = ChooseClient(line.client, QCoreApplication::applicationDirPath());
     accounts::ClientLauncher* launcher = supervisor.Launcher();
     launcher->SetProgram(client.program);

@@ -6,6 +6,7 @@
 #include "accounts/request_of.h"
 #include "control/control_client.h"
 #include "util/delay.h"
+#include "util/exit_codes.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -191,7 +192,10 @@ void FleetSupervisor::OnEndedUnasked(const QString& folder, int exitCode, bool c
     Account* account = Find(folder);
     if (!account || m_ending)
         return;
-    const RestartPolicy::Decision decision = account->policy.AfterEnd(exitCode, crashed, m_clock());
+    const RestartPolicy::Decision decision =
+        m_foldersShared && !crashed && exitCode == ExitFolderInUse
+            ? account->policy.WhileHandedOver()
+            : account->policy.AfterEnd(exitCode, crashed, m_clock());
     Supervision& supervision = account->supervision;
     supervision.exitCode = exitCode;
     supervision.lastLines = m_launcher->LastLines(folder);

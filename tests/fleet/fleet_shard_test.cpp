@@ -5,6 +5,7 @@
 #include "fleet/account_folders.h"
 #include "fleet/fleet_command_line.h"
 #include "fleet/fleet_shard.h"
+#include "fleet/restart_policy.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -143,6 +144,25 @@ TEST(FleetShardTest, TheCommandLineTakesAShard) {
     const FleetCommandLine unexpanded = ParseFleetCommandLine(
         {u"xingye-fleet"_s, u"--root"_s, u"/data"_s, u"--shard"_s, u"{{.Task.Slot}}/3"_s});
     EXPECT_FALSE(unexpanded.error.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FleetHandOverTest, AFolderInUseIsLookedAtAgainSoonWithoutCountingTheStart) {
+    xy::fleet::RestartPolicy policy;
+    for (int start = 0; start < 3 * xy::fleet::RestartPolicy::kStartBurst; ++start) {
+        policy.NoteStart(start * 1000);
+        const xy::fleet::RestartPolicy::Decision decision = policy.WhileHandedOver();
+        EXPECT_EQ(decision.verdict, xy::fleet::RestartPolicy::Verdict::Restart);
+        EXPECT_EQ(decision.waitMs, xy::fleet::RestartPolicy::kHandOverWaitMs);
+    }
+    // The folder once free, a client that then fails has its whole count of starts left.
+    policy.NoteStart(60'000);
+    const xy::fleet::RestartPolicy::Decision failed = policy.AfterEnd(1, false, 61'000);
+    EXPECT_EQ(failed.verdict, xy::fleet::RestartPolicy::Verdict::Restart);
+    EXPECT_EQ(failed.waitMs, xy::fleet::RestartPolicy::kFirstWaitMs);
 }
 
 } // namespace
