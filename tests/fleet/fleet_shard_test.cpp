@@ -5,6 +5,7 @@
 #include "fleet/account_folders.h"
 #include "fleet/fleet_command_line.h"
 #include "fleet/fleet_shard.h"
+#include "fleet/fleet_token.h"
 #include "fleet/restart_policy.h"
 
 #include <QDir>
@@ -13,6 +14,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace xy::fleet;
 using namespace Qt::StringLiterals;
@@ -163,6 +169,38 @@ TEST(FleetHandOverTest, AFolderInUseIsLookedAtAgainSoonWithoutCountingTheStart) 
     const xy::fleet::RestartPolicy::Decision failed = policy.AfterEnd(1, false, 61'000);
     EXPECT_EQ(failed.verdict, xy::fleet::RestartPolicy::Verdict::Restart);
     EXPECT_EQ(failed.waitMs, xy::fleet::RestartPolicy::kFirstWaitMs);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FleetSharedTokenTest, FleetsStartingAtOnceOnOneRootKeepTheOneToken) {
+    for (int round = 0; round < 20; ++round) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString state = xy::fleet::FleetStateFolder(root.path(), {});
+        constexpr int kFleets = 6;
+        std::array<QByteArray, kFleets> tokens;
+        std::atomic<int> ready{0};
+        std::vector<std::thread> fleets;
+        for (int i = 0; i < kFleets; ++i) {
+            fleets.emplace_back([&, i] {
+                ++ready;
+                while (ready.load() < kFleets) {
+                }
+                tokens[i] = xy::fleet::LoadOrMakeToken(state, nullptr);
+            });
+        }
+        for (std::thread& fleet : fleets)
+            fleet.join();
+        const QByteArray kept = xy::fleet::LoadOrMakeToken(state, nullptr);
+        ASSERT_EQ(kept.size(), 64);
+        for (const QByteArray& token : tokens)
+            EXPECT_EQ(token, kept) << "round " << round;
+        // Nothing of the fleets' own attempts is left beside it.
+        EXPECT_EQ(QDir(state).entryList(QDir::Files | QDir::Hidden), QStringList{u"token"_s});
+    }
 }
 
 } // namespace
