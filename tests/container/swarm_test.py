@@ -235,6 +235,7 @@ def step_kill(engine, fleet, views):
 
 
 def step_scale(fleet, replicas, before):
+    engine = fleet.engine
     say("redeploying with %d replicas" % replicas)
     t0 = time.monotonic()
     fleet.deploy(replicas)
@@ -242,9 +243,11 @@ def step_scale(fleet, replicas, before):
     # The old tasks answer until they are replaced: wait for the new count, then for all to play.
     views = watch.until(lambda v: sorted(fleet.running_slots()) == list(range(1, replicas + 1)) and
                         all_play_once(replicas)(v), 240)
-    check(views is not None, "the accounts did not settle on %d tasks: %s" % (
-        replicas, json.dumps({s: [(folder_name(v), v.get("phase")) for v in a]
-                              for s, a in watch.look().items()})))
+    check(views is not None, "the accounts did not settle on %d tasks: %s\n%s" % (
+        replicas, json.dumps({s: [(folder_name(v), v.get("phase"), v.get("supervision"),
+                                   v.get("exit_code")) for v in a]
+                              for s, a in watch.look().items()}),
+        fleet.engine.out("service", "logs", "--tail", "60", STACK + "_fleet", check=False)))
     say("%d tasks play the 20 accounts (%s) %.0f s after the deploy; %d looks, none played twice" % (
         replicas, "/".join(str(len(views[s])) for s in sorted(views)), time.monotonic() - t0, watch.looks))
     check(not watch.doubled, "played by two tasks at once: %s" % watch.doubled[:5])
