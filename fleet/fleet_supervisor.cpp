@@ -177,9 +177,18 @@ void FleetSupervisor::EndAll() {
 
 void FleetSupervisor::OnLaunchChanged(const QString& folder) {
     Account* account = Find(folder);
-    if (!account || !account->restartAfterEnd || m_ending)
+    if (!account || m_ending)
         return;
     const auto stage = m_launcher->State(folder).stage;
+    if (m_foldersShared && stage == accounts::LaunchState::Stage::None &&
+        account->supervision.stage == Supervision::Stage::Supervised) {
+        // Not started: another fleet's client still answers on the folder. Looked at again soon,
+        // as after a client that found the folder in use.
+        OnEndedUnasked(folder, ExitFolderInUse, false);
+        return;
+    }
+    if (!account->restartAfterEnd)
+        return;
     if (stage == accounts::LaunchState::Stage::Ended ||
         stage == accounts::LaunchState::Stage::FailedToStart) {
         account->restartAfterEnd = false;
