@@ -164,7 +164,7 @@ def step_image(engine):
                              "docker"], env=engine.env, capture_output=True, text=True, timeout=600)
     build_seconds = time.monotonic() - t0
     check(result.returncode == 0, "build-image.sh failed:\n" + (result.stdout + result.stderr)[-2000:])
-    probe = engine.run("run", "--rm", "xingye:latest", "--version", check=False)
+    probe = engine.run("run", "--rm", "--network", "none", "xingye:latest", "--version", check=False)
     if probe.returncode != 0:
         raise Skip("a container does not start here: " + probe.stderr.strip()[-300:])
     info = json.loads(engine.out("image", "inspect", "xingye:latest"))[0]
@@ -176,15 +176,16 @@ def step_image(engine):
     check("/data" in (config.get("Volumes") or {}), "no volume /data")
     check(config.get("Healthcheck", {}).get("Test", [None])[-1] == "/usr/lib/xingye/health-check",
           "no health check: %r" % config.get("Healthcheck"))
-    check(engine.out("run", "--rm", "--entrypoint", "id", "xingye:latest", "-u") == "1000", "uid is not 1000")
-    check(engine.out("run", "--rm", "-e", "TZ=America/New_York", "--entrypoint", "date",
+    check(engine.out("run", "--rm", "--network", "none", "--entrypoint", "id", "xingye:latest", "-u") == "1000", "uid is not 1000")
+    check(engine.out("run", "--rm", "--network", "none", "-e", "TZ=America/New_York", "--entrypoint", "date",
                      "xingye:latest", "+%Z") in ("EST", "EDT"), "TZ is not honoured")
     # Off loopback without TLS the fleet refuses to start unless told so: the safe default.
-    refused = engine.run("run", "--rm", "xingye:latest", check=False)
+    refused = engine.run("run", "--rm", "--network", "none", "xingye:latest", check=False)
     check(refused.returncode == 2, "the image's default command did not refuse plain HTTP")
-    has_client = engine.run("run", "--rm", "--entrypoint", "test", "xingye-test:latest", "-x",
-                            "/usr/bin/xingye-headless", check=False).returncode == 0
-    return has_client
+    looked = engine.run("run", "--rm", "--network", "none", "--entrypoint", "test",
+                        "xingye-test:latest", "-x", "/usr/bin/xingye-headless", check=False)
+    check(looked.returncode in (0, 1), "the test image does not run: " + looked.stderr.strip()[-300:])
+    return looked.returncode == 0
 
 
 def step_deploy(engine, fleet):
@@ -273,10 +274,10 @@ def step_lock(engine, fleet, views, has_client):
         # Without the client the kernel's lock itself: the one the client takes (flock on
         # xingye.lock), held in one container, is refused in another on the same volume.
         say("no xingye-headless in this build: the kernel lock across two containers instead")
-        holder = engine.out("run", "-d", "-v", volume + ":/data", "--entrypoint", "flock",
+        holder = engine.out("run", "-d", "--network", "none", "-v", volume + ":/data", "--entrypoint", "flock",
                             "xingye-test:latest", "/data/.lock-test", "sleep", "60")
         time.sleep(1)
-        second = engine.run("run", "--rm", "-v", volume + ":/data", "--entrypoint", "flock",
+        second = engine.run("run", "--rm", "--network", "none", "-v", volume + ":/data", "--entrypoint", "flock",
                             "xingye-test:latest", "-n", "/data/.lock-test", "true", check=False)
         engine.run("rm", "-f", holder, check=False)
         check(second.returncode == 1, "a second container took a lock held in the first")

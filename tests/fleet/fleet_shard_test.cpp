@@ -156,7 +156,7 @@ TEST(FleetShardTest, TheCommandLineTakesAShard) {
 
 namespace {
 
-TEST(FleetHandOverTest, AFolderInUseIsLookedAtAgainSoonWithoutCountingTheStart) {
+TEST(FleetHandOverPolicyTest, AFolderInUseIsLookedAtAgainSoonWithoutCountingTheStart) {
     xy::fleet::RestartPolicy policy;
     for (int start = 0; start < 3 * xy::fleet::RestartPolicy::kStartBurst; ++start) {
         policy.NoteStart(start * 1000);
