@@ -9,8 +9,8 @@
    across 3 replicas all play, each in exactly one task;
 3. kills a task's container: the swarm starts another, whose accounts play again within 60 s
    with the sign-ins kept in their folders;
-4. redeploys with 4 replicas, then 2: the accounts move, and no account is ever played by two
-   tasks at once (every task's page is asked twice a second all along);
+4. redeploys with 4 replicas, then 2: the accounts move, and no account is ever logged in twice
+   at once (the simulator's log of every login and every connection's end says so);
 5. a second container started on a folder that a task plays cannot play it (the folder lock).
 
 Prints one line per step and the figures; "skipped: REASON" and exit 0 where the machine cannot
@@ -32,10 +32,6 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 STACK = "xytest"
 ACCOUNTS = ["account-%d" % i for i in range(1, 21)]
 SIZE_GOAL = 120_000_000
-# The phases a client tells while it holds its folder; the fleet's own words (queued, starting,
-# waiting-restart …) mean no client of that task plays it.
-CLIENT_PHASES = {"signing-in", "sign-in-needed", "logged-in", "connection-lost", "reconnecting",
-                 "waiting-for-game", "ending", "other"}
 started = time.monotonic()
 
 
@@ -114,26 +110,51 @@ def folder_name(view):
     return view.get("name", "")
 
 
+def doubled_logins(engine):
+    """Every account the simulator saw logged in on two connections at once, from its log."""
+    out = engine.out("service", "logs", "--raw", "--no-trunc", STACK + "_sim", check=False, timeout=60)
+    open_by_connection = {}
+    doubled = []
+    logins = 0
+    for line in out.splitlines():
+        words = line.split()
+        if "[sim]" not in words:
+            continue
+        words = words[words.index("[sim]") + 1:]
+        if len(words) < 3 or words[0] != "zone":
+            continue
+        connection = words[1].rstrip(":")
+        if words[2:5] == ["logged", "in", "on"] and "account" in words:
+            account = words[words.index("account") + 1]
+            logins += 1
+            if account in open_by_connection.values():
+                doubled.append(account)
+            open_by_connection[connection] = account
+        elif words[2:4] == ["connection", "closed"]:
+            open_by_connection.pop(connection, None)
+    return doubled, logins
+
+
+def check_no_double_login(engine, least):
+    doubled, logins = doubled_logins(engine)
+    check(logins >= least, "the simulator's log shows %d logins, not at least %d" % (logins, least))
+    check(not doubled, "logged in twice at once: %s" % sorted(set(doubled)))
+    return logins
+
+
 class Watch:
-    """Asks every task's page again and again; remembers any account two tasks played at once."""
+    """Asks every task's page again and again. (A page tells what the folder's channel answers,
+    whichever client answers it: whether two clients played one account at once is read from the
+    simulator's log, which sees every login.)"""
 
     def __init__(self, fleet, slots):
         self.fleet = fleet
         self.slots = slots
-        self.doubled = []
         self.looks = 0
 
     def look(self):
         views = self.fleet.views(self.slots)
         self.looks += 1
-        holders = {}
-        for slot, accounts in views.items():
-            for view in accounts:
-                if view.get("phase") in CLIENT_PHASES:
-                    holders.setdefault(folder_name(view), []).append(slot)
-        for name, slots in holders.items():
-            if len(slots) > 1:
-                self.doubled.append((name, slots))
         return views
 
     def until(self, condition, timeout, step=0.5):
@@ -211,7 +232,6 @@ def step_deploy(engine, fleet):
             engine.out("service", "logs", "--tail", "30", STACK + "_fleet", check=False)))
     say("20 accounts play across 3 tasks (%s) %.0f s after the deploy" % (
         "/".join(str(len(views[s])) for s in sorted(views)), time.monotonic() - t0))
-    check(not watch.doubled, "played by two tasks at once: %s" % watch.doubled)
     return views
 
 
@@ -232,7 +252,7 @@ def step_kill(engine, fleet, views):
     seconds = time.monotonic() - t0
     say("a new task %d plays its %d accounts again %.1f s after the kill (goal 60 s)" % (slot, len(moved), seconds))
     check(seconds <= 60, "%.1f s is over 60 s" % seconds)
-    check(not watch.doubled, "played by two tasks at once: %s" % watch.doubled)
+    check_no_double_login(engine, len(ACCOUNTS) + len(moved))
 
 
 def step_scale(fleet, replicas, before):
@@ -249,9 +269,10 @@ def step_scale(fleet, replicas, before):
                                    v.get("exit_code")) for v in a]
                               for s, a in watch.look().items()}),
         fleet.engine.out("service", "logs", "--tail", "60", STACK + "_fleet", check=False)))
-    say("%d tasks play the 20 accounts (%s) %.0f s after the deploy; %d looks, none played twice" % (
-        replicas, "/".join(str(len(views[s])) for s in sorted(views)), time.monotonic() - t0, watch.looks))
-    check(not watch.doubled, "played by two tasks at once: %s" % watch.doubled[:5])
+    say("%d tasks play the 20 accounts (%s) %.0f s after the deploy" % (
+        replicas, "/".join(str(len(views[s])) for s in sorted(views)), time.monotonic() - t0))
+    logins = check_no_double_login(engine, 20)
+    say("the simulator saw %d logins so far, never one account twice at once" % logins)
     return views
 
 
