@@ -1,28 +1,37 @@
 #include "client_app.h"
 
+#include "app/client_phase.h"
 #include "app/end_program.h"
-#include "app/kept_sign_in_controller.h"
+#include "app/kept_sign_in_setup.h"
 #include "app/sign_in_browser.h"
-#include "app/sign_in_request.h"
-#include "app/sign_in_wait.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
+#include "bind/pet_bag_binding.h"
+#include "bind/plan_binding.h"
+#include "bind/statistics_binding.h"
+#include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
 #include "controllers/map_controller.h"
 #include "controllers/options_window_controller.h"
 #include "controllers/packet_log_controller.h"
-#include "controllers/pet_bag_controller.h"
-#include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
-#include "controllers/statistics_controller.h"
 #include "controllers/warehouse_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "net/packet_log_file.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
+#include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
+#include "play/pet_bag_controller.h"
+#include "play/plan_controller.h"
 #include "play/push_controller.h"
+#include "play/sign_in_request.h"
+#include "play/sign_in_wait.h"
+#include "play/statistics_controller.h"
+#include "play/unattended_loops.h"
 #include "play/unattended_play_controller.h"
+#include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -40,6 +49,9 @@
 using namespace Qt::StringLiterals;
 
 namespace xy::app {
+
+using play::KeptSignInController;
+using play::SignInWait;
 
 namespace {
 
@@ -79,60 +91,37 @@ ClientApp::ClientApp(Options options, QObject* parent)
         app::EndProgram(exitCode);
     });
     m_push = std::make_unique<play::PushController>(m_options.folder.root, m_ctx, m_log);
-    m_credit = std::make_unique<controllers::CreditFarmingController>(
-        m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
+    m_credit = std::make_unique<play::CreditFarmingController>(
+        m_ctx, m_creditFarmingModel, m_log, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
-    m_fast = std::make_unique<controllers::FastLevellingController>(m_ctx, m_fastLevellingModel,
-                                                                    *m_windows, m_log);
+    m_creditWindow = std::make_unique<bind::CreditFarmingBinding>(*m_credit, *m_windows);
+    m_fast = std::make_unique<play::FastLevellingController>(m_ctx, m_fastLevellingModel, m_log);
+    m_fastWindow = std::make_unique<bind::FastLevellingBinding>(*m_fast, *m_windows);
     m_map = std::make_unique<controllers::MapController>(m_mapModel, *m_windows, m_ctx, m_log);
-    m_wildBattle = std::make_unique<controllers::WildBattleController>(m_ctx, m_wildBattleModel,
-                                                                       *m_windows, m_log);
+    m_wildBattle = std::make_unique<play::WildBattleController>(m_ctx, m_wildBattleModel, m_log);
+    m_wildBattleWindow = std::make_unique<bind::WildBattleBinding>(*m_wildBattle, *m_windows);
     m_unattended =
         std::make_unique<play::UnattendedPlayController>(m_options.folder.root, m_ctx, m_log);
     m_unattended->SetPush(m_push.get());
     m_optionsWindow =
         std::make_unique<controllers::OptionsWindowController>(*m_unattended, *m_windows);
-    // Each loop goes on with what ran once the client is back.
-    m_unattended->AddLoop(
-        m_wildBattle->Runner(), [this] { m_wildBattle->ResumeLastRun(); },
-        QStringLiteral("monster-gone"));
-    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->ResumeLastRun(); });
+    play::JoinLoopsToUnattendedPlay(*m_unattended, *m_wildBattle, *m_fast, *m_credit);
     connect(m_unattended.get(), &play::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
-    m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
-    // Its stop conditions hold for credit farming too, a cycle counting as a run.
-    m_unattended->AddLoop(m_credit->Runner(), [this] { m_credit->ResumeLastRun(); });
-    // During unattended play a login that farming lost is renewed like a lost connection, closed
-    // hours waited out, instead of a message box that ends the program.
-    m_credit->SetLoginLostHandler([this] {
-        Reconnector* reconnector = m_unattended->Reconnection();
-        if (reconnector == nullptr || !reconnector->RenewLogin())
-            return false;
-        m_unattended->MarkForResume(m_credit->Runner());
-        return true;
-    });
     m_starter = std::make_unique<bind::WindowLoopStarter>(
         *m_windows, m_ctx, m_log,
         play::LoopStarter::Loops{m_wildBattle.get(), &m_wildBattleModel, m_fast.get(),
                                  &m_fastLevellingModel, m_credit.get(), &m_creditFarmingModel});
-    m_plan = std::make_unique<controllers::PlanController>(m_options.folder.root, m_ctx, m_log,
-                                                           *m_windows, Starter());
-    m_keptSignIn = std::make_unique<KeptSignInController>(
-        KeptSignInController::Settings{m_options.folder.root,
-                                       {m_options.services.loginHost, m_options.services.gameSite,
-                                        m_options.services.webApiHost},
-                                       m_options.services.webApiHost.toStdString(),
-                                       m_pages},
-        m_ctx.packetLog, m_log);
-    m_keptSignIn->SetRemember(m_unattended->Options().rememberSignIn);
-    m_signInWait =
-        std::make_unique<SignInWait>(*m_keptSignIn, m_options.folder.root, m_log, m_ctx.news);
+    m_plan = std::make_unique<play::PlanController>(m_options.folder.root, m_ctx, m_log, Starter());
+    m_planView = std::make_unique<bind::PlanBinding>(*m_plan, *m_windows, m_wildBattleModel, m_ctx);
+    KeptSignInParts kept = MakeKeptSignIn(m_options.folder.root, m_options.services, m_pages, m_ctx,
+                                          m_log, *m_unattended);
+    m_keptSignIn = std::move(kept.kept);
+    m_signInWait = std::move(kept.wait);
     // Queued: the file was taken inside a channel request or a timer of the wait's own.
     connect(m_signInWait.get(), &SignInWait::signedIn, this, &ClientApp::OnWaitedSignIn,
             Qt::QueuedConnection);
-    connect(m_unattended.get(), &play::UnattendedPlayController::optionsApplied, this,
-            [this] { m_keptSignIn->OptionsApplied(m_unattended->Options().rememberSignIn); });
 }
 
 ClientApp::~ClientApp() {
@@ -140,22 +129,28 @@ ClientApp::~ClientApp() {
     m_signInWait.reset();
     m_keptSignIn.reset();
     // They drive the loops.
+    m_planView.reset();
     m_plan.reset();
     m_starter.reset();
     // It watches the loops and reconnects through the zone client.
     m_optionsWindow.reset();
     m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.
+    m_creditWindow.reset();
     m_credit.reset();
+    m_fastWindow.reset();
     m_fast.reset();
+    m_wildBattleWindow.reset();
     m_wildBattle.reset();
     // Written to the end once nothing reports any more.
+    m_statisticsView.reset();
     m_statistics.reset();
     // Nothing tells news any more: what is queued goes out while the windows go.
     if (m_push)
         m_push->BeginEnd();
     // The zone client talks to the main window's socket: it goes first.
     m_warehouse.reset();
+    m_petBagBinding.reset();
     m_petBag.reset();
     m_zone.reset();
     m_profile.reset();
@@ -205,22 +200,12 @@ void ClientApp::EndWithMessage(const QString& text, int exitCode, const QString&
 }
 
 ClientApp::Phase ClientApp::CurrentPhase() const {
-    if (m_ending)
-        return Phase::Ending;
-    if (m_signInWait && m_signInWait->Waiting())
-        return Phase::SignInNeeded;
-    if (m_signingInAgain)
-        return Phase::SigningIn;
-    // Also before the first login: a start in closed hours waits as play does.
-    if (m_unattended && m_unattended->Reconnection() &&
-        m_unattended->Reconnection()->WaitingForGame())
-        return Phase::WaitingForGame;
-    if (!m_loggedIn)
-        return Phase::SigningIn;
-    if (m_unattended && m_unattended->Reconnection() &&
-        m_unattended->Reconnection()->Reconnecting())
-        return Phase::Reconnecting;
-    return m_ctx.link.IsConnected() ? Phase::LoggedIn : Phase::ConnectionLost;
+    return PhaseOf({m_ending, m_signInWait && m_signInWait->Waiting(), m_signingInAgain, m_loggedIn,
+                    m_ctx.link.IsConnected(), Reconnection()});
+}
+
+Reconnector* ClientApp::Reconnection() const {
+    return m_unattended ? m_unattended->Reconnection() : nullptr;
 }
 
 void ClientApp::EndProgram(int exitCode) {

@@ -6,6 +6,7 @@
 // windows.
 
 #include "app/service_settings.h"
+#include "app/watched_client.h"
 #include "app/working_folder.h"
 #include "game/run_context.h"
 #include "models/credit_farming_model.h"
@@ -34,28 +35,36 @@ class ZoneClient;
 } // namespace xy
 
 namespace xy::controllers {
-class CreditFarmingController;
-class FastLevellingController;
 class MapController;
 class PacketLogController;
-class PlanController;
-class PetBagController;
 class ProfileController;
 class OptionsWindowController;
-class StatisticsController;
 class WarehouseController;
-class WildBattleController;
 } // namespace xy::controllers
 
 namespace xy::play {
+class CreditFarmingController;
+class FastLevellingController;
+class KeptSignInController;
 class LoopStarter;
+class PetBagController;
+class PlanController;
 class PushController;
+class StatisticsController;
+class SignInWait;
 class UnattendedPlayController;
+class WildBattleController;
 } // namespace xy::play
 
 namespace xy::bind {
+class CreditFarmingBinding;
+class FastLevellingBinding;
+class PetBagBinding;
+class PlanBinding;
+class StatisticsBinding;
+class WildBattleBinding;
 class WindowLoopStarter;
-}
+} // namespace xy::bind
 
 namespace xy::ui {
 class ClientWindow;
@@ -67,14 +76,9 @@ enum class WindowKind;
 
 namespace xy::app {
 
-class KeptSignInController;
 class SignInBrowser;
-class SignInWait;
 
-class ClientApp : public QObject,
-                  public ShellActions,
-                  public LogSink,
-                  public play::ControlledClient {
+class ClientApp : public QObject, public ShellActions, public LogSink, public WatchedClient {
     Q_OBJECT
 public:
     struct Options {
@@ -109,10 +113,10 @@ public:
     RunContext& Context() override { return m_ctx; }
     StatusLog& Log() override { return m_log; }
     WildBattleModel& WildBattle() { return m_wildBattleModel; }
-    controllers::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
-    controllers::FastLevellingController& FastLevellingLoop() { return *m_fast; }
+    play::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
+    play::FastLevellingController& FastLevellingLoop() { return *m_fast; }
     const FastLevellingModel& FastLevelling() const { return m_fastLevellingModel; }
-    controllers::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
+    play::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
     ui::WindowRegistry& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
@@ -122,14 +126,16 @@ public:
     play::UnattendedPlayController& Unattended() { return *m_unattended; }
     // The window 选项 of unattended play.
     controllers::OptionsWindowController& OptionsWindow() { return *m_optionsWindow; }
-    controllers::PlanController& Plan() { return *m_plan; }
+    play::PlanController& Plan() { return *m_plan; }
+    bind::PlanBinding& PlanView() { return *m_planView; }
     // The one way a loop starts without a click: --start wild, the control channel, the plan.
     play::LoopStarter& Starter() override;
     // From the zone login on; null before.
-    controllers::PetBagController* PetBagView() const { return m_petBag.get(); }
+    play::PetBagController* PetBagView() const { return m_petBag.get(); }
     play::PushController& Push() { return *m_push; }
     // From the zone login on; null before.
-    controllers::StatisticsController* Statistics() const { return m_statistics.get(); }
+    play::StatisticsController* Statistics() const { return m_statistics.get(); }
+    bind::StatisticsBinding* StatisticsView() const { return m_statisticsView.get(); }
     // Whether the web sign-in has reached the signed-in page (or the kept sign-in stood in for it).
     bool SignInDone() const { return m_signInDone; }
     // Whether this run began with the kept sign-in, without the sign-in helper.
@@ -138,7 +144,7 @@ public:
     // the next start asks for the sign-in.
     void ForgetSignIn();
     // The wait for a sign-in that nobody can make here (a file in the folder, xingye-ctl sign-in).
-    SignInWait& SignInWaiting() { return *m_signInWait; }
+    play::SignInWait& SignInWaiting() { return *m_signInWait; }
 
     // Where the run stands, as others are told it.
     using Phase = play::ClientPhase;
@@ -157,6 +163,7 @@ public:
     // ShellActions: its messages are about the run, so they never wait when nobody can click.
     void ShowMessage(const QString& text, const QString& title) override;
     void EndProgram(int exitCode) override;
+    Reconnector* Reconnection() const override;
     void HideMainWindow() override;
     void SetMainTitle(const QString& title) override;
 
@@ -240,23 +247,29 @@ private:
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
     std::unique_ptr<controllers::WarehouseController> m_warehouse;
-    std::unique_ptr<controllers::CreditFarmingController> m_credit;
-    std::unique_ptr<controllers::FastLevellingController> m_fast;
-    std::unique_ptr<controllers::PetBagController> m_petBag;
+    std::unique_ptr<play::CreditFarmingController> m_credit;
+    std::unique_ptr<bind::CreditFarmingBinding> m_creditWindow; // the window 刷学分 over it
+    std::unique_ptr<play::FastLevellingController> m_fast;
+    std::unique_ptr<bind::FastLevellingBinding> m_fastWindow; // the window 急速刷级 over it
+    std::unique_ptr<play::PetBagController> m_petBag;
+    std::unique_ptr<bind::PetBagBinding> m_petBagBinding; // joins m_petBag to its window
     std::unique_ptr<controllers::ProfileController> m_profile;
     std::unique_ptr<controllers::MapController> m_map;
     std::unique_ptr<SignInBrowser> m_browser;
-    std::unique_ptr<controllers::WildBattleController> m_wildBattle;
+    std::unique_ptr<play::WildBattleController> m_wildBattle;
+    std::unique_ptr<bind::WildBattleBinding> m_wildBattleWindow; // the window 刷野 over it
     std::unique_ptr<PacketLogFile> m_packetLogFile;
     std::unique_ptr<controllers::PacketLogController> m_packetLogView;
     std::unique_ptr<play::UnattendedPlayController> m_unattended; // after the loops it watches
     std::unique_ptr<controllers::OptionsWindowController> m_optionsWindow;
-    std::unique_ptr<bind::WindowLoopStarter> m_starter;              // after the loops it starts
-    std::unique_ptr<controllers::PlanController> m_plan;             // after the loops it drives
-    std::unique_ptr<controllers::StatisticsController> m_statistics; // from the zone login on
+    std::unique_ptr<bind::WindowLoopStarter> m_starter;        // after the loops it starts
+    std::unique_ptr<play::PlanController> m_plan;              // after the loops it drives
+    std::unique_ptr<bind::PlanBinding> m_planView;             // its window, with it
+    std::unique_ptr<play::StatisticsController> m_statistics;  // from the zone login on
+    std::unique_ptr<bind::StatisticsBinding> m_statisticsView; // its window, with it
     // The kept sign-in: after the log and the context it writes to, before the end of the run.
-    std::unique_ptr<KeptSignInController> m_keptSignIn;
-    std::unique_ptr<SignInWait> m_signInWait; // uses m_keptSignIn
+    std::unique_ptr<play::KeptSignInController> m_keptSignIn;
+    std::unique_ptr<play::SignInWait> m_signInWait; // uses m_keptSignIn
     // The push messages: told news by the loops, so it is made before them and ends after them.
     std::unique_ptr<play::PushController> m_push;
     bool m_signInDone = false;

@@ -19,6 +19,9 @@ struct Options {
     QCommandLineOption start{u"start"_s, {}, u"LOOP"_s};
     QCommandLineOption monster{u"monster"_s, {}, u"WHICH"_s};
     QCommandLineOption skill{u"skill"_s, {}, u"WHICH"_s};
+    QCommandLineOption method{u"method"_s, {}, u"WHICH"_s};
+    QCommandLineOption pet{u"pet"_s, {}, u"NAME"_s};
+    QCommandLineOption project{u"project"_s, {}, u"WHICH"_s};
     QCommandLineOption unattended{u"unattended"_s, {}};
     QCommandLineOption forgetSignIn{u"forget-sign-in"_s, {}};
     QCommandLineOption signInOnly{u"sign-in-only"_s, {}};
@@ -32,7 +35,8 @@ struct Options {
         return {workdir,      config,   screenshots, capture,
                 packetLog,    start,    monster,     skill,
                 unattended,   pushTest, help,        version,
-                forgetSignIn, cascade,  signInOnly,  exitWhenSignInNeeded};
+                forgetSignIn, cascade,  signInOnly,  exitWhenSignInNeeded,
+                method,       pet,      project};
     }
 };
 
@@ -96,6 +100,9 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
     result.startLoop = parser.value(options.start);
     result.monster = parser.value(options.monster);
     result.skill = parser.value(options.skill);
+    result.method = parser.value(options.method);
+    result.pet = parser.value(options.pet);
+    result.project = parser.value(options.project);
     // Bytes that are not UTF-8 arrive as U+FFFD: the client would play in another folder.
     bool cascadeOk = true;
     if (parser.isSet(options.cascade))
@@ -119,11 +126,24 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
     else if (!cascadeOk || result.cascade < 0 || result.cascade > kMaxCascade)
         result.error = u"--cascade 后面须是 0 到 %1 的数"_s.arg(kMaxCascade);
     else if (parser.isSet(options.start) && result.startLoop != u"wild"_s &&
-             result.startLoop != u"plan"_s)
-        result.error = u"--start 只认识 wild（刷野）和 plan（计划）"_s;
+             result.startLoop != u"plan"_s && result.startLoop != u"temple"_s &&
+             result.startLoop != u"credit"_s)
+        result.error =
+            u"--start 只认识 wild（刷野）、temple（急速刷级）、credit（刷学分）和 plan（计划）"_s;
     else if ((parser.isSet(options.monster) || parser.isSet(options.skill)) &&
              result.startLoop != u"wild"_s)
         result.error = u"--monster 和 --skill 要和 --start wild 一起用"_s;
+    else if ((parser.isSet(options.method) || parser.isSet(options.pet)) &&
+             result.startLoop != u"temple"_s)
+        result.error = u"--method 和 --pet 要和 --start temple 一起用"_s;
+    else if (parser.isSet(options.project) && result.startLoop != u"credit"_s)
+        result.error = u"--project 要和 --start credit 一起用"_s;
+    else if (parser.isSet(options.method) && plan::TempleMethodFrom(result.method) < 0)
+        result.error =
+            u"--method 须是 0 到 %1 或急速刷级方式名字的一部分"_s.arg(plan::kTempleMethods - 1);
+    else if (parser.isSet(options.project) && plan::CreditProjectFrom(result.project) < 0)
+        result.error =
+            u"--project 须是 0 到 %1 或刷学分项目名字的一部分"_s.arg(plan::kCreditProjects - 1);
     else if (result.forgetSignIn &&
              (!result.startLoop.isEmpty() || !result.screenshotDir.isEmpty() ||
               !result.captureDir.isEmpty() || !result.packetLogFile.isEmpty()))
@@ -133,6 +153,26 @@ CommandLine ParseCommandLine(const QStringList& allArguments) {
               !result.screenshotDir.isEmpty() || !result.captureDir.isEmpty()))
         result.error = u"--sign-in-only 需要有人登录，只能和 --workdir、--config 一起用"_s;
     return result;
+}
+
+std::optional<plan::PlanTask> StartTask(const CommandLine& commandLine) {
+    plan::PlanTask task;
+    if (commandLine.startLoop == u"wild"_s) {
+        task.kind = plan::TaskKind::Wild;
+        task.monster = commandLine.monster;
+        task.skill = commandLine.skill;
+    } else if (commandLine.startLoop == u"temple"_s) {
+        task.kind = plan::TaskKind::Temple;
+        task.method = commandLine.method.isEmpty() ? 0 : plan::TempleMethodFrom(commandLine.method);
+        task.pet = commandLine.pet;
+    } else if (commandLine.startLoop == u"credit"_s) {
+        task.kind = plan::TaskKind::Credit;
+        task.project =
+            commandLine.project.isEmpty() ? 0 : plan::CreditProjectFrom(commandLine.project);
+    } else {
+        return std::nullopt;
+    }
+    return task;
 }
 
 CommandHelp ClientCommandHelp() {
@@ -149,6 +189,11 @@ CommandHelp ClientCommandHelp() {
         {u"--start plan"_s, u"登录后开始工作文件夹里 plan.ini 的计划；同时表示无人值守"_s},
         {u"--monster WHICH"_s, u"要打的野怪：列表里的位置（1 是第一个）或名字；默认第一个"_s},
         {u"--skill WHICH"_s, u"第一只宠物用的技能，写法同上；默认第一个"_s},
+        {u"--start temple"_s, u"登录后开始急速刷级；同时表示无人值守"_s},
+        {u"--method WHICH"_s, u"急速刷级的方式：0 到 3 或名字的一部分（如 英雄神殿）；默认 0"_s},
+        {u"--pet NAME"_s, u"急速刷级要练的宠物的名字；默认方式要的位置上的那只"_s},
+        {u"--start credit"_s, u"登录后开始刷学分；同时表示无人值守"_s},
+        {u"--project WHICH"_s, u"刷学分的项目：0 到 2 或名字的一部分（如 体能）；默认 0"_s},
         {u"--unattended"_s, u"无人值守：不弹出等待点击的提示框，提示写进状态栏和 stderr，\n"
                             u"需要结束时以下面的退出码结束。没有保存的登录或它已失效时，\n"
                             u"不打开登录窗口，而是等工作文件夹里出现新的 sign-in.cookies\n"

@@ -2,16 +2,20 @@
 
 // The client's command line:
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
-//        [--start wild [--monster WHICH] [--skill WHICH] | --start plan] [--unattended] [--help]
+//        [--start wild [--monster WHICH] [--skill WHICH] | --start temple [--method WHICH]
+//        [--pet NAME] | --start credit [--project WHICH] | --start plan] [--unattended] [--help]
 //        [--version]
 // xingye --push-test [--workdir DIR]
 // It is read before anything needs a display, so that the help, the version and a wrong command
-// line are answered on a machine without one.
+// line are answered on a machine without one. xingye-headless reads the same line.
 
+#include "plan/plan_task.h"
 #include "util/command_help.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace xy::app {
 
@@ -23,12 +27,17 @@ struct CommandLine {
     QString screenshotDir; // --screenshots: save a picture of every window there and end
     QString captureDir;    // --capture: pictures of the sign-in and logged-in windows, then end
     QString packetLogFile; // --packet-log: every packet both ways, secrets masked, into this file
-    // --start: what to start once logged in ("wild", "plan" for the working folder's plan, or
-    // empty), for wild with the monster and the skill by list position (1 is the first) or by
-    // name; empty: the first listed.
+    // --start: what to start once logged in ("wild", "temple", "credit", "plan" for the working
+    // folder's plan, or empty), for wild with the monster and the skill by list position (1 is
+    // the first) or by name; empty: the first listed. For temple the method (0 … 3 or a part of
+    // its name, empty: 0) and the pet to level by name; for credit the project (0 … 2 or a part
+    // of its name, empty: 0).
     QString startLoop;
     QString monster;
     QString skill;
+    QString method;
+    QString pet;
+    QString project;
     // --push-test: send test to every push channel of the working folder, print the results, end
     bool pushTest = false;
     // --unattended: nobody is at the machine to answer a message box.
@@ -55,6 +64,9 @@ struct CommandLine {
 
 // arguments[0] is the program.
 CommandLine ParseCommandLine(const QStringList& arguments);
+// The loop that --start wild, temple or credit asks for, with its choices; none for --start plan
+// or no --start.
+std::optional<plan::PlanTask> StartTask(const CommandLine& commandLine);
 // The help of xingye, with its options and exit codes.
 CommandHelp ClientCommandHelp();
 QString CommandLineHelp();

@@ -1,14 +1,14 @@
 // The kept sign-in's use in the run's windows: a start with it goes to the main window without
 // the sign-in helper, 退出登录 deletes it, and a sign-in that only a person can make ends an
 // unattended client instead of waiting for one. What is kept, and when, is
-// KeptSignInController's.
+// play::KeptSignInController's.
 
 #include "client_app.h"
 
-#include "app/kept_sign_in_controller.h"
+#include "app/first_login.h"
 #include "app/sign_in_browser.h"
-#include "app/sign_in_wait.h"
-#include "game/reference_data.h"
+#include "play/kept_sign_in_controller.h"
+#include "play/sign_in_wait.h"
 #include "play/unattended_play_controller.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -33,8 +33,8 @@ void SayOnStderr(const QString& line) {
 } // namespace
 
 bool ClientApp::SignInWithKeptCookies() {
-    using Start = KeptSignInController::Start;
-    const KeptSignInController::StartResult result = m_keptSignIn->SignInAtStart();
+    using Start = play::KeptSignInController::Start;
+    const play::KeptSignInController::StartResult result = m_keptSignIn->SignInAtStart();
     if (m_ending || m_windows->SignIn() == nullptr)
         return true; // the program began to end while the web call was out
     switch (result.outcome) {
@@ -71,12 +71,7 @@ bool ClientApp::SignInWithKeptCookies() {
 
 void ClientApp::OpenMainWindowSignedIn() {
     m_signInDone = true;
-    const std::filesystem::path workFolder = m_options.folder.root.toStdString();
-    bool referenceFileRejected = false;
-    m_ctx.reference.LoadReferenceData(ReferenceText(workFolder, &referenceFileRejected));
-    if (referenceFileRejected)
-        m_log.AppendLog(GBK("工作文件夹中的 refdata.txt 不是游戏数据，已改用内置数据"));
-    m_ctx.reference.SetExperienceTable(ExperienceTable(workFolder));
+    LoadGameData(m_ctx, m_options.folder.root, m_log);
     m_windows->OpenMainWindow(); // its created event connects (with the answer just fetched)
     if (auto* stillOpen = m_windows->SignIn())
         stillOpen->close();
@@ -105,7 +100,7 @@ void ClientApp::ForgetSignIn() {
         // The helper's browser may still write its profile while it ends: it goes once more
         // after that.
         connect(m_browser.get(), &SignInBrowser::ended, m_keptSignIn.get(),
-                &KeptSignInController::ForgetAgainIfForgotten);
+                &play::KeptSignInController::ForgetAgainIfForgotten);
         forgotten = forgotten || QFileInfo::exists(m_keptSignIn->FilePath()) == false;
     }
     if (forgotten)

@@ -1,12 +1,12 @@
 // xingye [--workdir DIR] [--config FILE] [--screenshots DIR] [--capture DIR] [--packet-log FILE]
-//        [--start wild [--monster WHICH] [--skill WHICH] | --start plan] [--unattended] [--help]
-//        [--version]
+//        [--start wild|temple|credit|plan with its choices] [--unattended] [--help] [--version]
 // xingye --push-test [--workdir DIR]
 // xingye --forget-sign-in [--workdir DIR]
 // xingye --sign-in-only [--workdir DIR] [--config FILE]
 
 #include "app/client_app.h"
 #include "app/end_signals.h"
+#include "app/forget_sign_in_command.h"
 #include "app/overuse_hour.h"
 #include "app/push_test_command.h"
 #include "app/service_settings.h"
@@ -18,10 +18,10 @@
 #include "app/working_folder.h"
 #include "app/working_folder_lock.h"
 #include "controllers/diagnostics_controller.h"
-#include "controllers/plan_controller.h"
 #include "demo/capture_run.h"
 #include "play/control_bridge.h"
 #include "play/loop_starter.h"
+#include "play/plan_controller.h"
 #include "session/status_log_file.h"
 #include "ui/client_look.h"
 #include "ui/drawing_threads.h"
@@ -48,39 +48,6 @@ namespace {
 
 void Print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
-}
-
-// xingye --forget-sign-in [--workdir DIR]: no window, so no display either.
-int ForgetSignIn(const xy::app::WorkingFolder& folder) {
-    using namespace xy;
-    using namespace xy::app;
-    const QString shown = QDir::toNativeSeparators(folder.root);
-    const QFileInfo root(folder.root);
-    if (root.exists() && !root.isDir()) {
-        Print(stderr, u"xingye: %1 不是文件夹\n"_s.arg(shown));
-        return ExitUsage;
-    }
-    // A mistyped folder holds no sign-in: saying it was deleted would hide the mistake.
-    if (!root.exists()) {
-        Print(stderr, u"xingye: 工作文件夹 %1 不存在，没有删除任何东西\n"_s.arg(shown));
-        return ExitUsage;
-    }
-    {
-        // A client playing there would keep its sign-in again at its next renewal.
-        const WorkingFolderLock lock(folder.root);
-        if (lock.GetState() == WorkingFolderLock::State::InUse) {
-            Print(stderr, u"xingye: 有客户端正在 %1 中运行：请在它的工具菜单中选“退出登录”，"
-                          u"或先结束它\n"_s.arg(shown));
-            return ExitFolderInUse;
-        }
-    }
-    QString why;
-    if (!xy::ForgetKeptSignIn(folder.root, &why)) {
-        Print(stderr, u"xingye: %1\n"_s.arg(why));
-        return ExitFailure;
-    }
-    Print(stdout, u"xingye: 已删除保存的登录：%1\n"_s.arg(shown));
-    return ExitOk;
 }
 
 } // namespace
@@ -114,7 +81,7 @@ int main(int argc, char** argv) {
     }
     const WorkingFolder folder = ResolveWorkingFolder(commandLine);
     if (commandLine.forgetSignIn)
-        return ForgetSignIn(folder);
+        return ForgetSignInCommand(u"xingye"_s, folder);
     xy::ui::SetNobodyToClick(commandLine.NobodyToClick());
 
     if (commandLine.screenshotDir.isEmpty()) {
@@ -223,7 +190,8 @@ int main(int argc, char** argv) {
     channel.Listen();
     // Started by a service manager: told when the client is ready and, while it plays as it
     // should, that it lives.
-    ServiceWatchdog watchdog(*client, channel, xy::control::ServiceNotice::FromEnvironment());
+    ServiceWatchdog watchdog(*client, &ClientApp::loggedIn, channel,
+                             xy::control::ServiceNotice::FromEnvironment());
     // A loop that no longer advances is noticed and cured.
     StallWatch stallWatch(*client, channel);
     // 导出诊断包 in the tools menu, once the main window is there.
@@ -240,24 +208,23 @@ int main(int argc, char** argv) {
     std::unique_ptr<CaptureRun> capture;
     if (!commandLine.captureDir.isEmpty())
         capture = std::make_unique<CaptureRun>(*client, commandLine.captureDir);
-    // Started from a scheduler: the wild battle loop starts once logged in, through the one
-    // starter (a failure is said in the status log, and here).
+    // Started from a scheduler: the loop starts once logged in, through the one starter (a
+    // failure is said in the status log, and here).
     std::unique_ptr<xy::OveruseWait> overuseHour;
-    if (commandLine.startLoop == u"wild"_s) {
+    if (const std::optional<xy::plan::PlanTask> task = StartTask(commandLine)) {
         // Nobody is there to start it again after the game's hour of suspension.
-        overuseHour = WaitOutOveruseHour(*client);
-        xy::plan::PlanTask wild;
-        wild.monster = commandLine.monster;
-        wild.skill = commandLine.skill;
-        QObject::connect(client.get(), &ClientApp::loggedIn, client.get(), [&client, wild] {
-            client->Starter().Begin(wild, {}, xy::play::StartFor::CommandLine);
+        if (task->kind == xy::plan::TaskKind::Wild)
+            overuseHour = WaitOutOveruseHour(*client);
+        QObject::connect(client.get(), &ClientApp::loggedIn, client.get(), [&client, task] {
+            client->Starter().Begin(*task, {}, xy::play::StartFor::CommandLine);
         });
-        QObject::connect(&client->Starter(), &xy::play::LoopStarter::failed,
-                         [](const QString& reason, xy::play::StartFor by) {
-                             if (by == xy::play::StartFor::CommandLine)
-                                 std::fprintf(stderr, "xingye: --start wild: %s\n",
-                                              qPrintable(reason));
-                         });
+        QObject::connect(
+            &client->Starter(), &xy::play::LoopStarter::failed,
+            [loop = commandLine.startLoop](const QString& reason, xy::play::StartFor by) {
+                if (by == xy::play::StartFor::CommandLine)
+                    std::fprintf(stderr, "xingye: --start %s: %s\n", qPrintable(loop),
+                                 qPrintable(reason));
+            });
     }
     // Started from a scheduler: the day's plan starts once logged in.
     if (commandLine.startLoop == u"plan"_s) {

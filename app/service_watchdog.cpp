@@ -1,6 +1,5 @@
 #include "service_watchdog.h"
 
-#include "app/client_app.h"
 #include "control/health_rule.h"
 #include "control/watchdog_notice.h"
 #include "play/control_bridge.h"
@@ -17,8 +16,8 @@ namespace {
 constexpr std::chrono::milliseconds kStatusPeriod{30'000};
 } // namespace
 
-ServiceWatchdog::ServiceWatchdog(ClientApp& client, play::ControlBridge& channel,
-                                 control::ServiceNotice notice, QObject* parent)
+ServiceWatchdog::ServiceWatchdog(play::ControlBridge& channel, control::ServiceNotice notice,
+                                 QObject* parent)
     : QObject(parent), m_channel(channel), m_notice(std::move(notice)) {
     if (!m_notice.Enabled())
         return;
@@ -30,7 +29,6 @@ ServiceWatchdog::ServiceWatchdog(ClientApp& client, play::ControlBridge& channel
             std::chrono::milliseconds{100}, kStatusPeriod);
     m_timer.setInterval(period);
     connect(&m_timer, &QTimer::timeout, this, &ServiceWatchdog::Tell);
-    connect(&client, &ClientApp::loggedIn, this, &ServiceWatchdog::Tell);
     m_timer.start();
     Tell();
 }

@@ -18,13 +18,19 @@ class ControlBridge;
 
 namespace xy::app {
 
-class ClientApp;
-
 class ServiceWatchdog : public QObject {
     Q_OBJECT
 public:
-    // The status is read from channel, as a status request is answered.
-    ServiceWatchdog(ClientApp& client, play::ControlBridge& channel, control::ServiceNotice notice,
+    // The status is read from channel, as a status request is answered. The client's first
+    // login is told at once when loggedIn (a signal of client without arguments) comes.
+    template <typename Client, typename Signal>
+    ServiceWatchdog(Client& client, Signal loggedIn, play::ControlBridge& channel,
+                    control::ServiceNotice notice, QObject* parent = nullptr)
+        : ServiceWatchdog(channel, std::move(notice), parent) {
+        if (m_notice.Enabled())
+            connect(&client, loggedIn, this, &ServiceWatchdog::Tell);
+    }
+    ServiceWatchdog(play::ControlBridge& channel, control::ServiceNotice notice,
                     QObject* parent = nullptr);
     // Tells the manager the client is stopping.
     ~ServiceWatchdog() override;

@@ -5,21 +5,25 @@
 #include "client_app.h"
 #include "controllers/warehouse_controller.h"
 
-#include "app/kept_sign_in_controller.h"
+#include "app/first_login.h"
 #include "app/sign_in_browser.h"
-#include "app/sign_in_wait.h"
 #include "auto/reconnector.h"
+#include "bind/pet_bag_binding.h"
+#include "bind/plan_binding.h"
+#include "bind/statistics_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/options_window_controller.h"
 #include "controllers/packet_log_controller.h"
-#include "controllers/pet_bag_controller.h"
-#include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
-#include "controllers/statistics_controller.h"
 #include "game/reference_data.h"
 #include "net/zone_connection.h"
+#include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
+#include "play/pet_bag_controller.h"
+#include "play/plan_controller.h"
 #include "play/push_controller.h"
+#include "play/sign_in_wait.h"
+#include "play/statistics_controller.h"
 #include "play/unattended_play_controller.h"
 #include "session/zone_client.h"
 #include "ui/message_box.h"
@@ -38,20 +42,6 @@
 #include <utility>
 
 namespace xy::app {
-
-namespace {
-
-ZoneSettings ZoneSettingsFrom(const ServiceSettings& services) {
-    ZoneSettings settings;
-    settings.zoneHost = services.zoneHost.toStdString();
-    settings.zoneDomain = services.zoneDomain.toStdString();
-    settings.zonePort = static_cast<std::uint16_t>(services.zonePort);
-    for (const QString& zone : services.alternateZones)
-        settings.alternateZones.push_back(zone.toStdString());
-    return settings;
-}
-
-} // namespace
 
 // Starts the sign-in helper, which shows the sign-in window as this one stands for it, and
 // points its browser at the login page.
@@ -152,29 +142,30 @@ void ClientApp::OnMainWindowCreated() {
         controllers::WarehouseController::Options{
             m_options.folder.pictures, m_options.services.resourceBase.toStdString(), &m_log});
     m_warehouse->Attach(m_zone->Routes());
-    m_petBag = std::make_unique<controllers::PetBagController>(
-        m_ctx, m_petBagModel, *m_windows, m_zone->Routes(),
-        controllers::PetBagController::Options{m_options.folder.pictures,
-                                               m_options.services.resourceBase.toStdString()},
+    m_petBag = std::make_unique<play::PetBagController>(
+        m_ctx, m_petBagModel, m_zone->Routes(),
+        play::PetBagController::Options{m_options.folder.pictures,
+                                        m_options.services.resourceBase.toStdString()},
         m_wildBattleModel);
-    connect(m_petBag.get(), &controllers::PetBagController::warehouseListWanted, m_warehouse.get(),
+    m_petBagBinding = std::make_unique<bind::PetBagBinding>(*m_petBag, m_petBagModel, *m_windows);
+    connect(m_petBag.get(), &play::PetBagController::warehouseListWanted, m_warehouse.get(),
             &controllers::WarehouseController::AskForChangedList);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString(), &m_pages);
     m_optionsWindow->AddMenuEntry(*main);
     AddSignOutEntry(*main);
     if (Reconnector* reconnector = m_unattended->Reconnection())
         connect(reconnector, &Reconnector::reconnected, m_keptSignIn.get(),
-                &KeptSignInController::Renew);
-    m_plan->AddMenuEntry(*main);
+                &play::KeptSignInController::Renew);
+    m_planView->AddMenuEntry(*main);
     // Temple starts check the line-up on a fresh pet bag list.
     Starter().WatchPetBag(true);
-    connect(m_petBag.get(), &controllers::PetBagController::petBagListed, &Starter(),
+    connect(m_petBag.get(), &play::PetBagController::petBagListed, &Starter(),
             &play::LoopStarter::PetBagListed);
     // After the loops that ran have been started again: the plan's task goes on.
     connect(m_unattended->Reconnection(), &Reconnector::reconnected, m_plan.get(),
-            &controllers::PlanController::OnReconnected, Qt::QueuedConnection);
+            &play::PlanController::OnReconnected, Qt::QueuedConnection);
     // The first pet's level, watched in every bag list for level-up.
-    connect(m_petBag.get(), &controllers::PetBagController::petBagListed, m_push.get(),
+    connect(m_petBag.get(), &play::PetBagController::petBagListed, m_push.get(),
             &play::PushController::PetBagListed);
     // A client that waits for the game learns its account with the first key.
     if (gameClosed) {
@@ -182,16 +173,9 @@ void ClientApp::OnMainWindowCreated() {
         return;
     }
     StartAccount();
-    if (!m_unattended->Options().reconnect.enabled) {
-        m_zone->ConnectBuiltInZone(); // a server out of reach ends the program
-        return;
-    }
-    if (!m_zone->TryConnectBuiltInZone()) {
-        // Said once with the address, for a zone_host that is wrong rather than closed.
-        m_log.AppendLog(GbkFromQString(ui::RunMessageLine(m_zone->Session().ConnectFailedMessage(
-            BuiltInZoneConnectionText(m_options.services.zoneHost.toStdString())))));
+    if (!ConnectFirstZone(*m_zone, m_unattended->Options().reconnect.enabled,
+                          m_options.services.zoneHost, m_log))
         WaitForGameAtStart(true);
-    }
 }
 
 void ClientApp::StartAccount() {
@@ -199,11 +183,12 @@ void ClientApp::StartAccount() {
         return;
     const QString account = QStringFromGbk(m_ctx.session.Values().accountNumber);
     const QString database = stats::StatsDatabasePath(m_options.folder.root, account);
-    m_statistics = std::make_unique<controllers::StatisticsController>(m_ctx, m_log, database);
+    m_statistics = std::make_unique<play::StatisticsController>(m_ctx, m_log, database);
     m_push->LoggedIn(account, database);
     m_statistics->AttachZone(m_zone->Session());
     m_statistics->AttachPetBag(*m_petBag);
-    m_statistics->AttachMainWindow(m_windows->Main());
+    m_statisticsView = std::make_unique<bind::StatisticsBinding>(*m_statistics);
+    m_statisticsView->AttachMainWindow(m_windows->Main());
 }
 
 void ClientApp::WaitForGameAtStart(bool keyGiven) {
@@ -239,22 +224,18 @@ void ClientApp::SignInAgain() {
 // Returns false when the program ends.
 bool ClientApp::WebZoneLogin(bool* gameClosed) {
     // The kept sign-in's zone login has just been answered: its key is fresh.
-    std::optional<LoginValues> kept = m_keptSignIn->TakeLogin();
-    bool answered = kept.has_value();
-    LoginValues values =
-        kept ? std::move(*kept)
-             : FetchZoneLogin(m_options.services.webApiHost.toStdString(), 0, &answered);
-    if (values.loginKey.empty()) {
-        // With reconnection on, an answer without a key may be the game's closed hours: waited
-        // out as during play. No answer at all is the network: the start ends, to be tried again.
-        if (answered && m_unattended->Options().reconnect.enabled) {
-            *gameClosed = true;
-            return true;
-        }
-        EndWithMessage(QStringLiteral("当前时间星野还未开启或您的网络不稳定,"), ExitNoConnection);
+    switch (TakeFirstZoneLogin(m_keptSignIn->TakeLogin(),
+                               m_options.services.webApiHost.toStdString(),
+                               m_unattended->Options().reconnect.enabled, m_ctx)) {
+    case FirstLogin::GameClosed:
+        *gameClosed = true;
+        return true;
+    case FirstLogin::NoConnection:
+        EndWithMessage(NoZoneLoginText(), ExitNoConnection);
         return false;
+    case FirstLogin::Keyed:
+        break;
     }
-    m_ctx.session.Replace(std::move(values));
     m_keptSignIn->Renew();
     return true;
 }

@@ -4,7 +4,7 @@
 
 #include "client_app.h"
 
-#include "app/kept_sign_in_controller.h"
+#include "play/kept_sign_in_controller.h"
 #include "ui/sign_in_window.h"
 #include "ui/window_registry.h"
 #include "util/delay.h"

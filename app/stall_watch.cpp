@@ -1,13 +1,13 @@
 #include "stall_watch.h"
 
-#include "app/client_app.h"
+#include "app/watched_client.h"
 #include "auto/reconnector.h"
 #include "control/status_words.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
-#include "controllers/wild_battle_controller.h"
+#include "game/run_context.h"
 #include "play/control_bridge.h"
-#include "play/unattended_play_controller.h"
+#include "play/loop_controller.h"
+#include "play/loop_starter.h"
+#include "session/status_log.h"
 #include "util/delay.h"
 #include "util/exit_codes.h"
 #include "util/gbk.h"
@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace xy::app {
 
-StallWatch::StallWatch(ClientApp& client, play::ControlBridge& channel, QObject* parent)
+StallWatch::StallWatch(WatchedClient& client, play::ControlBridge& channel, QObject* parent)
     : QObject(parent), m_client(client), m_channel(channel) {
     m_timer.setInterval(ScaledMs(kLookMs));
     connect(&m_timer, &QTimer::timeout, this, &StallWatch::Look);
@@ -25,10 +25,9 @@ StallWatch::StallWatch(ClientApp& client, play::ControlBridge& channel, QObject*
 }
 
 play::LoopController* StallWatch::RunningLoop() {
-    for (play::LoopController* loop : std::initializer_list<play::LoopController*>{
-             &m_client.WildBattleLoop(), &m_client.FastLevellingLoop(),
-             &m_client.CreditFarmingLoop()})
-        if (loop->State().IsRunning())
+    const play::LoopStarter::Loops& loops = m_client.Starter().AllLoops();
+    for (play::LoopController* loop : {loops.wild, loops.fast, loops.credit})
+        if (loop != nullptr && loop->State().IsRunning())
             return loop;
     return nullptr;
 }
@@ -72,7 +71,7 @@ void StallWatch::Look() {
         RestartLoop();
         break;
     case control::StallCure::Reconnect: {
-        Reconnector* reconnector = m_client.Unattended().Reconnection();
+        Reconnector* reconnector = m_client.Reconnection();
         if (reconnector != nullptr && reconnector->RenewLogin()) {
             Say(stall + u"（半小时内第二次），重新连接"_s);
         } else {
@@ -85,7 +84,7 @@ void StallWatch::Look() {
         Say(stall + u"（半小时内第三次），退出（退出码 %1），以便重新启动"_s.arg(ExitStalled));
         m_timer.stop();
         // After the line has been shown and the message queued.
-        QTimer::singleShot(0, &m_client, [client = &m_client] { client->EndProgram(ExitStalled); });
+        QTimer::singleShot(0, this, [client = &m_client] { client->EndProgram(ExitStalled); });
         break;
     case control::StallCure::None:
         break;

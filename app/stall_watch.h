@@ -21,14 +21,14 @@ class LoopController;
 
 namespace xy::app {
 
-class ClientApp;
+class WatchedClient;
 
 class StallWatch : public QObject {
     Q_OBJECT
 public:
     static constexpr int kLookMs = 30'000;
 
-    StallWatch(ClientApp& client, play::ControlBridge& channel, QObject* parent = nullptr);
+    StallWatch(WatchedClient& client, play::ControlBridge& channel, QObject* parent = nullptr);
 
     // Looks now (the timer calls it).
     void Look();
@@ -38,7 +38,7 @@ private:
     void RestartLoop();
     play::LoopController* RunningLoop();
 
-    ClientApp& m_client;
+    WatchedClient& m_client;
     play::ControlBridge& m_channel;
     control::StallCounter m_counter;
     QTimer m_timer;

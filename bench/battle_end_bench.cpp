@@ -7,9 +7,10 @@
 // pets each time (each picture read and decoded, as every list was before the pictures were kept);
 // the second the same pets again, as after every battle.
 
-#include "controllers/pet_bag_controller.h"
+#include "bind/pet_bag_binding.h"
 #include "net/command_codes.h"
 #include "net/packet_codec.h"
+#include "play/pet_bag_controller.h"
 #include "session/packet_dispatcher.h"
 #include "session/status_log.h"
 #include "sim/messages.h"
@@ -58,10 +59,10 @@ struct BattleEnd {
         windows = std::make_unique<xy::ui::WindowRegistry>(
             xy::ui::WindowRegistry::Options{QStringLiteral("bench"), nullptr, false});
         windows->OpenMainWindow();
-        controller = std::make_unique<xy::controllers::PetBagController>(
-            ctx, model, *windows, dispatcher.Routes(),
-            xy::controllers::PetBagController::Options{folder.path(), "http://127.0.0.1:9"},
-            wildModel);
+        controller = std::make_unique<xy::play::PetBagController>(
+            ctx, model, dispatcher.Routes(),
+            xy::play::PetBagController::Options{folder.path(), "http://127.0.0.1:9"}, wildModel);
+        binding = std::make_unique<xy::bind::PetBagBinding>(*controller, model, *windows);
         windows->Open(xy::ui::WindowKind::PetBag, true);
 
         for (int list = 0; list < 2; ++list) {
@@ -85,7 +86,7 @@ struct BattleEnd {
     // The notice and a list, then the event loop until the pictures are shown.
     void Play(int list = 0) {
         QEventLoop loop;
-        QObject::connect(controller.get(), &xy::controllers::PetBagController::picturesShown, &loop,
+        QObject::connect(controller.get(), &xy::play::PetBagController::picturesShown, &loop,
                          &QEventLoop::quit);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         dispatcher.OnPacketText(battleOver);
@@ -103,7 +104,8 @@ struct BattleEnd {
                                     ctx.sender,
                                     log};
     std::unique_ptr<xy::ui::WindowRegistry> windows;
-    std::unique_ptr<xy::controllers::PetBagController> controller;
+    std::unique_ptr<xy::play::PetBagController> controller;
+    std::unique_ptr<xy::bind::PetBagBinding> binding;
     xy::Text bagLists[2];
     xy::Text battleOver;
 };

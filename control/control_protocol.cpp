@@ -200,6 +200,7 @@ QJsonObject StatusAnswer(const Status& status) {
     answer.insert(u"exp_today"_s, count(status.expToday));
     answer.insert(u"reconnections"_s, count(status.reconnections));
     answer.insert(u"push_failures"_s, count(status.pushFailures));
+    answer.insert(u"headless"_s, status.headless);
     return answer;
 }
 
@@ -231,6 +232,7 @@ Status StatusFromAnswer(const QJsonObject& answer) {
     status.expToday = count("exp_today"_L1);
     status.reconnections = count("reconnections"_L1);
     status.pushFailures = count("push_failures"_L1);
+    status.headless = answer.value("headless"_L1).toBool();
     return status;
 }
 

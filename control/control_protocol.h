@@ -18,8 +18,8 @@
 //   "next_start":null}
 //   and what tells whether its loop advances: "last_progress" (the last battle, temple run or
 //   credit cycle finished), "loop_since" (when the running loop began), both ISO 8601 or null, and
-//   "suspended" (the over-use notice has come); "experience", "battles_today", "exp_today", "reconnections"
-//   and "push_failures" (numbers, or null from a client that does not count them)
+//   "suspended" (the over-use notice has come); "experience", "battles_today", "exp_today",
+//   "reconnections" and "push_failures" (numbers, or null from a client that does not count them)
 //
 // A request line longer than kLongestRequest bytes, one that is not a JSON object, one that names
 // a key twice ({"request":"status","request":"quit"}), or one that names no known request is
@@ -94,6 +94,8 @@ struct Status {
     std::optional<qint64> reconnections = std::nullopt;
     // Push messages that could not be delivered in this session.
     std::optional<qint64> pushFailures = std::nullopt;
+    // The client has no windows (xingye-headless): nothing it can show, and no sign-in window.
+    bool headless = false;
 };
 
 QJsonObject StatusAnswer(const Status& status);

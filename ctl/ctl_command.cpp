@@ -61,15 +61,13 @@ QStringList StatusRow(const QString& folder, const control::Reply& reply) {
         return Dashes(folder, u"无应答"_s);
     const control::Status status = control::StatusFromAnswer(reply.answer);
     const bool looping = !status.loop.isEmpty() && status.loop != u"none"_s;
-    return {folder,
-            status.account.isEmpty() ? u"-"_s : status.account,
-            control::PhaseText(status.phase),
+    return {folder, status.account.isEmpty() ? u"-"_s : status.account,
+            // A client without windows says so: show cannot raise it, sign-in needs a file.
+            control::PhaseText(status.phase) + (status.headless ? u"（无显示）"_s : QString()),
             looping ? control::LoopText(status.loop) : u"-"_s,
-            status.level ? QString::number(*status.level) : u"-"_s,
-            QString::number(status.battles),
+            status.level ? QString::number(*status.level) : u"-"_s, QString::number(status.battles),
             QString::number(qRound64(status.expPerHour)),
-            status.nextLevelSec ? Duration(*status.nextLevelSec) : u"-"_s,
-            status.lastLog};
+            status.nextLevelSec ? Duration(*status.nextLevelSec) : u"-"_s, status.lastLog};
 }
 
 const CommandHelp& Help() {

@@ -3,7 +3,6 @@
 #include "app/client_app.h"
 #include "app/sign_in_browser.h"
 #include "controllers/packet_log_controller.h"
-#include "controllers/statistics_controller.h"
 #include "demo/automation_capture.h"
 #include "demo/capture_wait.h"
 #include "demo/options_capture.h"
@@ -13,6 +12,7 @@
 #include "demo/statistics_capture.h"
 #include "demo/warehouse_capture.h"
 #include "demo/wild_battle_capture.h"
+#include "play/statistics_controller.h"
 #include "play/unattended_play_controller.h"
 #include "ui/controls/cartoon_box.h"
 #include "ui/controls/item_list.h"
@@ -79,12 +79,14 @@ void CaptureRun::Finish() {
                                         m_client.Unattended().Options().reconnect.enabled, save,
                                         [this, save] {
                                             CaptureStatistics(
-                                                m_client.Statistics(), save, [this, save] {
+                                                m_client.StatisticsView(), save, [this, save] {
                                                     CaptureOptions(
                                                         m_client.OptionsWindow(), save,
                                                         [this, save] {
                                                             CapturePlan(
-                                                                m_client.Plan(), m_client.Context(),
+                                                                m_client.Plan(),
+                                                                m_client.PlanView(),
+                                                                m_client.Context(),
                                                                 m_client.WildBattle(), save,
                                                                 [this] { m_client.EndProgram(0); });
                                                         });
@@ -167,7 +169,7 @@ void CaptureRun::WriteFigures() {
                       .toUtf8());
     // The idle figure above is taken with the statistics recorder running and its window never
     // opened: its plots' library (Qt Charts) is not loaded.
-    controllers::StatisticsController* statistics = m_client.Statistics();
+    play::StatisticsController* statistics = m_client.Statistics();
     figures.write(
         QStringLiteral("statistics recorder running: %1, Qt Charts loaded while idle: %2, "
                        "resident in Qt SQL, its SQLite driver and SQLite: %3 KiB\n")

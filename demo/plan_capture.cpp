@@ -1,7 +1,8 @@
 #include "plan_capture.h"
 
-#include "controllers/plan_controller.h"
+#include "bind/plan_binding.h"
 #include "demo/capture_wait.h"
+#include "play/plan_controller.h"
 #include "ui/plan_window.h"
 #include "util/delay.h"
 
@@ -37,14 +38,15 @@ plan::Plan DemoPlan() {
 
 } // namespace
 
-void CapturePlan(controllers::PlanController& plan, RunContext& ctx, const WildBattleModel& wild,
-                 std::function<void(QWidget*, const QString&)> save, std::function<void()> done) {
+void CapturePlan(play::PlanController& plan, bind::PlanBinding& view, RunContext& ctx,
+                 const WildBattleModel& wild, std::function<void(QWidget*, const QString&)> save,
+                 std::function<void()> done) {
     if (plan.Active() || !plan.Save(DemoPlan())) {
         done();
         return;
     }
-    plan.OpenWindow();
-    QPointer<ui::PlanWindow> window = plan.Window();
+    view.OpenWindow();
+    QPointer<ui::PlanWindow> window = view.Window();
     if (window == nullptr) {
         done();
         return;
@@ -54,7 +56,7 @@ void CapturePlan(controllers::PlanController& plan, RunContext& ctx, const WildB
         SetTimeScale(1.0);
         done();
     };
-    controllers::PlanController* planned = &plan;
+    play::PlanController* planned = &plan;
     const WildBattleModel* loop = &wild;
     const int before = ctx.automation.wildBattleCount.load();
     window->StartButton()->click();

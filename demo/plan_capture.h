@@ -13,8 +13,12 @@
 
 class QWidget;
 
-namespace xy::controllers {
+namespace xy::play {
 class PlanController;
+}
+
+namespace xy::bind {
+class PlanBinding;
 }
 
 namespace xy::app {
@@ -22,7 +26,8 @@ namespace xy::app {
 // Writes the demo's plan into the working folder, opens the window, starts the plan, saves
 // "plan-window" once the first task has fought a battle, stops the plan and closes the window,
 // then calls done.
-void CapturePlan(controllers::PlanController& plan, RunContext& ctx, const WildBattleModel& wild,
-                 std::function<void(QWidget*, const QString&)> save, std::function<void()> done);
+void CapturePlan(play::PlanController& plan, bind::PlanBinding& view, RunContext& ctx,
+                 const WildBattleModel& wild, std::function<void(QWidget*, const QString&)> save,
+                 std::function<void()> done);
 
 } // namespace xy::app

@@ -1,6 +1,6 @@
 #include "statistics_capture.h"
 
-#include "controllers/statistics_controller.h"
+#include "bind/statistics_binding.h"
 #include "demo/capture_wait.h"
 #include "ui/statistics_model.h"
 #include "ui/statistics_window.h"
@@ -9,7 +9,7 @@
 
 namespace xy::app {
 
-void CaptureStatistics(controllers::StatisticsController* statistics,
+void CaptureStatistics(bind::StatisticsBinding* statistics,
                        std::function<void(QWidget*, const QString&)> save,
                        std::function<void()> done) {
     if (statistics == nullptr) {
@@ -17,7 +17,7 @@ void CaptureStatistics(controllers::StatisticsController* statistics,
         return;
     }
     statistics->OpenWindow();
-    QPointer<controllers::StatisticsController> controller(statistics);
+    QPointer<bind::StatisticsBinding> controller(statistics);
     // The worker writes the last battles a moment later: read again until they are counted.
     const auto counted = [controller] {
         if (controller == nullptr || controller->Window() == nullptr)

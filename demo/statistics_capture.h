@@ -8,14 +8,14 @@
 
 class QWidget;
 
-namespace xy::controllers {
-class StatisticsController;
+namespace xy::bind {
+class StatisticsBinding;
 }
 
 namespace xy::app {
 
 // Opens the window and saves "statistics-window" once it counts the battles, then calls done.
-void CaptureStatistics(controllers::StatisticsController* statistics,
+void CaptureStatistics(bind::StatisticsBinding* statistics,
                        std::function<void(QWidget*, const QString&)> save,
                        std::function<void()> done);
 

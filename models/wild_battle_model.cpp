@@ -73,6 +73,11 @@ void WildBattleModel::ChooseSkill(int index) {
     Q_EMIT choiceChanged();
 }
 
+bool WildBattleModel::ViewOpen() const {
+    std::lock_guard lock(m_mutex);
+    return m_viewOpen;
+}
+
 QStringList WildBattleModel::MonsterSlots() const {
     std::lock_guard lock(m_mutex);
     return m_monsters;

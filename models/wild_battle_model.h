@@ -45,6 +45,7 @@ public:
     void ChooseSkill(int index);
 
     // Any thread: copies taken under the lock.
+    bool ViewOpen() const;
     QStringList MonsterSlots() const;
     QStringList SkillSlots() const;
     WildBattleChoice Choice() const;

@@ -1,9 +1,9 @@
 #include "play/control_bridge.h"
 
-#include "app/control_views.h"
 #include "control/control_server.h"
 #include "game/run_context.h"
 #include "models/fast_levelling_model.h"
+#include "play/control_views.h"
 #include "play/controlled_client.h"
 #include "play/loop_controller.h"
 #include "play/loop_starter.h"
@@ -133,6 +133,7 @@ control::Status ControlBridge::CurrentStatus() {
     status.loopSince = m_loopSince;
     status.suspended = ctx.automation.suspended.load() != 0;
     status.pushFailures = m_client.PushFailures();
+    status.headless = m_client.Headless();
     if (!status.level) {
         bool ok = false;
         const int level = QStringFromGbk(ctx.petBag.Get().Slot(1).level).toInt(&ok);
@@ -159,9 +160,9 @@ QJsonObject ControlBridge::Answer(const control::Request& request) {
     case control::RequestKind::PlanStop:
         return PlanStop();
     case control::RequestKind::Bag:
-        return app::BagAnswerOf(m_client.Context().petBag.Get());
+        return BagAnswerOf(m_client.Context().petBag.Get());
     case control::RequestKind::Stats:
-        return app::StatsAnswerOf(m_client.StatisticsFigures());
+        return StatsAnswerOf(m_client.StatisticsFigures());
     case control::RequestKind::SignIn:
         return m_client.AnswerSignIn(request);
     }

@@ -58,6 +58,8 @@ public:
     // The channel's sign-in request: a kept sign-in file handed to a client that waits for one.
     virtual QJsonObject AnswerSignIn(const control::Request& request) = 0;
 
+    // The client has no windows at all (xingye-headless), as the status tells it.
+    virtual bool Headless() const { return false; }
     // Raises the client's main window, or its sign-in window; false when there is none.
     virtual bool ShowItself() = 0;
     // Ends the program as a closed main window does, once the answer has gone.

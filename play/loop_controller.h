@@ -17,6 +17,8 @@ public:
 
     // The start button: starts the loop, or asks the running one to stop.
     virtual void StartOrStop() = 0;
+    // Stops the running loop as its stop click does, whatever its window shows (the plan's stop).
+    virtual void StopRunning() { Runner().RequestStop(); }
     // Running, stopping (the run in progress plays to its end) or idle; any thread may read it.
     virtual const LoopState& State() const = 0;
     virtual LoopRunner& Runner() = 0;

@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include "util/message_line.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QMessageBox>
@@ -41,11 +43,6 @@ bool Show(MessageKind kind, const QString& text, const QString& title, QWidget* 
     const int answer = box->exec();
     OpenBoxes().removeAll(box.get());
     return kind == MessageKind::Ok || answer == QMessageBox::Yes;
-}
-
-bool IsChinesePunctuation(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF00 && u <= 0xFF65);
 }
 
 void ToStderr(const QString& line) {
@@ -103,17 +100,7 @@ void SetRunMessageLog(std::function<void(const QString&)> log) {
 }
 
 QString RunMessageLine(const QString& text) {
-    QString joined;
-    for (const QString& line : text.split(u'\n')) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        // Chinese runs on after its own punctuation; anything else gets a blank between.
-        if (!joined.isEmpty() && !IsChinesePunctuation(joined.back()))
-            joined += u' ';
-        joined += trimmed;
-    }
-    return joined;
+    return OneLineMessage(text);
 }
 
 void ShowRunMessage(const QString& text, const QString& title) {

@@ -5,8 +5,8 @@
 
 #include "tests/app/kept_sign_in_run.h"
 
-#include "app/sign_in_wait.h"
 #include "play/control_bridge.h"
+#include "play/sign_in_wait.h"
 #include "util/gbk.h"
 
 #include "tests/support/file_mode.h"

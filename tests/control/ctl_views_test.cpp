@@ -1,9 +1,9 @@
 // xingye-ctl bag and stats: what the client answers from its records and the statistics window's
 // summary, and what a player reads of it at a terminal.
 
-#include "app/control_views.h"
 #include "control/bag_answer.h"
 #include "ctl/view_commands.h"
+#include "play/control_views.h"
 #include "stats/figure_rows.h"
 #include "stats/figures_json.h"
 #include "util/gbk.h"
@@ -65,7 +65,7 @@ TEST(CtlViews, TheBagAnswerHasTheSixSlotsAsTheBagWindowListsThem) {
                 {},
                 {},
                 {}};
-    const QList<control::BagPet> pets = control::BagFromAnswer(app::BagAnswerOf(bag));
+    const QList<control::BagPet> pets = control::BagFromAnswer(play::BagAnswerOf(bag));
     ASSERT_EQ(pets.size(), 6);
     EXPECT_EQ(pets[0].name, u"火花龙"_s);
     EXPECT_EQ(pets[0].level, 23);
@@ -86,7 +86,7 @@ TEST(CtlViews, TheBagAnswerHasTheSixSlotsAsTheBagWindowListsThem) {
                                    u"5     -       -     -\n"
                                    u"6     -       -     -\n"_s);
     // Before the game has listed the bag there is nothing to show, and that is said.
-    EXPECT_TRUE(app::BagAnswerOf({}).value("pets"_L1).toArray().isEmpty());
+    EXPECT_TRUE(play::BagAnswerOf({}).value("pets"_L1).toArray().isEmpty());
     EXPECT_EQ(ctl::BagTable({}), u"宠物背包还没有列出（打开宠物窗口或开始挂机后就有）\n"_s);
 }
 
@@ -99,7 +99,7 @@ TEST(CtlViews, WhatAPetIsNamedCannotForgeARowOrReachTheTerminal) {
 TEST(CtlViews, TheStatsTableShowsTheWindowsOwnRowsAfterTheChannel) {
     const stats::StatsSummary summary = SomeFigures();
     // The answer as the client sends it, read back as xingye-ctl reads it.
-    const QJsonObject answer = app::StatsAnswerOf(summary);
+    const QJsonObject answer = play::StatsAnswerOf(summary);
     EXPECT_TRUE(answer.value("ok"_L1).toBool());
     const QJsonObject line = QJsonDocument::fromJson(QJsonDocument(answer).toJson()).object();
     const stats::StatsSummary read = stats::FiguresFromJson(line);
@@ -215,7 +215,7 @@ TEST(CtlViews, BagJsonGivesThePetsWithTheirFolder) {
     ctl::Output output;
     EXPECT_EQ(ctl::RunView(ctl::ParseViewCommand(Args("bag a --json")), output,
                            [&](const QString&, const control::Request&) {
-                               return Answered(app::BagAnswerOf(bag));
+                               return Answered(play::BagAnswerOf(bag));
                            }),
               ctl::kAllAnswered);
     const QJsonObject object = QJsonDocument::fromJson(output.out.toUtf8()).object();

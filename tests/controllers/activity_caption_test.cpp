@@ -3,9 +3,12 @@
 // with none left do they say "等待用户操作....".
 
 #include "bind/activity_binding.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
-#include "controllers/wild_battle_controller.h"
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
+#include "bind/wild_battle_binding.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
+#include "play/wild_battle_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
 #include "ui/credit_window.h"
@@ -40,20 +43,25 @@ protected:
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
         bind::ShowActivityInMainWindow(log, *windows);
-        wild = std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
-        QObject::connect(wild.get(), &controllers::WildBattleController::loopStopped,
+        wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
+        QObject::connect(wild.get(), &play::WildBattleController::loopStopped,
                          [this] { ++wildStopped; });
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell,
+        fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);
+        fastBinding = std::make_unique<bind::FastLevellingBinding>(*fast, *windows);
+        credit = std::make_unique<play::CreditFarmingController>(
+            ctx, creditModel, log, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
+        creditBinding = std::make_unique<bind::CreditFarmingBinding>(*credit, *windows);
         main = windows->OpenMainWindow();
     }
     void TearDown() override {
+        creditBinding.reset();
         credit.reset();
+        fastBinding.reset();
         fast.reset();
+        wildBinding.reset();
         wild.reset();
         windows.reset();
         ui::SetMessageHook({});
@@ -95,9 +103,12 @@ protected:
     WildBattleModel wildModel;
     FastLevellingModel fastModel;
     CreditFarmingModel creditModel;
-    std::unique_ptr<controllers::WildBattleController> wild;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<play::WildBattleController> wild;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
+    std::unique_ptr<play::FastLevellingController> fast;
+    std::unique_ptr<bind::FastLevellingBinding> fastBinding;
+    std::unique_ptr<play::CreditFarmingController> credit;
+    std::unique_ptr<bind::CreditFarmingBinding> creditBinding;
     int wildStopped = 0;
 };
 

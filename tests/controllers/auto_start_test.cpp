@@ -2,12 +2,15 @@
 // fighting through the one starter once its lists have come, with the chosen monster and skill.
 
 #include "app/command_line.h"
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
+#include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "models/wild_battle_model.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/loop_starter.h"
+#include "play/wild_battle_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
 #include "ui/main_window.h"
@@ -40,7 +43,13 @@ TEST(StartOption, ParsesTheLoopAndTheChoices) {
          u"wild"_s,
          u"2"_s,
          u"火焰喷发"_s},
-        {{u"--start"_s, u"temple"_s}, false, {}, {}, {}},
+        {{u"--start"_s, u"temple"_s}, true, u"temple"_s, {}, {}},
+        {{u"--start"_s, u"temple"_s, u"--method"_s, u"英雄神殿"_s}, true, u"temple"_s, {}, {}},
+        {{u"--start"_s, u"temple"_s, u"--method"_s, u"4"_s}, false, {}, {}, {}},
+        {{u"--start"_s, u"credit"_s, u"--project"_s, u"体能"_s}, true, u"credit"_s, {}, {}},
+        {{u"--start"_s, u"credit"_s, u"--method"_s, u"1"_s}, false, {}, {}, {}},
+        {{u"--project"_s, u"1"_s}, false, {}, {}, {}},
+        {{u"--start"_s, u"jump"_s}, false, {}, {}, {}},
         {{u"--start"_s, u"plan"_s}, true, u"plan"_s, {}, {}},
         {{u"--start"_s, u"plan"_s, u"--monster"_s, u"2"_s}, false, {}, {}, {}},
         {{u"--monster"_s, u"2"_s}, false, {}, {}, {}},
@@ -64,11 +73,13 @@ protected:
         BattleOnSimulator::SetUp();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wild = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
+        wild = std::make_unique<play::WildBattleController>(ctx, model, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
+        fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);
+        fastBinding = std::make_unique<bind::FastLevellingBinding>(*fast, *windows);
+        credit = std::make_unique<play::CreditFarmingController>(ctx, creditModel, log, shell,
+                                                                 CreditFarm::Settings{});
+        creditBinding = std::make_unique<bind::CreditFarmingBinding>(*credit, *windows);
         starter = std::make_unique<bind::WindowLoopStarter>(
             *windows, ctx, log,
             play::LoopStarter::Loops{wild.get(), &model, fast.get(), &fastModel, credit.get(),
@@ -76,8 +87,11 @@ protected:
     }
     void TearDown() override {
         starter.reset();
+        creditBinding.reset();
         credit.reset();
+        fastBinding.reset();
         fast.reset();
+        wildBinding.reset();
         wild.reset();
         windows.reset();
         BattleOnSimulator::TearDown();
@@ -106,9 +120,12 @@ protected:
     FastLevellingModel fastModel;
     CreditFarmingModel creditModel;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<controllers::WildBattleController> wild;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<play::WildBattleController> wild;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
+    std::unique_ptr<play::FastLevellingController> fast;
+    std::unique_ptr<bind::FastLevellingBinding> fastBinding;
+    std::unique_ptr<play::CreditFarmingController> credit;
+    std::unique_ptr<bind::CreditFarmingBinding> creditBinding;
     std::unique_ptr<bind::WindowLoopStarter> starter;
 };
 

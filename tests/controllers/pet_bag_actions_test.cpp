@@ -26,7 +26,7 @@ TEST_F(PetBagOnSimulator, ClickingSlotThreeShowsItAndMakesItTheFirstPet) {
                   slot == 3 ? ui::PictureBox::Border::Framed : ui::PictureBox::Border::SingleLine)
             << slot;
 
-    QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
+    QSignalSpy pictures(controller.get(), &play::PetBagController::picturesShown);
     const std::size_t beforeFirst = simulator->FrameCount();
     const auto clicked = sim::Clock::now();
     QTest::mouseClick(Bag()->FirstButton(), Qt::LeftButton);
@@ -269,6 +269,7 @@ TEST_F(PetBagOnSimulator, ThePauseAfterAStoreOutlivesTheWindowButNotTheControlle
         QTest::mouseClick(Bag()->StoreButton(), Qt::LeftButton);
         delete windows->Window(ui::WindowKind::PetBag);
         if (c.controllerGone) {
+            binding.reset();
             controller.reset();
             zone->Routes().onPetBagList = {};
             zone->Routes().onSkillCandidates = {};

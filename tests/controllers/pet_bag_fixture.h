@@ -2,12 +2,14 @@
 
 // The pet bag window with its controller on the game simulator, shared by the pet bag tests.
 
-#include "controllers/pet_bag_controller.h"
+#include "bind/pet_bag_binding.h"
+#include "bind/wild_battle_binding.h"
 #include "controllers/warehouse_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "game/online_time_packets.h"
 #include "game/pet_request_packets.h"
 #include "net/packet_codec.h"
+#include "play/pet_bag_controller.h"
+#include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "tests/session/fake_shell.h"
 #include "tests/sim/sim_test_support.h"
@@ -81,8 +83,8 @@ protected:
         settings.zonePort = simulator->ZonePort();
         zone = std::make_unique<ZoneClient>(ctx, settings, log, shell, main->RefreshTimer());
         // The "刷野" window shows the skills that the bag list hands its model.
-        wildBattle =
-            std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
+        wildBattle = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wildBattle, *windows);
         // The warehouse behind 入库: its list requests go through the warehouse's limit.
         warehouse = std::make_unique<controllers::WarehouseController>(
             ctx, warehouseModel, *windows,
@@ -101,20 +103,24 @@ protected:
         main->RefreshTimer()->stop();
     }
 
-    // The bag's controller, as the client joins it to the warehouse.
-    void MakeController() {
-        controller = std::make_unique<controllers::PetBagController>(
-            ctx, model, *windows, zone->Routes(),
-            controllers::PetBagController::Options{pictures.path(),
-                                                   simulator->WebBase().toStdString()},
+    // The bag's controller and its window's binding, as the client joins them to the warehouse.
+    void MakeController(Text pictureServer = {}) {
+        controller = std::make_unique<play::PetBagController>(
+            ctx, model, zone->Routes(),
+            play::PetBagController::Options{
+                pictures.path(),
+                pictureServer.empty() ? simulator->WebBase().toStdString() : pictureServer},
             wildModel);
-        QObject::connect(controller.get(), &controllers::PetBagController::warehouseListWanted,
+        binding = std::make_unique<bind::PetBagBinding>(*controller, model, *windows);
+        QObject::connect(controller.get(), &play::PetBagController::warehouseListWanted,
                          warehouse.get(), &controllers::WarehouseController::AskForChangedList);
     }
 
     void TearDown() override {
+        binding.reset();
         controller.reset();
         warehouse.reset();
+        wildBinding.reset();
         wildBattle.reset();
         zone.reset();
         windows.reset();
@@ -127,7 +133,7 @@ protected:
 
     // The main window's "宠物背包", then the list with its pictures and slot 1's candidates.
     void OpenBag() {
-        QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
+        QSignalSpy pictures(controller.get(), &play::PetBagController::picturesShown);
         QTest::mouseClick(Main()->PetBagButton(), Qt::LeftButton);
         ASSERT_NE(Bag(), nullptr);
         ASSERT_TRUE(pictures.wait(kWait));
@@ -163,11 +169,13 @@ protected:
     WildBattleModel wildModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     std::unique_ptr<ZoneClient> zone;
-    std::unique_ptr<controllers::WildBattleController> wildBattle;
+    std::unique_ptr<play::WildBattleController> wildBattle;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
     PetBagModel model{ctx};
     WarehouseModel warehouseModel;
     std::unique_ptr<controllers::WarehouseController> warehouse;
-    std::unique_ptr<controllers::PetBagController> controller;
+    std::unique_ptr<play::PetBagController> controller;
+    std::unique_ptr<bind::PetBagBinding> binding;
     QStringList messages;
 };
 

@@ -66,7 +66,7 @@ TEST_F(PetBagOnSimulator, ListsWithoutPets) {
     };
     const Case cases[] = {{"count 7", 7, QStringLiteral("喵喵")}, {"count 0", 0, QString()}};
     for (const Case& c : cases) {
-        QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
+        QSignalSpy pictures(controller.get(), &play::PetBagController::picturesShown);
         const std::size_t candidateRequests = Count(kSkillCandidates);
         simulator->SendFrame(kPetBagList, QByteArray(8, '\0') + QByteArray(1, c.count) +
                                               QByteArray(200, '\x11'));
@@ -94,18 +94,16 @@ TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
         return test::LoopbackHttpServer::Response(200, "OK", PictureBody(request.target));
     });
     pictureServer.PauseAnswersTo({"/res/combat/icons/988-.png"}, 300);
+    binding.reset();
     controller.reset();
-    controller = std::make_unique<controllers::PetBagController>(
-        ctx, model, *windows, zone->Routes(),
-        controllers::PetBagController::Options{pictures.path(), pictureServer.Base().toStdString()},
-        wildModel);
+    MakeController(pictureServer.Base().toStdString());
     windows->Open(ui::WindowKind::PetBag);
     auto list = [](std::uint16_t species) {
         sim::Pet pet;
         pet.species = species;
         return sim::BuildPetBagList(0x0001E240, {pet});
     };
-    QSignalSpy shown(controller.get(), &controllers::PetBagController::picturesShown);
+    QSignalSpy shown(controller.get(), &play::PetBagController::picturesShown);
     simulator->SendRaw(list(988)); // its picture comes slowly
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctx.petBag.Get().Slot(1).number == "988"; }, kWait));
     simulator->SendRaw(list(240));
@@ -121,7 +119,7 @@ TEST_F(PetBagOnSimulator, LatePicturesOfAnOlderListAreDropped) {
 
 TEST_F(PetBagOnSimulator, ASecondListTakesTheCachedPictures) {
     OpenBag();
-    QSignalSpy pictures(controller.get(), &controllers::PetBagController::picturesShown);
+    QSignalSpy pictures(controller.get(), &play::PetBagController::picturesShown);
     RequestPetBag(ctx.sender);
     ASSERT_TRUE(pictures.wait(kWait));
     EXPECT_EQ(simulator->WebCallCount("/res/combat/icons/001-.png"), 1);

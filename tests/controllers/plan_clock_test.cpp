@@ -90,8 +90,7 @@ until = battles:4
     const std::size_t scenes = simulator->FramesWithCommand(kChangeScene).size();
     const std::size_t battles = simulator->FramesWithCommand(kBattleRequest).size();
 
-    plan = std::make_unique<controllers::PlanController>(folder.path(), ctx, log, *windows,
-                                                         starter->Starter());
+    plan = std::make_unique<play::PlanController>(folder.path(), ctx, log, starter->Starter());
     ASSERT_TRUE(plan->Start());
     EXPECT_TRUE(Logged(u"计划从第 2 项继续（今天已结束 1 项）"_s));
     EXPECT_EQ(StateOf(0), plan::TaskState::Done);

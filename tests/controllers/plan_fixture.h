@@ -4,16 +4,20 @@
 // and the news it tells, for the plan's run tests.
 
 #include "bind/activity_binding.h"
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
+#include "bind/pet_bag_binding.h"
+#include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
-#include "controllers/pet_bag_controller.h"
-#include "controllers/plan_controller.h"
 #include "controllers/profile_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "models/pet_bag_model.h"
 #include "models/profile_model.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
+#include "play/pet_bag_controller.h"
+#include "play/plan_controller.h"
 #include "play/unattended_play_controller.h"
+#include "play/wild_battle_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
 #include "tests/support/news_recorder.h"
@@ -78,9 +82,13 @@ protected:
         plan.reset();
         starter.reset();
         play.reset();
+        creditBinding.reset();
         credit.reset();
+        fastBinding.reset();
         fast.reset();
+        wildBinding.reset();
         wild.reset();
+        petBagView.reset();
         petBag.reset();
         profile.reset();
         client.reset();
@@ -116,21 +124,24 @@ protected:
         bind::ShowActivityInMainWindow(log, *windows);
         ui::MainWindow* main = windows->OpenMainWindow();
         client = std::make_unique<ZoneClient>(ctx, *login, log, shell, main->RefreshTimer());
-        wild = std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell,
+        wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
+        fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);
+        fastBinding = std::make_unique<bind::FastLevellingBinding>(*fast, *windows);
+        credit = std::make_unique<play::CreditFarmingController>(
+            ctx, creditModel, log, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
+        creditBinding = std::make_unique<bind::CreditFarmingBinding>(*credit, *windows);
         profile = std::make_unique<controllers::ProfileController>(
             *windows, ctx, profileModel, log, shell, *client, simulator->WebBase().toStdString(),
             wildModel);
-        petBag = std::make_unique<controllers::PetBagController>(
-            ctx, petBagModel, *windows, client->Routes(),
-            controllers::PetBagController::Options{folder.filePath(u"cktp"_s),
-                                                   simulator->WebBase().toStdString()},
+        petBag = std::make_unique<play::PetBagController>(
+            ctx, petBagModel, client->Routes(),
+            play::PetBagController::Options{folder.filePath(u"cktp"_s),
+                                            simulator->WebBase().toStdString()},
             wildModel);
+        petBagView = std::make_unique<bind::PetBagBinding>(*petBag, petBagModel, *windows);
         play = std::make_unique<play::UnattendedPlayController>(folder.path(), ctx, log);
         play->AddLoop(wild->Runner(), [this] { wild->StartOrStop(); });
         play->AddLoop(fast->Runner(), [this] { fast->StartOrStop(); });
@@ -148,10 +159,9 @@ protected:
             play::LoopStarter::Loops{wild.get(), &wildModel, fast.get(), &fastModel, credit.get(),
                                      &creditModel});
         starter->Starter().WatchPetBag(true);
-        QObject::connect(petBag.get(), &controllers::PetBagController::petBagListed,
-                         &starter->Starter(), &play::LoopStarter::PetBagListed);
-        plan = std::make_unique<controllers::PlanController>(folder.path(), ctx, log, *windows,
-                                                             starter->Starter());
+        QObject::connect(petBag.get(), &play::PetBagController::petBagListed, &starter->Starter(),
+                         &play::LoopStarter::PetBagListed);
+        plan = std::make_unique<play::PlanController>(folder.path(), ctx, log, starter->Starter());
         ctx.news.store(&news);
         ASSERT_TRUE(plan->Model().Problems().isEmpty());
     }
@@ -167,9 +177,8 @@ protected:
     // Idle as a start sees it too: the loop's state turns idle on the window thread once the
     // runner has let go, which a busy machine may take a moment to get to.
     bool LoopsIdle() const {
-        return !wild->Runner().Active() && !fast->Runner().Active() &&
-               !credit->Runner().Active() && wild->State().IsIdle() && fast->State().IsIdle() &&
-               credit->State().IsIdle();
+        return !wild->Runner().Active() && !fast->Runner().Active() && !credit->Runner().Active() &&
+               wild->State().IsIdle() && fast->State().IsIdle() && credit->State().IsIdle();
     }
     // The battle requests since index from, as their bodies.
     std::vector<std::string> BattleBodies(std::size_t from = 0) const {
@@ -187,14 +196,18 @@ protected:
     ProfileModel profileModel;
     PetBagModel petBagModel{ctx};
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<controllers::WildBattleController> wild;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<play::WildBattleController> wild;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
+    std::unique_ptr<play::FastLevellingController> fast;
+    std::unique_ptr<bind::FastLevellingBinding> fastBinding;
+    std::unique_ptr<play::CreditFarmingController> credit;
+    std::unique_ptr<bind::CreditFarmingBinding> creditBinding;
     std::unique_ptr<controllers::ProfileController> profile;
-    std::unique_ptr<controllers::PetBagController> petBag;
+    std::unique_ptr<play::PetBagController> petBag;
+    std::unique_ptr<bind::PetBagBinding> petBagView;
     std::unique_ptr<play::UnattendedPlayController> play;
     std::unique_ptr<bind::WindowLoopStarter> starter;
-    std::unique_ptr<controllers::PlanController> plan;
+    std::unique_ptr<play::PlanController> plan;
     NewsRecorder news;
     QStringList messages;
 };

@@ -2,11 +2,15 @@
 // kind added with the lists the client knows, one edited, moved and removed, the daily repeat
 // chosen, the plan started and stopped; plan.ini written at each change and read back.
 
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
+#include "bind/plan_binding.h"
+#include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
-#include "controllers/plan_controller.h"
-#include "controllers/wild_battle_controller.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
+#include "play/plan_controller.h"
+#include "play/wild_battle_controller.h"
 #include "tests/session/fake_shell.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -44,17 +48,19 @@ protected:
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
         main = windows->OpenMainWindow();
-        wild = std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
+        wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
+        fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);
+        fastBinding = std::make_unique<bind::FastLevellingBinding>(*fast, *windows);
+        credit = std::make_unique<play::CreditFarmingController>(ctx, creditModel, log, shell,
+                                                                 CreditFarm::Settings{});
+        creditBinding = std::make_unique<bind::CreditFarmingBinding>(*credit, *windows);
         starter = std::make_unique<bind::WindowLoopStarter>(
             *windows, ctx, log,
             play::LoopStarter::Loops{wild.get(), &wildModel, fast.get(), &fastModel, credit.get(),
                                      &creditModel});
         plan = MakePlan();
-        plan->AddMenuEntry(*main);
+        BindPlan();
         // What the 刷野 window has listed.
         wildModel.SetViewOpen(true);
         wildModel.SetMonsterSlot(0, u"013|火苗龙"_s);
@@ -63,17 +69,25 @@ protected:
         wildModel.SetSkillSlot(1, u"火焰喷发"_s);
     }
     void TearDown() override {
+        planView.reset();
         plan.reset();
         starter.reset();
+        creditBinding.reset();
         credit.reset();
+        fastBinding.reset();
         fast.reset();
+        wildBinding.reset();
         wild.reset();
         windows.reset();
         ui::SetMessageHook({});
     }
-    std::unique_ptr<controllers::PlanController> MakePlan() {
-        return std::make_unique<controllers::PlanController>(folder.path(), ctx, log, *windows,
-                                                             starter->Starter());
+    std::unique_ptr<play::PlanController> MakePlan() {
+        return std::make_unique<play::PlanController>(folder.path(), ctx, log, starter->Starter());
+    }
+    // The window 计划 over the plan, and its entry in the tools menu.
+    void BindPlan() {
+        planView = std::make_unique<bind::PlanBinding>(*plan, *windows, wildModel, ctx);
+        planView->AddMenuEntry(*main);
     }
 
     ui::PlanWindow* OpenFromMenu() {
@@ -82,7 +96,7 @@ protected:
                 EXPECT_EQ(action->shortcut(), QKeySequence(u"Ctrl+J"_s));
                 action->trigger();
             }
-        return plan->Window();
+        return planView->Window();
     }
     ui::PlanTaskDialog* Dialog(QPushButton* button) {
         button->click();
@@ -112,11 +126,15 @@ protected:
     CreditFarmingModel creditModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     ui::MainWindow* main = nullptr;
-    std::unique_ptr<controllers::WildBattleController> wild;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<play::WildBattleController> wild;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
+    std::unique_ptr<play::FastLevellingController> fast;
+    std::unique_ptr<bind::FastLevellingBinding> fastBinding;
+    std::unique_ptr<play::CreditFarmingController> credit;
+    std::unique_ptr<bind::CreditFarmingBinding> creditBinding;
     std::unique_ptr<bind::WindowLoopStarter> starter;
-    std::unique_ptr<controllers::PlanController> plan;
+    std::unique_ptr<play::PlanController> plan;
+    std::unique_ptr<bind::PlanBinding> planView;
     ui::PlanWindow* window = nullptr;
     QStringList messages;
 };
@@ -231,8 +249,9 @@ TEST_F(PlanWindowTest, AFileThatCannotBeReadIsSaidAndNotRun) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[task1]\nkind = fishing\n");
     }
+    planView.reset();
     plan = MakePlan();
-    plan->AddMenuEntry(*main);
+    BindPlan();
     EXPECT_NE(
         log.Content().find(GbkFromQString(u"计划文件 plan.ini 第 2 行：kind 应为 wild、temple "
                                           u"或 credit"_s)),

@@ -3,10 +3,11 @@
 // record and the settings files written.
 
 #include "app/settings_files.h"
+#include "bind/wild_battle_binding.h"
 #include "controllers/map_controller.h"
 #include "controllers/profile_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "net/packet_codec.h"
+#include "play/wild_battle_controller.h"
 #include "session/map_travel.h"
 #include "session/zone_client.h"
 #include "sim/packets.h"
@@ -72,6 +73,7 @@ protected:
     void TearDown() override {
         mapController.reset();
         profile.reset();
+        wildBinding.reset();
         wildBattle.reset();
         zone.reset();
         windows.reset();
@@ -101,8 +103,8 @@ protected:
         shell = std::make_unique<WindowShell>(*windows);
         zone = std::make_unique<ZoneClient>(ctx, settings, log, *shell, main->RefreshTimer());
         // The "刷野" window shows the monsters that the profile hands its model.
-        wildBattle =
-            std::make_unique<controllers::WildBattleController>(ctx, wildModel, *windows, log);
+        wildBattle = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
+        wildBinding = std::make_unique<bind::WildBattleBinding>(*wildBattle, *windows);
         profile = std::make_unique<controllers::ProfileController>(
             *windows, ctx, profileModel, log, *shell, *zone, simulator->WebBase().toStdString(),
             wildModel);
@@ -142,7 +144,8 @@ protected:
     ui::MainWindow* main = nullptr;
     std::unique_ptr<WindowShell> shell;
     std::unique_ptr<ZoneClient> zone;
-    std::unique_ptr<controllers::WildBattleController> wildBattle;
+    std::unique_ptr<play::WildBattleController> wildBattle;
+    std::unique_ptr<bind::WildBattleBinding> wildBinding;
     ProfileModel profileModel;
     std::unique_ptr<controllers::ProfileController> profile;
     MapModel mapModel;

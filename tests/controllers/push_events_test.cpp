@@ -2,11 +2,12 @@
 // why, a sign-in needed says so once, the digest comes at its time with the figures of the
 // statistics database, and a service that stalls or fails never moves a battle message.
 
+#include "bind/wild_battle_binding.h"
 #include "controllers/options_window_controller.h"
-#include "controllers/statistics_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "play/push_controller.h"
+#include "play/statistics_controller.h"
 #include "play/unattended_play_controller.h"
+#include "play/wild_battle_controller.h"
 #include "sim/web_site.h"
 #include "stats/stats_recorder.h"
 #include "tests/auto/battle_fixture.h"
@@ -42,6 +43,7 @@ protected:
         ui::SetNotificationHook({});
         CookieStore::Instance().Clear();
         play.reset();
+        binding.reset();
         controller.reset();
         statistics.reset();
         windows.reset();
@@ -60,8 +62,9 @@ protected:
         push->LoggedIn(u"喵喵（123456）"_s, Database());
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        controller = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
-        QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped, [this] {
+        controller = std::make_unique<play::WildBattleController>(ctx, model, log);
+        binding = std::make_unique<bind::WildBattleBinding>(*controller, *windows);
+        QObject::connect(controller.get(), &play::WildBattleController::loopStopped, [this] {
             ++stopped;
             stoppedAt = std::chrono::steady_clock::now();
         });
@@ -104,9 +107,10 @@ protected:
     QTemporaryDir folder;
     WildBattleModel model;
     std::unique_ptr<play::PushController> push;
-    std::unique_ptr<controllers::StatisticsController> statistics;
+    std::unique_ptr<play::StatisticsController> statistics;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<controllers::WildBattleController> controller;
+    std::unique_ptr<play::WildBattleController> controller;
+    std::unique_ptr<bind::WildBattleBinding> binding;
     std::unique_ptr<play::UnattendedPlayController> play;
     int stopped = 0;
     std::chrono::steady_clock::time_point stoppedAt;
@@ -186,7 +190,7 @@ TEST_F(PushOnSimulator, ASignInNeededIsToldOnceAndNotAsAStoppedLoop) {
 
 TEST_F(PushOnSimulator, TheDigestComesAtItsTimeWithTheDaysFigures) {
     Start(u"[stop]\nbattles = 2\n"_s);
-    statistics = std::make_unique<controllers::StatisticsController>(ctx, log, Database());
+    statistics = std::make_unique<play::StatisticsController>(ctx, log, Database());
     StartWildLoop();
     ASSERT_TRUE(WaitFor([&] { return stopped == 1; }, 60000));
     statistics.reset(); // written to the end

@@ -1,7 +1,8 @@
 // The statistics window "统计": its figures and plots from a small database with known rows, the
 // tools menu entry that opens it, figures that follow new rows while it shows, and the export.
 
-#include "controllers/statistics_controller.h"
+#include "bind/statistics_binding.h"
+#include "play/statistics_controller.h"
 #include "stats/stats_reader.h"
 #include "tests/auto/battle_fixture.h"
 #include "tests/stats/stats_fixture.h"
@@ -180,10 +181,11 @@ protected:
 };
 
 TEST_F(StatisticsController, TheToolsEntryOpensTheWindowWhoseFiguresFollowNewRowsAndExport) {
-    controllers::StatisticsController controller(
+    play::StatisticsController controller(
         ctx, log, StatsDatabasePath(folder.path(), QStringLiteral("123456")));
+    bind::StatisticsBinding view(controller);
     ui::MainWindow main(QStringLiteral("星野王国挂机助手"), nullptr);
-    controller.AttachMainWindow(&main);
+    view.AttachMainWindow(&main);
     QAction* entry = nullptr;
     for (QAction* action : main.ToolsMenu()->actions())
         if (action->text() == QStringLiteral("统计"))
@@ -194,7 +196,7 @@ TEST_F(StatisticsController, TheToolsEntryOpensTheWindowWhoseFiguresFollowNewRow
     controller.Recorder().ConnectionLost();
     controller.Recorder().Flush();
     entry->trigger();
-    ui::StatisticsWindow* window = controller.Window();
+    ui::StatisticsWindow* window = view.Window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("统计"));
@@ -219,12 +221,13 @@ TEST_F(StatisticsController, TheToolsEntryOpensTheWindowWhoseFiguresFollowNewRow
 }
 
 TEST_F(StatisticsController, AFailedExportIsSaidInTheWindowWithThePathAndTheReason) {
-    controllers::StatisticsController controller(
+    play::StatisticsController controller(
         ctx, log, StatsDatabasePath(folder.path(), QStringLiteral("123456")));
+    bind::StatisticsBinding view(controller);
     controller.Recorder().ConnectionLost();
     controller.Recorder().Flush();
-    controller.OpenWindow();
-    ui::StatisticsWindow* window = controller.Window();
+    view.OpenWindow();
+    ui::StatisticsWindow* window = view.Window();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->ExportResult()->isVisible());
 

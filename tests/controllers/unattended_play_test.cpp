@@ -3,9 +3,10 @@
 // a lost connection without reconnection, and the window 选项 that saves the file.
 
 #include "bind/activity_binding.h"
+#include "bind/wild_battle_binding.h"
 #include "controllers/options_window_controller.h"
-#include "controllers/wild_battle_controller.h"
 #include "play/unattended_play_controller.h"
+#include "play/wild_battle_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/captions.h"
@@ -40,6 +41,7 @@ protected:
         CookieStore::Instance().Clear();
         options.reset();
         play.reset();
+        binding.reset();
         controller.reset();
         windows.reset();
         BattleOnSimulator::TearDown();
@@ -51,8 +53,9 @@ protected:
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
         bind::ShowActivityInMainWindow(log, *windows);
-        controller = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
-        QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped,
+        controller = std::make_unique<play::WildBattleController>(ctx, model, log);
+        binding = std::make_unique<bind::WildBattleBinding>(*controller, *windows);
+        QObject::connect(controller.get(), &play::WildBattleController::loopStopped,
                          [this] { ++stopped; });
         play = std::make_unique<play::UnattendedPlayController>(folder.path(), ctx, log);
         options = std::make_unique<controllers::OptionsWindowController>(*play, *windows);
@@ -92,7 +95,8 @@ protected:
     QTemporaryDir folder;
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<controllers::WildBattleController> controller;
+    std::unique_ptr<play::WildBattleController> controller;
+    std::unique_ptr<bind::WildBattleBinding> binding;
     std::unique_ptr<play::UnattendedPlayController> play;
     std::unique_ptr<controllers::OptionsWindowController> options;
     SignInPages pages;

@@ -2,7 +2,8 @@
 // clicks, the blank choices, the group boxes and the step delay, the close rule while the loop
 // runs, the over-use stop, and pauses that keep their length while the window thread is busy.
 
-#include "controllers/wild_battle_controller.h"
+#include "bind/wild_battle_binding.h"
+#include "play/wild_battle_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/captions.h"
 #include "ui/controls/item_list.h"
@@ -28,12 +29,14 @@ protected:
         BattleOnSimulator::SetUp();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        controller = std::make_unique<controllers::WildBattleController>(ctx, model, *windows, log);
-        QObject::connect(controller.get(), &controllers::WildBattleController::loopStopped,
+        controller = std::make_unique<play::WildBattleController>(ctx, model, log);
+        binding = std::make_unique<bind::WildBattleBinding>(*controller, *windows);
+        QObject::connect(controller.get(), &play::WildBattleController::loopStopped,
                          [this] { ++stopped; });
     }
     void TearDown() override {
         ui::SetMessageHook({});
+        binding.reset();
         controller.reset();
         windows.reset();
         BattleOnSimulator::TearDown();
@@ -65,7 +68,8 @@ protected:
 
     WildBattleModel model;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<controllers::WildBattleController> controller;
+    std::unique_ptr<play::WildBattleController> controller;
+    std::unique_ptr<bind::WildBattleBinding> binding;
     int stopped = 0;
 };
 

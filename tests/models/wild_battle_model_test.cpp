@@ -18,8 +18,10 @@ namespace {
 TEST(WildBattleModel, AnOpenedViewStartsEmptyWithTheBlankSlotsChosen) {
     WildBattleModel model;
     EXPECT_EQ(model.Choice().monsterIndex, -1) << "no window, no choice";
+    EXPECT_FALSE(model.ViewOpen());
     model.SetMonsterSlot(0, u"013|火苗龙"_s);
     model.SetViewOpen(true);
+    EXPECT_TRUE(model.ViewOpen());
     EXPECT_EQ(model.MonsterSlots(), QStringList(5));
     EXPECT_EQ(model.SkillSlots(), QStringList(5));
     const WildBattleChoice choice = model.Choice();
@@ -29,6 +31,7 @@ TEST(WildBattleModel, AnOpenedViewStartsEmptyWithTheBlankSlotsChosen) {
     EXPECT_TRUE(choice.skillText.isEmpty());
 
     model.SetViewOpen(false);
+    EXPECT_FALSE(model.ViewOpen());
     EXPECT_EQ(model.Choice().monsterIndex, -1);
     EXPECT_EQ(model.Choice().skillIndex, -1);
     model.ChooseMonster(0);
