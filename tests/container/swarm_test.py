@@ -112,7 +112,8 @@ def folder_name(view):
 
 def doubled_logins(engine):
     """Every account the simulator saw logged in on two connections at once, from its log."""
-    out = engine.out("service", "logs", "--raw", "--no-trunc", STACK + "_sim", check=False, timeout=60)
+    sims = engine.out("ps", "-aq", "--filter", "label=com.docker.swarm.service.name=%s_sim" % STACK).split()
+    out = "\n".join(engine.run("logs", sim, check=False, timeout=60).stdout for sim in sims)
     open_by_connection = {}
     doubled = []
     logins = 0
@@ -132,6 +133,8 @@ def doubled_logins(engine):
             open_by_connection[connection] = account
         elif words[2:4] == ["connection", "closed"]:
             open_by_connection.pop(connection, None)
+    if logins == 0:
+        print("the simulator's log begins:\n" + "\n".join(out.splitlines()[:15]))
     return doubled, logins
 
 
