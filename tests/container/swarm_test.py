@@ -103,7 +103,9 @@ class Fleet:
 
 
 def playing(view):
-    return view.get("phase") == "logged-in"
+    """Logged in and the wild battle loop has won a battle since this client started."""
+    return view.get("phase") == "logged-in" and view.get("loop") == "wild" and \
+        (view.get("battles") or 0) >= 1
 
 
 def folder_name(view):
@@ -233,7 +235,7 @@ def step_deploy(engine, fleet):
         raise Failure("20 accounts did not all play across 3 tasks within 150 s: %s\n%s" % (
             json.dumps({s: [(folder_name(v), v.get("phase")) for v in a] for s, a in watch.look().items()}),
             engine.out("service", "logs", "--tail", "30", STACK + "_fleet", check=False)))
-    say("20 accounts play across 3 tasks (%s) %.0f s after the deploy" % (
+    say("20 accounts play (a battle won each) across 3 tasks (%s) %.0f s after the deploy" % (
         "/".join(str(len(views[s])) for s in sorted(views)), time.monotonic() - t0))
     return views
 
