@@ -216,7 +216,9 @@ def step_image(engine):
 
 def step_deploy(engine, fleet):
     say("swarm: one node, the stack with the simulator")
-    engine.run("swarm", "init", "--advertise-addr", "127.0.0.1")
+    joined = engine.run("swarm", "init", "--advertise-addr", "127.0.0.1", check=False)
+    if joined.returncode != 0:
+        raise Skip("docker swarm init fails here: " + joined.stderr.strip()[-300:])
     fleet.deploy(0)
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
