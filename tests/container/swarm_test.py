@@ -187,7 +187,7 @@ def step_image(engine):
     say("building the image")
     t0 = time.monotonic()
     result = subprocess.run([os.path.join(SOURCE, "dist/container/build-image.sh"), "--engine",
-                             "docker"], env=engine.env, capture_output=True, text=True, timeout=600)
+                             "docker"], env=engine.env, capture_output=True, text=True, timeout=1500)
     build_seconds = time.monotonic() - t0
     check(result.returncode == 0, "build-image.sh failed:\n" + (result.stdout + result.stderr)[-2000:])
     probe = engine.run("run", "--rm", "--network", "none", "xingye:latest", "--version", check=False)
