@@ -214,6 +214,19 @@ def step_image(engine):
     return looked.returncode == 0
 
 
+def say_cost(engine, fleet, views):
+    """What each task costs as the engine counts it: memory (the fleet and its clients) and CPU."""
+    names = {c: slot for slot, c in fleet.running_slots().items()}
+    stats = engine.out("stats", "--no-stream", "--format", "{{.ID}} {{.MemUsage}} {{.CPUPerc}}",
+                       *names, check=False, timeout=60)
+    for line in stats.splitlines():
+        words = line.split()
+        slot = next((s for c, s in names.items() if c.startswith(words[0])), None)
+        if slot in views:
+            say("task %d: %d accounts, %s of memory, %s of a core" % (
+                slot, len(views[slot]), words[1], words[-1]))
+
+
 def step_deploy(engine, fleet):
     say("swarm: one node, the stack with the simulator")
     joined = engine.run("swarm", "init", "--advertise-addr", "127.0.0.1", check=False)
@@ -239,6 +252,7 @@ def step_deploy(engine, fleet):
             engine.out("service", "logs", "--tail", "30", STACK + "_fleet", check=False)))
     say("20 accounts play (a battle won each) across 3 tasks (%s) %.0f s after the deploy" % (
         "/".join(str(len(views[s])) for s in sorted(views)), time.monotonic() - t0))
+    say_cost(engine, fleet, views)
     return views
 
 
