@@ -236,10 +236,13 @@ void FleetSupervisor::OnEndedUnasked(const QString& folder, int exitCode, bool c
                     [this, folder] { StartClient(folder); });
         }
         account->restart->start(ScaledMs(static_cast<int>(waitMs)));
-        std::fprintf(
-            stderr, "%s\n",
-            qUtf8Printable(u"%1：客户端以退出码 %2 结束，%3 秒后重启"_s.arg(name).arg(exitCode).arg(
-                waitMs / 1000)));
+        const qint64 seconds = waitMs / 1000;
+        const QString said =
+            m_foldersShared && exitCode == ExitFolderInUse
+                ? u"%1：另一个 xingye-fleet 的客户端仍在使用这个文件夹，%2 秒后再看"_s.arg(name)
+                      .arg(seconds)
+                : u"%1：客户端以退出码 %2 结束，%3 秒后重启"_s.arg(name).arg(exitCode).arg(seconds);
+        std::fprintf(stderr, "%s\n", qUtf8Printable(said));
         break;
     }
     }
