@@ -2,6 +2,7 @@
 # Builds the container image from Debian packages only: no base image is pulled from any hub.
 #
 #   dist/container/build-image.sh [--engine podman|docker] [--build-dir DIR] [--no-test-image]
+#                                 [--full]
 #
 # 1. the programs without windows (xingye-headless when the source has it, xingye-fleet,
 #    xingye-ctl; xingye-sim for the test image), built with the windows off and stripped;
@@ -10,7 +11,9 @@
 #    (mmdebstrap --variant=minbase) with those packages, the user xingye (uid 1000) and /data;
 # 4. an image from it (Containerfile: FROM scratch, ADD the file system), tagged xingye:latest
 #    and xingye:VERSION in the engine, and xingye-test:VERSION with the simulator beside;
-# 5. the image's size.
+# 5. the image's size;
+# 6. with --full, xingye:full as well: the same and the sign-in helper (from a build with the
+#    windows in DIR-full), Xvfb, x11vnc and Chinese fonts, for signing in without a desktop.
 #
 # Needs root (mmdebstrap in root mode) and a running engine: podman (runs as it is) or docker
 # (a daemon answering DOCKER_HOST or its default socket).
@@ -20,12 +23,14 @@ source_dir=$(cd "$here/../.." && pwd)
 engine=""
 build_dir="$source_dir/build/image"
 test_image=1
+full=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --engine) engine=${2:?--engine needs podman or docker}; shift 2 ;;
     --build-dir) build_dir=${2:?--build-dir needs a folder}; shift 2 ;;
     --no-test-image) test_image=0; shift ;;
-    -h | --help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    --full) full=1; shift ;;
+    -h | --help) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "build-image.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -88,30 +93,40 @@ say "runtime packages: $runtime ${extra[*]}"
 sources=/etc/apt/sources.list
 [ -s "$sources" ] && grep -q '^deb ' "$sources" || sources=/etc/apt/sources.list.d/debian.sources
 say "root file system from $sources"
-include=$(echo $runtime "${extra[@]}" | tr ' ' ',')
 # Left out: what nobody reads in a container (documentation, translations of the tools, the
 # MIME database, which none of the programs asks, the leap-second time zones), what only installs
 # (apt, debconf, perl, the tools that made the user and the certificates' links), and every
 # character set conversion but the game's own (GBK, GB18030) and the Unicode ones.
 gconv=/usr/lib/x86_64-linux-gnu/gconv
-# Merged /usr set up by mmdebstrap's own hook, not by the usrmerge package (which pulls in perl).
-mmdebstrap --quiet --variant=minbase --format=tar --include="$include" \
-    --hook-dir=/usr/share/mmdebstrap/hooks/merged-usr \
-    --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-exclude=/usr/share/man/*' \
-    --dpkgopt='path-exclude=/usr/share/info/*' --dpkgopt='path-exclude=/usr/share/locale/*' \
-    --dpkgopt='path-exclude=/usr/share/lintian/*' \
-    --customize-hook="copy-in $(printf '%q ' "${programs[@]/#/$work/bin/}") /usr/bin" \
-    --customize-hook='mkdir -p "$1/usr/lib/xingye"' \
-    --customize-hook="copy-in $here/health-check /usr/lib/xingye" \
-    --customize-hook='chroot "$1" useradd --uid 1000 --user-group --home-dir /data --no-create-home --shell /usr/sbin/nologin xingye' \
-    --customize-hook='install -d -m 0750 -o 1000 -g 1000 "$1/data"' \
-    --customize-hook='chroot "$1" dpkg --purge --force-depends apt libapt-pkg6.0 gpgv debian-archive-keyring e2fsprogs libext2fs2 libss2 passwd adduser debconf openssl shared-mime-info libxml2 >/dev/null' \
-    --customize-hook='chroot "$1" dpkg --purge --force-depends --force-remove-essential perl-base >/dev/null' \
-    --customize-hook='rm -f "$1"/var/lib/dpkg/info/*.md5sums' \
-    --customize-hook='rm -rf "$1"/usr/share/mime "$1"/usr/share/zoneinfo/right "$1"/var/cache/*' \
-    --customize-hook="find \"\$1$gconv\" -name '*.so' $(printf -- "-not -name %s " GBK.so GB18030.so libGB.so UNICODE.so UTF-16.so UTF-32.so) -delete" \
-    --customize-hook='rm -rf "$1"/var/lib/apt/lists/* "$1"/var/cache/apt/* "$1"/var/log/* "$1"/usr/share/doc "$1"/usr/share/man' \
-    bookworm "$work/context/rootfs.tar" "$sources"
+# root_file_system OUT PACKAGES PROGRAM...: the file system as a tar file. Merged /usr is set up
+# by mmdebstrap's own hook, not by the usrmerge package (which pulls in perl).
+root_file_system() {
+    local out=$1 include=$2 package purge=()
+    shift 2
+    for package in apt libapt-pkg6.0 gpgv debian-archive-keyring e2fsprogs libext2fs2 libss2 passwd \
+        adduser debconf openssl shared-mime-info libxml2; do
+        [[ ",$include," == *",$package,"* ]] || purge+=("$package")
+    done
+    mmdebstrap --quiet --variant=minbase --format=tar --include="$include" \
+        --hook-dir=/usr/share/mmdebstrap/hooks/merged-usr \
+        --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-exclude=/usr/share/man/*' \
+        --dpkgopt='path-exclude=/usr/share/info/*' --dpkgopt='path-exclude=/usr/share/locale/*' \
+        --dpkgopt='path-exclude=/usr/share/lintian/*' \
+        --customize-hook="copy-in $(printf '%q ' "$@") /usr/bin" \
+        --customize-hook='mkdir -p "$1/usr/lib/xingye"' \
+        --customize-hook="copy-in $here/health-check /usr/lib/xingye" \
+        --customize-hook='chroot "$1" useradd --uid 1000 --user-group --home-dir /data --no-create-home --shell /usr/sbin/nologin xingye' \
+        --customize-hook='install -d -m 0750 -o 1000 -g 1000 "$1/data"' \
+        --customize-hook="chroot \"\$1\" dpkg --purge --force-depends ${purge[*]} >/dev/null" \
+        --customize-hook='chroot "$1" dpkg --purge --force-depends --force-remove-essential perl-base >/dev/null' \
+        --customize-hook='rm -f "$1"/var/lib/dpkg/info/*.md5sums' \
+        --customize-hook='rm -rf "$1"/usr/share/mime "$1"/usr/share/zoneinfo/right "$1"/var/cache/*' \
+        --customize-hook="find \"\$1$gconv\" -name '*.so' $(printf -- "-not -name %s " GBK.so GB18030.so libGB.so UNICODE.so UTF-16.so UTF-32.so) -delete" \
+        --customize-hook='rm -rf "$1"/var/lib/apt/lists/* "$1"/var/cache/apt/* "$1"/var/log/* "$1"/usr/share/doc "$1"/usr/share/man' \
+        bookworm "$out" "$sources"
+}
+root_file_system "$work/context/rootfs.tar" "$(echo $runtime "${extra[@]}" | tr ' ' ',')" \
+    "${programs[@]/#/$work/bin/}"
 say "root file system: $(du -m "$work/context/rootfs.tar" | cut -f1) MB"
 
 # ---- 4. the images
@@ -138,3 +153,24 @@ fi
 # ---- 5. its size
 bytes=$($engine image inspect --format '{{.Size}}' "xingye:$version")
 say "xingye:$version and xingye:latest: $((bytes / 1000000)) MB ($bytes bytes) in $engine"
+
+# ---- 6. the full variant
+if [ "$full" = 1 ]; then
+    say "building the sign-in helper with the windows in $build_dir-full"
+    cmake -S "$source_dir" -B "$build_dir-full" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DXY_BUILD_TESTS=OFF -DXY_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$build_dir-full" --parallel "${XY_JOBS:-4}" --target xingye-signin >/dev/null
+    strip --strip-unneeded -o "$work/bin/xingye-signin" "$build_dir-full/xingye-signin"
+    signin=$(linked_packages "$work/bin/xingye-signin" | tr '\n' ' ')
+    # Qt's X11 platform plug-in, the virtual display, the VNC server and fonts for the page.
+    full_extra=(qt6-qpa-plugins libqt6webengine6-data xvfb xauth x11vnc fonts-wqy-microhei)
+    mkdir -p "$work/full"
+    root_file_system "$work/full/rootfs.tar" \
+        "$(echo $runtime $signin "${extra[@]}" "${full_extra[@]}" | tr ' ' ',')" \
+        "${programs[@]/#/$work/bin/}" "$work/bin/xingye-signin"
+    cp "$here/Containerfile" "$work/full/Containerfile"
+    $engine build --quiet "${format[@]}" -t xingye:full -t "xingye:$version-full" \
+        -f "$work/full/Containerfile" "$work/full" >/dev/null
+    bytes=$($engine image inspect --format '{{.Size}}' xingye:full)
+    say "xingye:full: $((bytes / 1000000)) MB ($bytes bytes) in $engine"
+fi
