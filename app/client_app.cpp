@@ -8,29 +8,33 @@
 #include "bind/activity_binding.h"
 #include "bind/credit_farming_binding.h"
 #include "bind/fast_levelling_binding.h"
+#include "bind/map_binding.h"
+#include "bind/packet_log_binding.h"
 #include "bind/pet_bag_binding.h"
 #include "bind/plan_binding.h"
+#include "bind/profile_binding.h"
 #include "bind/statistics_binding.h"
+#include "bind/warehouse_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/map_controller.h"
 #include "controllers/options_window_controller.h"
-#include "controllers/packet_log_controller.h"
-#include "controllers/profile_controller.h"
-#include "controllers/warehouse_controller.h"
 #include "net/packet_log_file.h"
 #include "play/credit_farming_controller.h"
 #include "play/fast_levelling_controller.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
+#include "play/map_controller.h"
+#include "play/packet_log_controller.h"
 #include "play/pet_bag_controller.h"
 #include "play/plan_controller.h"
+#include "play/profile_controller.h"
 #include "play/push_controller.h"
 #include "play/sign_in_request.h"
 #include "play/sign_in_wait.h"
 #include "play/statistics_controller.h"
 #include "play/unattended_loops.h"
 #include "play/unattended_play_controller.h"
+#include "play/warehouse_controller.h"
 #include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "ui/main_window.h"
@@ -74,7 +78,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
         if (m_packetLogFile->IsOpen())
             m_ctx.packetLog.SetSink(m_packetLogFile.get());
     }
-    m_packetLogView = std::make_unique<controllers::PacketLogController>(m_ctx.packetLog);
+    m_packetLog = std::make_unique<play::PacketLogController>(m_ctx.packetLog);
+    m_packetLogView = std::make_unique<bind::PacketLogBinding>(*m_packetLog);
     m_log.SetSink(this);
     // What would wait in a box when nobody can click is said in the status log instead.
     ui::SetRunMessageLog([this](const QString& line) { m_log.AppendLog(GbkFromQString(line)); });
@@ -98,7 +103,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
     m_creditWindow = std::make_unique<bind::CreditFarmingBinding>(*m_credit, *m_windows);
     m_fast = std::make_unique<play::FastLevellingController>(m_ctx, m_fastLevellingModel, m_log);
     m_fastWindow = std::make_unique<bind::FastLevellingBinding>(*m_fast, *m_windows);
-    m_map = std::make_unique<controllers::MapController>(m_mapModel, *m_windows, m_ctx, m_log);
+    m_map = std::make_unique<play::MapController>(m_mapModel, m_ctx, m_log);
+    m_mapView = std::make_unique<bind::MapBinding>(*m_map, m_mapModel, *m_windows);
     m_wildBattle = std::make_unique<play::WildBattleController>(m_ctx, m_wildBattleModel, m_log);
     m_wildBattleWindow = std::make_unique<bind::WildBattleBinding>(*m_wildBattle, *m_windows);
     m_unattended =
@@ -149,17 +155,21 @@ ClientApp::~ClientApp() {
     if (m_push)
         m_push->BeginEnd();
     // The zone client talks to the main window's socket: it goes first.
+    m_warehouseView.reset();
     m_warehouse.reset();
-    m_petBagBinding.reset();
+    m_petBagView.reset();
     m_petBag.reset();
     m_zone.reset();
+    m_profileView.reset();
     m_profile.reset();
+    m_mapView.reset();
     m_map.reset();
     m_browser.reset();
     ui::SetRunMessageLog({});
     m_log.SetSink(nullptr);
     m_windows.reset();
     m_packetLogView.reset();
+    m_packetLog.reset();
     // The windows are gone: what is left of the push messages' one deadline is waited for here.
     m_push.reset();
     // Nothing sends any more: the file gets what is queued and is closed.

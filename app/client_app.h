@@ -35,11 +35,7 @@ class ZoneClient;
 } // namespace xy
 
 namespace xy::controllers {
-class MapController;
-class PacketLogController;
-class ProfileController;
 class OptionsWindowController;
-class WarehouseController;
 } // namespace xy::controllers
 
 namespace xy::play {
@@ -47,10 +43,14 @@ class CreditFarmingController;
 class FastLevellingController;
 class KeptSignInController;
 class LoopStarter;
+class MapController;
+class PacketLogController;
 class PetBagController;
 class PlanController;
+class ProfileController;
 class PushController;
 class StatisticsController;
+class WarehouseController;
 class SignInWait;
 class UnattendedPlayController;
 class WildBattleController;
@@ -59,9 +59,13 @@ class WildBattleController;
 namespace xy::bind {
 class CreditFarmingBinding;
 class FastLevellingBinding;
+class MapBinding;
+class PacketLogBinding;
 class PetBagBinding;
 class PlanBinding;
+class ProfileBinding;
 class StatisticsBinding;
+class WarehouseBinding;
 class WildBattleBinding;
 class WindowLoopStarter;
 } // namespace xy::bind
@@ -122,7 +126,7 @@ public:
     SignInBrowser* Browser() const { return m_browser.get(); }
     // False when a packet log file was asked for and cannot be written.
     bool PacketLogFileOpen() const;
-    controllers::PacketLogController& PacketLogView() { return *m_packetLogView; }
+    bind::PacketLogBinding& PacketLogView() { return *m_packetLogView; }
     play::UnattendedPlayController& Unattended() { return *m_unattended; }
     // The window 选项 of unattended play.
     controllers::OptionsWindowController& OptionsWindow() { return *m_optionsWindow; }
@@ -246,20 +250,24 @@ private:
     MapModel m_mapModel;
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
-    std::unique_ptr<controllers::WarehouseController> m_warehouse;
+    std::unique_ptr<play::WarehouseController> m_warehouse;
+    std::unique_ptr<bind::WarehouseBinding> m_warehouseView; // joins m_warehouse to its window
     std::unique_ptr<play::CreditFarmingController> m_credit;
     std::unique_ptr<bind::CreditFarmingBinding> m_creditWindow; // the window 刷学分 over it
     std::unique_ptr<play::FastLevellingController> m_fast;
     std::unique_ptr<bind::FastLevellingBinding> m_fastWindow; // the window 急速刷级 over it
     std::unique_ptr<play::PetBagController> m_petBag;
-    std::unique_ptr<bind::PetBagBinding> m_petBagBinding; // joins m_petBag to its window
-    std::unique_ptr<controllers::ProfileController> m_profile;
-    std::unique_ptr<controllers::MapController> m_map;
+    std::unique_ptr<bind::PetBagBinding> m_petBagView; // joins m_petBag to its window
+    std::unique_ptr<play::ProfileController> m_profile;
+    std::unique_ptr<bind::ProfileBinding> m_profileView; // joins m_profile to the windows
+    std::unique_ptr<play::MapController> m_map;
+    std::unique_ptr<bind::MapBinding> m_mapView; // joins m_map to its window
     std::unique_ptr<SignInBrowser> m_browser;
     std::unique_ptr<play::WildBattleController> m_wildBattle;
     std::unique_ptr<bind::WildBattleBinding> m_wildBattleWindow; // the window 刷野 over it
     std::unique_ptr<PacketLogFile> m_packetLogFile;
-    std::unique_ptr<controllers::PacketLogController> m_packetLogView;
+    std::unique_ptr<play::PacketLogController> m_packetLog;
+    std::unique_ptr<bind::PacketLogBinding> m_packetLogView;      // the window of m_packetLog
     std::unique_ptr<play::UnattendedPlayController> m_unattended; // after the loops it watches
     std::unique_ptr<controllers::OptionsWindowController> m_optionsWindow;
     std::unique_ptr<bind::WindowLoopStarter> m_starter;        // after the loops it starts

@@ -6,6 +6,7 @@
 #include "play/fast_levelling_controller.h"
 #include "play/pet_bag_controller.h"
 #include "play/plan_controller.h"
+#include "play/profile_controller.h"
 #include "play/statistics_controller.h"
 #include "play/unattended_loops.h"
 #include "play/unattended_play_controller.h"
@@ -67,8 +68,9 @@ void HeadlessLoops::Watch(play::UnattendedPlayController& unattended) {
 }
 
 void HeadlessLoops::Attach(ZoneClient& zone) {
-    m_profile =
-        std::make_unique<HeadlessProfile>(m_ctx, m_log, m_shell, zone, m_profileModel, m_wildModel);
+    m_profile = std::make_unique<play::ProfileController>(
+        m_ctx, m_profileModel, m_log, m_shell, zone, m_settings.services.resourceBase.toStdString(),
+        m_wildModel);
     m_petBag = std::make_unique<play::PetBagController>(
         m_ctx, m_petBagModel, zone.Routes(),
         play::PetBagController::Options{m_settings.folder.pictures,

@@ -42,6 +42,7 @@ class CreditFarmingController;
 class FastLevellingController;
 class PetBagController;
 class PlanController;
+class ProfileController;
 class StatisticsController;
 class UnattendedPlayController;
 class WildBattleController;
@@ -105,7 +106,7 @@ private:
     std::unique_ptr<play::WildBattleController> m_wild;
     std::unique_ptr<play::FastLevellingController> m_fast;
     std::unique_ptr<play::CreditFarmingController> m_credit;
-    std::unique_ptr<HeadlessProfile> m_profile;               // from the zone client on
+    std::unique_ptr<play::ProfileController> m_profile;       // from the zone client on
     std::unique_ptr<play::PetBagController> m_petBag;         // from the zone client on
     std::unique_ptr<play::StatisticsController> m_statistics; // from the account on
     HeadlessLoopViews m_views;

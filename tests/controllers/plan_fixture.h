@@ -7,15 +7,16 @@
 #include "bind/credit_farming_binding.h"
 #include "bind/fast_levelling_binding.h"
 #include "bind/pet_bag_binding.h"
+#include "bind/profile_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/profile_controller.h"
 #include "models/pet_bag_model.h"
 #include "models/profile_model.h"
 #include "play/credit_farming_controller.h"
 #include "play/fast_levelling_controller.h"
 #include "play/pet_bag_controller.h"
 #include "play/plan_controller.h"
+#include "play/profile_controller.h"
 #include "play/unattended_play_controller.h"
 #include "play/wild_battle_controller.h"
 #include "sim/web_site.h"
@@ -90,6 +91,7 @@ protected:
         wild.reset();
         petBagView.reset();
         petBag.reset();
+        profileView.reset();
         profile.reset();
         client.reset();
         windows.reset();
@@ -133,9 +135,9 @@ protected:
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
         creditBinding = std::make_unique<bind::CreditFarmingBinding>(*credit, *windows);
-        profile = std::make_unique<controllers::ProfileController>(
-            *windows, ctx, profileModel, log, shell, *client, simulator->WebBase().toStdString(),
-            wildModel);
+        profile = std::make_unique<play::ProfileController>(
+            ctx, profileModel, log, shell, *client, simulator->WebBase().toStdString(), wildModel);
+        profileView = std::make_unique<bind::ProfileBinding>(*profile, profileModel, *windows);
         petBag = std::make_unique<play::PetBagController>(
             ctx, petBagModel, client->Routes(),
             play::PetBagController::Options{folder.filePath(u"cktp"_s),
@@ -202,7 +204,8 @@ protected:
     std::unique_ptr<bind::FastLevellingBinding> fastBinding;
     std::unique_ptr<play::CreditFarmingController> credit;
     std::unique_ptr<bind::CreditFarmingBinding> creditBinding;
-    std::unique_ptr<controllers::ProfileController> profile;
+    std::unique_ptr<play::ProfileController> profile;
+    std::unique_ptr<bind::ProfileBinding> profileView;
     std::unique_ptr<play::PetBagController> petBag;
     std::unique_ptr<bind::PetBagBinding> petBagView;
     std::unique_ptr<play::UnattendedPlayController> play;

@@ -3,36 +3,23 @@
 #include "game/profile_packets.h"
 #include "models/wild_battle_model.h"
 #include "session/zone_client.h"
-#include "ui/main_window.h"
-#include "ui/wild_battle_window.h"
-#include "ui/window_registry.h"
 #include "util/gbk.h"
 #include "util/off_thread.h"
 #include "web/avatar_download.h"
 #include "web/http_request.h"
 
-namespace xy::controllers {
+namespace xy::play {
 
-ProfileController::ProfileController(ui::WindowRegistry& windows, RunContext& ctx,
-                                     ProfileModel& model, StatusLog& log, ShellActions& shell,
-                                     ZoneClient& zone, Text resourceBase,
+ProfileController::ProfileController(RunContext& ctx, ProfileModel& model, StatusLog& log,
+                                     ShellActions& shell, ZoneClient& zone, Text resourceBase,
                                      WildBattleModel& wildBattle, QObject* parent)
-    : QObject(parent), m_windows(windows), m_ctx(ctx), m_wildBattle(wildBattle), m_model(model),
+    : QObject(parent), m_ctx(ctx), m_wildBattle(wildBattle), m_model(model),
       m_resourceBase(std::move(resourceBase)), m_target{ctx, log, shell, *this} {
     InboundRoutes& routes = zone.Routes();
     routes.onSceneChange = [this](Text packetText) { OnSceneChange(m_target, packetText); };
     routes.onPlayerDetails = [this](Text packetText) { OnPlayerDetails(m_target, packetText); };
     routes.onOnlineTime = [this](Text packetText) { OnOnlineTime(m_target, packetText); };
     routes.onWildMonsterList = [this](Text packetText) { OnWildMonsterList(m_target, packetText); };
-
-    connect(&m_model, &ProfileModel::moneyChanged, this, [this](const QString& money) {
-        if (ui::MainWindow* main = m_windows.Main())
-            main->ShowMoney(money);
-    });
-    connect(&m_model, &ProfileModel::onlineTimeChanged, this, [this](const QString& onlineTime) {
-        if (ui::MainWindow* main = m_windows.Main())
-            main->ShowOnlineTime(onlineTime);
-    });
 }
 
 ProfileController::~ProfileController() = default;
@@ -52,8 +39,7 @@ void ProfileController::ClearWildMonsterSlots() {
 
 void ProfileController::ShowWildMonsters(const WildMonsterList& monsters) {
     // The list is filled even before the player first opens the window, which then stays hidden.
-    if (!m_windows.Exists(ui::WindowKind::WildBattle))
-        m_windows.Open(ui::WindowKind::WildBattle, false);
+    Q_EMIT wildMonstersToShow();
     for (std::size_t k = 0; k < monsters.size(); ++k)
         m_wildBattle.SetMonsterSlot(static_cast<int>(k),
                                     QStringFromGbk(WildMonsterSlotText(monsters[k])));
@@ -68,13 +54,11 @@ void ProfileController::FetchAvatar(const std::array<Text, 9>& layerIds) {
 }
 
 void ProfileController::OnAvatarDownloaded(const std::array<Bytes, 9>& layers) {
-    if (ui::MainWindow* main = m_windows.Main()) {
-        std::array<QByteArray, 9> pictures;
-        for (std::size_t k = 0; k < layers.size(); ++k)
-            pictures[k] = QByteArray(layers[k].data(), static_cast<qsizetype>(layers[k].size()));
-        main->ShowAvatar(pictures);
-    }
+    std::array<QByteArray, 9> pictures;
+    for (std::size_t k = 0; k < layers.size(); ++k)
+        pictures[k] = QByteArray(layers[k].data(), static_cast<qsizetype>(layers[k].size()));
+    Q_EMIT avatarToShow(pictures);
     m_ctx.profile.Update([](PlayerProfile& profile) { profile.avatarLayerIds = {}; });
 }
 
-} // namespace xy::controllers
+} // namespace xy::play
