@@ -18,6 +18,7 @@ run containers; exit 1 on a failure. Everything it started is gone when it ends.
 
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -334,6 +335,8 @@ def main():
         if not any(os.access(os.path.join(d, tool), os.X_OK) for d in os.environ["PATH"].split(":")):
             print("skipped: %s is not installed" % tool)
             return 0
+    # Ended from outside (the stage's time limit): the engine is still taken down.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("FAILED: ended by SIGTERM"))
     work = tempfile.mkdtemp(prefix="xy-swarm-")
     engine = Engine(work)
     try:
