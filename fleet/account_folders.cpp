@@ -63,10 +63,13 @@ QList<AccountFolder> AccountFolders::Scan() const {
         const accounts::AccountList list(m_accountsFile);
         for (const accounts::ListedFolder& listed : list.Folders())
             folders.append(Described(listed.path, list.ConfigFor(listed.path)));
-        return folders;
+    } else {
+        for (const QString& child : accounts::AccountFoldersUnder(m_root))
+            folders.append(Described(accounts::NormalFolder(child), {}));
     }
-    for (const QString& child : accounts::AccountFoldersUnder(m_root))
-        folders.append(Described(accounts::NormalFolder(child), {}));
+    folders.removeIf([this](const AccountFolder& folder) {
+        return !ShardHolds(m_shard, QFileInfo(folder.path).fileName());
+    });
     return folders;
 }
 

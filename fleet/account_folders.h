@@ -5,6 +5,8 @@
 // again whenever the root changes and every few seconds, or the accounts window's list. Each
 // with the config.ini its client is started with and what it starts once logged in.
 
+#include "fleet/fleet_shard.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,8 @@ public:
 
     // Looks now and from now on; changed follows every change, the first look included.
     void Watch(int rescanMs = kRescanMs);
+    // From the next look on, only the folders of this shard (all of them by default).
+    void SetShard(const FleetShard& shard) { m_shard = shard; }
     void Rescan();
     const QList<AccountFolder>& Folders() const { return m_folders; }
     // The folder of that name (its last path element), when it is one of them.
@@ -54,6 +58,7 @@ private:
     QString m_root;
     QString m_accountsFile;
     FolderDefaults m_defaults;
+    FleetShard m_shard;
     QList<AccountFolder> m_folders;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_timer = nullptr;

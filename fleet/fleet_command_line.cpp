@@ -33,6 +33,9 @@ const CommandHelp& Help() {
           u"非本机地址同 --listen 的规则，且仍要口令"_s},
          {u"--insecure-http"_s, u"在非本机地址上不加密地提供网页（口令会以明文传送）"_s},
          {u"--print-url"_s, u"打印带口令的网页地址后退出（--listen 的端口不能是 0）"_s},
+         {u"--shard K/N"_s,
+          u"几个 xingye-fleet 共用一个 --root 时，本程序只运行第 K 份（共 N 份）；"
+          u"\n按文件夹名分配，N 改变时只有必须换的账号换到别处"_s},
          {u"-h, --help"_s, u"显示本帮助并退出"_s},
          {u"--version"_s, u"显示版本并退出"_s}},
         {{0, u"正常结束（SIGTERM 后所有客户端都已结束）"_s},
@@ -77,10 +80,11 @@ FleetCommandLine ParseFleetCommandLine(const QStringList& arguments) {
     const QCommandLineOption metricsListen(u"metrics-listen"_s, {}, u"address"_s);
     const QCommandLineOption insecure(u"insecure-http"_s, {});
     const QCommandLineOption printUrl(u"print-url"_s, {});
+    const QCommandLineOption shard(u"shard"_s, {}, u"k/n"_s);
     const QCommandLineOption help({u"h"_s, u"help"_s}, {});
     const QCommandLineOption version(u"version"_s, {});
     parser.addOptions({root, accounts, config, start, atOnce, gap, client, listen, tlsCert, tlsKey,
-                       metricsListen, insecure, printUrl, help, version});
+                       metricsListen, insecure, printUrl, shard, help, version});
 
     FleetCommandLine line;
     if (!parser.parse(arguments)) {
@@ -134,6 +138,13 @@ FleetCommandLine ParseFleetCommandLine(const QStringList& arguments) {
     if (line.printUrl && line.listenPort == 0)
         fail(u"--print-url 须有确定的端口：端口 0 是运行时才选定的，请看运行中的 xingye-fleet "
              u"在标准错误上打印的地址"_s);
+    if (parser.isSet(shard)) {
+        const std::optional<FleetShard> parsed = ParseFleetShard(parser.value(shard));
+        if (parsed)
+            line.shard = *parsed;
+        else
+            fail(u"--shard 须是 K/N（1 ≤ K ≤ N ≤ %1），例如 2/3"_s.arg(FleetShard::kMaxCount));
+    }
     if (line.tlsCert.isEmpty() != line.tlsKey.isEmpty())
         fail(u"--tls-cert 和 --tls-key 须一起给出"_s);
     if (!IsLoopback(line.listenAddress) && line.tlsCert.isEmpty() && !line.insecureHttp)

@@ -4,7 +4,9 @@
 //   xingye-fleet (--root DIR | --accounts FILE) [--config FILE] [--start wild|plan]
 //                [--sign-ins-at-once N] [--login-gap S] [--client PROGRAM]
 //                [--listen ADDR:PORT] [--tls-cert FILE --tls-key FILE | --insecure-http]
-//                [--metrics-listen ADDR:PORT] [--print-url]
+//                [--metrics-listen ADDR:PORT] [--print-url] [--shard K/N]
+
+#include "fleet/fleet_shard.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -30,6 +32,7 @@ struct FleetCommandLine {
     QString tlsKey;
     bool insecureHttp = false;
     bool printUrl = false;
+    FleetShard shard; // 1/1: every folder
     bool help = false;
     bool version = false;
     QString error; // not empty: a usage error (exit 2)

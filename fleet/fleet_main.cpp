@@ -94,7 +94,9 @@ int FleetMain(const QStringList& arguments) {
 
     AccountFolders folders(line.root.isEmpty() ? QString() : QDir(line.root).absolutePath(),
                            line.accountsFile, {line.config, line.start});
+    folders.SetShard(line.shard);
     FleetSupervisor supervisor(&folders);
+    supervisor.SetFoldersShared(line.shard.count > 1);
     const ClientProgram client = ChooseClient(line.client, QCoreApplication::applicationDirPath());
     accounts::ClientLauncher* launcher = supervisor.Launcher();
     launcher->SetProgram(client.program);

@@ -6,6 +6,7 @@
 #include "accounts/request_of.h"
 #include "control/control_client.h"
 #include "util/delay.h"
+#include "util/exit_codes.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -176,9 +177,18 @@ void FleetSupervisor::EndAll() {
 
 void FleetSupervisor::OnLaunchChanged(const QString& folder) {
     Account* account = Find(folder);
-    if (!account || !account->restartAfterEnd || m_ending)
+    if (!account || m_ending)
         return;
     const auto stage = m_launcher->State(folder).stage;
+    if (m_foldersShared && stage == accounts::LaunchState::Stage::None &&
+        account->supervision.stage == Supervision::Stage::Supervised) {
+        // Not started: another fleet's client still answers on the folder. Looked at again soon,
+        // as after a client that found the folder in use.
+        OnEndedUnasked(folder, ExitFolderInUse, false);
+        return;
+    }
+    if (!account->restartAfterEnd)
+        return;
     if (stage == accounts::LaunchState::Stage::Ended ||
         stage == accounts::LaunchState::Stage::FailedToStart) {
         account->restartAfterEnd = false;
@@ -191,7 +201,10 @@ void FleetSupervisor::OnEndedUnasked(const QString& folder, int exitCode, bool c
     Account* account = Find(folder);
     if (!account || m_ending)
         return;
-    const RestartPolicy::Decision decision = account->policy.AfterEnd(exitCode, crashed, m_clock());
+    const RestartPolicy::Decision decision =
+        m_foldersShared && !crashed && exitCode == ExitFolderInUse
+            ? account->policy.WhileHandedOver()
+            : account->policy.AfterEnd(exitCode, crashed, m_clock());
     Supervision& supervision = account->supervision;
     supervision.exitCode = exitCode;
     supervision.lastLines = m_launcher->LastLines(folder);
@@ -223,10 +236,13 @@ void FleetSupervisor::OnEndedUnasked(const QString& folder, int exitCode, bool c
                     [this, folder] { StartClient(folder); });
         }
         account->restart->start(ScaledMs(static_cast<int>(waitMs)));
-        std::fprintf(
-            stderr, "%s\n",
-            qUtf8Printable(u"%1：客户端以退出码 %2 结束，%3 秒后重启"_s.arg(name).arg(exitCode).arg(
-                waitMs / 1000)));
+        const qint64 seconds = waitMs / 1000;
+        const QString said =
+            m_foldersShared && exitCode == ExitFolderInUse
+                ? u"%1：另一个 xingye-fleet 的客户端仍在使用这个文件夹，%2 秒后再看"_s.arg(name)
+                      .arg(seconds)
+                : u"%1：客户端以退出码 %2 结束，%3 秒后重启"_s.arg(name).arg(exitCode).arg(seconds);
+        std::fprintf(stderr, "%s\n", qUtf8Printable(said));
         break;
     }
     }

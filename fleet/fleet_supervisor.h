@@ -58,6 +58,9 @@ public:
     // Restart waits are multiplied by this (tests shorten them).
     void SetWaitScale(double scale) { m_waitScale = scale; }
     void SetClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    // Other fleets run other folders of the same root (--shard): see
+    // RestartPolicy::WhileHandedOver.
+    void SetFoldersShared(bool shared) { m_foldersShared = shared; }
 
     // Begins: every folder's client is started (or queued) and the model asks them.
     void Start(int pollMs = 1000, int answerTimeoutMs = 2500);
@@ -95,6 +98,7 @@ private:
     std::function<qint64()> m_clock;
     bool m_started = false;
     bool m_ending = false;
+    bool m_foldersShared = false;
 };
 
 } // namespace xy::fleet

@@ -36,6 +36,12 @@ RestartPolicy::Decision RestartPolicy::AfterEnd(int exitCode, bool crashed, qint
     return {Verdict::Restart, wait};
 }
 
+RestartPolicy::Decision RestartPolicy::WhileHandedOver() {
+    if (!m_starts.empty())
+        m_starts.pop_back();
+    return {Verdict::Restart, kHandOverWaitMs};
+}
+
 void RestartPolicy::Reset() {
     m_starts.clear();
 }

@@ -36,6 +36,11 @@ public:
     // Every start of the client, the first included, at the time given (milliseconds).
     void NoteStart(qint64 nowMs);
     Decision AfterEnd(int exitCode, bool crashed, qint64 nowMs);
+    // Where several fleets share the folders, a folder in use (3) is most likely being handed
+    // over by another fleet that has yet to end its client: looked at again soon, and that start,
+    // which never played, not counted.
+    static constexpr qint64 kHandOverWaitMs = 5'000;
+    Decision WhileHandedOver();
     // A start asked for by a person begins a fresh count.
     void Reset();
 

@@ -220,10 +220,11 @@ Outgoing ZoneRules::Login(ZoneSession& session, const ZoneFrame& frame, bool* cl
     session.account = account;
     session.loginTime = Clock::now();
     const World world = m_state.WorldCopy(account);
-    m_log(QStringLiteral("zone %1: logged in on zone %2, map %3")
+    m_log(QStringLiteral("zone %1: logged in on zone %2, map %3, account %4")
               .arg(session.connection)
               .arg(session.zoneNumber)
-              .arg(world.map));
+              .arg(world.map)
+              .arg(account));
     Outgoing out;
     const QByteArray reply =
         BuildLoginReply(account, world.nickname, world.vip, world.titleNumber, world.map);
