@@ -4,6 +4,7 @@
 #include "accounts/client_launcher.h"
 #include "accounts/request_of.h"
 #include "control/control_client.h"
+#include "control/status_watcher.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -17,7 +18,9 @@ namespace xy::accounts {
 
 struct AccountsModel::Entry {
     AccountRow row;
-    std::unique_ptr<control::ControlAsker> asker;
+    std::unique_ptr<control::StatusWatcher> watcher;
+    std::unique_ptr<control::ControlAsker> asker; // for a client that cannot be watched
+    bool asks = false;                            // its client does not know "watch"
     BattleRate rate;
     accounts::ExpHistory history;
     QString name; // the account once told, for the plot's legend
@@ -181,15 +184,23 @@ void AccountsModel::SetFolders(const QStringList& folders) {
         const QString folder = folders[i];
         entry->row.folder = folder;
         entry->row.launch = m_launcher->State(folder);
+        entry->watcher = std::make_unique<control::StatusWatcher>(folder);
         entry->asker = std::make_unique<control::ControlAsker>(folder);
+        connect(entry->watcher.get(), &control::StatusWatcher::replied, this,
+                [this, folder](const control::Reply& reply) { OnReply(folder, reply); });
         connect(entry->asker.get(), &control::ControlAsker::replied, this,
                 [this, folder](const control::Reply& reply) { OnReply(folder, reply); });
+        connect(entry->watcher.get(), &control::StatusWatcher::refused, this, [this, folder] {
+            if (Entry* refusing = Find(folder)) {
+                refusing->asks = true;
+                Ask(*refusing);
+            }
+        });
         beginInsertRows({}, i, i);
         m_entries.insert(m_entries.begin() + i, std::move(entry));
         endInsertRows();
         if (m_pollTimer->isActive())
-            m_entries[static_cast<std::size_t>(i)]->asker->Ask(
-                RequestOf(control::RequestKind::Status), m_answerTimeoutMs);
+            Ask(*m_entries[static_cast<std::size_t>(i)]);
     }
     Q_EMIT sumsChanged();
 }
@@ -214,12 +225,19 @@ void AccountsModel::Start(int pollMs, int answerTimeoutMs, int sampleMs) {
 }
 
 void AccountsModel::PollNow() {
-    // A client still thinking about the last question is not asked again: the row shows it as
-    // not answering once that question times out.
-    for (const auto& entry : m_entries) {
-        if (!entry->asker->Waiting())
-            entry->asker->Ask(RequestOf(control::RequestKind::Status), m_answerTimeoutMs);
-    }
+    for (const auto& entry : m_entries)
+        Ask(*entry);
+}
+
+void AccountsModel::Ask(Entry& entry) {
+    // A watched client tells its changes itself: only a folder whose watch has ended (no client
+    // yet, one that ended) is tried again. A client that does not know "watch" is asked, but not
+    // while it still thinks about the last question: the row shows it as not answering once that
+    // question times out.
+    if (!entry.asks)
+        entry.watcher->Start(m_answerTimeoutMs);
+    else if (!entry.asker->Waiting())
+        entry.asker->Ask(RequestOf(control::RequestKind::Status), m_answerTimeoutMs);
 }
 
 void AccountsModel::SampleNow() {
@@ -288,6 +306,8 @@ void AccountsModel::OnReply(const QString& folder, const control::Reply& reply) 
         if (firstAnswer)
             Sample(*entry, now);
     } else if (const std::optional<AccountRow::Reach> unasked = UnaskedReach(reply.outcome)) {
+        // The next client in the folder may know "watch".
+        entry->asks = false;
         row.reach = *unasked;
         row.owner = reply.owner;
         row.status = {};

@@ -69,6 +69,7 @@ private:
         }
         switch (request.kind) {
         case control::RequestKind::Status:
+        case control::RequestKind::Watch:
             return control::StatusAnswer(status);
         case control::RequestKind::Start:
             status.loop = QStringLiteral("wild");
