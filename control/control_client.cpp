@@ -74,7 +74,7 @@ Reply Ask(const QString& workingFolder, const Request& request, int timeoutMs) {
         if (socket.bytesAvailable() == 0 &&
             !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             return FailedReply(deadline.hasExpired() ? u"客户端没有及时应答"_s
-                                                : u"客户端关闭了控制通道"_s);
+                                                     : u"客户端关闭了控制通道"_s);
         received += socket.readAll();
         if (received.size() > 1024 * 1024)
             return FailedReply(u"客户端的应答太长"_s);
@@ -86,7 +86,8 @@ Reply Ask(const QString& workingFolder, const Request& request, int timeoutMs) {
 ControlAsker::ControlAsker(QString workingFolder, QObject* parent)
     : QObject(parent), m_folder(std::move(workingFolder)), m_timeout(new QTimer(this)) {
     m_timeout->setSingleShot(true);
-    connect(m_timeout, &QTimer::timeout, this, [this] { Finish(FailedReply(u"客户端没有及时应答"_s)); });
+    connect(m_timeout, &QTimer::timeout, this,
+            [this] { Finish(FailedReply(u"客户端没有及时应答"_s)); });
 }
 
 ControlAsker::~ControlAsker() {

@@ -20,8 +20,8 @@
 
 #include "control/control_protocol.h"
 
-#include <QList>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
