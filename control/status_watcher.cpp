@@ -2,9 +2,17 @@
 
 #include "control/channel_owner.h"
 #include "control/control_address.h"
+#include "control/watch_poll.h"
 
 #include <QLocalSocket>
 #include <QTimer>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -28,12 +36,11 @@ StatusWatcher::StatusWatcher(QString workingFolder, QObject* parent)
 }
 
 StatusWatcher::~StatusWatcher() {
-    if (m_socket)
-        m_socket->abort();
+    Stop();
 }
 
 void StatusWatcher::Start(int answerTimeoutMs, int beatMs) {
-    if (m_socket)
+    if (Active())
         return;
     m_answerTimeoutMs = answerTimeoutMs;
     m_beatMs = beatMs;
@@ -63,6 +70,13 @@ void StatusWatcher::Start(int answerTimeoutMs, int beatMs) {
 
 void StatusWatcher::Stop() {
     m_late->stop();
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0) {
+        WatchPoll::OfThisThread().Remove(m_fd);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+#endif
     if (!m_socket)
         return;
     m_socket->disconnect(this);
@@ -75,6 +89,8 @@ void StatusWatcher::OnConnected() {
     QLocalSocket* socket = m_socket;
     const QString peer = ForeignPeer(socket->socketDescriptor(), PeerSide::Client);
     if (peer.isEmpty()) {
+        if (HandOver())
+            return;
         Request watch;
         watch.kind = RequestKind::Watch;
         socket->write(RequestLine(watch));
@@ -89,10 +105,73 @@ void StatusWatcher::OnConnected() {
     });
 }
 
+// The connection leaves the event loop's own watch for the thread's WatchPoll: a copy of its
+// descriptor asks to watch and is read from there, and the socket object goes.
+bool StatusWatcher::HandOver() {
+#ifdef Q_OS_UNIX
+    if (!WatchPoll::Available())
+        return false;
+    const int fd = ::fcntl(static_cast<int>(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    Request watch;
+    watch.kind = RequestKind::Watch;
+    const QByteArray line = RequestLine(watch);
+    // A new connection takes a line this short whole.
+    const bool sent = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) == 0 &&
+                      ::write(fd, line.constData(), static_cast<size_t>(line.size())) ==
+                          static_cast<ssize_t>(line.size());
+    if (!sent || !WatchPoll::OfThisThread().Add(fd, [this] { OnReadable(); })) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_socket->deleteLater();
+    m_socket = nullptr;
+    return true;
+#else
+    return false;
+#endif
+}
+
+void StatusWatcher::OnReadable() {
+#ifdef Q_OS_UNIX
+    bool ended = false;
+    for (;;) {
+        char buffer[16 * 1024];
+        const ssize_t got = ::read(m_fd, buffer, sizeof(buffer));
+        if (got > 0) {
+            m_received.append(buffer, got);
+            if (m_received.size() > kLongestLine)
+                break;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
+    }
+    TakeLines();
+    if (ended && m_fd >= 0) {
+        // The client has ended or let the watcher go: the next Start() tells which.
+        if (m_answered)
+            Stop();
+        else
+            Report(FailedReply(u"客户端关闭了控制通道"_s));
+    }
+#endif
+}
+
 void StatusWatcher::OnReadyRead() {
     m_received += m_socket->readAll();
+    TakeLines();
+}
+
+void StatusWatcher::TakeLines() {
     qsizetype end;
-    while (m_socket && (end = m_received.indexOf('\n')) >= 0) {
+    while (Active() && (end = m_received.indexOf('\n')) >= 0) {
         const Reply reply = ReplyFromLine(m_received.left(end));
         m_received.remove(0, end + 1);
         const bool first = !m_answered;
@@ -113,7 +192,7 @@ void StatusWatcher::OnReadyRead() {
         }
         Q_EMIT replied(reply);
     }
-    if (m_socket && m_received.size() > kLongestLine)
+    if (Active() && m_received.size() > kLongestLine)
         Report(FailedReply(u"客户端的应答太长"_s));
 }
 

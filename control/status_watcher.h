@@ -34,7 +34,7 @@ public:
     // answering (Failed) and still watched.
     void Start(int answerTimeoutMs, int beatMs = kWatchBeatMs);
     // Whether a connection is kept (or being made); once it ends, Start() makes a new one.
-    bool Active() const { return m_socket != nullptr; }
+    bool Active() const { return m_socket != nullptr || m_fd >= 0; }
     void Stop();
     const QString& Folder() const { return m_folder; }
 
@@ -48,11 +48,15 @@ Q_SIGNALS:
 private:
     void OnConnected();
     void OnReadyRead();
+    void OnReadable();
+    void TakeLines();
+    bool HandOver();
     void OnError(QLocalSocket* socket, QLocalSocket::LocalSocketError error);
     void Report(const Reply& reply);
 
     QString m_folder;
-    QLocalSocket* m_socket = nullptr;
+    QLocalSocket* m_socket = nullptr; // while connecting, or where there is no WatchPoll
+    int m_fd = -1;                    // the connection once handed to the thread's WatchPoll
     QTimer* m_late;
     QByteArray m_received;
     int m_answerTimeoutMs = 0;
