@@ -15,7 +15,9 @@
 
 namespace xy::control {
 
-inline constexpr int kWatchCheckMs = 500;  // how often a client looks for a change to send
+// How often a client looks for a change to send: the status is made as for one question a
+// second (it reads the statistics), however many watch.
+inline constexpr int kWatchCheckMs = 1000;
 inline constexpr int kWatchBeatMs = 5'000; // a line at least this often while nothing changes
 
 class StatusWatch {
