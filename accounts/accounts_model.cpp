@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -186,15 +187,16 @@ void AccountsModel::SetFolders(const QStringList& folders) {
         entry->row.launch = m_launcher->State(folder);
         entry->watcher = std::make_unique<control::StatusWatcher>(folder);
         entry->asker = std::make_unique<control::ControlAsker>(folder);
-        connect(entry->watcher.get(), &control::StatusWatcher::replied, this,
-                [this, folder](const control::Reply& reply) { OnReply(folder, reply); });
-        connect(entry->asker.get(), &control::ControlAsker::replied, this,
-                [this, folder](const control::Reply& reply) { OnReply(folder, reply); });
-        connect(entry->watcher.get(), &control::StatusWatcher::refused, this, [this, folder] {
-            if (Entry* refusing = Find(folder)) {
-                refusing->asks = true;
-                Ask(*refusing);
-            }
+        // The entry owns both: their replies never outlive it. Found by its address, not by
+        // comparing every folder's name at each of a thousand clients' lines.
+        Entry* added = entry.get();
+        connect(added->watcher.get(), &control::StatusWatcher::replied, this,
+                [this, added](const control::Reply& reply) { OnReply(*added, reply); });
+        connect(added->asker.get(), &control::ControlAsker::replied, this,
+                [this, added](const control::Reply& reply) { OnReply(*added, reply); });
+        connect(added->watcher.get(), &control::StatusWatcher::refused, this, [this, added] {
+            added->asks = true;
+            Ask(*added);
         });
         beginInsertRows({}, i, i);
         m_entries.insert(m_entries.begin() + i, std::move(entry));
@@ -282,10 +284,9 @@ std::vector<ExpSeries> AccountsModel::ExpHistory() const {
     return series;
 }
 
-void AccountsModel::OnReply(const QString& folder, const control::Reply& reply) {
-    Entry* entry = Find(folder);
-    if (!entry)
-        return;
+void AccountsModel::OnReply(Entry& answered, const control::Reply& reply) {
+    Entry* entry = &answered;
+    const QString& folder = entry->row.folder;
     AccountRow& row = entry->row;
     const qint64 now = m_clock();
     const bool firstAnswer = entry->history.Points().empty();
@@ -321,7 +322,7 @@ void AccountsModel::OnReply(const QString& folder, const control::Reply& reply) 
                          ? ReasonText(reply.answer.value(u"error"_s).toString())
                          : reply.error;
     }
-    RowUpdated(RowOf(folder));
+    RowUpdated(IndexOf(entry));
     if (row.reach == AccountRow::Reach::Answered) {
         Q_EMIT phaseSeen(folder, row.status.phase);
         if (firstAnswer)
@@ -353,6 +354,12 @@ void AccountsModel::RowUpdated(int row) {
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
     Q_EMIT rowChanged(row);
     Q_EMIT sumsChanged();
+}
+
+int AccountsModel::IndexOf(const Entry* entry) const {
+    const auto found = std::find_if(m_entries.cbegin(), m_entries.cend(),
+                                    [entry](const auto& each) { return each.get() == entry; });
+    return found == m_entries.cend() ? -1 : static_cast<int>(found - m_entries.cbegin());
 }
 
 AccountsModel::Entry* AccountsModel::Find(const QString& folder) const {

@@ -102,11 +102,12 @@ private:
     struct Entry;
 
     void Ask(Entry& entry);
-    void OnReply(const QString& folder, const control::Reply& reply);
+    void OnReply(Entry& entry, const control::Reply& reply);
     void OnLaunchChanged(const QString& folder);
     void Sample(Entry& entry, qint64 now);
     void RowUpdated(int row);
     Entry* Find(const QString& folder) const;
+    int IndexOf(const Entry* entry) const;
 
     const ClientLauncher* m_launcher;
     std::vector<std::unique_ptr<Entry>> m_entries;
