@@ -4,11 +4,13 @@
 #include "accounts/client_launcher.h"
 #include "accounts/request_of.h"
 #include "control/control_client.h"
+#include "control/status_watcher.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -17,7 +19,9 @@ namespace xy::accounts {
 
 struct AccountsModel::Entry {
     AccountRow row;
-    std::unique_ptr<control::ControlAsker> asker;
+    std::unique_ptr<control::StatusWatcher> watcher;
+    std::unique_ptr<control::ControlAsker> asker; // for a client that cannot be watched
+    bool asks = false;                            // its client does not know "watch"
     BattleRate rate;
     accounts::ExpHistory history;
     QString name; // the account once told, for the plot's legend
@@ -181,15 +185,24 @@ void AccountsModel::SetFolders(const QStringList& folders) {
         const QString folder = folders[i];
         entry->row.folder = folder;
         entry->row.launch = m_launcher->State(folder);
+        entry->watcher = std::make_unique<control::StatusWatcher>(folder);
         entry->asker = std::make_unique<control::ControlAsker>(folder);
-        connect(entry->asker.get(), &control::ControlAsker::replied, this,
-                [this, folder](const control::Reply& reply) { OnReply(folder, reply); });
+        // The entry owns both: their replies never outlive it. Found by its address, not by
+        // comparing every folder's name at each of a thousand clients' lines.
+        Entry* added = entry.get();
+        connect(added->watcher.get(), &control::StatusWatcher::replied, this,
+                [this, added](const control::Reply& reply) { OnReply(*added, reply); });
+        connect(added->asker.get(), &control::ControlAsker::replied, this,
+                [this, added](const control::Reply& reply) { OnReply(*added, reply); });
+        connect(added->watcher.get(), &control::StatusWatcher::refused, this, [this, added] {
+            added->asks = true;
+            Ask(*added);
+        });
         beginInsertRows({}, i, i);
         m_entries.insert(m_entries.begin() + i, std::move(entry));
         endInsertRows();
         if (m_pollTimer->isActive())
-            m_entries[static_cast<std::size_t>(i)]->asker->Ask(
-                RequestOf(control::RequestKind::Status), m_answerTimeoutMs);
+            Ask(*m_entries[static_cast<std::size_t>(i)]);
     }
     Q_EMIT sumsChanged();
 }
@@ -214,12 +227,19 @@ void AccountsModel::Start(int pollMs, int answerTimeoutMs, int sampleMs) {
 }
 
 void AccountsModel::PollNow() {
-    // A client still thinking about the last question is not asked again: the row shows it as
-    // not answering once that question times out.
-    for (const auto& entry : m_entries) {
-        if (!entry->asker->Waiting())
-            entry->asker->Ask(RequestOf(control::RequestKind::Status), m_answerTimeoutMs);
-    }
+    for (const auto& entry : m_entries)
+        Ask(*entry);
+}
+
+void AccountsModel::Ask(Entry& entry) {
+    // A watched client tells its changes itself: only a folder whose watch has ended (no client
+    // yet, one that ended) is tried again. A client that does not know "watch" is asked, but not
+    // while it still thinks about the last question: the row shows it as not answering once that
+    // question times out.
+    if (!entry.asks)
+        entry.watcher->Start(m_answerTimeoutMs);
+    else if (!entry.asker->Waiting())
+        entry.asker->Ask(RequestOf(control::RequestKind::Status), m_answerTimeoutMs);
 }
 
 void AccountsModel::SampleNow() {
@@ -264,10 +284,9 @@ std::vector<ExpSeries> AccountsModel::ExpHistory() const {
     return series;
 }
 
-void AccountsModel::OnReply(const QString& folder, const control::Reply& reply) {
-    Entry* entry = Find(folder);
-    if (!entry)
-        return;
+void AccountsModel::OnReply(Entry& answered, const control::Reply& reply) {
+    Entry* entry = &answered;
+    const QString& folder = entry->row.folder;
     AccountRow& row = entry->row;
     const qint64 now = m_clock();
     const bool firstAnswer = entry->history.Points().empty();
@@ -288,6 +307,8 @@ void AccountsModel::OnReply(const QString& folder, const control::Reply& reply) 
         if (firstAnswer)
             Sample(*entry, now);
     } else if (const std::optional<AccountRow::Reach> unasked = UnaskedReach(reply.outcome)) {
+        // The next client in the folder may know "watch".
+        entry->asks = false;
         row.reach = *unasked;
         row.owner = reply.owner;
         row.status = {};
@@ -301,7 +322,7 @@ void AccountsModel::OnReply(const QString& folder, const control::Reply& reply) 
                          ? ReasonText(reply.answer.value(u"error"_s).toString())
                          : reply.error;
     }
-    RowUpdated(RowOf(folder));
+    RowUpdated(IndexOf(entry));
     if (row.reach == AccountRow::Reach::Answered) {
         Q_EMIT phaseSeen(folder, row.status.phase);
         if (firstAnswer)
@@ -333,6 +354,12 @@ void AccountsModel::RowUpdated(int row) {
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
     Q_EMIT rowChanged(row);
     Q_EMIT sumsChanged();
+}
+
+int AccountsModel::IndexOf(const Entry* entry) const {
+    const auto found = std::find_if(m_entries.cbegin(), m_entries.cend(),
+                                    [entry](const auto& each) { return each.get() == entry; });
+    return found == m_entries.cend() ? -1 : static_cast<int>(found - m_entries.cbegin());
 }
 
 AccountsModel::Entry* AccountsModel::Find(const QString& folder) const {

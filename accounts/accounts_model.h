@@ -1,8 +1,10 @@
 #pragma once
 
 // The table of the accounts' states, for the accounts window and the fleet: one row per listed
-// working folder with what its client reports, asked over the control channel once a second without
-// ever waiting for an answer. It keeps the channel's own values (AccountRow) and shows them in
+// working folder with what its client reports over the control channel without ever waiting for
+// it: each client is watched on a kept connection and tells its changes itself; a folder without
+// a client is tried again once a second, and a client too old to be watched is asked once a
+// second. It keeps the channel's own values (AccountRow) and shows them in
 // Chinese words. It also keeps the figures the window sums and plots: each account's battles per
 // hour over the last hour, and its experience per hour sampled once a minute over the last six
 // hours.
@@ -67,11 +69,12 @@ public:
     const AccountRow& Row(int row) const;
     int RowOf(const QString& folder) const;
 
-    // Starts asking every row once every pollMs, each answer awaited at most answerTimeoutMs, and
-    // sampling experience per hour every sampleMs. Tests shorten them.
+    // Starts watching every row, trying again every pollMs for one not watched (asking one that
+    // cannot be), a first answer awaited at most answerTimeoutMs, and sampling experience per
+    // hour every sampleMs. Tests shorten them.
     void Start(int pollMs = kPollMs, int answerTimeoutMs = kAnswerTimeoutMs,
                int sampleMs = kSampleMs);
-    // Asks every row that is not waiting for an answer now.
+    // Watches (or asks) every row that is not watched or waiting for an answer now.
     void PollNow();
     // Adds every answering account's experience per hour to its history now.
     void SampleNow();
@@ -98,11 +101,13 @@ Q_SIGNALS:
 private:
     struct Entry;
 
-    void OnReply(const QString& folder, const control::Reply& reply);
+    void Ask(Entry& entry);
+    void OnReply(Entry& entry, const control::Reply& reply);
     void OnLaunchChanged(const QString& folder);
     void Sample(Entry& entry, qint64 now);
     void RowUpdated(int row);
     Entry* Find(const QString& folder) const;
+    int IndexOf(const Entry* entry) const;
 
     const ClientLauncher* m_launcher;
     std::vector<std::unique_ptr<Entry>> m_entries;

@@ -50,6 +50,7 @@ QString RequestCaption(control::RequestKind kind) {
     case control::RequestKind::Status:
     case control::RequestKind::Bag:
     case control::RequestKind::Stats:
+    case control::RequestKind::Watch:
         break;
     }
     return u"查询"_s;

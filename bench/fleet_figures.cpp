@@ -1,11 +1,13 @@
 // The fleet's own cost at many accounts (docs/performance.md, "The fleet"): its private memory
 // and CPU time while one page polls /api/accounts every 2 s, and how long the first load of the
 // page takes. The accounts' clients are stand-ins: this program answers every folder's control
-// channel itself (a made-up status, its battles counting up), so the fleet finds each one
+// channel itself (a made-up status, a battle ended every 30 s), so the fleet finds each one
 // answering and watches it as it would its own client, without a thousand client processes.
 // What it does not count: the fleet's bookkeeping of a child process per account. It watches
 // the fleet for half the time without a page first, to tell what the page adds.
-//   build/bench/xy_fleet_figures [--accounts 1000] [--seconds 60]
+// With --no-watch the stand-ins answer "watch" as clients before it did, so the fleet asks each
+// of them once a second instead (the cost before "watch").
+//   build/bench/xy_fleet_figures [--accounts 1000] [--seconds 60] [--no-watch]
 // Not a test: it prints figures and asserts nothing about them.
 
 #include "control/control_protocol.h"
@@ -78,32 +80,40 @@ int main(int argc, char** argv) {
     const QStringList arguments = app.arguments();
     const int accounts = Option(arguments, u"--accounts"_s, 1000);
     const int seconds = Option(arguments, u"--seconds"_s, 60);
+    const bool asked = arguments.contains(u"--no-watch"_s);
 
     QTemporaryDir dir;
     const QString root = QDir(dir.path()).filePath(u"fleet"_s);
     std::vector<std::unique_ptr<xy::control::ControlServer>> channels;
-    qint64 battles = 0;
+    // Each stand-in ends a wild battle every kBattleSeconds, the accounts a second apart.
+    constexpr int kBattleSeconds = 30;
+    QElapsedTimer playing;
+    playing.start();
+    const QDateTime began = QDateTime::currentDateTime();
     for (int i = 0; i < accounts; ++i) {
         const QString name = u"account-%1"_s.arg(i + 1, 4, 10, QChar(u'0'));
         const QString folder = QDir(root).filePath(name);
         QDir().mkpath(folder);
         auto channel = std::make_unique<xy::control::ControlServer>(
-            folder, [i, &battles](const xy::control::Request& request) {
+            folder, [i, &playing, began](const xy::control::Request& request) {
                 if (request.kind != xy::control::RequestKind::Status)
                     return xy::control::OkAnswer();
+                const qint64 battles = (playing.elapsed() / 1000 + i) / kBattleSeconds;
                 xy::control::Status status;
                 status.account = QString::number(100001 + i);
                 status.nickname = u"星野小勇士"_s;
                 status.phase = u"logged-in"_s;
                 status.loop = u"wild"_s;
-                status.battles = ++battles / 10;
+                status.battles = battles;
                 status.expPerHour = 5400;
                 status.level = 23;
-                status.lastLog = u"战斗结束，获得经验 150"_s;
-                status.lastProgress = QDateTime::currentDateTime();
-                status.loopSince = QDateTime::currentDateTime().addSecs(-3600);
+                status.lastLog = u"第 %1 场战斗结束，获得经验 150"_s.arg(battles);
+                status.lastProgress = began.addSecs(battles * kBattleSeconds - i);
+                status.loopSince = began.addSecs(-3600);
                 return xy::control::StatusAnswer(status);
             });
+        // As clients before "watch": the fleet asks each of them once a second.
+        channel->SetWatchRefused(asked);
         QString why;
         if (!channel->Listen(&why)) {
             std::fprintf(stderr, "channel %d: %s\n", i, qPrintable(why));

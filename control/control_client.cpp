@@ -15,74 +15,69 @@ using namespace Qt::StringLiterals;
 
 namespace xy::control {
 
-namespace {
-
 bool NothingListens(QLocalSocket::LocalSocketError error) {
     return error == QLocalSocket::ServerNotFoundError ||
            error == QLocalSocket::ConnectionRefusedError;
 }
 
-Reply NoClient(const QString& folder) {
+Reply NoClientReply(const QString& folder) {
     return {Reply::Outcome::NoClient, {}, folder + u" 中没有正在运行的客户端"_s};
 }
 
-Reply Failed(const QString& why) {
+Reply FailedReply(const QString& why) {
     return {Reply::Outcome::Failed, {}, why};
 }
 
-Reply Forbidden(const QString& owner) {
+Reply ForbiddenReply(const QString& owner) {
     return {Reply::Outcome::Forbidden, {}, PermissionDeniedText(owner), owner};
 }
 
-// What keeps a folder's channel from being asked at all, before a connection is tried.
-std::optional<Reply> BeforeConnecting(const QString& folder, const QString& name) {
+std::optional<Reply> RefusalBeforeConnecting(const QString& folder, const QString& name) {
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir())
         return Reply{Reply::Outcome::NotAFolder, {}, u"不是文件夹"_s};
     if (name.isEmpty())
-        return Failed(u"文件夹的路径太长，放不下控制通道，而这个用户又没有自己的运行目录"_s);
+        return FailedReply(u"文件夹的路径太长，放不下控制通道，而这个用户又没有自己的运行目录"_s);
     const QString owner = ForeignChannelFile(name);
     if (!owner.isEmpty())
-        return Forbidden(owner);
+        return ForbiddenReply(owner);
     return std::nullopt;
 }
-
-} // namespace
 
 Reply ReplyFromLine(const QByteArray& line) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return Failed(u"客户端的应答不是 JSON 对象"_s);
+        return FailedReply(u"客户端的应答不是 JSON 对象"_s);
     return {Reply::Outcome::Answered, document.object(), {}};
 }
 
 Reply Ask(const QString& workingFolder, const Request& request, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     const QString name = ControlServerName(workingFolder);
-    if (std::optional<Reply> refused = BeforeConnecting(workingFolder, name))
+    if (std::optional<Reply> refused = RefusalBeforeConnecting(workingFolder, name))
         return *refused;
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
-        return NothingListens(socket.error()) ? NoClient(workingFolder)
-                                              : Failed(socket.errorString());
+        return NothingListens(socket.error()) ? NoClientReply(workingFolder)
+                                              : FailedReply(socket.errorString());
     // The file may be ours and the listener not (a socket moved into place by someone else).
     const QString peer = ForeignPeer(socket.socketDescriptor(), PeerSide::Client);
     if (!peer.isEmpty()) {
         socket.abort();
-        return Forbidden(peer);
+        return ForbiddenReply(peer);
     }
     socket.write(RequestLine(request));
     QByteArray received;
     while (!received.contains('\n')) {
         if (socket.bytesAvailable() == 0 &&
             !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            return Failed(deadline.hasExpired() ? u"客户端没有及时应答"_s
-                                                : u"客户端关闭了控制通道"_s);
+            return FailedReply(deadline.hasExpired() ? u"客户端没有及时应答"_s
+                                                     : u"客户端关闭了控制通道"_s);
         received += socket.readAll();
         if (received.size() > 1024 * 1024)
-            return Failed(u"客户端的应答太长"_s);
+            return FailedReply(u"客户端的应答太长"_s);
     }
     socket.disconnectFromServer();
     return ReplyFromLine(received.left(received.indexOf('\n')));
@@ -91,7 +86,8 @@ Reply Ask(const QString& workingFolder, const Request& request, int timeoutMs) {
 ControlAsker::ControlAsker(QString workingFolder, QObject* parent)
     : QObject(parent), m_folder(std::move(workingFolder)), m_timeout(new QTimer(this)) {
     m_timeout->setSingleShot(true);
-    connect(m_timeout, &QTimer::timeout, this, [this] { Finish(Failed(u"客户端没有及时应答"_s)); });
+    connect(m_timeout, &QTimer::timeout, this,
+            [this] { Finish(FailedReply(u"客户端没有及时应答"_s)); });
 }
 
 ControlAsker::~ControlAsker() {
@@ -121,7 +117,7 @@ void ControlAsker::Ask(const Request& request, int timeoutMs) {
         // A local connection is made inside connectToServer: the reply comes after Ask().
         QTimer::singleShot(0, this, [this, socket, peer] {
             if (socket == m_socket)
-                Finish(Forbidden(peer));
+                Finish(ForbiddenReply(peer));
         });
     });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
@@ -132,7 +128,7 @@ void ControlAsker::Ask(const Request& request, int timeoutMs) {
         if (end >= 0)
             Finish(ReplyFromLine(m_received.left(end)));
         else if (m_received.size() > 1024 * 1024)
-            Finish(Failed(u"客户端的应答太长"_s));
+            Finish(FailedReply(u"客户端的应答太长"_s));
     });
     connect(
         socket, &QLocalSocket::errorOccurred, this,
@@ -140,16 +136,16 @@ void ControlAsker::Ask(const Request& request, int timeoutMs) {
             if (socket != m_socket)
                 return;
             if (NothingListens(error))
-                Finish(NoClient(m_folder));
+                Finish(NoClientReply(m_folder));
             else
-                Finish(Failed(socket->errorString()));
+                Finish(FailedReply(socket->errorString()));
         },
         // A folder without a client is told at once, inside connectToServer: the reply still
         // comes after Ask() has returned.
         Qt::QueuedConnection);
     m_timeout->start(timeoutMs);
     const QString name = ControlServerName(m_folder);
-    if (std::optional<Reply> refused = BeforeConnecting(m_folder, name)) {
+    if (std::optional<Reply> refused = RefusalBeforeConnecting(m_folder, name)) {
         // Reported after Ask() has returned, as every other reply.
         QTimer::singleShot(0, socket, [this, socket, reply = *refused] {
             if (socket == m_socket)

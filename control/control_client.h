@@ -9,10 +9,12 @@
 #include "control/control_protocol.h"
 
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 
-class QLocalSocket;
+#include <optional>
+
 class QTimer;
 
 namespace xy::control {
@@ -58,6 +60,15 @@ private:
     QLocalSocket* m_socket = nullptr;
     QTimer* m_timeout;
 };
+
+// What keeps a folder's channel (named name) from being asked at all: the path is a file, it has
+// no socket name, or the socket file is another user's.
+std::optional<Reply> RefusalBeforeConnecting(const QString& workingFolder, const QString& name);
+Reply NoClientReply(const QString& workingFolder);
+Reply FailedReply(const QString& why);
+Reply ForbiddenReply(const QString& owner);
+// Whether a connection's error says nobody listens (rather than that the listener failed).
+bool NothingListens(QLocalSocket::LocalSocketError error);
 
 // The reply to one answer line (without its line end).
 Reply ReplyFromLine(const QByteArray& line);

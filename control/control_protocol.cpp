@@ -13,7 +13,7 @@ namespace xy::control {
 
 namespace {
 
-constexpr std::array<std::pair<RequestKind, const char*>, 10> kNames{{
+constexpr std::array<std::pair<RequestKind, const char*>, 11> kNames{{
     {RequestKind::Status, "status"},
     {RequestKind::Start, "start"},
     {RequestKind::Stop, "stop"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<RequestKind, const char*>, 10> kNames{{
     {RequestKind::Bag, "bag"},
     {RequestKind::Stats, "stats"},
     {RequestKind::SignIn, "sign-in"},
+    {RequestKind::Watch, "watch"},
 }};
 
 // A text, or a whole number given as one; nothing for anything else.

@@ -15,6 +15,8 @@
 //   (control/bag_answer.h, stats/figures_json.h)
 //   → {"request":"sign-in","cookies":"<the sign-in file's text>"} ← {"ok":true}, or the refusal
 //     in words ({"ok":false,"error":"新的登录未使用：…"})
+//   → {"request":"watch"} ← the status answer now, then again whenever it changes (and every few
+//     seconds if it does not); the connection carries nothing else from then on
 //   the status answer carries "plan": null, or {"task":2,"of":4,"state":"running",
 //   "next_start":null}
 //   and what tells whether its loop advances: "last_progress" (the last battle, temple run or
@@ -38,7 +40,19 @@ namespace xy::control {
 
 inline constexpr qsizetype kLongestRequest = 4096;
 
-enum class RequestKind { Status, Start, Stop, Show, Quit, PlanStart, PlanStop, Bag, Stats, SignIn };
+enum class RequestKind {
+    Status,
+    Start,
+    Stop,
+    Show,
+    Quit,
+    PlanStart,
+    PlanStop,
+    Bag,
+    Stats,
+    SignIn,
+    Watch, // answered by the channel itself, with status answers (control/status_watch.h)
+};
 
 struct Request {
     RequestKind kind = RequestKind::Status;

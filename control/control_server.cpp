@@ -3,6 +3,7 @@
 #include "control/channel_owner.h"
 #include "control/control_address.h"
 #include "control/request_lines.h"
+#include "control/status_watch.h"
 
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +39,11 @@ public:
         m_idle.setInterval(server.m_idleMs);
         connect(&m_idle, &QTimer::timeout, this, [this] { Drop(u"silent"_s); });
         connect(socket, &QLocalSocket::readyRead, this, &Peer::Read);
+        // A watcher that has read all it was sent is as present as a peer that speaks.
+        connect(socket, &QLocalSocket::bytesWritten, this, [this] {
+            if (m_watch && m_socket->bytesToWrite() == 0)
+                m_sinceLine.restart();
+        });
         connect(socket, &QLocalSocket::disconnected, this, &Peer::Gone);
         connect(socket, &QLocalSocket::errorOccurred, this, [this] {
             if (m_socket->state() != QLocalSocket::ConnectedState)
@@ -52,6 +59,16 @@ public:
 
     // How long since the peer's last whole line (or since it connected).
     qint64 IdleNs() const { return m_sinceLine.nsecsElapsed(); }
+
+    bool Watching() const { return m_watch.has_value(); }
+
+    // The status now, sent to a watcher if it changed or its beat is due.
+    void Offer(const QJsonObject& status, qint64 nowMs) {
+        if (m_gone || !m_watch)
+            return;
+        if (const std::optional<QJsonObject> line = m_watch->Next(status, nowMs))
+            Write(*line);
+    }
 
     // Cut off to make room for a newer peer, told why: it is let go once the answer is out (or
     // after a second, if it does not read).
@@ -96,6 +113,9 @@ private:
             }
             const RequestLines::Piece piece = m_waiting[m_next++];
             ++answered;
+            // A watcher's connection carries only its status lines: what it sends is let go.
+            if (m_watch)
+                continue;
             if (piece.tooLong) {
                 Write(ErrorAnswer(u"request too long"_s));
                 continue;
@@ -111,6 +131,18 @@ private:
 
     void Answer(const QByteArray& line) {
         const ParsedRequest parsed = ParseRequest(line);
+        if (parsed.request && parsed.request->kind == RequestKind::Watch) {
+            if (m_server.m_watchRefused) {
+                Write(ErrorAnswer(u"unknown request"_s));
+                return;
+            }
+            m_watch.emplace(m_server.m_beatMs);
+            m_idle.stop();
+            // The answerer is asked for the status, as for a status request.
+            Offer(m_server.m_answerer(Request{}), m_server.m_clock.elapsed());
+            m_server.WatchStarted();
+            return;
+        }
         Write(parsed.request ? m_server.m_answerer(*parsed.request) : ErrorAnswer(parsed.error));
     }
 
@@ -147,13 +179,17 @@ private:
     RequestLines m_lines;
     QList<RequestLines::Piece> m_waiting; // read, not answered yet
     qsizetype m_next = 0;
+    std::optional<StatusWatch> m_watch; // once the peer has asked to watch
     bool m_readQueued = false;
     bool m_gone = false;
 };
 
 ControlServer::ControlServer(const QString& workingFolder, Answerer answerer, QObject* parent)
     : QObject(parent), m_name(ControlServerName(workingFolder)), m_answerer(std::move(answerer)),
-      m_server(new QLocalServer(this)) {
+      m_server(new QLocalServer(this)), m_watchTimer(new QTimer(this)), m_beatMs(kWatchBeatMs) {
+    m_watchTimer->setInterval(kWatchCheckMs);
+    connect(m_watchTimer, &QTimer::timeout, this, &ControlServer::CheckWatchers);
+    m_clock.start();
     // Only the user who runs the client may open its channel.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &ControlServer::OnNewConnection);
@@ -202,6 +238,39 @@ bool ControlServer::Listen(QString* error) {
 
 bool ControlServer::IsListening() const {
     return m_server->isListening();
+}
+
+void ControlServer::SetWatchTimes(int checkMs, int beatMs) {
+    m_watchTimer->setInterval(checkMs);
+    m_beatMs = beatMs;
+}
+
+void ControlServer::StatusChanged() {
+    if (m_watchTimer->isActive())
+        CheckWatchers();
+}
+
+void ControlServer::WatchStarted() {
+    if (!m_watchTimer->isActive())
+        m_watchTimer->start();
+}
+
+void ControlServer::CheckWatchers() {
+    // The status is made once for all watchers, and not at all once nobody watches.
+    QList<Peer*> watchers;
+    for (Peer* peer : std::as_const(m_peers)) {
+        if (peer->Watching())
+            watchers.append(peer);
+    }
+    if (watchers.isEmpty()) {
+        m_watchTimer->stop();
+        return;
+    }
+    const QJsonObject status = m_answerer(Request{}); // a status request
+    const qint64 now = m_clock.elapsed();
+    // A watcher cut off for not reading leaves the table; the others still get the line.
+    for (Peer* peer : std::as_const(watchers))
+        peer->Offer(status, now);
 }
 
 void ControlServer::OnNewConnection() {

@@ -10,11 +10,17 @@
 // makes room for a newcomer by cutting off the peer that has gone longest without a whole line.
 // With no peer connected the server costs no timer and no wake-up.
 //
+// A peer that asks to "watch" is answered with the status now and then sent it again whenever it
+// changes (control/status_watch.h), looked for on one timer for all watchers, which runs only
+// while someone watches. A watcher need not speak again: it is not cut off for its silence, only
+// once it stops reading (its unread lines pile up as any peer's answers do).
+//
 //   ControlServer server(folder, [&](const Request& r) { return Answer(r); });
 //   if (!server.Listen(&error)) ...
 
 #include "control/control_protocol.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -22,6 +28,7 @@
 #include <functional>
 
 class QLocalServer;
+class QTimer;
 
 namespace xy::control {
 
@@ -47,6 +54,12 @@ public:
     bool IsListening() const;
     // How long a peer may go without a whole line before it is cut off (tests shorten it).
     void SetIdleMs(int ms) { m_idleMs = ms; }
+    // How often watchers' status is looked at, and the longest gap between their lines.
+    void SetWatchTimes(int checkMs, int beatMs);
+    // Answers "watch" as a request it does not know, as clients before it did (tests).
+    void SetWatchRefused(bool refused) { m_watchRefused = refused; }
+    // Something a watcher sees may have changed: it is looked at now rather than at the next check.
+    void StatusChanged();
     const QString& Name() const { return m_name; }
     int PeerCount() const { return static_cast<int>(m_peers.size()); }
 
@@ -57,12 +70,18 @@ Q_SIGNALS:
 private:
     class Peer;
     void OnNewConnection();
+    void WatchStarted();
+    void CheckWatchers();
 
     QString m_name;
     Answerer m_answerer;
     QLocalServer* m_server;
     QList<Peer*> m_peers;
     int m_idleMs = kIdleMs;
+    QTimer* m_watchTimer;
+    int m_beatMs;
+    bool m_watchRefused = false;
+    QElapsedTimer m_clock;
 };
 
 } // namespace xy::control

@@ -147,6 +147,7 @@ control::Status ControlBridge::CurrentStatus() {
 QJsonObject ControlBridge::Answer(const control::Request& request) {
     switch (request.kind) {
     case control::RequestKind::Status:
+    case control::RequestKind::Watch: // never asked: the channel answers it with status answers
         return control::StatusAnswer(CurrentStatus());
     case control::RequestKind::Start:
         return Start(request);

@@ -112,6 +112,45 @@ TEST_F(AccountsModelTest, ShowsWhatEachClientSaysAndWhyOneDoesNot) {
               "");
 }
 
+TEST_F(AccountsModelTest, AWatchedClientTellsItsChangesAndOneFromBeforeWatchIsAsked) {
+    const QString watched = Folder(u"watched"_s);
+    const QString older = Folder(u"older"_s);
+    control::Status status = ClientStatus(u"logged-in"_s, u"wild"_s);
+    status.battles = 1;
+    FakeChannel watchedChannel(watched, status);
+    FakeChannel olderChannel(older, status);
+    olderChannel.fromBeforeWatch = true;
+    ASSERT_TRUE(watchedChannel.Listen());
+    ASSERT_TRUE(olderChannel.Listen());
+
+    Open({watched, older});
+    const QString none = u"—"_s;
+    EXPECT_EQ(WaitForRows({{watched, u"已登录"_s, none, u"刷野"_s, none, u"1"_s, u"0"_s, none, {}},
+                           {older, u"已登录"_s, none, u"刷野"_s, none, u"1"_s, u"0"_s, none, {}}}),
+              "");
+    // The watched one is never asked again: its one connection stays.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watchedChannel.Peers() == 1; }, 5000));
+
+    watchedChannel.status.battles = 2;
+    watchedChannel.status.lastLog = u"第2场战斗结束"_s;
+    olderChannel.status.battles = 2;
+    EXPECT_EQ(WaitForRows({{watched, u"已登录"_s, none, u"刷野"_s, none, u"2"_s, u"0"_s, none,
+                            u"第2场战斗结束"_s},
+                           {older, u"已登录"_s, none, u"刷野"_s, none, u"2"_s, u"0"_s, none, {}}}),
+              "");
+    EXPECT_EQ(watchedChannel.Peers(), 1);
+
+    // A newer client in the old one's folder is watched.
+    olderChannel.Vanish();
+    EXPECT_EQ(WaitForRows({{older, u"未运行"_s, none, none, none, none, none, none, {}}}), "");
+    olderChannel.fromBeforeWatch = false;
+    olderChannel.status.battles = 3;
+    ASSERT_TRUE(olderChannel.Listen());
+    EXPECT_EQ(WaitForRows({{older, u"已登录"_s, none, u"刷野"_s, none, u"3"_s, u"0"_s, none, {}}}),
+              "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return olderChannel.Peers() == 1; }, 5000));
+}
+
 TEST_F(AccountsModelTest, SumsRatesOverTheLastHourAndSamplesExperience) {
     const QString first = Folder(u"first"_s);
     const QString second = Folder(u"second"_s);

@@ -2,7 +2,8 @@
 
 // A client's control channel inside the test process: it answers "status" with what the test
 // sets, follows start and stop as a client would, and keeps every request it was sent. It can
-// also stop answering (it still accepts connections but never writes) or go away.
+// also stop answering (it still accepts connections but never writes) or go away, and be a
+// client from before "watch".
 
 #include "control/control_address.h"
 #include "control/control_server.h"
@@ -31,6 +32,7 @@ public:
         m_silent.reset();
         m_server = std::make_unique<control::ControlServer>(
             m_folder, [this](const control::Request& request) { return Answer(request); });
+        m_server->SetWatchRefused(fromBeforeWatch);
         return m_server->Listen();
     }
 
@@ -57,7 +59,11 @@ public:
         return static_cast<int>(std::count(requests.begin(), requests.end(), kind));
     }
 
+    // Peers connected now (a watcher keeps its connection; an asker's ends with its answer).
+    int Peers() const { return m_server ? m_server->PeerCount() : 0; }
+
     control::Status status;
+    bool fromBeforeWatch = false; // set before Listen(): "watch" is a request it does not know
     QList<control::RequestKind> requests; // all but status
     QString refusal; // not empty: every request but status is refused with this error
 
@@ -69,6 +75,7 @@ private:
         }
         switch (request.kind) {
         case control::RequestKind::Status:
+        case control::RequestKind::Watch:
             return control::StatusAnswer(status);
         case control::RequestKind::Start:
             status.loop = QStringLiteral("wild");

@@ -7,6 +7,8 @@
 //   battles        the battle count it reports (default 0)
 //   exit-code      once it appears, the program ends with that code
 //   requests.txt   every request other than status, one a line, appended
+//
+// With --no-watch it answers "watch" as clients before it did, as a request it does not know.
 
 #include "control/control_server.h"
 
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
                 QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
             return xy::control::OkAnswer();
         });
+    server.SetWatchRefused(arguments.contains(u"--no-watch"_s));
     QString error;
     if (!server.Listen(&error)) {
         std::fprintf(stderr, "fake client: %s\n", qPrintable(error));

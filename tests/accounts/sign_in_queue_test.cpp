@@ -83,6 +83,24 @@ TEST_F(SignInQueueTest, StartsTheNextOnlyOnceTheOneBeforeHasSignedInOrEnded) {
     EXPECT_TRUE(accounts::ActionsFor(RowOf(second)).launch) << "it may be started again";
 }
 
+// A client from before "watch" (the stand-in with --no-watch) is asked as before, and the queue
+// still follows its sign-in.
+TEST_F(SignInQueueTest, FollowsTheSignInOfAClientThatCannotBeWatched) {
+    const QString first = Folder(u"first"_s);
+    const QString second = Folder(u"second"_s);
+    OpenWithStandIn({first, second}, accounts::ClientLauncher::kSignInLimitMs);
+    Launcher()->SetClientArguments({u"--no-watch"_s});
+    ASSERT_EQ(Controller()->LaunchAll(false), 2);
+    ASSERT_TRUE(WaitForState(first, u"登录中"_s));
+    EXPECT_FALSE(Started(second));
+    WriteFile(QDir(first).filePath(u"phase"_s), "logged-in");
+    WriteFile(QDir(first).filePath(u"battles"_s), "4");
+    ASSERT_TRUE(WaitForState(second, u"登录中"_s));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Shown(first, Column::BattlesColumn) == u"4"_s; }, 15000));
+    EXPECT_EQ(Shown(first, Column::StateColumn), u"已登录"_s);
+}
+
 // By default three sign-ins run at once; the fourth client starts as soon as one of them is
 // done.
 TEST_F(SignInQueueTest, ThreeSignInsRunAtOnceByDefault) {

@@ -138,6 +138,22 @@ TEST_F(FleetHttpTest, TheTokenInTheAddressIsTradedForACookieAndTakenOut) {
     EXPECT_EQ(accounts.Header("Cache-Control"), "no-store");
 }
 
+TEST_F(FleetHttpTest, ABattleOfAWatchedClientReachesTheAccountsList) {
+    Write(m_a, u"battles"_s, "8");
+    Write(m_a, u"nickname"_s, "星野大勇士");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QJsonArray list =
+                QJsonDocument::fromJson(Ask("GET", u"/api/accounts"_s, {Cookie()}).body).array();
+            return !list.isEmpty() && list[0].toObject().value("battles"_L1).toInt() == 8;
+        },
+        10000));
+    const QJsonObject a = QJsonDocument::fromJson(Ask("GET", u"/api/accounts"_s, {Cookie()}).body)
+                              .array()[0]
+                              .toObject();
+    EXPECT_EQ(a.value("nickname"_L1).toString(), u"星野大勇士"_s);
+}
+
 TEST_F(FleetHttpTest, TheLoginFormSetsTheCookieOnlyFromThePagesOwnOrigin) {
     const QByteArray form = "token=" + kToken;
     EXPECT_EQ(Ask("POST", u"/login"_s, {}, form).status, 403);
