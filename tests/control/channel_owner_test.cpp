@@ -140,7 +140,8 @@ int ForgedChannel(const QByteArray& path, int ready) {
             continue;
         char line[4096];
         (void)!::read(peer, line, sizeof line);
-        (void)!::write(peer, kForged, sizeof kForged - 1);
+        // Those who are refused hang up first: a plain write would end this channel by SIGPIPE.
+        (void)!::send(peer, kForged, sizeof kForged - 1, MSG_NOSIGNAL);
         ::close(peer);
     }
 }
