@@ -140,7 +140,8 @@ int ForgedChannel(const QByteArray& path, int ready) {
             continue;
         char line[4096];
         (void)!::read(peer, line, sizeof line);
-        (void)!::write(peer, kForged, sizeof kForged - 1);
+        // Those who are refused hang up first: a plain write would end this channel by SIGPIPE.
+        (void)!::send(peer, kForged, sizeof kForged - 1, MSG_NOSIGNAL);
         ::close(peer);
     }
 }
@@ -242,7 +243,8 @@ TEST_F(ForeignChannel, AClientDoesNotAnswerAPeerOfAnotherUser) {
         if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             return 92;
         static const char kQuit[] = "{\"request\":\"quit\"}\n";
-        (void)!::write(fd, kQuit, sizeof kQuit - 1);
+        // The client may cut it off before it writes: no SIGPIPE, the cut is what is looked for.
+        (void)!::send(fd, kQuit, sizeof kQuit - 1, MSG_NOSIGNAL);
         pollfd wait{fd, POLLIN, 0};
         if (::poll(&wait, 1, 5000) != 1)
             return 93; // neither answered nor cut off

@@ -10,6 +10,7 @@ canvas); the sign-in is kept in the account's folder, the client plays on and th
 Ends 0 when it passed, 77 ("skipped: …") when a piece is missing here, 1 when it failed.
 """
 
+import glob
 import json
 import os
 import shutil
@@ -98,6 +99,9 @@ def main():
         if os.geteuid() == 0:
             environment["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         environment["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu"
+        # The displays' private folders inside this test's own: what still runs of them is told
+        # apart from the displays of other tests running beside this one.
+        environment["TMPDIR"] = here
         start([programs["xingye-fleet"], *listen], "fleet.log", environment)
 
         def ask(path, method="GET"):
@@ -149,6 +153,8 @@ def main():
             with open(os.path.join(here, "sim.log"), encoding="utf-8", errors="replace") as log:
                 return any(line.startswith("[sim] web GET /favicon.ico") for line in log)
         wait_for("the sign-in window on the display", login_page_loaded, 60)
+        if not glob.glob(os.path.join(here, "xingye-sign-in-*")):
+            fail("the display's private folder is not in the test's folder")
         # Drawn onto noVNC's canvas: more than one colour there.
         wait_for("the sign-in window in noVNC", lambda: driver.execute_script(
             "const c = document.querySelector('#screen canvas');"
@@ -191,8 +197,8 @@ def main():
             with open(os.path.join(here, "sim.log"), encoding="utf-8", errors="replace") as log:
                 return any(line.startswith("[sim] zone") and "logged in" in line for line in log)
         wait_for("the client playing on", playing, 60)
-        running = subprocess.run(["pgrep", "-f", "xingye-sign-in-"], capture_output=True,
-                                 text=True).stdout.split()
+        running = subprocess.run(["pgrep", "-f", os.path.join(here, "xingye-sign-in-")],
+                                 capture_output=True, text=True).stdout.split()
         if running:
             fail("pieces of the display still run: " + " ".join(running))
         print("passed: signed in through noVNC, kept in the folder, the client plays, the display ended")
