@@ -318,6 +318,15 @@ void ClientApp::StopPlan() {
     m_plan->Stop();
 }
 
+std::optional<control::StatusNews> ClientApp::LastNews() const {
+    if (!m_push)
+        return std::nullopt;
+    const std::optional<push::PushMessage> last = m_push->News().LastMessage();
+    if (!last)
+        return std::nullopt;
+    return control::StatusNews{last->event, last->text, last->time};
+}
+
 qint64 ClientApp::PushFailures() const {
     return m_push->Outbox().GivenUp();
 }

@@ -202,6 +202,7 @@ QJsonObject StatusAnswer(const Status& status) {
     answer.insert(u"exp_today"_s, count(status.expToday));
     answer.insert(u"reconnections"_s, count(status.reconnections));
     answer.insert(u"push_failures"_s, count(status.pushFailures));
+    answer.insert(u"last_news"_s, NewsValue(status.lastNews));
     return answer;
 }
 
@@ -234,6 +235,7 @@ Status StatusFromAnswer(const QJsonObject& answer) {
     status.expToday = count("exp_today"_L1);
     status.reconnections = count("reconnections"_L1);
     status.pushFailures = count("push_failures"_L1);
+    status.lastNews = NewsFrom(answer.value("last_news"_L1));
     return status;
 }
 

@@ -134,6 +134,7 @@ control::Status ControlBridge::CurrentStatus() {
     status.loopSince = m_loopSince;
     status.suspended = ctx.automation.suspended.load() != 0;
     status.pushFailures = m_client.PushFailures();
+    status.lastNews = m_client.LastNews();
     if (!status.level) {
         bool ok = false;
         const int level = QStringFromGbk(ctx.petBag.Get().Slot(1).level).toInt(&ok);
