@@ -319,12 +319,7 @@ void ClientApp::StopPlan() {
 }
 
 std::optional<control::StatusNews> ClientApp::LastNews() const {
-    if (!m_push)
-        return std::nullopt;
-    const std::optional<push::PushMessage> last = m_push->News().LastMessage();
-    if (!last)
-        return std::nullopt;
-    return control::StatusNews{last->event, last->text, last->time};
+    return m_push ? m_push->LastNews() : std::nullopt;
 }
 
 qint64 ClientApp::PushFailures() const {
