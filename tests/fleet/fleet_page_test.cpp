@@ -4,15 +4,13 @@
 // its status log and its plot, and the WebSocket that lets in only the page's own and pushes
 // what changed.
 
-#include "fleet_fixture.h"
+#include "fleet_page_fixture.h"
 
 #include "accounts/accounts_model.h"
 #include "control/control_client.h"
 #include "fleet/fleet_http_server.h"
 #include "fleet/page/exp_by_hour.h"
 #include "plan/plan_file.h"
-#include "stats/stats_database.h"
-#include "stats/stats_recorder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,76 +28,6 @@ using namespace xy::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QByteArray kToken = QByteArray(64, 'c');
-
-struct Answer {
-    int status = 0;
-    QByteArray body;
-    QByteArray type;
-    QJsonObject Json() const { return QJsonDocument::fromJson(body).object(); }
-};
-
-class FleetPageTest : public FleetFixture {
-protected:
-    void SetUp() override {
-        m_a = Account(u"a"_s);
-        Write(m_a, u"phase"_s, "logged-in");
-        Write(m_a, u"battles"_s, "3");
-        m_b = Account(u"b"_s);
-        Write(m_b, u"phase"_s, "sign-in-needed");
-        Supervise(QStringLiteral(XY_FAKE_CLIENT));
-        m_server = std::make_unique<fleet::FleetHttpServer>(m_supervisor.get(), kToken, false);
-        QString why;
-        ASSERT_TRUE(m_server->Listen(QHostAddress::LocalHost, 0, {}, {}, &why))
-            << why.toStdString();
-        const accounts::AccountsModel* model = m_supervisor->Model();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (const QString& folder : {m_a, m_b}) {
-                    const int row = model->RowOf(folder);
-                    if (row < 0 || model->Row(row).reach != accounts::AccountRow::Reach::Answered)
-                        return false;
-                }
-                return true;
-            },
-            10000));
-        m_network.setCookieJar(nullptr);
-    }
-    void TearDown() override {
-        m_server.reset();
-        FleetFixture::TearDown();
-    }
-
-    QString Origin() const { return u"http://127.0.0.1:%1"_s.arg(m_server->Port()); }
-
-    // As the page asks: with the cookie, and a change with the page's own Origin.
-    Answer Ask(const QByteArray& method, const QString& path, const QByteArray& body = {},
-               bool withToken = true) {
-        QNetworkRequest request(QUrl(Origin() + path));
-        if (withToken)
-            request.setRawHeader("Cookie", "xingye_fleet=" + kToken);
-        QNetworkReply* reply = nullptr;
-        if (method == "POST") {
-            request.setRawHeader("Origin", Origin().toLatin1());
-            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
-            reply = m_network.post(request, body);
-        } else {
-            reply = m_network.get(request);
-        }
-        EXPECT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
-        Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                      reply->readAll(),
-                      reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1()};
-        reply->deleteLater();
-        return answer;
-    }
-
-    QString m_a;
-    QString m_b;
-    std::unique_ptr<fleet::FleetHttpServer> m_server;
-    QNetworkAccessManager m_network;
-};
 
 TEST_F(FleetPageTest, ThePageAndItsFilesAreCompiledInAndServedOnlyWithTheToken) {
     struct Case {
@@ -220,67 +148,6 @@ TEST_F(FleetPageTest, TheStatusLogAndThePlotOfOneAccount) {
     EXPECT_FALSE(plot.body.contains("<script"));
     EXPECT_EQ(plot.body.count("<rect"), fleet::ExpByHour::kHours);
     EXPECT_EQ(Ask("GET", u"/api/accounts/nobody/exp.svg"_s).status, 404);
-}
-
-TEST_F(FleetPageTest, TheLastNewsOfAnAccountReachesItsCardMasked) {
-    Write(m_a, u"news"_s,
-          "loop-stopped\n账号 a：领奖失败 http://game.example/award.php?sid=ab12&key=9f9f\n"
-          "2027-01-04T15:02:11.000+08:00\n");
-    QJsonObject a;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QJsonArray list =
-                QJsonDocument::fromJson(Ask("GET", u"/api/accounts"_s).body).array();
-            a = list.isEmpty() ? QJsonObject() : list[0].toObject();
-            return a.value("last_news"_L1).isString();
-        },
-        10000));
-    EXPECT_EQ(a.value("last_news"_L1).toString(),
-              u"账号 a：领奖失败 http://game.example/award.php?***"_s);
-    EXPECT_EQ(a.value("last_news_event"_L1).toString(), u"loop-stopped"_s);
-    EXPECT_EQ(a.value("last_news_time"_L1).toString(), u"2027-01-04T15:02:11.000+08:00"_s);
-    // An account without news says none; the page's card reads the same field.
-    const QJsonArray list = QJsonDocument::fromJson(Ask("GET", u"/api/accounts"_s).body).array();
-    EXPECT_TRUE(list[1].toObject().value("last_news"_L1).isNull());
-    EXPECT_TRUE(Ask("GET", u"/page/cards.js"_s).body.contains("a.last_news"));
-}
-
-// A fleet started afresh on a folder whose client kept statistics plots them at once.
-TEST_F(FleetPageTest, ThePlotComesFromTheAccountsOwnStatistics) {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 thisHour = now / fleet::ExpByHour::kHourMs * fleet::ExpByHour::kHourMs;
-    {
-        stats::StatsDatabase database([](const QString&) {});
-        ASSERT_EQ(database.Open(stats::StatsDatabasePath(m_a, u"a"_s)), stats::DbStatus::Ok);
-        ASSERT_EQ(database.BeginSession(thisHour - 3 * fleet::ExpByHour::kHourMs),
-                  stats::DbStatus::Ok);
-        const auto battle = [](qint64 timeMs, qint64 gained) {
-            stats::BattleRow row;
-            row.timeMs = timeMs;
-            row.experienceGained = gained;
-            return stats::StatRow(row);
-        };
-        ASSERT_EQ(
-            database.Write({battle(thisHour - 2 * fleet::ExpByHour::kHourMs + 60'000, 20'000),
-                            battle(thisHour - 2 * fleet::ExpByHour::kHourMs + 120'000, 25'000),
-                            battle(thisHour - 30 * fleet::ExpByHour::kHourMs, 99'000)},
-                           now),
-            stats::DbStatus::Ok);
-    }
-    const Answer plot = Ask("GET", u"/api/accounts/a/exp.svg"_s);
-    ASSERT_EQ(plot.status, 200);
-    EXPECT_EQ(plot.body.count("<rect"), fleet::ExpByHour::kHours);
-    // Two battles of the same hour make one bar of 4.5万 reaching the top tick; the day-old one is
-    // left out.
-    const QString hour = QDateTime::fromMSecsSinceEpoch(thisHour - 2 * fleet::ExpByHour::kHourMs)
-                             .toString(u"HH:mm"_s);
-    EXPECT_TRUE(plot.body.contains(u"<title>%1 4.5万</title>"_s.arg(hour).toUtf8()))
-        << plot.body.constData();
-    EXPECT_FALSE(plot.body.contains("9.9万"));
-    // An account without statistics keeps the fleet's own figure: an empty plot.
-    const Answer empty = Ask("GET", u"/api/accounts/b/exp.svg"_s);
-    EXPECT_EQ(empty.body.count("<rect"), fleet::ExpByHour::kHours);
-    EXPECT_FALSE(empty.body.contains("万</title>"));
 }
 
 TEST_F(FleetPageTest, ThePageSaysWhenItIsServedInTheClearOffThisMachine) {
