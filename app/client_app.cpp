@@ -287,6 +287,10 @@ void ClientApp::StopPlan() {
     m_plan->Stop();
 }
 
+std::optional<control::StatusNews> ClientApp::LastNews() const {
+    return m_push ? m_push->LastNews() : std::nullopt;
+}
+
 qint64 ClientApp::PushFailures() const {
     return m_push->Outbox().GivenUp();
 }

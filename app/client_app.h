@@ -182,6 +182,7 @@ public:
     void StopPlan() override;
     bool StopCreditFarming() override;
     qint64 PushFailures() const override;
+    std::optional<control::StatusNews> LastNews() const override;
     QJsonObject AnswerSignIn(const control::Request& request) override;
     bool ShowItself() override;
     void EndAsAsked() override;

@@ -204,6 +204,7 @@ QJsonObject StatusAnswer(const Status& status) {
     answer.insert(u"reconnections"_s, count(status.reconnections));
     answer.insert(u"push_failures"_s, count(status.pushFailures));
     answer.insert(u"headless"_s, status.headless);
+    answer.insert(u"last_news"_s, NewsValue(status.lastNews));
     return answer;
 }
 
@@ -237,6 +238,7 @@ Status StatusFromAnswer(const QJsonObject& answer) {
     status.reconnections = count("reconnections"_L1);
     status.pushFailures = count("push_failures"_L1);
     status.headless = answer.value("headless"_L1).toBool();
+    status.lastNews = NewsFrom(answer.value("last_news"_L1));
     return status;
 }
 

@@ -22,11 +22,14 @@
 //   and what tells whether its loop advances: "last_progress" (the last battle, temple run or
 //   credit cycle finished), "loop_since" (when the running loop began), both ISO 8601 or null, and
 //   "suspended" (the over-use notice has come); "experience", "battles_today", "exp_today",
-//   "reconnections" and "push_failures" (numbers, or null from a client that does not count them)
+//   "reconnections" and "push_failures" (numbers, or null from a client that does not count them);
+//   "last_news": null, or the last push news {"event","text","time"} with secrets masked
 //
 // A request line longer than kLongestRequest bytes, one that is not a JSON object, one that names
 // a key twice ({"request":"status","request":"quit"}), or one that names no known request is
 // answered with "ok": false and changes nothing.
+
+#include "control/status_news.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -113,6 +116,9 @@ struct Status {
     QString nickname = {};
     // The client has no windows (xingye-headless): nothing it can show, and no sign-in window.
     bool headless = false;
+    // The last push news of this session, whether or not a push channel is set up; none before
+    // the first (control/status_news.h).
+    std::optional<StatusNews> lastNews = std::nullopt;
 };
 
 QJsonObject StatusAnswer(const Status& status);

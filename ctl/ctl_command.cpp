@@ -70,6 +70,19 @@ QStringList StatusRow(const QString& folder, const control::Reply& reply) {
             status.nextLevelSec ? Duration(*status.nextLevelSec) : u"-"_s, status.lastLog};
 }
 
+// Below the table, one line for each account that has had push news: "文件夹 最后消息 01-04
+// 15:02：…".
+QString NewsLine(const QString& folder, const control::Reply& reply) {
+    if (reply.outcome != control::Reply::Outcome::Answered || !reply.answer.value("ok"_L1).toBool())
+        return {};
+    const std::optional<control::StatusNews> news =
+        control::StatusFromAnswer(reply.answer).lastNews;
+    if (!news)
+        return {};
+    const QString at = news->time.isValid() ? news->time.toString(u"MM-dd HH:mm"_s) : u"-"_s;
+    return VisibleText(folder) + u" 最后消息 "_s + at + u"："_s + VisibleText(news->text) + u'\n';
+}
+
 const CommandHelp& Help() {
     static const CommandHelp help{
         u"xingye-ctl"_s,
@@ -279,9 +292,12 @@ Command ParseCommand(const QStringList& arguments) {
 QString StatusTable(const QStringList& folders, const QList<control::Reply>& replies) {
     QList<QStringList> rows{{u"文件夹"_s, u"账号"_s, u"状态"_s, u"循环"_s, u"等级"_s, u"战斗"_s,
                              u"每小时经验"_s, u"升级还需"_s, u"最后日志"_s}};
-    for (qsizetype i = 0; i < folders.size() && i < replies.size(); ++i)
+    QString news;
+    for (qsizetype i = 0; i < folders.size() && i < replies.size(); ++i) {
         rows.append(StatusRow(folders[i], replies[i]));
-    return AlignedTable(rows);
+        news += NewsLine(folders[i], replies[i]);
+    }
+    return AlignedTable(rows) + news;
 }
 
 QString PlanLine(const QJsonValue& plan) {

@@ -60,7 +60,8 @@ using AskFunction = std::function<control::Reply(const QString& folder, const co
 int Run(const Command& command, Output& output, const AskFunction& ask);
 
 // The status table's text in the player's words, one account a row (folder, account, phase, loop,
-// level, battles, experience per hour, time to the next level, last log line).
+// level, battles, experience per hour, time to the next level, last log line), then a line for
+// each account's last push news.
 QString StatusTable(const QStringList& folders, const QList<control::Reply>& replies);
 
 // One line of a status answer's plan: "第 2/4 项：进行中，下次开始 …", or "没有计划".

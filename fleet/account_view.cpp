@@ -95,6 +95,12 @@ QJsonObject AccountJson(const AccountView& view) {
         {u"exp_per_hour"_s, known ? QJsonValue(status.expPerHour) : QJsonValue()},
         {u"next_level_s"_s, status.nextLevelSec ? QJsonValue(*status.nextLevelSec) : QJsonValue()},
         {u"last_log"_s, status.lastLog},
+        // The last push news, already masked by the protocol: its text, event and time.
+        {u"last_news"_s, status.lastNews ? QJsonValue(status.lastNews->text) : QJsonValue()},
+        {u"last_news_event"_s, status.lastNews ? QJsonValue(status.lastNews->event) : QJsonValue()},
+        {u"last_news_time"_s, status.lastNews && status.lastNews->time.isValid()
+                                  ? QJsonValue(status.lastNews->time.toString(Qt::ISODateWithMs))
+                                  : QJsonValue()},
         {u"health"_s, control::HealthName(view.health.health)},
         {u"health_why"_s, view.health.why},
         {u"supervision"_s, StageName(view.supervision.stage)},

@@ -142,6 +142,10 @@ qint64 HeadlessClient::PushFailures() const {
     return m_push->Outbox().GivenUp();
 }
 
+std::optional<control::StatusNews> HeadlessClient::LastNews() const {
+    return m_push ? m_push->LastNews() : std::nullopt;
+}
+
 QJsonObject HeadlessClient::AnswerSignIn(const control::Request& request) {
     return play::SignInAnswer(*m_signInWait, request);
 }

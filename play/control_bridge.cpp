@@ -135,6 +135,7 @@ control::Status ControlBridge::CurrentStatus() {
     status.suspended = ctx.automation.suspended.load() != 0;
     status.pushFailures = m_client.PushFailures();
     status.headless = m_client.Headless();
+    status.lastNews = m_client.LastNews();
     if (!status.level) {
         bool ok = false;
         const int level = QStringFromGbk(ctx.petBag.Get().Slot(1).level).toInt(&ok);

@@ -55,6 +55,9 @@ public:
     virtual bool StopCreditFarming() = 0;
     // The push messages given up on (the status's push_failures).
     virtual qint64 PushFailures() const = 0;
+    // The last push news of this session (the status's last_news); none from a client without
+    // push messages.
+    virtual std::optional<control::StatusNews> LastNews() const { return std::nullopt; }
     // The channel's sign-in request: a kept sign-in file handed to a client that waits for one.
     virtual QJsonObject AnswerSignIn(const control::Request& request) = 0;
 

@@ -67,6 +67,13 @@ void PushController::LoggedIn(const QString& account, const QString& statisticsD
     m_digest->SetDatabase(statisticsDatabase);
 }
 
+std::optional<control::StatusNews> PushController::LastNews() const {
+    const std::optional<push::PushMessage> last = m_news->LastMessage();
+    if (!last)
+        return std::nullopt;
+    return control::StatusNews{last->event, last->text, last->time};
+}
+
 void PushController::PetBagListed(const PetBag& bag) {
     const PetRecord first = bag.Slot(1);
     bool ok = false;

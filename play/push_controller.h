@@ -7,6 +7,7 @@
 //   PushController push(folder, ctx, log);          // before the loops, destroyed after them
 //   push.LoggedIn(account, statisticsDatabase);     // once the account is known
 
+#include "control/status_news.h"
 #include "game/run_context.h"
 #include "push/push_digest.h"
 #include "push/push_news.h"
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace xy::play {
 
@@ -52,6 +54,10 @@ public:
     // destructor waits only for what is left of the one deadline. Returns at once, so that the
     // windows can go before anybody waits.
     void BeginEnd();
+
+    // The last news told this session, whether or not a channel is set up (the status's
+    // last_news); none before the first. Any thread.
+    std::optional<control::StatusNews> LastNews() const;
 
     push::PushOutbox& Outbox() { return *m_outbox; }
     push::PushNewsSink& News() { return *m_news; }

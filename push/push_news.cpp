@@ -51,7 +51,18 @@ QString PushNewsSink::Account() const {
 }
 
 void PushNewsSink::Tell(const PlayerNews& news) {
-    m_outbox.Post(MessageOf(news, Account(), m_folder, QDateTime::fromMSecsSinceEpoch(m_clock())));
+    const PushMessage message =
+        MessageOf(news, Account(), m_folder, QDateTime::fromMSecsSinceEpoch(m_clock()));
+    {
+        std::lock_guard lock(m_mutex);
+        m_last = message;
+    }
+    m_outbox.Post(message);
+}
+
+std::optional<PushMessage> PushNewsSink::LastMessage() const {
+    std::lock_guard lock(m_mutex);
+    return m_last;
 }
 
 } // namespace xy::push

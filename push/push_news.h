@@ -8,6 +8,7 @@
 #include "push/push_outbox.h"
 
 #include <mutex>
+#include <optional>
 
 namespace xy::push {
 
@@ -26,7 +27,10 @@ public:
     QString Account() const;
     const QString& Folder() const { return m_folder; }
 
+    // Posts the message whether or not a channel is set up; the last one is kept.
     void Tell(const PlayerNews& news) override;
+    // The message of the last news told, none before the first; any thread.
+    std::optional<PushMessage> LastMessage() const;
 
 private:
     PushOutbox& m_outbox;
@@ -34,6 +38,7 @@ private:
     PushClock m_clock;
     mutable std::mutex m_mutex;
     QString m_account;
+    std::optional<PushMessage> m_last;
 };
 
 } // namespace xy::push

@@ -80,6 +80,28 @@ StatsSummary StatsReader::ReadSession(const SummaryRange& range) {
     return summary;
 }
 
+std::vector<std::int64_t> StatsReader::ExperienceByHour(std::int64_t firstHourMs, int hours) {
+    std::vector<std::int64_t> sums(static_cast<std::size_t>(std::max(0, hours)), 0);
+    if (!m_open || sums.empty())
+        return sums;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT (time_ms - ?) / ?, total(exp_gained) FROM battles "
+                                 "WHERE time_ms >= ? AND time_ms < ? GROUP BY 1"));
+    query.addBindValue(static_cast<qlonglong>(firstHourMs));
+    query.addBindValue(static_cast<qlonglong>(kHourMs));
+    query.addBindValue(static_cast<qlonglong>(firstHourMs));
+    query.addBindValue(static_cast<qlonglong>(firstHourMs + hours * kHourMs));
+    if (!query.exec())
+        return sums;
+    while (query.next()) {
+        const std::int64_t index = query.value(0).toLongLong();
+        if (index >= 0 && static_cast<std::size_t>(index) < sums.size())
+            sums[static_cast<std::size_t>(index)] =
+                static_cast<std::int64_t>(query.value(1).toDouble());
+    }
+    return sums;
+}
+
 void StatsReader::Session(StatsSummary& summary, const SummaryRange& range) {
     summary.session = Period(range.sessionStartMs, range.nowMs + 1);
     summary.session.runTimeMs = std::max<std::int64_t>(0, range.nowMs - range.sessionStartMs);

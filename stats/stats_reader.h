@@ -8,6 +8,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 namespace xy::stats {
 
 class StatsReader {
@@ -24,6 +27,9 @@ public:
     // next level (the rest empty): what a running client tells those who ask it, cheap enough for
     // every second.
     StatsSummary ReadSession(const SummaryRange& range);
+    // The experience of the battles in each of hours hours from firstHourMs on, oldest first,
+    // from the index alone (the fleet's 24-hour plot); all zero when nothing can be read.
+    std::vector<std::int64_t> ExperienceByHour(std::int64_t firstHourMs, int hours);
 
 private:
     void Session(StatsSummary& summary, const SummaryRange& range);

@@ -9,6 +9,7 @@
 #include "fleet/page/exp_by_hour.h"
 #include "fleet/page/exp_plot_svg.h"
 #include "fleet/page/sign_in_upload.h"
+#include "fleet/page/stored_exp_by_hour.h"
 #include "fleet/web_socket_door.h"
 #include "plan/plan_file.h"
 
@@ -92,6 +93,7 @@ QJsonObject PlanJson(const QString& path) {
 FleetPage::FleetPage(QAbstractHttpServer* server, FleetSupervisor* supervisor, RequestGate* gate)
     : QObject(server), m_server(server), m_supervisor(supervisor), m_gate(gate),
       m_expByHour(std::make_unique<ExpByHour>(supervisor->Model())),
+      m_storedExp(std::make_unique<StoredExpByHour>()),
       m_feed(new AccountFeed(server, supervisor)) {}
 
 FleetPage::~FleetPage() = default;
@@ -161,8 +163,13 @@ bool FleetPage::HandleAccount(const QHttpServerRequest& request, const GateReque
         AnswerJson(responder, 200, PlanJson(planPath));
     } else if (get) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const int row = m_supervisor->Model()->RowOf(folder->path);
+        const QString account =
+            row < 0 ? QString() : m_supervisor->Model()->Row(row).status.account;
+        const std::optional<ExpByHour::Hours> stored = m_storedExp->Of(folder->path, account, now);
         Answer(responder, 200, "image/svg+xml",
-               ExpPlotSvg(m_expByHour->Of(folder->path, now), QTimeZone::systemTimeZone()));
+               ExpPlotSvg(stored ? *stored : m_expByHour->Of(folder->path, now),
+                          QTimeZone::systemTimeZone()));
     } else if (what == "plan") {
         // The checks of every plan.ini: a plan with a fault is not written, and each fault is
         // named with its line.

@@ -30,6 +30,7 @@ namespace xy::fleet {
 class FleetSupervisor;
 class AccountFeed;
 class ExpByHour;
+class StoredExpByHour;
 
 class FleetPage : public QObject {
     Q_OBJECT
@@ -50,7 +51,8 @@ private:
     QAbstractHttpServer* m_server;
     FleetSupervisor* m_supervisor;
     RequestGate* m_gate;
-    std::unique_ptr<ExpByHour> m_expByHour;
+    std::unique_ptr<ExpByHour> m_expByHour;       // the fallback for a folder without statistics
+    std::unique_ptr<StoredExpByHour> m_storedExp; // from each folder's statistics
     AccountFeed* m_feed;
 };
 

@@ -5,6 +5,7 @@
 //   args.txt       written at start: the arguments, one a line
 //   phase          the phase it reports (default signing-in), read at every status request
 //   battles        the battle count it reports (default 0)
+//   news           the last push news it reports: its event, its text and its time, a line each
 //   exit-code      once it appears, the program ends with that code
 //   requests.txt   every request other than status, one a line, appended
 //
@@ -13,6 +14,7 @@
 #include "control/control_server.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -67,6 +69,10 @@ int main(int argc, char** argv) {
                 status.account = status.phase == u"signing-in" ? QString() : folder.dirName();
                 status.nickname = ReadText(folder, u"nickname"_s, {});
                 status.battles = ReadText(folder, u"battles"_s, u"0"_s).toLongLong();
+                if (const QStringList news = ReadText(folder, u"news"_s, {}).split(u'\n');
+                    news.size() >= 3)
+                    status.lastNews = xy::control::StatusNews{
+                        news[0], news[1], QDateTime::fromString(news[2], Qt::ISODateWithMs)};
                 return xy::control::StatusAnswer(status);
             }
             Append(folder, u"requests.txt"_s,

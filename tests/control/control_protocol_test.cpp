@@ -205,3 +205,69 @@ TEST(StatusAnswer, CarriesWhenTheLoopLastAdvanced) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StatusAnswer, CarriesTheLastNewsOrNullAndComesBackWhole) {
+    Status status;
+    EXPECT_TRUE(StatusAnswer(status).value("last_news"_L1).isNull());
+    EXPECT_FALSE(StatusFromAnswer(StatusAnswer(status)).lastNews);
+
+    const QDateTime at =
+        QDateTime::fromString(u"2027-01-04T08:00:00.250+08:00"_s, Qt::ISODateWithMs);
+    status.lastNews =
+        StatusNews{u"loop-stopped"_s, u"账号 小勇士（100001）：刷野已停止：达到停止条件"_s, at};
+    // Through the line, as another program reads it.
+    const QJsonObject answer = QJsonDocument::fromJson(AnswerLine(StatusAnswer(status))).object();
+    const QJsonObject news = answer.value("last_news"_L1).toObject();
+    EXPECT_EQ(news.value("event"_L1).toString(), u"loop-stopped"_s);
+    EXPECT_EQ(news.value("time"_L1).toString(), u"2027-01-04T08:00:00.250+08:00"_s);
+    const std::optional<StatusNews> back = StatusFromAnswer(answer).lastNews;
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->event, status.lastNews->event);
+    EXPECT_EQ(back->text, status.lastNews->text);
+    EXPECT_EQ(back->time, at);
+
+    // An event that is no plain word is no news.
+    status.lastNews->event = u"loop stopped\n<b>"_s;
+    EXPECT_TRUE(StatusAnswer(status).value("last_news"_L1).isNull());
+    EXPECT_FALSE(NewsFrom(QJsonObject{{u"event"_s, u"x y"_s}, {u"text"_s, u"t"_s}}));
+}
+
+// What could be a secret in a news text never leaves the client, nor passes a reader.
+TEST(StatusAnswer, MasksWhatCouldBeASecretInTheNews) {
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {u"领奖失败：http://game.example/award.php?sid=ab12&key=9f9f"_s,
+         u"领奖失败：http://game.example/award.php?***"_s},
+        {u"打开 https://a.example/x#token=zz 失败，请重试"_s,
+         u"打开 https://a.example/x?*** 失败，请重试"_s},
+        {u"推送失败 key=SCT12345abc token: abcdef 密码：hunter2"_s,
+         u"推送失败 key=*** token: *** 密码：***"_s},
+        {u"Cookie=PHPSESSID=deadbeef; 其余照常"_s, u"Cookie=***; 其余照常"_s},
+        {u"令牌 0123456789abcdefABCDEF0123 已失效"_s, u"令牌 *** 已失效"_s},
+        // What is no secret stays as it is: the account, counts, times, words.
+        {u"账号 小勇士（100001）：第一只宠物火球龙升到了 24 级"_s,
+         u"账号 小勇士（100001）：第一只宠物火球龙升到了 24 级"_s},
+        {u"今日战斗 1200 场，经验 98000，12:30 起等待游戏开放"_s,
+         u"今日战斗 1200 场，经验 98000，12:30 起等待游戏开放"_s},
+    };
+    for (const auto& c : cases) {
+        Status status;
+        status.lastNews = StatusNews{u"login-refused"_s, c.text, {}};
+        const QJsonObject answer = StatusAnswer(status);
+        EXPECT_EQ(answer.value("last_news"_L1).toObject().value("text"_L1).toString(), c.shown)
+            << c.text.toStdString();
+        // A reader masks again what an older client might have sent as it was.
+        QJsonObject unmasked = answer;
+        unmasked.insert(u"last_news"_s,
+                        QJsonObject{{u"event"_s, u"login-refused"_s}, {u"text"_s, c.text}});
+        EXPECT_EQ(StatusFromAnswer(unmasked).lastNews->text, c.shown) << c.text.toStdString();
+    }
+    // A long text is cut.
+    EXPECT_EQ(SafeNewsText(QString(1000, u'字')).size(), kLongestNewsText);
+}
+
+} // namespace

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -185,6 +187,20 @@ TEST(CtlCommand, StatusTableHasOneRowAnAccount) {
     };
     EXPECT_EQ(column(lines[0], u"状态"_s), column(lines[1], u"已登录"_s));
     EXPECT_EQ(column(lines[0], u"最后日志"_s), column(lines[1], u"战斗结束"_s));
+}
+
+TEST(CtlCommand, StatusSaysEachAccountsLastNewsInALineBelowTheTable) {
+    control::Status playing{u"100001"_s, u"logged-in"_s, u"wild"_s, 5, 1200, 12, 3700, {}};
+    playing.lastNews = control::StatusNews{
+        u"loop-stopped"_s, u"账号 100001：刷野已停止\n假的一行 key=abc"_s,
+        QDateTime::fromString(u"2027-01-04T15:02:11.000+08:00"_s, Qt::ISODateWithMs)};
+    const control::Status quiet{u"100002"_s, u"logged-in"_s, u"none"_s, 0, 0, 12, 3700, {}};
+    const QString table =
+        ctl::StatusTable({u"/home/p/a1"_s, u"/home/p/a2"_s}, {Answered(playing), Answered(quiet)});
+    const QStringList lines = table.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << table.toStdString();
+    EXPECT_EQ(lines[3],
+              u"/home/p/a1 最后消息 01-04 15:02：账号 100001：刷野已停止\\n假的一行 key=***"_s);
 }
 
 TEST(CtlCommand, AnswersAndFolderNamesCannotForgeRowsOrReachTheTerminal) {

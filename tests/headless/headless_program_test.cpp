@@ -109,6 +109,9 @@ TEST_F(HeadlessRun, WithoutAKeptSignInAFilePutThereMakesItPlayWithoutARestart) {
         QTest::qWaitFor([&] { return Stderr().contains(u"xingye --sign-in-only"_s); }, 10000))
         << Stderr().toStdString();
     EXPECT_EQ(Stderr().count(u"xingye --sign-in-only"_s), 1) << "said once";
+    // What the push message said is the status's last news, with no push channel set up.
+    EXPECT_EQ(Status().value(u"last_news"_s).toObject().value(u"event"_s).toString(),
+              u"sign-in-needed"_s);
     EXPECT_EQ(EndCode(0), -1);
     EXPECT_TRUE(simulator->Connections().empty());
 

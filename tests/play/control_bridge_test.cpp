@@ -4,6 +4,7 @@
 #include "play/control_bridge.h"
 #include "play/controlled_client.h"
 #include "play/loop_starter.h"
+#include "play/push_controller.h"
 #include "tests/play/fake_loops.h"
 
 #include <QJsonObject>
@@ -34,6 +35,9 @@ public:
     void StopPlan() override {}
     bool StopCreditFarming() override { return false; }
     qint64 PushFailures() const override { return 0; }
+    std::optional<control::StatusNews> LastNews() const override {
+        return push ? push->LastNews() : std::nullopt;
+    }
     QJsonObject AnswerSignIn(const control::Request&) override {
         return control::ErrorAnswer(u"not waiting for a sign-in"_s);
     }
@@ -46,6 +50,7 @@ public:
     FakeLoops loops{ctx};
     play::LoopStarter starter{loops.views, ctx, log, loops.Loops()};
     int endsAsked = 0;
+    play::PushController* push = nullptr;
 };
 
 control::Request Start(const QString& temple = {}) {
@@ -79,6 +84,32 @@ TEST_F(BridgeWithoutWindows, AStatusSaysThePhaseAndThatNothingRuns) {
     client.phase = play::ClientPhase::WaitingForGame;
     EXPECT_EQ(bridge.CurrentStatus().phase, u"waiting-for-game"_s);
     EXPECT_EQ(Error(bridge.Answer(Start())), u"not logged in (waiting-for-game)"_s);
+}
+
+// Without any push channel set up the news is still kept, and told masked.
+TEST_F(BridgeWithoutWindows, AStatusTellsTheLastNewsWithoutAPushChannel) {
+    EXPECT_TRUE(bridge.Answer({}).value("last_news"_L1).isNull());
+    QTemporaryDir pushFolder;
+    play::PushController push(pushFolder.path(), client.ctx, client.log);
+    ASSERT_TRUE(push.Settings().channels.empty());
+    client.push = &push;
+    push.LoggedIn(u"小勇士（100001）"_s, {});
+    client.ctx.news.load()->Tell(
+        {u"loop-stopped"_s, u"error"_s, u"领奖失败 http://game.example/award.php?sid=ab12"_s});
+    client.ctx.news.load()->Tell({u"level-up"_s, {}, u"第一只宠物火球龙升到了 24 级"_s});
+    const QJsonObject news = bridge.Answer({}).value("last_news"_L1).toObject();
+    EXPECT_EQ(news.value("event"_L1).toString(), u"level-up"_s);
+    EXPECT_EQ(news.value("text"_L1).toString(),
+              u"账号 小勇士（100001）：第一只宠物火球龙升到了 24 级"_s);
+    EXPECT_TRUE(news.value("time"_L1).isString());
+
+    client.ctx.news.load()->Tell(
+        {u"loop-stopped"_s, u"error"_s, u"领奖失败 http://game.example/award.php?sid=ab12"_s});
+    EXPECT_EQ(bridge.CurrentStatus().lastNews->text,
+              u"账号 小勇士（100001）：领奖失败 http://game.example/award.php?sid=ab12"_s);
+    EXPECT_EQ(bridge.Answer({}).value("last_news"_L1).toObject().value("text"_L1).toString(),
+              u"账号 小勇士（100001）：领奖失败 http://game.example/award.php?***"_s);
+    client.push = nullptr;
 }
 
 TEST_F(BridgeWithoutWindows, ASecondStartWhileTheFirstIsPreparedIsRefusedUntilItIsStopped) {

@@ -137,7 +137,11 @@ function makeCard(a, picked, canSignInDisplay) {
   card.append(tiles);
 
   if (a.last_log) card.append(element("p", "last log-line", "日志：" + a.last_log));
-  if (a.last_news) card.append(element("p", "last news", "消息：" + a.last_news));
+  if (a.last_news) {
+    // The client's own clock time of the news, "HH:MM" out of its ISO 8601 text.
+    const at = typeof a.last_news_time === "string" ? a.last_news_time.substr(11, 5) + " " : "";
+    card.append(element("p", "last news", "消息：" + at + a.last_news));
+  }
   if (a.last_lines && a.last_lines.length)
     card.append(element("p", "last", "最后输出：" + a.last_lines[a.last_lines.length - 1]));
 
