@@ -5,6 +5,10 @@
 #
 #   scripts/many-clients.sh [--kept] [--at-once K] N MINUTES [xvfb|offscreen]
 #                                                        (build first: ./run demo)
+#   scripts/many-clients.sh --headless N [--windowed M] [--rate R] MINUTES
+#
+# --headless: N headless clients with sign-ins the simulator writes (no browser), and M windowed
+# ones beside them; see scripts/many-headless.sh.
 #
 # Sign-ins that need the browser run K at a time (--at-once, default 3, or XY_SIGN_INS_AT_ONCE);
 # the next client starts as soon as one of them has logged in. --kept signs every account in
@@ -32,6 +36,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage="usage: scripts/many-clients.sh [--kept] [--at-once K] N MINUTES [xvfb|offscreen]"
+if [ "${1:-}" = --headless ]; then
+    shift
+    exec scripts/many-headless.sh "$@"
+fi
 kept=0
 at_once=${XY_SIGN_INS_AT_ONCE:-3}
 while [ $# -gt 0 ]; do

@@ -2,6 +2,7 @@
 // serves until Ctrl-C (SIGINT) or SIGTERM, and stops cleanly. Needs no display: the help, the
 // version and a wrong command line are answered anywhere.
 
+#include "sim/count_file.h"
 #include "sim/replay_script.h"
 #include "sim/simulator.h"
 #include "util/command_help.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -140,12 +142,16 @@ int main(int argc, char** argv) {
         QStringLiteral("启动时让账号登录，把桌面登录会留下的 sign-in.cookies 写进文件夹\n"
                        "（本次运行内有效；可重复）"),
         QStringLiteral("DIR=ACCOUNT"));
+    const QCommandLineOption countFile(
+        QStringLiteral("count-file"),
+        QStringLiteral("每秒把正在战斗的账号数和已结束的战斗数写进这个文件"),
+        QStringLiteral("file"));
     const QList<QCommandLineOption> all = {
-        webPort,    zonePort, autoSignIn,    version,         writeConfig, world,
-        notice,     overuse,  skillActions,  warehouse,       vip,         hexLog,
-        startup,    verbose,  dropAfter,     battlesPerLevel, accounts,    pauseFigures,
-        record,     help,     versionOption, sessionLifetime, closedFor,   closedBetween,
-        replay,     writeSignIn};
+        webPort, zonePort,    autoSignIn,    version,         writeConfig, world,
+        notice,  overuse,     skillActions,  warehouse,       vip,         hexLog,
+        startup, verbose,     dropAfter,     battlesPerLevel, accounts,    pauseFigures,
+        record,  help,        versionOption, sessionLifetime, closedFor,   closedBetween,
+        replay,  writeSignIn, countFile};
     parser.addOptions(all);
     const QStringList arguments = app.arguments();
     xy::CommandHelp helpText{
@@ -348,6 +354,15 @@ int main(int argc, char** argv) {
     for (const QString& line : signInsWritten)
         Print(line);
 
+    std::unique_ptr<xy::sim::CountFile> counts;
+    if (parser.isSet(countFile)) {
+        counts = std::make_unique<xy::sim::CountFile>(simulator, parser.value(countFile));
+        if (!counts->Write()) {
+            std::fprintf(stderr, "xingye-sim: cannot write %s\n",
+                         qPrintable(parser.value(countFile)));
+            return 1;
+        }
+    }
     InstallStopHandlers();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [] {

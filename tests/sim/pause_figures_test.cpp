@@ -42,6 +42,20 @@ TEST(PauseFigures, LatenessPerPauseAndSummaryPerAccount) {
                          "all 1 4 5.000 7.000 7.000 0.000 -\n"));
 }
 
+// What --count-file tells: the accounts whose last battle message is recent enough.
+TEST(PauseFigures, AccountsPlayingSinceATime) {
+    PauseFigures figures;
+    const Clock::time_point t0{};
+    EXPECT_EQ(figures.AccountsPlaying(t0), 0);
+    figures.Frame(1, 100001, kBattleRequest, t0 + 1s);
+    figures.Frame(2, 100002, kPetBagList, t0 + 5s); // no battle message: not playing
+    figures.Frame(3, 100003, kTurn, t0 + 2s);
+    figures.Frame(3, 100003, kTurn, t0 + 6s);
+    EXPECT_EQ(figures.AccountsPlaying(t0), 2);
+    EXPECT_EQ(figures.AccountsPlaying(t0 + 2s), 1);
+    EXPECT_EQ(figures.AccountsPlaying(t0 + 7s), 0);
+}
+
 TEST(PauseFigures, FakeClientsOnTwoAccountsAtKnownGaps) {
     Simulator sim({.accounts = 2, .recordFrames = false});
     ASSERT_TRUE(sim.StartInThread());
