@@ -13,7 +13,8 @@
 # is the simulator's own count (--count-file: accounts that sent a battle message in the last
 # 10 s), not a question to every client; once all play, every control channel is asked once, 8
 # xingye-ctl at a time. The pauses are measured on the wire (build/xingye-wire-pauses, root or
-# CAP_NET_RAW) and on the simulator's record. XY_SIM_ARGS adds simulator arguments; XY_OPTIONS
+# CAP_NET_RAW) and on the simulator's record. The simulator serves the zone connections on a
+# thread per 500 clients (at most 8, --zone-threads). XY_SIM_ARGS adds simulator arguments; XY_OPTIONS
 # gives every working folder an options.ini; XY_PLAYING_TIMEOUT (seconds, default 600) is how
 # long to wait for all to play.
 set -euo pipefail
@@ -101,8 +102,13 @@ for i in $(seq 1 "$total"); do
     if [ -n "${XY_OPTIONS:-}" ]; then printf '%s\n' "$XY_OPTIONS" >"$(folder "$i")/options.ini"; fi
     sign_ins+=(--write-sign-in "$(folder "$i")=$((100000 + i))")
 done
+# One thread of the simulator reads and answers about 3,000 clients' battle messages a second
+# at a third of a core (1,000 clients): past a few hundred clients a thread each.
+zone_threads=$(((total + 499) / 500))
+[ "$zone_threads" -le 8 ] || zone_threads=8
+say zone_threads "$zone_threads"
 read -r -a sim_args <<<"${XY_SIM_ARGS:-}"
-build/xingye-sim --accounts "$total" --write-config "$run/config.ini" \
+build/xingye-sim --accounts "$total" --write-config "$run/config.ini" --zone-threads "$zone_threads" \
     --pause-figures "$run/pauses.txt" --count-file "$run/count.txt" "${sign_ins[@]}" \
     "${sim_args[@]+"${sim_args[@]}"}" >"$run/simulator.log" 2>&1 &
 sim_pid=$!

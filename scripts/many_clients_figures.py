@@ -226,7 +226,8 @@ def report(run):
          f"{info.get('used_before', '?')} / {info.get('used_playing', '?')} GiB")
     line("first start to all playing (the simulator's count)", info.get("all_playing", "?"))
     line("control channels: answered / logged in / in the wild loop", info.get("channels", "?"))
-    line("simulator's CPU while they played", info.get("sim_cpu", "?"))
+    line("simulator's CPU while they played", f"{info.get('sim_cpu', '?')} "
+         f"({info.get('zone_threads', '?')} zone threads)")
 
     lost = [f"client pid {r['pid']} ({r['kind']}) ended" for r in end if not r["alive"]]
     wire, _ = pause_table(f"{run}/wire-pauses.txt")

@@ -146,12 +146,16 @@ int main(int argc, char** argv) {
         QStringLiteral("count-file"),
         QStringLiteral("每秒把正在战斗的账号数和已结束的战斗数写进这个文件"),
         QStringLiteral("file"));
+    const QCommandLineOption zoneThreads(
+        QStringLiteral("zone-threads"),
+        QStringLiteral("游戏服务器在这么多个线程上服务连接（默认 1；几千个客户端时用）"),
+        QStringLiteral("n"), QStringLiteral("1"));
     const QList<QCommandLineOption> all = {
         webPort, zonePort,    autoSignIn,    version,         writeConfig, world,
         notice,  overuse,     skillActions,  warehouse,       vip,         hexLog,
         startup, verbose,     dropAfter,     battlesPerLevel, accounts,    pauseFigures,
         record,  help,        versionOption, sessionLifetime, closedFor,   closedBetween,
-        replay,  writeSignIn, countFile};
+        replay,  writeSignIn, countFile,     zoneThreads};
     parser.addOptions(all);
     const QStringList arguments = app.arguments();
     xy::CommandHelp helpText{
@@ -207,6 +211,11 @@ int main(int argc, char** argv) {
             std::fputs("xingye-sim: --accounts is a number from 1 to 100000\n", stderr);
             return 2;
         }
+    }
+    options.zoneThreads = parser.value(zoneThreads).toInt();
+    if (options.zoneThreads < 1 || options.zoneThreads > 64) {
+        std::fputs("xingye-sim: --zone-threads is a number from 1 to 64\n", stderr);
+        return 2;
     }
     const auto seconds = [&parser](const QCommandLineOption& option, int* value) {
         if (!parser.isSet(option))

@@ -56,8 +56,12 @@ TEST(PauseFigures, AccountsPlayingSinceATime) {
     EXPECT_EQ(figures.AccountsPlaying(t0 + 7s), 0);
 }
 
-TEST(PauseFigures, FakeClientsOnTwoAccountsAtKnownGaps) {
-    Simulator sim({.accounts = 2, .recordFrames = false});
+// Served on the simulator's thread, and on threads of their own (--zone-threads), one account
+// on each.
+class PauseFiguresOnZoneThreads : public ::testing::TestWithParam<int> {};
+
+TEST_P(PauseFiguresOnZoneThreads, FakeClientsOnTwoAccountsAtKnownGaps) {
+    Simulator sim({.accounts = 2, .recordFrames = false, .zoneThreads = GetParam()});
     ASSERT_TRUE(sim.StartInThread());
     LoggedIn first;
     LogInAs(sim, first, QStringLiteral("100001"));
@@ -104,6 +108,9 @@ TEST(PauseFigures, FakeClientsOnTwoAccountsAtKnownGaps) {
     EXPECT_EQ(lines[7].split(' ').size(), 8);
     // Only the figures were kept, not the frames.
     EXPECT_EQ(sim.FrameCount(), 0u);
+    EXPECT_EQ(sim.AccountsPlaying(std::chrono::minutes(1)), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(ZoneThreads, PauseFiguresOnZoneThreads, ::testing::Values(1, 3));
 
 } // namespace
