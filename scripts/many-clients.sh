@@ -107,7 +107,12 @@ for _ in $(seq 100); do [ -s "$run/config.ini" ] && break; sleep 0.1; done
 [ -s "$run/config.ini" ] || { echo "many-clients: the simulator did not start" >&2; exit 1; }
 
 # status_of DIR: the phase and the loop the folder's client reports (empty before it answers).
-status_of() { { build/xingye-ctl status "$1" 2>/dev/null || true; } | awk 'NR == 2 { print $3, $4 }'; }
+# The JSON answer: the table's words are the players' (Chinese), its keys and values are not.
+status_of() {
+    { build/xingye-ctl status --json "$1" 2>/dev/null || true; } | awk -F'"' '
+        $2 == "phase" { phase = $4 } $2 == "loop" { loop = $4 }
+        END { if (phase != "") print phase, (loop == "" ? "-" : loop) }'
+}
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 

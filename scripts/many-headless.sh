@@ -89,7 +89,9 @@ end_all() {
     for pid in "${pids[@]+"${pids[@]}"}"; do kill "$pid" 2>/dev/null || true; done
     [ -n "$wire_pid" ] && kill "$wire_pid" 2>/dev/null || true
     [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
+    # The display last: the windowed clients end through it.
+    local pid
+    for pid in "${pids[@]+"${pids[@]}"}" $sim_pid $wire_pid; do wait "$pid" 2>/dev/null || true; done
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
 }

@@ -32,14 +32,15 @@ def rollup(pid):
 
 
 def cpu_ticks(pid):
+    """utime and stime: in the program and in the kernel on its behalf."""
     try:
         with open(f"/proc/{pid}/stat") as f:
             text = f.read()
     except OSError:
-        return None
+        return None, None
     # The name is in parentheses and may hold spaces: count the fields after it.
     after = text[text.rindex(")") + 2:].split()
-    return int(after[11]) + int(after[12])
+    return int(after[11]), int(after[12])
 
 
 def cpu_ns(pid):
@@ -70,9 +71,11 @@ def sample(pids_file, out_file):
             fields = rollup(pid)
             row = {"pid": int(pid), "kind": kind, "alive": fields is not None}
             if fields is not None:
+                user, system = cpu_ticks(pid)
                 row.update(pss=fields.get("Pss", 0), rss=fields.get("Rss", 0),
                            private=fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0),
-                           ticks=cpu_ticks(pid), ns=cpu_ns(pid), threads=threads(pid))
+                           ticks=(user or 0) + (system or 0), system=system or 0, ns=cpu_ns(pid),
+                           threads=threads(pid))
             out.write(json.dumps(row) + "\n")
 
 
@@ -210,8 +213,10 @@ def report(run):
         s = spread([r["threads"] for r in alive])
         line("threads per client (median / max)", f"{s[0]} / {s[2]}")
         ticks = sum(r["ticks"] - start[r["pid"]]["ticks"] for r in alive)
+        system = sum(r["system"] - start[r["pid"]]["system"] for r in alive)
         line("CPU per client, mean over all (utime + stime)",
-             f"{100.0 * ticks / hz / seconds / len(alive):.4f} % of one core")
+             f"{100.0 * ticks / hz / seconds / len(alive):.4f} % of one core "
+             f"({100.0 * system / max(ticks, 1):.0f} % of it in the kernel)")
         ns = [(r["ns"] - start[r["pid"]]["ns"]) / seconds / 1e7 for r in alive]
         s = spread(ns)
         line("CPU per client (scheduler; median / p99 / max)",
