@@ -78,20 +78,8 @@ trap end_all EXIT
 if [ "$screen" = offscreen ]; then
     export QT_QPA_PLATFORM=offscreen
 else
-# One display server for all clients, as on a desktop: their windows' pixels live in memory the
-# server shares with them, not once in every client.
-display=
-for n in $(seq 90 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=$n; break; }
-done
-[ -n "$display" ] || { echo "many-clients: no free display number" >&2; exit 1; }
-# An X server takes 256 connections by default, one per client (and one per sign-in helper while
-# it runs): past about 250 clients the display, not the client, would be the limit.
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -maxclients 2048 >"$run/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    . scripts/shared-display.sh
+    start_shared_display "$run"
 fi
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1

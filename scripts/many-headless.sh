@@ -56,7 +56,7 @@ if [ "$hard" != unlimited ] && [ $((total + 64)) -gt "$hard" ]; then
 fi
 # Every thread takes a process number: about five a client.
 pid_max=$(cat /proc/sys/kernel/pid_max)
-in_use=$(ls -d /proc/[0-9]*/task/* 2>/dev/null | wc -l)
+in_use=$(awk '{ split($4, threads, "/"); print threads[2] }' /proc/loadavg)
 if [ $((in_use + total * 5)) -gt "$pid_max" ]; then
     echo "many-clients: $total clients take about $((total * 5)) threads; $in_use run already" \
         "and the machine numbers at most $pid_max (kernel.pid_max)" >&2
@@ -123,16 +123,8 @@ grep -q '^xingye-sim is running' "$run/simulator.log" ||
     { echo "many-clients: the simulator did not start (see $run/simulator.log)" >&2; exit 1; }
 
 if [ "$windowed" -gt 0 ]; then
-    display=
-    for n in $(seq 90 199); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=$n; break; }
-    done
-    [ -n "$display" ] || { echo "many-clients: no free display number" >&2; exit 1; }
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -maxclients 2048 >"$run/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-    export DISPLAY=":$display"
-    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    . scripts/shared-display.sh
+    start_shared_display "$run"
 fi
 
 # start_client I: the client of working folder I in the background (headless up to N).
