@@ -14,7 +14,7 @@
 # 10 s), not a question to every client; once all play, every control channel is asked once, 8
 # xingye-ctl at a time. The pauses are measured on the wire (build/xingye-wire-pauses, root or
 # CAP_NET_RAW) and on the simulator's record. The simulator serves the zone connections on a
-# thread per 500 clients (at most 8, --zone-threads). XY_SIM_ARGS adds simulator arguments; XY_OPTIONS
+# thread per 150 clients (at most 32, --zone-threads). XY_SIM_ARGS adds simulator arguments; XY_OPTIONS
 # gives every working folder an options.ini; XY_PLAYING_TIMEOUT (seconds, default 600) is how
 # long to wait for all to play.
 set -euo pipefail
@@ -104,10 +104,11 @@ for i in $(seq 1 "$total"); do
     if [ -n "${XY_OPTIONS:-}" ]; then printf '%s\n' "$XY_OPTIONS" >"$(folder "$i")/options.ini"; fi
     sign_ins+=(--write-sign-in "$(folder "$i")=$((100000 + i))")
 done
-# One thread of the simulator reads and answers about 3,000 clients' battle messages a second
-# at a third of a core (1,000 clients): past a few hundred clients a thread each.
-zone_threads=$(((total + 499) / 500))
-[ "$zone_threads" -le 8 ] || zone_threads=8
+# A thread of the simulator waits in poll() over all its sockets and the kernel looks at every
+# one of them at each wake-up: more than half the simulator's CPU with 1,000 clients on one
+# thread. A thread per 150 clients (at most 32) keeps that small.
+zone_threads=$(((total + 149) / 150))
+[ "$zone_threads" -le 32 ] || zone_threads=32
 say zone_threads "$zone_threads"
 read -r -a sim_args <<<"${XY_SIM_ARGS:-}"
 build/xingye-sim --accounts "$total" --write-config "$run/config.ini" --zone-threads "$zone_threads" \
@@ -213,14 +214,21 @@ sim_start=$(sim_ticks)
 say play_start "$(now)"
 python3 "$figures" sample "$run/pids.txt" "$run/start.jsonl"
 echo "Playing for $minutes minute(s) ..."
+# What the machine did meanwhile: run queue, blocked threads, reclaim (vmstat.txt).
+vmstat 5 $((minutes * 12)) >"$run/vmstat.txt" 2>&1 &
+vmstat_pid=$!
 sleep $((minutes * 60 - 10))
 say used_playing "$(used_gib)"
+say load_playing "$(load)"
+say kernel_playing "$(awk '$1 ~ /^(PageTables|KernelStack|Slab):$/ { printf "%s %.2f GiB, ", $1, $2 / 1048576 }' \
+    /proc/meminfo | sed 's/, $//')"
 sleep 10
 python3 "$figures" sample "$run/pids.txt" "$run/end.jsonl"
 say play_end "$(now)"
 say sim_cpu "$(awk -v a="$sim_start" -v b="$(sim_ticks)" -v hz="$(getconf CLK_TCK)" \
     -v s=$((minutes * 60)) 'BEGIN { printf "%.1f %% of one core", 100 * (b - a) / hz / s }')"
 say load_after "$(load)"
+kill "$vmstat_pid" 2>/dev/null || true
 if [ -n "$wire_pid" ]; then
     kill "$wire_pid" 2>/dev/null || true
     wait "$wire_pid" 2>/dev/null || true

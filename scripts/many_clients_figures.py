@@ -189,8 +189,8 @@ def report(run):
     kinds = [k for k in ("headless", "windowed") if any(r["kind"] == k for r in end)]
     print()
     line("machine", info.get("machine", "?"))
-    line("load average before / after", f"{info.get('load_before', '?')} / "
-         f"{info.get('load_after', '?')}")
+    line("load average before / while playing / after", f"{info.get('load_before', '?')} / "
+         f"{info.get('load_playing', '?')} / {info.get('load_after', '?')}")
     line("file descriptors per process (soft / hard)", info.get("fd_limit", "?"))
     line("played", f"{seconds:.0f} s")
     for kind in kinds:
@@ -229,6 +229,7 @@ def report(run):
          f"{mib(sum(r['pss'] for r in end if r['alive'])) / 1024:.2f} GiB")
     line("machine's memory in use, before the start / while playing",
          f"{info.get('used_before', '?')} / {info.get('used_playing', '?')} GiB")
+    line("kernel's memory while playing", info.get("kernel_playing", "?"))
     line("first start to all playing (the simulator's count)", info.get("all_playing", "?"))
     line("control channels: answered / logged in / in the wild loop", info.get("channels", "?"))
     line("simulator's CPU while they played", f"{info.get('sim_cpu', '?')} "
