@@ -2,31 +2,39 @@
 
 #include "app/client_phase.h"
 #include "app/end_program.h"
+#include "app/kept_sign_in_setup.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
 #include "bind/activity_binding.h"
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
+#include "bind/map_binding.h"
+#include "bind/packet_log_binding.h"
 #include "bind/pet_bag_binding.h"
 #include "bind/plan_binding.h"
+#include "bind/profile_binding.h"
 #include "bind/statistics_binding.h"
+#include "bind/warehouse_binding.h"
 #include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
-#include "controllers/map_controller.h"
 #include "controllers/options_window_controller.h"
-#include "controllers/packet_log_controller.h"
-#include "controllers/profile_controller.h"
-#include "controllers/warehouse_controller.h"
 #include "net/packet_log_file.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
+#include "play/map_controller.h"
+#include "play/packet_log_controller.h"
 #include "play/pet_bag_controller.h"
 #include "play/plan_controller.h"
+#include "play/profile_controller.h"
 #include "play/push_controller.h"
 #include "play/sign_in_request.h"
 #include "play/sign_in_wait.h"
 #include "play/statistics_controller.h"
+#include "play/unattended_loops.h"
 #include "play/unattended_play_controller.h"
+#include "play/warehouse_controller.h"
 #include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "ui/main_window.h"
@@ -70,7 +78,8 @@ ClientApp::ClientApp(Options options, QObject* parent)
         if (m_packetLogFile->IsOpen())
             m_ctx.packetLog.SetSink(m_packetLogFile.get());
     }
-    m_packetLogView = std::make_unique<controllers::PacketLogController>(m_ctx.packetLog);
+    m_packetLog = std::make_unique<play::PacketLogController>(m_ctx.packetLog);
+    m_packetLogView = std::make_unique<bind::PacketLogBinding>(*m_packetLog);
     m_log.SetSink(this);
     // What would wait in a box when nobody can click is said in the status log instead.
     ui::SetRunMessageLog([this](const QString& line) { m_log.AppendLog(GbkFromQString(line)); });
@@ -87,60 +96,40 @@ ClientApp::ClientApp(Options options, QObject* parent)
         app::EndProgram(exitCode);
     });
     m_push = std::make_unique<play::PushController>(m_options.folder.root, m_ctx, m_log);
-    m_credit = std::make_unique<controllers::CreditFarmingController>(
-        m_ctx, m_creditFarmingModel, m_log, *m_windows, *this,
+    m_credit = std::make_unique<play::CreditFarmingController>(
+        m_ctx, m_creditFarmingModel, m_log, *this,
         CreditFarm::Settings{m_options.services.gameSite.toStdString(),
                              m_options.services.webApiHost.toStdString()});
-    m_fast = std::make_unique<controllers::FastLevellingController>(m_ctx, m_fastLevellingModel,
-                                                                    *m_windows, m_log);
-    m_map = std::make_unique<controllers::MapController>(m_mapModel, *m_windows, m_ctx, m_log);
+    m_creditView = std::make_unique<bind::CreditFarmingBinding>(*m_credit, *m_windows);
+    m_fast = std::make_unique<play::FastLevellingController>(m_ctx, m_fastLevellingModel, m_log);
+    m_fastView = std::make_unique<bind::FastLevellingBinding>(*m_fast, *m_windows);
+    m_map = std::make_unique<play::MapController>(m_mapModel, m_ctx, m_log);
+    m_mapView = std::make_unique<bind::MapBinding>(*m_map, m_mapModel, *m_windows);
     m_wildBattle = std::make_unique<play::WildBattleController>(m_ctx, m_wildBattleModel, m_log);
-    m_wildBattleWindow = std::make_unique<bind::WildBattleBinding>(*m_wildBattle, *m_windows);
+    m_wildBattleView = std::make_unique<bind::WildBattleBinding>(*m_wildBattle, *m_windows);
     m_unattended =
         std::make_unique<play::UnattendedPlayController>(m_options.folder.root, m_ctx, m_log);
     m_unattended->SetPush(m_push.get());
     m_optionsWindow =
         std::make_unique<controllers::OptionsWindowController>(*m_unattended, *m_windows);
-    // Each loop goes on with what ran once the client is back.
-    m_unattended->AddLoop(
-        m_wildBattle->Runner(), [this] { m_wildBattle->ResumeLastRun(); },
-        QStringLiteral("monster-gone"));
-    m_unattended->AddLoop(m_fast->Runner(), [this] { m_fast->ResumeLastRun(); });
+    play::JoinLoopsToUnattendedPlay(*m_unattended, *m_wildBattle, *m_fast, *m_credit);
     connect(m_unattended.get(), &play::UnattendedPlayController::signInNeeded, this,
             &ClientApp::SignInAgain);
-    m_unattended->AddOtherLoop([this] { return m_credit->StopFarming(); });
-    // Its stop conditions hold for credit farming too, a cycle counting as a run.
-    m_unattended->AddLoop(m_credit->Runner(), [this] { m_credit->ResumeLastRun(); });
-    // During unattended play a login that farming lost is renewed like a lost connection, closed
-    // hours waited out, instead of a message box that ends the program.
-    m_credit->SetLoginLostHandler([this] {
-        Reconnector* reconnector = m_unattended->Reconnection();
-        if (reconnector == nullptr || !reconnector->RenewLogin())
-            return false;
-        m_unattended->MarkForResume(m_credit->Runner());
-        return true;
-    });
+    m_unattended->SetSignInWaited(
+        [this] { return NobodyCanSignIn() && !m_options.exitWhenSignInNeeded; });
     m_starter = std::make_unique<bind::WindowLoopStarter>(
         *m_windows, m_ctx, m_log,
         play::LoopStarter::Loops{m_wildBattle.get(), &m_wildBattleModel, m_fast.get(),
                                  &m_fastLevellingModel, m_credit.get(), &m_creditFarmingModel});
     m_plan = std::make_unique<play::PlanController>(m_options.folder.root, m_ctx, m_log, Starter());
     m_planView = std::make_unique<bind::PlanBinding>(*m_plan, *m_windows, m_wildBattleModel, m_ctx);
-    m_keptSignIn = std::make_unique<KeptSignInController>(
-        KeptSignInController::Settings{m_options.folder.root,
-                                       {m_options.services.loginHost, m_options.services.gameSite,
-                                        m_options.services.webApiHost},
-                                       m_options.services.webApiHost.toStdString(),
-                                       m_pages},
-        m_ctx.packetLog, m_log);
-    m_keptSignIn->SetRemember(m_unattended->Options().rememberSignIn);
-    m_signInWait =
-        std::make_unique<SignInWait>(*m_keptSignIn, m_options.folder.root, m_log, m_ctx.news);
+    KeptSignInParts kept = MakeKeptSignIn(m_options.folder.root, m_options.services, m_pages, m_ctx,
+                                          m_log, *m_unattended);
+    m_keptSignIn = std::move(kept.kept);
+    m_signInWait = std::move(kept.wait);
     // Queued: the file was taken inside a channel request or a timer of the wait's own.
     connect(m_signInWait.get(), &SignInWait::signedIn, this, &ClientApp::OnWaitedSignIn,
             Qt::QueuedConnection);
-    connect(m_unattended.get(), &play::UnattendedPlayController::optionsApplied, this,
-            [this] { m_keptSignIn->OptionsApplied(m_unattended->Options().rememberSignIn); });
 }
 
 ClientApp::~ClientApp() {
@@ -155,9 +144,11 @@ ClientApp::~ClientApp() {
     m_optionsWindow.reset();
     m_unattended.reset();
     // The loops send and log through the context and the log: they stop first.
+    m_creditView.reset();
     m_credit.reset();
+    m_fastView.reset();
     m_fast.reset();
-    m_wildBattleWindow.reset();
+    m_wildBattleView.reset();
     m_wildBattle.reset();
     // Written to the end once nothing reports any more.
     m_statisticsView.reset();
@@ -166,17 +157,21 @@ ClientApp::~ClientApp() {
     if (m_push)
         m_push->BeginEnd();
     // The zone client talks to the main window's socket: it goes first.
+    m_warehouseView.reset();
     m_warehouse.reset();
-    m_petBagBinding.reset();
+    m_petBagView.reset();
     m_petBag.reset();
     m_zone.reset();
+    m_profileView.reset();
     m_profile.reset();
+    m_mapView.reset();
     m_map.reset();
     m_browser.reset();
     ui::SetRunMessageLog({});
     m_log.SetSink(nullptr);
     m_windows.reset();
     m_packetLogView.reset();
+    m_packetLog.reset();
     // The windows are gone: what is left of the push messages' one deadline is waited for here.
     m_push.reset();
     // Nothing sends any more: the file gets what is queued and is closed.

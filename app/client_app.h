@@ -35,31 +35,37 @@ class ZoneClient;
 } // namespace xy
 
 namespace xy::controllers {
-class CreditFarmingController;
-class FastLevellingController;
-class MapController;
-class PacketLogController;
-class ProfileController;
 class OptionsWindowController;
-class WarehouseController;
 } // namespace xy::controllers
 
 namespace xy::play {
+class CreditFarmingController;
+class FastLevellingController;
 class KeptSignInController;
 class LoopStarter;
+class MapController;
+class PacketLogController;
 class PetBagController;
 class PlanController;
+class ProfileController;
 class PushController;
 class StatisticsController;
+class WarehouseController;
 class SignInWait;
 class UnattendedPlayController;
 class WildBattleController;
 } // namespace xy::play
 
 namespace xy::bind {
+class CreditFarmingBinding;
+class FastLevellingBinding;
+class MapBinding;
+class PacketLogBinding;
 class PetBagBinding;
 class PlanBinding;
+class ProfileBinding;
 class StatisticsBinding;
+class WarehouseBinding;
 class WildBattleBinding;
 class WindowLoopStarter;
 } // namespace xy::bind
@@ -112,15 +118,15 @@ public:
     StatusLog& Log() override { return m_log; }
     WildBattleModel& WildBattle() { return m_wildBattleModel; }
     play::WildBattleController& WildBattleLoop() { return *m_wildBattle; }
-    controllers::FastLevellingController& FastLevellingLoop() { return *m_fast; }
+    play::FastLevellingController& FastLevellingLoop() { return *m_fast; }
     const FastLevellingModel& FastLevelling() const { return m_fastLevellingModel; }
-    controllers::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
+    play::CreditFarmingController& CreditFarmingLoop() { return *m_credit; }
     ui::WindowRegistry& Windows() { return *m_windows; }
     // The sign-in helper while sign-in runs (null before start-up has started it).
     SignInBrowser* Browser() const { return m_browser.get(); }
     // False when a packet log file was asked for and cannot be written.
     bool PacketLogFileOpen() const;
-    controllers::PacketLogController& PacketLogView() { return *m_packetLogView; }
+    bind::PacketLogBinding& PacketLogView() { return *m_packetLogView; }
     play::UnattendedPlayController& Unattended() { return *m_unattended; }
     // The window 选项 of unattended play.
     controllers::OptionsWindowController& OptionsWindow() { return *m_optionsWindow; }
@@ -221,6 +227,8 @@ private:
     // With --exit-when-sign-in-needed it ends; otherwise the client waits for a sign-in file
     // (SignInWait), and true too.
     bool EndWhenNobodyCanSignIn(const QString& news = {});
+    // Nobody can sign in in a window here: unattended, nobody to click or no sign-in window.
+    bool NobodyCanSignIn() const;
     // A sign-in file was taken while the client waited: it goes on as after a sign-in.
     void OnWaitedSignIn(bool gameOpen, const QString& line);
     // Signed in (the browser, the kept or a handed-in sign-in): the main window opens.
@@ -244,18 +252,24 @@ private:
     MapModel m_mapModel;
     std::unique_ptr<ui::WindowRegistry> m_windows;
     std::unique_ptr<ZoneClient> m_zone;
-    std::unique_ptr<controllers::WarehouseController> m_warehouse;
-    std::unique_ptr<controllers::CreditFarmingController> m_credit;
-    std::unique_ptr<controllers::FastLevellingController> m_fast;
+    std::unique_ptr<play::WarehouseController> m_warehouse;
+    std::unique_ptr<bind::WarehouseBinding> m_warehouseView; // joins m_warehouse to its window
+    std::unique_ptr<play::CreditFarmingController> m_credit;
+    std::unique_ptr<bind::CreditFarmingBinding> m_creditView; // joins m_credit to its window
+    std::unique_ptr<play::FastLevellingController> m_fast;
+    std::unique_ptr<bind::FastLevellingBinding> m_fastView; // joins m_fast to its window
     std::unique_ptr<play::PetBagController> m_petBag;
-    std::unique_ptr<bind::PetBagBinding> m_petBagBinding; // joins m_petBag to its window
-    std::unique_ptr<controllers::ProfileController> m_profile;
-    std::unique_ptr<controllers::MapController> m_map;
+    std::unique_ptr<bind::PetBagBinding> m_petBagView; // joins m_petBag to its window
+    std::unique_ptr<play::ProfileController> m_profile;
+    std::unique_ptr<bind::ProfileBinding> m_profileView; // joins m_profile to the windows
+    std::unique_ptr<play::MapController> m_map;
+    std::unique_ptr<bind::MapBinding> m_mapView; // joins m_map to its window
     std::unique_ptr<SignInBrowser> m_browser;
     std::unique_ptr<play::WildBattleController> m_wildBattle;
-    std::unique_ptr<bind::WildBattleBinding> m_wildBattleWindow; // the window 刷野 over it
+    std::unique_ptr<bind::WildBattleBinding> m_wildBattleView; // joins m_wildBattle to its window
     std::unique_ptr<PacketLogFile> m_packetLogFile;
-    std::unique_ptr<controllers::PacketLogController> m_packetLogView;
+    std::unique_ptr<play::PacketLogController> m_packetLog;
+    std::unique_ptr<bind::PacketLogBinding> m_packetLogView;      // the window of m_packetLog
     std::unique_ptr<play::UnattendedPlayController> m_unattended; // after the loops it watches
     std::unique_ptr<controllers::OptionsWindowController> m_optionsWindow;
     std::unique_ptr<bind::WindowLoopStarter> m_starter;        // after the loops it starts

@@ -3,7 +3,9 @@
 #include "game/reference_data.h"
 #include "game/run_context.h"
 #include "session/status_log.h"
+#include "session/zone_client.h"
 #include "util/gbk.h"
+#include "util/message_line.h"
 
 namespace xy::app {
 
@@ -41,6 +43,18 @@ ZoneSettings ZoneSettingsFrom(const ServiceSettings& services) {
     for (const QString& zone : services.alternateZones)
         settings.alternateZones.push_back(zone.toStdString());
     return settings;
+}
+
+bool ConnectFirstZone(ZoneClient& zone, bool reconnectOn, const QString& zoneHost, StatusLog& log) {
+    if (!reconnectOn) {
+        zone.ConnectBuiltInZone(); // a server out of reach ends the program
+        return true;
+    }
+    if (zone.TryConnectBuiltInZone())
+        return true;
+    log.AppendLog(GbkFromQString(OneLineMessage(
+        zone.Session().ConnectFailedMessage(BuiltInZoneConnectionText(zoneHost.toStdString())))));
+    return false;
 }
 
 } // namespace xy::app

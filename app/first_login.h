@@ -12,6 +12,7 @@
 
 namespace xy {
 class StatusLog;
+class ZoneClient;
 struct RunContext;
 } // namespace xy
 
@@ -34,5 +35,11 @@ FirstLogin TakeFirstZoneLogin(std::optional<LoginValues> kept, const Text& webAp
 QString NoZoneLoginText();
 
 ZoneSettings ZoneSettingsFrom(const ServiceSettings& services);
+
+// The first zone connection of a start. Reconnection off: a server out of reach ends the program
+// as the zone client says; true. On: a refused connect is said once in the status log with the
+// address (for a zone_host that is wrong rather than closed) and false returned: the game is
+// waited for as during play.
+bool ConnectFirstZone(ZoneClient& zone, bool reconnectOn, const QString& zoneHost, StatusLog& log);
 
 } // namespace xy::app

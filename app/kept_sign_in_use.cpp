@@ -114,8 +114,12 @@ void ClientApp::AddSignOutEntry(ui::MainWindow& main) {
     connect(action, &QAction::triggered, this, &ClientApp::ForgetSignIn);
 }
 
+bool ClientApp::NobodyCanSignIn() const {
+    return m_options.unattended || ui::NobodyToClick() || m_options.noSignInWindow;
+}
+
 bool ClientApp::EndWhenNobodyCanSignIn(const QString& news) {
-    if (!m_options.unattended && !ui::NobodyToClick() && !m_options.noSignInWindow)
+    if (!NobodyCanSignIn())
         return false;
     if (!m_options.exitWhenSignInNeeded) {
         // Nobody here can sign in, but a file can be brought: the client waits for one.

@@ -1,8 +1,8 @@
 #include "overuse_hour.h"
 
 #include "app/client_app.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/plan_controller.h"
 #include "play/wild_battle_controller.h"
 

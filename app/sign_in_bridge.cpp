@@ -3,28 +3,30 @@
 // with the browser's cookies and then connects to the zone server.
 
 #include "client_app.h"
-#include "controllers/warehouse_controller.h"
 
 #include "app/first_login.h"
 #include "app/sign_in_browser.h"
 #include "auto/reconnector.h"
+#include "bind/packet_log_binding.h"
 #include "bind/pet_bag_binding.h"
 #include "bind/plan_binding.h"
+#include "bind/profile_binding.h"
 #include "bind/statistics_binding.h"
+#include "bind/warehouse_binding.h"
 #include "bind/window_loop_views.h"
 #include "controllers/options_window_controller.h"
-#include "controllers/packet_log_controller.h"
-#include "controllers/profile_controller.h"
 #include "game/reference_data.h"
 #include "net/zone_connection.h"
 #include "play/kept_sign_in_controller.h"
 #include "play/loop_starter.h"
 #include "play/pet_bag_controller.h"
 #include "play/plan_controller.h"
+#include "play/profile_controller.h"
 #include "play/push_controller.h"
 #include "play/sign_in_wait.h"
 #include "play/statistics_controller.h"
 #include "play/unattended_play_controller.h"
+#include "play/warehouse_controller.h"
 #include "session/zone_client.h"
 #include "ui/message_box.h"
 #include "ui/sign_in_window.h"
@@ -133,23 +135,26 @@ void ClientApp::OnMainWindowCreated() {
     auto* main = m_windows->Main();
     m_zone = std::make_unique<ZoneClient>(m_ctx, ZoneSettingsFrom(m_options.services), m_log, *this,
                                           main->RefreshTimer());
-    m_profile = std::make_unique<controllers::ProfileController>(
-        *m_windows, m_ctx, m_profileModel, m_log, *this, *m_zone,
-        m_options.services.resourceBase.toStdString(), m_wildBattleModel);
+    m_profile = std::make_unique<play::ProfileController>(
+        m_ctx, m_profileModel, m_log, *this, *m_zone, m_options.services.resourceBase.toStdString(),
+        m_wildBattleModel);
+    m_profileView = std::make_unique<bind::ProfileBinding>(*m_profile, m_profileModel, *m_windows);
     connect(main, &ui::MainWindow::settingsClicked, &m_log, &StatusLog::AppendSeparator);
-    m_warehouse = std::make_unique<controllers::WarehouseController>(
-        m_ctx, m_warehouseModel, *m_windows,
-        controllers::WarehouseController::Options{
-            m_options.folder.pictures, m_options.services.resourceBase.toStdString(), &m_log});
+    m_warehouse = std::make_unique<play::WarehouseController>(
+        m_ctx, m_warehouseModel,
+        play::WarehouseController::Options{m_options.folder.pictures,
+                                           m_options.services.resourceBase.toStdString(), &m_log});
+    m_warehouseView =
+        std::make_unique<bind::WarehouseBinding>(*m_warehouse, m_warehouseModel, *m_windows);
     m_warehouse->Attach(m_zone->Routes());
     m_petBag = std::make_unique<play::PetBagController>(
         m_ctx, m_petBagModel, m_zone->Routes(),
         play::PetBagController::Options{m_options.folder.pictures,
                                         m_options.services.resourceBase.toStdString()},
         m_wildBattleModel);
-    m_petBagBinding = std::make_unique<bind::PetBagBinding>(*m_petBag, m_petBagModel, *m_windows);
+    m_petBagView = std::make_unique<bind::PetBagBinding>(*m_petBag, m_petBagModel, *m_windows);
     connect(m_petBag.get(), &play::PetBagController::warehouseListWanted, m_warehouse.get(),
-            &controllers::WarehouseController::AskForChangedList);
+            &play::WarehouseController::AskForChangedList);
     m_unattended->Attach(*m_zone, *this, m_options.services.webApiHost.toStdString(), &m_pages);
     m_optionsWindow->AddMenuEntry(*main);
     AddSignOutEntry(*main);
@@ -173,16 +178,9 @@ void ClientApp::OnMainWindowCreated() {
         return;
     }
     StartAccount();
-    if (!m_unattended->Options().reconnect.enabled) {
-        m_zone->ConnectBuiltInZone(); // a server out of reach ends the program
-        return;
-    }
-    if (!m_zone->TryConnectBuiltInZone()) {
-        // Said once with the address, for a zone_host that is wrong rather than closed.
-        m_log.AppendLog(GbkFromQString(ui::RunMessageLine(m_zone->Session().ConnectFailedMessage(
-            BuiltInZoneConnectionText(m_options.services.zoneHost.toStdString())))));
+    if (!ConnectFirstZone(*m_zone, m_unattended->Options().reconnect.enabled,
+                          m_options.services.zoneHost, m_log))
         WaitForGameAtStart(true);
-    }
 }
 
 void ClientApp::StartAccount() {

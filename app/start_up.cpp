@@ -8,7 +8,6 @@
 #include "ui/window_registry.h"
 #include "util/exit_codes.h"
 #include "util/gbk.h"
-#include "web/plain_download.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -48,29 +47,21 @@ void ClientApp::OnSignInWindowCreated() {
 
 // Returns false when the program ends at once.
 bool ClientApp::CheckForUpdate() {
-    const QString& address = m_options.services.updateFileUrl;
-    if (address.isEmpty()) {
+    const UpdateCheck check = CheckUpdateFile(m_options.services.updateFileUrl);
+    switch (check.outcome) {
+    case UpdateCheck::Outcome::NoAddress:
         // Nothing to ask: a client without the maker's address plays on.
-        m_log.AppendLog(GBK("未设置更新地址（config.ini 的 update_file_url），不检查更新"));
+        m_log.AppendLog(GbkFromQString(check.line));
         return true;
-    }
-    const Bytes file = PlainDownload(address.toStdString());
-    const UpdateVerdict verdict = EvaluateUpdateFile(file);
-    if (verdict.current)
+    case UpdateCheck::Outcome::Current:
         return true;
-    if (verdict.versionText.empty()) {
-        // Not fetched, or no version in it: that is no new version, and the player is told which.
-        const QString why = file.empty() ? QStringLiteral("无法下载 %1").arg(address)
-                                         : QStringLiteral("%1 中没有版本号").arg(address);
-        EndWithMessage(QStringLiteral("无法检查更新：%1\n请检查网络和 config.ini 的 "
-                                      "update_file_url。")
-                           .arg(why),
-                       ExitNoConnection);
+    case UpdateCheck::Outcome::NotChecked:
+        EndWithMessage(check.line, ExitNoConnection);
         return false;
+    case UpdateCheck::Outcome::NewVersion:
+        break;
     }
-    const QString logLine = QStringLiteral("有新版本 V%1（当前版本 V1.0），请先更新再启动")
-                                .arg(QStringFromGbk(verdict.versionText));
-    if (!ui::AskRunQuestion(verdict.message, verdict.title, logLine)) {
+    if (!ui::AskRunQuestion(check.verdict.message, check.verdict.title, check.line)) {
         EndProgram(ExitUpdateNeeded);
         return false;
     }

@@ -20,4 +20,19 @@ struct UpdateVerdict {
 
 UpdateVerdict EvaluateUpdateFile(std::string_view fileBytes);
 
+// The check of a start: the update file at the address (config.ini's update_file_url) fetched and
+// judged, with the line every client says about it.
+struct UpdateCheck {
+    enum class Outcome {
+        NoAddress,  // nothing to ask: the client plays on (line for the status log)
+        Current,    // this version: nothing to say
+        NotChecked, // not fetched, or no version in it: the start ends with ExitNoConnection
+        NewVersion, // another version: the start ends with ExitUpdateNeeded (after the question)
+    };
+    Outcome outcome = Outcome::Current;
+    QString line; // what the status log and stderr say
+    UpdateVerdict verdict;
+};
+UpdateCheck CheckUpdateFile(const QString& address);
+
 } // namespace xy

@@ -13,19 +13,6 @@ namespace xy {
 
 namespace {
 
-constexpr std::array<FastMethod, kFastMethodCount> kMethods{{
-    {"火焰喷发-英雄神殿", "刷英雄神殿 ", "第一只是要升级的宠物\n第二只是带有火焰喷发的宠物", 2, 1},
-    {"烈焰冲锋-万神殿", "刷万神殿 ", "第一只是要升级的宠物\n第二只是带有烈焰冲锋的宠物", 2, 1},
-    {"单瓦双暴-万神殿1", "刷万神殿 ",
-     "一次4000经验-vip推荐\n第一只是带有生命火焰的宠物\n第二只是要升级的宠物\n"
-     "第三只是要带有舍身自爆的宠物\n第四只是要带有舍身自爆的宠物",
-     4, 2},
-    {"单瓦双暴-万神殿2", "刷万神殿 ",
-     "一次12000经验-vip推荐\n第一只是带有生命火焰的宠物\n第二只是要升级的宠物\n"
-     "第三只是要带有舍身自爆的宠物\n第四只是要带有舍身自爆的宠物",
-     4, 2},
-}};
-
 // The scene entries of the two temples: map-travel bodies with 20101 and 20901 where the travel
 // puts the map number.
 constexpr char kHeroTempleEntry[] = "000000000000000A00484E85000000000001";
@@ -102,18 +89,12 @@ BattleFacts TempleRunFacts(int method) {
     const bool known = method >= 0 && method < kFastMethodCount;
     return {.kind = BattleKind::Temple,
             .monster = known ? firstMonster[method] : 0,
-            .petSlot = known ? kMethods[static_cast<std::size_t>(method)].levelledPet : 2,
+            .petSlot = known ? FastMethodAt(method)->levelledPet : 2,
             .battles = method == 3 ? 3 : 1,
             .templeMethod = method};
 }
 
 } // namespace
-
-const FastMethod* FastMethodAt(int index) {
-    if (index < 0 || index >= kFastMethodCount)
-        return nullptr;
-    return &kMethods[static_cast<std::size_t>(index)];
-}
 
 Text FastRunLogLine(int method, int runCount, const PetRecord& firstPet) {
     const FastMethod* fast = FastMethodAt(method);

@@ -10,23 +10,12 @@
 
 #include "auto/battle_script.h"
 #include "auto/loop_runner.h"
+#include "models/fast_methods.h"
 #include "session/status_log.h"
 
 namespace xy {
 
-inline constexpr int kFastMethodCount = 4;
 inline constexpr char kTempleHallMap[] = "72";
-
-// Items 0 to 3 of 组件_高速_代刷, in the order of the list.
-struct FastMethod {
-    const char* itemText;    // UTF-8
-    const char* logPrefix;   // UTF-8: "刷英雄神殿 " or "刷万神殿 "
-    const char* description; // UTF-8, lines separated by "\n"
-    int pets;                // the line-up it fights with: the bag's first pets
-    int levelledPet;         // the bag position of the pet it levels
-};
-// The method at a list index, or null for the blank fifth slot (and any other index).
-const FastMethod* FastMethodAt(int index);
 
 // "刷万神殿 7 次中 | 喵喵：现在等级：25级，经验：120\560": the method's prefix, the run count,
 // then the name, level and experience pair of the pet at bag position 1.

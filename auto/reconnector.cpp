@@ -87,6 +87,7 @@ bool Reconnector::RenewLogin() {
     m_ctx.link.Abort();
     m_ctx.automation.connectionDown.store(1);
     m_mapNumber = m_ctx.scene.Get().mapNumber;
+    m_firstLogin = false;
     m_failures = 0;
     m_waitingForGame = false;
     m_closedAnswers = 0;
@@ -100,6 +101,7 @@ bool Reconnector::WaitForGameAtStart(bool keyGiven) {
         return false;
     m_ctx.automation.connectionDown.store(1);
     m_mapNumber.clear(); // nowhere to travel back to
+    m_firstLogin = true;
     m_failures = 0;
     m_waitingForGame = false;
     m_closedAnswers = 0;
@@ -137,6 +139,7 @@ void Reconnector::OnConnectionLost() {
         return;
     }
     m_mapNumber = m_ctx.scene.Get().mapNumber;
+    m_firstLogin = false;
     m_failures = 0;
     m_waitingForGame = false;
     m_closedAnswers = 0;
@@ -307,7 +310,9 @@ void Reconnector::Resume() {
     // The cut battle is over for the client: the next one starts with a clear flag.
     m_ctx.automation.battleOver.store(0);
     m_ctx.automation.connectionDown.store(0);
-    Log(m_log, QStringLiteral("重新连接成功"));
+    // The first login after a start that waited for the game says only what every login says.
+    if (!std::exchange(m_firstLogin, false))
+        Log(m_log, QStringLiteral("重新连接成功"));
     Q_EMIT reconnected();
 }
 

@@ -23,11 +23,11 @@
 //
 // Every wait is a timer on the scaled clock, so the window thread goes on meanwhile.
 
-#include "util/play_options.h"
 #include "game/run_context.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
 #include "session/zone_client.h"
+#include "util/play_options.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -130,6 +130,7 @@ private:
     bool m_finished = false; // never again
     int m_failures = 0;
     bool m_waitingForGame = false;
+    bool m_firstLogin = false;   // the start's wait: no connection before it to make good
     int m_closedAnswers = 0;     // in a row, for the growing wait
     QElapsedTimer m_closedSince; // from the first closed answer
     bool m_toldClosed = false;   // the player's news heard of the closed game

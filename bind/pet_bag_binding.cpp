@@ -66,7 +66,8 @@ void PetBagBinding::ConnectWindow(ui::PetBagWindow* window) {
     connect(window, &ui::PetBagWindow::storeClicked, &m_bag, &play::PetBagController::StorePet);
     connect(window, &ui::PetBagWindow::replaceSkillClicked, window,
             &ui::PetBagWindow::ToggleCandidateList);
-    connect(window, &ui::PetBagWindow::replaceClicked, this, &PetBagBinding::Replace);
+    connect(window, &ui::PetBagWindow::replaceClicked, &m_bag,
+            &play::PetBagController::ReplaceSkill);
 }
 
 void PetBagBinding::OnToolButton(ui::WindowKind kind, bool opened) {
@@ -146,14 +147,6 @@ void PetBagBinding::ShowCandidates() {
 
 void PetBagBinding::ShowMessage(const QString& text) {
     ui::ShowMessage(text, {}, Window());
-}
-
-// 替  换 reports the skill and the candidate the player has marked.
-void PetBagBinding::Replace() {
-    ui::PetBagWindow* window = Window();
-    if (window == nullptr)
-        return;
-    m_bag.ReplaceSkill(window->ChosenSkill(), window->ChosenCandidate());
 }
 
 } // namespace xy::bind

@@ -41,7 +41,6 @@ private:
     void ShowDetails(int slot);
     void ShowCandidates();
     void ShowMessage(const QString& text);
-    void Replace();
     ui::PetBagWindow* Window() const;
 
     play::PetBagController& m_bag;

@@ -178,6 +178,8 @@ QJsonObject StatusAnswer(const Status& status) {
     QJsonObject answer = OkAnswer();
     answer.insert(u"account"_s,
                   status.account.isEmpty() ? QJsonValue() : QJsonValue(status.account));
+    answer.insert(u"nickname"_s,
+                  status.nickname.isEmpty() ? QJsonValue() : QJsonValue(status.nickname));
     answer.insert(u"phase"_s, status.phase);
     answer.insert(u"loop"_s, status.loop);
     answer.insert(u"battles"_s, status.battles);
@@ -207,6 +209,7 @@ QJsonObject StatusAnswer(const Status& status) {
 Status StatusFromAnswer(const QJsonObject& answer) {
     Status status;
     status.account = answer.value("account"_L1).toString();
+    status.nickname = answer.value("nickname"_L1).toString();
     status.phase = answer.value("phase"_L1).toString();
     status.loop = answer.value("loop"_L1).toString();
     status.battles = answer.value("battles"_L1).toInteger();

@@ -3,7 +3,8 @@
 // The control channel's language: one JSON object a line, each way, UTF-8.
 //
 //   → {"request":"status"}
-//   ← {"ok":true,"account":"123456","phase":"logged-in","loop":"wild","battles":12,
+//   ← {"ok":true,"account":"123456","nickname":"星野小勇士","phase":"logged-in","loop":"wild",
+//      "battles":12,
 //      "exp_per_hour":5400.0,"level":23,"next_level_s":1840,"last_log":"..."}
 //   → {"request":"start","monster":"2","skill":"火球"}   (both optional, as --start wild takes
 //   them) ← {"ok":true} → {"request":"stop"} / {"request":"show"} / {"request":"quit"} ←
@@ -94,6 +95,8 @@ struct Status {
     std::optional<qint64> reconnections = std::nullopt;
     // Push messages that could not be delivered in this session.
     std::optional<qint64> pushFailures = std::nullopt;
+    // The player's nickname from the login reply; empty before it has come.
+    QString nickname = {};
     // The client has no windows (xingye-headless): nothing it can show, and no sign-in window.
     bool headless = false;
 };

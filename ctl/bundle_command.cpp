@@ -83,7 +83,7 @@ BundleCommand ParseBundleCommand(const QStringList& arguments) {
         } else if (name == u"-o"_s || name == u"--output"_s) {
             const std::optional<QString> file = value();
             if (!file || file->isEmpty()) {
-                command.error = name + u" needs a file"_s;
+                command.error = name + u" 后面缺少文件名"_s;
                 return command;
             }
             command.output = *file;
@@ -91,17 +91,16 @@ BundleCommand ParseBundleCommand(const QStringList& arguments) {
             const std::optional<QString> span = value();
             command.since = span ? ParseSpan(*span) : std::nullopt;
             if (!command.since) {
-                command.error = u"--since takes a span such as 24h, 30m or 2d"_s;
+                command.error = u"--since 后面要跟时长，如 24h、30m 或 2d"_s;
                 return command;
             }
         } else {
-            command.error = u"unknown option "_s + VisibleText(arg);
+            command.error = UnknownOptionProblem(arg);
             return command;
         }
     }
     if (folders.size() != 1)
-        command.error =
-            folders.isEmpty() ? u"no working folder given"_s : u"bundle takes one working folder"_s;
+        command.error = folders.isEmpty() ? NoFolderProblem() : OneFolderProblem(u"bundle"_s);
     else
         command.folder = folders.first();
     return command;
@@ -110,7 +109,7 @@ BundleCommand ParseBundleCommand(const QStringList& arguments) {
 int RunBundle(const BundleCommand& command, Output& output, const StatusAsk& ask) {
     const QFileInfo folder(command.folder);
     if (!folder.isDir()) {
-        output.err += u"xingye-ctl: "_s + VisibleText(command.folder) + u": not a folder\n"_s;
+        output.err += u"xingye-ctl: "_s + VisibleText(command.folder) + u"：不是文件夹\n"_s;
         return kNotWritten;
     }
     diag::BundleOptions options;

@@ -135,6 +135,18 @@ QString Version() {
     return VersionText(Help().program);
 }
 
+QString UnknownOptionProblem(const QString& option) {
+    return u"未知的选项 "_s + VisibleText(option);
+}
+
+QString NoFolderProblem() {
+    return u"没有给出工作文件夹"_s;
+}
+
+QString OneFolderProblem(const QString& command) {
+    return command + u" 只能跟一个工作文件夹"_s;
+}
+
 QString VisibleText(const QString& text) {
     QString shown;
     shown.reserve(text.size());
@@ -235,7 +247,7 @@ Command ParseCommand(const QStringList& arguments) {
                 return UsageError(name + u" 后面的值是空的"_s);
         } else {
             // A folder whose name starts with "-" comes after "--" (or as ./-name).
-            return UsageError(u"未知的选项 "_s + VisibleText(arg));
+            return UsageError(UnknownOptionProblem(arg));
         }
     }
     if (!kind)
@@ -255,12 +267,12 @@ Command ParseCommand(const QStringList& arguments) {
         return UsageError(u"plan 只能跟一个工作文件夹，后面可以加 start 或 stop"_s);
     command.json = jsonGiven;
     if (command.folders.isEmpty())
-        return UsageError(u"没有给出工作文件夹"_s);
+        return UsageError(NoFolderProblem());
     // Many accounts are watched and ended at once; a loop is started and stopped one at a time.
     const bool several =
         *kind == control::RequestKind::Status || *kind == control::RequestKind::Quit;
     if (!several && command.folders.size() > 1)
-        return UsageError(verbName + u" 只能跟一个工作文件夹"_s);
+        return UsageError(OneFolderProblem(verbName));
     return command;
 }
 

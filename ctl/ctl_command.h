@@ -43,6 +43,10 @@ QString Version();
 // The text with control characters (and invisible formatting ones) as visible escapes: \n, \r,
 // \t, \e, \xHH, \u{HHHH}.
 QString VisibleText(const QString& text);
+// The problems of a wrong command line that every command says alike.
+QString UnknownOptionProblem(const QString& option); // "未知的选项 --x"
+QString NoFolderProblem();                           // "没有给出工作文件夹"
+QString OneFolderProblem(const QString& command);    // "log 只能跟一个工作文件夹"
 // The first argument (from 1) that is not valid UTF-8, or -1.
 int FirstArgumentNotUtf8(int argc, const char* const* argv);
 

@@ -92,12 +92,12 @@ HealthCommand ParseHealthCommand(const QStringList& arguments) {
             command.help = true;
             return command;
         } else {
-            command.error = u"unknown option "_s + VisibleText(arg);
+            command.error = UnknownOptionProblem(arg);
             return command;
         }
     }
     if (command.folders.isEmpty())
-        command.error = u"no working folder given"_s;
+        command.error = NoFolderProblem();
     return command;
 }
 

@@ -95,14 +95,14 @@ LogCommand ParseLogCommand(const QStringList& arguments) {
             }
             command.lines = *count;
         } else {
-            command.error = u"未知的选项 "_s + VisibleText(arg);
+            command.error = UnknownOptionProblem(arg);
             return command;
         }
     }
     if (folders.isEmpty())
-        command.error = u"没有给出工作文件夹"_s;
+        command.error = NoFolderProblem();
     else if (folders.size() > 1)
-        command.error = u"log 只能跟一个工作文件夹"_s;
+        command.error = OneFolderProblem(u"log"_s);
     else
         command.folder = folders.first();
     return command;

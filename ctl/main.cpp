@@ -4,8 +4,8 @@
 #include "ctl/ctl_command.h"
 #include "ctl/health_command.h"
 #include "ctl/log_command.h"
-#include "ctl/view_commands.h"
 #include "ctl/sign_in_command.h"
+#include "ctl/view_commands.h"
 
 #include <QCoreApplication>
 

@@ -3,6 +3,7 @@
 #include "control/status_words.h"
 #include "util/command_help.h"
 #include "util/private_file.h"
+#include "util/sign_in_text.h"
 
 #include <QDir>
 
@@ -13,9 +14,6 @@ using namespace Qt::StringLiterals;
 namespace xy::ctl {
 
 namespace {
-
-// As much as the client reads of a kept sign-in file.
-constexpr qint64 kFileLimit = 64 * 1024;
 
 const CommandHelp& Help() {
     static const CommandHelp help{
@@ -67,12 +65,11 @@ SignInCommand ParseSignInCommand(const QStringList& arguments) {
             else
                 return Error(u"--cookies 后面缺少文件"_s);
         } else {
-            return Error(u"未知的选项 "_s + VisibleText(arg));
+            return Error(UnknownOptionProblem(arg));
         }
     }
     if (folders.size() != 1)
-        return Error(folders.isEmpty() ? u"没有给出工作文件夹"_s
-                                       : u"sign-in 只能跟一个工作文件夹"_s);
+        return Error(folders.isEmpty() ? NoFolderProblem() : OneFolderProblem(u"sign-in"_s));
     if (command.cookiesFile.isEmpty())
         return Error(u"没有给出 --cookies 文件"_s);
     command.folder = folders.first();
@@ -82,7 +79,7 @@ SignInCommand ParseSignInCommand(const QStringList& arguments) {
 int RunSignIn(const SignInCommand& command, Output& output, const SignInAsk& ask) {
     const QString shownFile = VisibleText(QDir::toNativeSeparators(command.cookiesFile));
     const QString shownFolder = VisibleText(command.folder);
-    const PrivateFileRead read = ReadPrivateFile(command.cookiesFile, kFileLimit);
+    const PrivateFileRead read = ReadPrivateFile(command.cookiesFile, kSignInFileLimit);
     if (read.outcome != PrivateFileRead::Read) {
         output.err +=
             u"xingye-ctl: "_s + shownFile +
@@ -90,8 +87,8 @@ int RunSignIn(const SignInCommand& command, Output& output, const SignInAsk& ask
             u"，没有交出（文件须是你自己的，chmod 600）\n"_s;
         return kUsage;
     }
-    if (!QByteArrayView(read.bytes).isValidUtf8() || read.bytes.contains('\0')) {
-        output.err += u"xingye-ctl: "_s + shownFile + u" 不是文字，不是登录文件，没有交出\n"_s;
+    if (const QString problem = SignInTextProblem(read.bytes); !problem.isEmpty()) {
+        output.err += u"xingye-ctl: "_s + shownFile + u" "_s + problem + u"，没有交出\n"_s;
         return kUsage;
     }
     control::Request request;

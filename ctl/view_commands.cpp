@@ -79,7 +79,7 @@ ViewCommand ParseViewCommand(const QStringList& arguments) {
         } else if (arg == u"--help"_s || arg == u"-h"_s) {
             command.help = true;
         } else {
-            command.error = u"未知的选项 "_s + VisibleText(arg);
+            command.error = UnknownOptionProblem(arg);
         }
     }
     if (command.help || !command.error.isEmpty())
@@ -87,9 +87,9 @@ ViewCommand ParseViewCommand(const QStringList& arguments) {
     if (command.today && command.kind != control::RequestKind::Stats)
         command.error = u"--today 只能和 stats 一起用"_s;
     else if (folders.isEmpty())
-        command.error = u"没有给出工作文件夹"_s;
+        command.error = NoFolderProblem();
     else if (folders.size() > 1)
-        command.error = control::RequestName(command.kind) + u" 只能跟一个工作文件夹"_s;
+        command.error = OneFolderProblem(control::RequestName(command.kind));
     else
         command.folder = folders.first();
     return command;

@@ -2,7 +2,7 @@
 
 #include "app/client_app.h"
 #include "app/sign_in_browser.h"
-#include "controllers/packet_log_controller.h"
+#include "bind/packet_log_binding.h"
 #include "demo/automation_capture.h"
 #include "demo/capture_wait.h"
 #include "demo/options_capture.h"

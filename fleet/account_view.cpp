@@ -19,11 +19,10 @@ QJsonValue Count(const std::optional<qint64>& value) {
 
 const QStringList& FleetPhases() {
     static const QStringList phases = {
-        u"signing-in"_s,      u"logged-in"_s,    u"waiting-for-game"_s,
-        u"connection-lost"_s, u"reconnecting"_s, u"ending"_s,
-        u"queued"_s,          u"starting"_s,     u"not-answering"_s,
-        u"waiting-restart"_s, u"failed"_s,       u"ended"_s,
-        u"stopped"_s,         u"not-running"_s,  u"other"_s};
+        u"signing-in"_s,      u"sign-in-needed"_s, u"logged-in"_s,       u"waiting-for-game"_s,
+        u"connection-lost"_s, u"reconnecting"_s,   u"ending"_s,          u"queued"_s,
+        u"starting"_s,        u"not-answering"_s,  u"waiting-restart"_s, u"failed"_s,
+        u"ended"_s,           u"stopped"_s,        u"not-running"_s,     u"other"_s};
     return phases;
 }
 
@@ -57,19 +56,21 @@ QString FleetPhase(const accounts::AccountRow& row, const Supervision& supervisi
     return u"not-running"_s;
 }
 
+AccountView ViewAccount(const FleetSupervisor& supervisor, int row, const QDateTime& now) {
+    AccountView view;
+    view.row = supervisor.Model()->Row(row);
+    view.name = QFileInfo(view.row.folder).fileName();
+    view.supervision = supervisor.State(view.row.folder);
+    const bool answered = view.row.reach == accounts::AccountRow::Reach::Answered;
+    view.health = control::JudgeHealth(answered ? &view.row.status : nullptr, now);
+    view.phase = FleetPhase(view.row, view.supervision);
+    return view;
+}
+
 std::vector<AccountView> ViewAccounts(const FleetSupervisor& supervisor, const QDateTime& now) {
     std::vector<AccountView> views;
-    const accounts::AccountsModel* model = supervisor.Model();
-    for (int i = 0; i < model->rowCount(); ++i) {
-        AccountView view;
-        view.row = model->Row(i);
-        view.name = QFileInfo(view.row.folder).fileName();
-        view.supervision = supervisor.State(view.row.folder);
-        const bool answered = view.row.reach == accounts::AccountRow::Reach::Answered;
-        view.health = control::JudgeHealth(answered ? &view.row.status : nullptr, now);
-        view.phase = FleetPhase(view.row, view.supervision);
-        views.push_back(std::move(view));
-    }
+    for (int i = 0; i < supervisor.Model()->rowCount(); ++i)
+        views.push_back(ViewAccount(supervisor, i, now));
     return views;
 }
 
@@ -79,6 +80,7 @@ QJsonObject AccountJson(const AccountView& view) {
     QJsonObject account{
         {u"name"_s, view.name},
         {u"account"_s, status.account.isEmpty() ? QJsonValue() : QJsonValue(status.account)},
+        {u"nickname"_s, status.nickname.isEmpty() ? QJsonValue() : QJsonValue(status.nickname)},
         {u"phase"_s, view.phase},
         {u"state_text"_s, accounts::StateText(view.row)},
         {u"loop"_s, known ? QJsonValue(status.loop) : QJsonValue()},

@@ -31,6 +31,8 @@ struct AccountView {
 const QStringList& FleetPhases();
 QString FleetPhase(const accounts::AccountRow& row, const Supervision& supervision);
 
+// The model's row-th account.
+AccountView ViewAccount(const FleetSupervisor& supervisor, int row, const QDateTime& now);
 std::vector<AccountView> ViewAccounts(const FleetSupervisor& supervisor, const QDateTime& now);
 
 QJsonObject AccountJson(const AccountView& view);

@@ -28,18 +28,35 @@ const CommandHelp& Help() {
          {u"--listen 地址:端口"_s, u"网页的地址（默认 127.0.0.1:8686）"_s},
          {u"--tls-cert 文件"_s, u"非本机地址须用的 TLS 证书（PEM）"_s},
          {u"--tls-key 文件"_s, u"该证书的私钥（PEM）"_s},
+         {u"--metrics-listen 地址:端口"_s,
+          u"另在这个地址上只提供 /metrics（给 Prometheus）：本机地址不要口令；\n"
+          u"非本机地址同 --listen 的规则，且仍要口令"_s},
          {u"--insecure-http"_s, u"在非本机地址上不加密地提供网页（口令会以明文传送）"_s},
-         {u"--print-url"_s, u"打印带口令的网页地址后退出"_s},
+         {u"--print-url"_s, u"打印带口令的网页地址后退出（--listen 的端口不能是 0）"_s},
          {u"-h, --help"_s, u"显示本帮助并退出"_s},
          {u"--version"_s, u"显示版本并退出"_s}},
         {{0, u"正常结束（SIGTERM 后所有客户端都已结束）"_s},
          {1, u"无法提供网页（端口被占用、证书无法读取）或无法保存口令"_s},
-         {2, u"命令行有误，或非本机地址既无 TLS 也无 --insecure-http"_s}}};
+         {2, u"命令行有误，非本机地址既无 TLS 也无 --insecure-http，或 --print-url 配端口 0"_s}}};
     return help;
 }
 
 bool IsLoopback(const QHostAddress& address) {
     return address.isLoopback();
+}
+
+// "ADDR:PORT" or "[IPv6]:PORT"; false when it is neither.
+bool ParseAddress(const QString& text, QHostAddress* address, quint16* port) {
+    const qsizetype colon = text.lastIndexOf(u':');
+    bool ok = false;
+    const uint number = colon > 0 ? text.mid(colon + 1).toUInt(&ok) : 0;
+    QString host = colon > 0 ? text.left(colon) : QString();
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    if (!ok || number > 65535 || !address->setAddress(host))
+        return false;
+    *port = static_cast<quint16>(number);
+    return true;
 }
 
 } // namespace
@@ -57,12 +74,13 @@ FleetCommandLine ParseFleetCommandLine(const QStringList& arguments) {
     const QCommandLineOption listen(u"listen"_s, {}, u"address"_s);
     const QCommandLineOption tlsCert(u"tls-cert"_s, {}, u"file"_s);
     const QCommandLineOption tlsKey(u"tls-key"_s, {}, u"file"_s);
+    const QCommandLineOption metricsListen(u"metrics-listen"_s, {}, u"address"_s);
     const QCommandLineOption insecure(u"insecure-http"_s, {});
     const QCommandLineOption printUrl(u"print-url"_s, {});
     const QCommandLineOption help({u"h"_s, u"help"_s}, {});
     const QCommandLineOption version(u"version"_s, {});
     parser.addOptions({root, accounts, config, start, atOnce, gap, client, listen, tlsCert, tlsKey,
-                       insecure, printUrl, help, version});
+                       metricsListen, insecure, printUrl, help, version});
 
     FleetCommandLine line;
     if (!parser.parse(arguments)) {
@@ -104,23 +122,27 @@ FleetCommandLine ParseFleetCommandLine(const QStringList& arguments) {
         if (!ok || line.loginGapSec < 0 || line.loginGapSec > 3600)
             fail(u"--login-gap 后面须是 0 到 3600 的秒数"_s);
     }
-    if (parser.isSet(listen)) {
-        const QString text = parser.value(listen);
-        const qsizetype colon = text.lastIndexOf(u':');
-        bool ok = false;
-        const uint port = colon > 0 ? text.mid(colon + 1).toUInt(&ok) : 0;
-        QString host = colon > 0 ? text.left(colon) : QString();
-        if (host.startsWith(u'[') && host.endsWith(u']'))
-            host = host.mid(1, host.size() - 2);
-        if (!ok || port > 65535 || !line.listenAddress.setAddress(host))
-            fail(u"--listen 须是 地址:端口，例如 127.0.0.1:8686"_s);
-        line.listenPort = static_cast<quint16>(port);
+    if (parser.isSet(listen) &&
+        !ParseAddress(parser.value(listen), &line.listenAddress, &line.listenPort))
+        fail(u"--listen 须是 地址:端口，例如 127.0.0.1:8686"_s);
+    if (parser.isSet(metricsListen)) {
+        line.metricsListen = true;
+        if (!ParseAddress(parser.value(metricsListen), &line.metricsAddress, &line.metricsPort))
+            fail(u"--metrics-listen 须是 地址:端口，例如 127.0.0.1:9686"_s);
     }
+    // A port chosen when the fleet starts is known only to that run, which says it on stderr.
+    if (line.printUrl && line.listenPort == 0)
+        fail(u"--print-url 须有确定的端口：端口 0 是运行时才选定的，请看运行中的 xingye-fleet "
+             u"在标准错误上打印的地址"_s);
     if (line.tlsCert.isEmpty() != line.tlsKey.isEmpty())
         fail(u"--tls-cert 和 --tls-key 须一起给出"_s);
     if (!IsLoopback(line.listenAddress) && line.tlsCert.isEmpty() && !line.insecureHttp)
         fail(u"非本机地址 %1 须用 TLS（--tls-cert、--tls-key），或明确给出 --insecure-http"_s.arg(
             line.listenAddress.toString()));
+    if (line.metricsListen && !IsLoopback(line.metricsAddress) && line.tlsCert.isEmpty() &&
+        !line.insecureHttp)
+        fail(u"非本机地址 %1 须用 TLS（--tls-cert、--tls-key），或明确给出 --insecure-http"_s.arg(
+            line.metricsAddress.toString()));
     return line;
 }
 

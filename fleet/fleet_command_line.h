@@ -4,7 +4,7 @@
 //   xingye-fleet (--root DIR | --accounts FILE) [--config FILE] [--start wild|plan]
 //                [--sign-ins-at-once N] [--login-gap S] [--client PROGRAM]
 //                [--listen ADDR:PORT] [--tls-cert FILE --tls-key FILE | --insecure-http]
-//                [--print-url]
+//                [--metrics-listen ADDR:PORT] [--print-url]
 
 #include <QHostAddress>
 #include <QString>
@@ -22,6 +22,10 @@ struct FleetCommandLine {
     QString client;      // empty: the one beside this program
     QHostAddress listenAddress{QHostAddress::LocalHost};
     quint16 listenPort = 8686;
+    // A second listener for /metrics alone, without the token on loopback (Prometheus).
+    bool metricsListen = false;
+    QHostAddress metricsAddress{QHostAddress::LocalHost};
+    quint16 metricsPort = 0;
     QString tlsCert;
     QString tlsKey;
     bool insecureHttp = false;

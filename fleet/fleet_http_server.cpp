@@ -1,10 +1,14 @@
 #include "fleet_http_server.h"
 
+#include "fleet/account_route.h"
 #include "fleet/account_view.h"
 #include "fleet/capped_tcp_server.h"
 #include "fleet/fleet_metrics.h"
 #include "fleet/fleet_pages.h"
 #include "fleet/fleet_supervisor.h"
+#include "fleet/http_answer.h"
+#include "fleet/page/fleet_page.h"
+#include "fleet/sign_in_display_routes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -29,34 +33,6 @@ using namespace Qt::StringLiterals;
 namespace xy::fleet {
 
 namespace {
-
-using Status = QHttpServerResponder::StatusCode;
-using Headers = QList<QPair<QByteArray, QByteArray>>;
-
-void Answer(QHttpServerResponder& responder, int status, const QByteArray& type,
-            const QByteArray& body, const Headers& more = {}) {
-    responder.writeStatusLine(static_cast<Status>(status));
-    // Nothing the fleet serves is kept, framed, guessed at or told to another site.
-    responder.writeHeader("Cache-Control", "no-store");
-    responder.writeHeader("X-Content-Type-Options", "nosniff");
-    responder.writeHeader("X-Frame-Options", "DENY");
-    responder.writeHeader("Referrer-Policy", "no-referrer");
-    responder.writeHeader("Content-Security-Policy",
-                          "default-src 'self'; frame-ancestors 'none'; form-action 'self'");
-    if (!type.isEmpty())
-        responder.writeHeader("Content-Type", type);
-    for (const auto& [key, value] : more)
-        responder.writeHeader(key, value);
-    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
-    responder.writeBody(body);
-}
-
-void AnswerJson(QHttpServerResponder& responder, int status, const QJsonValue& value) {
-    const QByteArray body = value.isArray()
-                                ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                                : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    Answer(responder, status, "application/json; charset=utf-8", body);
-}
 
 QByteArray MethodName(QHttpServerRequest::Method method) {
     switch (method) {
@@ -134,7 +110,9 @@ void Act(FleetSupervisor& supervisor, const QString& folder, Action action) {
 
 FleetHttpServer::FleetHttpServer(FleetSupervisor* supervisor, const QByteArray& token, bool tls,
                                  QObject* parent)
-    : QAbstractHttpServer(parent), m_supervisor(supervisor), m_gate(token, tls) {}
+    : QAbstractHttpServer(parent), m_supervisor(supervisor), m_gate(token, tls),
+      m_signIn(new SignInDisplayRoutes(supervisor, this)),
+      m_page(new FleetPage(this, supervisor, &m_gate)) {}
 
 bool FleetHttpServer::Listen(const QHostAddress& address, quint16 port, const QString& certFile,
                              const QString& keyFile, QString* why) {
@@ -182,6 +160,8 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QByteArray& path = gated.path;
 
+    if (m_signIn->Upgrade(gated, request, socket, m_gate, now, responder))
+        return true;
     if (path == "/login" && gated.method == "POST") {
         const QUrlQuery form(QString::fromUtf8(request.body()));
         const GateVerdict verdict =
@@ -204,10 +184,10 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
         return true;
     }
 
-    if (gated.method == "GET" && path == "/") {
-        Answer(responder, 200, "text/html; charset=utf-8", FleetPage());
+    if (m_signIn->Serve(gated, responder))
         return true;
-    }
+    if (m_page->Handle(request, socket, gated, responder))
+        return true;
     if (gated.method == "GET" && path == "/api/accounts") {
         AnswerJson(responder, 200,
                    AccountsJson(ViewAccounts(*m_supervisor, QDateTime::currentDateTime())));
@@ -218,16 +198,14 @@ bool FleetHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
                MetricsText(ViewAccounts(*m_supervisor, QDateTime::currentDateTime())));
         return true;
     }
-    const QList<QByteArray> parts = path.split('/');
-    if (parts.size() == 5 && parts[1] == "api" && parts[2] == "accounts") {
+    if (const std::optional<AccountRoute> route = AccountRouteOf(path)) {
         if (gated.method != "POST") {
             Answer(responder, 405, "text/plain; charset=utf-8", "只接受 POST");
             return true;
         }
         // Only a folder the fleet runs, by its exact name: a path's tricks name none of them.
-        const QString name = QUrl::fromPercentEncoding(parts[3]);
-        const AccountFolder* folder = m_supervisor->Folders()->Named(name);
-        const std::optional<Action> action = ActionNamed(QString::fromLatin1(parts[4]));
+        const AccountFolder* folder = m_supervisor->Folders()->Named(route->name);
+        const std::optional<Action> action = ActionNamed(QString::fromLatin1(route->action));
         if (!folder || !action) {
             AnswerJson(responder, 404,
                        QJsonObject{{u"ok"_s, false}, {u"error"_s, u"没有这个账号或操作"_s}});

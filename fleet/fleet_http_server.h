@@ -1,11 +1,12 @@
 #pragma once
 
 // The fleet's HTTP server (Qt HttpServer): every request passes the RequestGate first; then
-//   GET  /                     the page (for now a short one; without the token the login form)
+//   GET  /                     the page (fleet/page/; without the token the login form)
 //   POST /login                the login form's token, traded for the cookie
 //   GET  /api/accounts         every account (AccountJson)
 //   POST /api/accounts/NAME/ACTION   start, stop, plan-start, plan-stop, restart, quit
 //   GET  /metrics              Prometheus' text format
+//   and signing in from the page (sign_in_display_routes.h)
 // A request larger than kLargestRequest (head and body) is answered 413 and its connection
 // closed as soon as it grows past that, before it is read whole; a connection idle for 30 s is
 // closed, and so is any past 256 open at once (capped_tcp_server.h). Nothing secret is ever in an
@@ -21,6 +22,8 @@
 namespace xy::fleet {
 
 class FleetSupervisor;
+class FleetPage;
+class SignInDisplayRoutes;
 
 class FleetHttpServer : public QAbstractHttpServer {
     Q_OBJECT
@@ -37,6 +40,7 @@ public:
     quint16 Port() const { return m_port; }
     // Before Listen; tests narrow them.
     void SetLimits(const ConnectionLimits& limits) { m_limits = limits; }
+    SignInDisplayRoutes* SignIn() const { return m_signIn; }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -47,6 +51,8 @@ private:
     RequestGate m_gate;
     quint16 m_port = 0;
     ConnectionLimits m_limits;
+    SignInDisplayRoutes* m_signIn;
+    FleetPage* m_page; // the page and its own routes (fleet/page/)
 };
 
 } // namespace xy::fleet

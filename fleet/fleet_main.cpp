@@ -7,6 +7,8 @@
 #include "fleet/fleet_http_server.h"
 #include "fleet/fleet_supervisor.h"
 #include "fleet/fleet_token.h"
+#include "fleet/metrics_http_server.h"
+#include "fleet/sign_in_display_routes.h"
 #include "util/exit_codes.h"
 
 #include <QCoreApplication>
@@ -108,12 +110,23 @@ int FleetMain(const QStringList& arguments) {
     }
     Print(stderr, u"网页：%1（带口令的地址用 --print-url 查看）"_s.arg(
                       PageAddress(line.listenAddress, server.Port(), tls)));
+    std::unique_ptr<MetricsHttpServer> metrics;
+    if (!StartMetricsListener(line, &supervisor, token, &metrics, &why)) {
+        Print(stderr, why);
+        return ExitFailure;
+    }
+    if (metrics)
+        Print(stderr,
+              u"监控数据：%1metrics"_s.arg(PageAddress(line.metricsAddress, metrics->Port(), tls)));
     if (!tls && !line.listenAddress.isLoopback())
         Print(stderr, u"注意：网页在非本机地址上未加密提供，口令会以明文传送"_s);
 
     app::EndSignals endSignals;
     QObject::connect(&endSignals, &app::EndSignals::endRequested, &supervisor,
-                     [&supervisor] { supervisor.EndAll(); });
+                     [&supervisor, &server] {
+                         server.SignIn()->Displays()->EndAll();
+                         supervisor.EndAll();
+                     });
     QObject::connect(&supervisor, &FleetSupervisor::ended, qApp,
                      [] { QCoreApplication::exit(ExitOk); });
 

@@ -1,12 +1,10 @@
 #include "fleet_metrics.h"
 
-#include <QFile>
+#include "fleet/process_figures.h"
+
 #include <QMap>
 
 #include <optional>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -52,23 +50,32 @@ std::optional<double> Known(const AccountView& view, std::optional<qint64> value
     return static_cast<double>(*value);
 }
 
-std::optional<qint64> ResidentBytes() {
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    bool ok = false;
-    const qint64 pages = fields.value(1).toLongLong(&ok);
-    return ok ? std::optional<qint64>(pages * sysconf(_SC_PAGESIZE)) : std::nullopt;
+void Single(Writer& out, const char* name, const char* type, const char* help,
+            std::optional<double> value) {
+    if (!value)
+        return;
+    out.Family(name, type, help);
+    out.Sample(name, {}, *value);
 }
 
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+std::optional<double> Real(std::optional<qint64> value) {
+    return value ? std::optional<double>(static_cast<double>(*value)) : std::nullopt;
+}
+
+// The fleet's own process, under its own names and under the usual process_ ones.
+void FleetOwnFigures(Writer& out) {
+    const ProcessFigures own = ReadProcessFigures();
+    Single(out, "xingye_fleet_resident_memory_bytes", "gauge",
+           "Resident memory of the fleet's own process in bytes.", Real(own.residentBytes));
+    Single(out, "xingye_fleet_private_memory_bytes", "gauge",
+           "Memory of the fleet's own process that no other process shares, in bytes.",
+           Real(own.privateBytes));
+    Single(out, "xingye_fleet_cpu_seconds_total", "counter",
+           "User and system CPU time of the fleet's own process in seconds.", own.cpuSeconds);
+    Single(out, "process_resident_memory_bytes", "gauge", "Resident memory size in bytes.",
+           Real(own.residentBytes));
+    Single(out, "process_cpu_seconds_total", "counter",
+           "Total user and system CPU time spent in seconds.", own.cpuSeconds);
 }
 
 } // namespace
@@ -136,13 +143,7 @@ QByteArray MetricsText(const std::vector<AccountView>& views) {
     for (auto it = byPhase.cbegin(); it != byPhase.cend(); ++it)
         out.Sample("xingye_clients", "phase=\"" + LabelValue(it.key()) + '"', it.value());
 
-    if (const std::optional<qint64> resident = ResidentBytes()) {
-        out.Family("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.");
-        out.Sample("process_resident_memory_bytes", {}, static_cast<double>(*resident));
-    }
-    out.Family("process_cpu_seconds_total", "counter",
-               "Total user and system CPU time spent in seconds.");
-    out.Sample("process_cpu_seconds_total", {}, CpuSeconds());
+    FleetOwnFigures(out);
     return out.Take();
 }
 

@@ -23,10 +23,4 @@ QByteArray LoginPage() {
                 "aria-label=\"口令\" required> <button type=\"submit\">登录</button></form>");
 }
 
-QByteArray FleetPage() {
-    return Page("星野王国 · 账号", "<h1>星野王国 · 账号</h1>"
-                                   "<p>各账号的状态见 <a href=\"/api/accounts\">/api/accounts</a>，"
-                                   "监控数据见 <a href=\"/metrics\">/metrics</a>。</p>");
-}
-
 } // namespace xy::fleet

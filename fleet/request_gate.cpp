@@ -16,12 +16,19 @@ GateVerdict Refusal(int status, const QString& why) {
     return {GateVerdict::Kind::Refuse, status, {}, why.toUtf8()};
 }
 
-// The query without its token, for the address the browser is sent on to.
-QByteArray WithoutToken(const QByteArray& path, const QByteArray& query) {
-    QUrlQuery rest(QString::fromLatin1(query));
-    rest.removeAllQueryItems(u"token"_s);
-    const QByteArray left = rest.toString(QUrl::FullyEncoded).toLatin1();
-    return left.isEmpty() ? path : path + '?' + left;
+// The query without its token, for the address the browser is sent on to: nor under another
+// name, pasted twice. The other items stay as they came.
+QByteArray WithoutToken(const QByteArray& path, const QByteArray& query, const QByteArray& token) {
+    QList<QByteArray> kept;
+    for (const QByteArray& item : query.split('&')) {
+        const QByteArray decoded = QByteArray::fromPercentEncoding(item);
+        const qsizetype equals = decoded.indexOf('=');
+        const QByteArray key = equals < 0 ? decoded : decoded.left(equals);
+        if (item.isEmpty() || key == "token" || decoded.contains(token) || item.contains(token))
+            continue;
+        kept.append(item);
+    }
+    return kept.isEmpty() ? path : path + '?' + kept.join('&');
 }
 
 } // namespace
@@ -111,7 +118,7 @@ GateVerdict RequestGate::Check(const GateRequest& request, qint64 nowMs) {
         return {GateVerdict::Kind::Trade,
                 303,
                 {{"Set-Cookie", CookieHeader()},
-                 {"Location", WithoutToken(request.path, request.query)}},
+                 {"Location", WithoutToken(request.path, request.query, m_token)}},
                 {}};
     }
     return {GateVerdict::Kind::Pass, 200, {}, {}};

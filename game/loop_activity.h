@@ -1,12 +1,8 @@
 #pragma once
 
-// What the client is doing, as 标签3 and the notification icon's tip say it: each loop gives its
-// caption while it runs, and the one started last among those still running is shown; with none
-// running, "等待用户操作....". The loops' controllers keep it, on the window thread.
-//
-//   ctx.activity.Running(ActivityLoop::Wild, u"正在刷野中...."_s);
-//   ctx.activity.Stopped(ActivityLoop::Wild);
-//   main->ShowActivity(ctx.activity.Caption()); // what still runs
+// The loops that run, with their captions: each loop gives its caption while it runs, and the one
+// started last among those still running is the caption; with none running, "等待用户操作....".
+// The status log keeps the client's one record of it (StatusLog::LoopRunning).
 
 #include <QString>
 

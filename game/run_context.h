@@ -3,7 +3,6 @@
 // One run of the client: everything a session with the game knows and shares between the window
 // thread and the workers. A test builds a fresh one; nothing mutable hides in a global.
 
-#include "game/loop_activity.h"
 #include "game/player_news.h"
 #include "game/records.h"
 #include "game/reference_data.h"
@@ -31,8 +30,6 @@ struct RunContext {
     AutomationState automation;
     // The pet bag slot (1 to 6) whose pet the detail view shows.
     std::atomic<int> selectedSlot{0};
-    // What 标签3 says: the loops that run, with their captions (window thread only).
-    LoopActivity activity;
     // The slot the pet actions act on: 0 until a detail view has been shown once.
     std::atomic<int> actionSlot{0};
     // Told what the loops do (the statistics); null when nobody keeps count. Set before the

@@ -2,6 +2,7 @@
 
 #include "app/client_phase.h"
 #include "app/end_program.h"
+#include "app/kept_sign_in_setup.h"
 #include "auto/reconnector.h"
 #include "net/packet_log_file.h"
 #include "play/kept_sign_in_controller.h"
@@ -63,23 +64,16 @@ HeadlessClient::HeadlessClient(Options options, QObject* parent)
     m_loops->Watch(*m_unattended);
     connect(m_unattended.get(), &play::UnattendedPlayController::signInNeeded, this,
             &HeadlessClient::OnSignInNeededDuringPlay);
-    m_keptSignIn = std::make_unique<play::KeptSignInController>(
-        play::KeptSignInController::Settings{m_options.folder.root,
-                                             {m_options.services.loginHost,
-                                              m_options.services.gameSite,
-                                              m_options.services.webApiHost},
-                                             m_options.services.webApiHost.toStdString(),
-                                             m_pages},
-        m_ctx.packetLog, m_log);
-    m_keptSignIn->SetRemember(m_unattended->Options().rememberSignIn);
-    m_signInWait =
-        std::make_unique<play::SignInWait>(*m_keptSignIn, m_options.folder.root, m_log, m_ctx.news);
+    // The wait for a sign-in file tells the push message itself, saying what to do.
+    m_unattended->SetSignInWaited([this] { return !m_options.exitWhenSignInNeeded; });
+    app::KeptSignInParts kept = app::MakeKeptSignIn(m_options.folder.root, m_options.services,
+                                                    m_pages, m_ctx, m_log, *m_unattended);
+    m_keptSignIn = std::move(kept.kept);
+    m_signInWait = std::move(kept.wait);
     m_signInWait->SayOnStderr(false); // stderr repeats the status log
     // Queued: the file was taken inside a channel request or a timer of the wait's own.
     connect(m_signInWait.get(), &play::SignInWait::signedIn, this, &HeadlessClient::OnWaitedSignIn,
             Qt::QueuedConnection);
-    connect(m_unattended.get(), &play::UnattendedPlayController::optionsApplied, this,
-            [this] { m_keptSignIn->OptionsApplied(m_unattended->Options().rememberSignIn); });
 }
 
 HeadlessClient::~HeadlessClient() {

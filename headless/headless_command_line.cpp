@@ -31,10 +31,10 @@ app::CommandLine ParseHeadlessCommandLine(const QStringList& arguments) {
         result.error = windowOnly(u"--capture"_s);
     else if (result.signInOnly)
         result.error = windowOnly(u"--sign-in-only"_s);
-    else if (result.cascade != 0)
-        result.error = windowOnly(u"--cascade"_s);
-    // Nobody is ever there to click.
+    // Nobody is ever there to click, and no window is placed: what a launcher passes for the
+    // windowed client (--unattended, --cascade N) changes nothing here.
     result.unattended = true;
+    result.cascade = 0;
     return result;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // xingye-headless reads xingye's command line (app/command_line.h): the options that need a window
-// (--screenshots, --capture, --cascade, --sign-in-only) are refused in words, and --unattended is
-// what it always is. Its help names only what it takes, with the same exit codes.
+// to do what they say (--screenshots, --capture, --sign-in-only) are refused in words; --unattended
+// is what it always is and --cascade places no window, so a launcher may pass both to either
+// client. Its help names only what it takes, with the same exit codes.
 
 #include "app/command_line.h"
 

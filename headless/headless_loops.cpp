@@ -2,11 +2,13 @@
 
 #include "auto/loop_runner.h"
 #include "auto/reconnector.h"
-#include "models/loop_state.h"
-#include "play/loop_controller.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/pet_bag_controller.h"
 #include "play/plan_controller.h"
+#include "play/profile_controller.h"
 #include "play/statistics_controller.h"
+#include "play/unattended_loops.h"
 #include "play/unattended_play_controller.h"
 #include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
@@ -14,31 +16,20 @@
 
 namespace xy::headless {
 
-// A loop this client cannot play yet: it stays idle and says so when started.
-class PendingLoop : public play::LoopController {
-public:
-    PendingLoop(RunContext& ctx, StatusLog& log, QString name)
-        : m_log(log), m_name(std::move(name)), m_runner(ctx, &m_state) {}
-    void StartOrStop() override {
-        m_log.AppendLog(GbkFromQString(m_name + QStringLiteral("在无显示的客户端里还不能运行")));
-    }
-    const LoopState& State() const override { return m_state; }
-    LoopRunner& Runner() override { return m_runner; }
-
-private:
-    StatusLog& m_log;
-    QString m_name;
-    LoopState m_state;
-    LoopRunner m_runner;
-};
-
 HeadlessLoops::HeadlessLoops(Settings settings, RunContext& ctx, StatusLog& log,
                              ShellActions& shell, std::function<bool()> loggedIn, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_ctx(ctx), m_log(log), m_shell(shell),
-      m_views(m_wildModel, std::move(loggedIn)) {
+      m_views(m_wildModel, m_fastModel, m_creditModel, std::move(loggedIn)) {
     m_wild = std::make_unique<play::WildBattleController>(ctx, m_wildModel, log);
-    m_fast = std::make_unique<PendingLoop>(ctx, log, QStringLiteral("急速刷级"));
-    m_credit = std::make_unique<PendingLoop>(ctx, log, QStringLiteral("刷学分"));
+    m_fast = std::make_unique<play::FastLevellingController>(ctx, m_fastModel, log);
+    m_credit = std::make_unique<play::CreditFarmingController>(
+        ctx, m_creditModel, log, shell,
+        CreditFarm::Settings{m_settings.services.gameSite.toStdString(),
+                             m_settings.services.webApiHost.toStdString()});
+    // What a loop's window would say in a box ("请先选择…") is a line of the status log.
+    const auto say = [this](const QString& text) { m_shell.ShowMessage(text, {}); };
+    connect(m_fast.get(), &play::FastLevellingController::messageWanted, this, say);
+    connect(m_credit.get(), &play::CreditFarmingController::messageWanted, this, say);
     m_starter = std::make_unique<play::LoopStarter>(
         m_views, ctx, log,
         play::LoopStarter::Loops{m_wild.get(), &m_wildModel, m_fast.get(), &m_fastModel,
@@ -73,15 +64,13 @@ bool HeadlessLoops::OtherThanWildRuns() const {
 }
 
 void HeadlessLoops::Watch(play::UnattendedPlayController& unattended) {
-    unattended.AddLoop(
-        m_wild->Runner(), [this] { m_wild->ResumeLastRun(); }, QStringLiteral("monster-gone"));
-    unattended.AddLoop(m_fast->Runner());
-    unattended.AddLoop(m_credit->Runner());
+    play::JoinLoopsToUnattendedPlay(unattended, *m_wild, *m_fast, *m_credit);
 }
 
 void HeadlessLoops::Attach(ZoneClient& zone) {
-    m_profile =
-        std::make_unique<HeadlessProfile>(m_ctx, m_log, m_shell, zone, m_profileModel, m_wildModel);
+    m_profile = std::make_unique<play::ProfileController>(
+        m_ctx, m_profileModel, m_log, m_shell, zone, m_settings.services.resourceBase.toStdString(),
+        m_wildModel);
     m_petBag = std::make_unique<play::PetBagController>(
         m_ctx, m_petBagModel, zone.Routes(),
         play::PetBagController::Options{m_settings.folder.pictures,
@@ -145,7 +134,7 @@ QStringList HeadlessLoops::PlanStartProblems() const {
 }
 
 bool HeadlessLoops::StopCreditFarming() {
-    return false;
+    return m_credit->StopFarming();
 }
 
 } // namespace xy::headless

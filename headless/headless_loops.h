@@ -38,16 +38,17 @@ class ZoneClient;
 } // namespace xy
 
 namespace xy::play {
+class CreditFarmingController;
+class FastLevellingController;
 class PetBagController;
 class PlanController;
+class ProfileController;
 class StatisticsController;
 class UnattendedPlayController;
 class WildBattleController;
 } // namespace xy::play
 
 namespace xy::headless {
-
-class PendingLoop;
 
 class HeadlessLoops : public QObject {
     Q_OBJECT
@@ -103,9 +104,9 @@ private:
     PetBagModel m_petBagModel{m_ctx};
     ProfileModel m_profileModel;
     std::unique_ptr<play::WildBattleController> m_wild;
-    std::unique_ptr<PendingLoop> m_fast;
-    std::unique_ptr<PendingLoop> m_credit;
-    std::unique_ptr<HeadlessProfile> m_profile;               // from the zone client on
+    std::unique_ptr<play::FastLevellingController> m_fast;
+    std::unique_ptr<play::CreditFarmingController> m_credit;
+    std::unique_ptr<play::ProfileController> m_profile;       // from the zone client on
     std::unique_ptr<play::PetBagController> m_petBag;         // from the zone client on
     std::unique_ptr<play::StatisticsController> m_statistics; // from the account on
     HeadlessLoopViews m_views;

@@ -57,16 +57,9 @@ void HeadlessClient::Play() {
         return;
     }
     StartAccount();
-    if (!m_unattended->Options().reconnect.enabled) {
-        m_zone->ConnectBuiltInZone(); // a server out of reach ends the program
-        return;
-    }
-    if (!m_zone->TryConnectBuiltInZone()) {
-        // Said once with the address, for a zone_host that is wrong rather than closed.
-        Say(OneLineMessage(m_zone->Session().ConnectFailedMessage(
-            BuiltInZoneConnectionText(m_options.services.zoneHost.toStdString()))));
+    if (!app::ConnectFirstZone(*m_zone, m_unattended->Options().reconnect.enabled,
+                               m_options.services.zoneHost, m_log))
         WaitForGameAtStart(true);
-    }
 }
 
 void HeadlessClient::StartAccount() {

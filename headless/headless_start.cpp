@@ -11,7 +11,7 @@
 #include "play/unattended_play_controller.h"
 #include "util/exit_codes.h"
 #include "util/gbk.h"
-#include "web/plain_download.h"
+#include "util/message_line.h"
 
 namespace xy::headless {
 
@@ -23,30 +23,25 @@ void HeadlessClient::Start() {
     SignInWithKeptCookies();
 }
 
-// Returns false when the program ends.
+// Returns false when the program ends. Nobody can answer the question of a new version.
 bool HeadlessClient::CheckForUpdate() {
-    const QString& address = m_options.services.updateFileUrl;
-    if (address.isEmpty()) {
-        // Nothing to ask: a client without the maker's address plays on.
-        m_log.AppendLog(GBK("未设置更新地址（config.ini 的 update_file_url），不检查更新"));
+    const UpdateCheck check = CheckUpdateFile(m_options.services.updateFileUrl);
+    switch (check.outcome) {
+    case UpdateCheck::Outcome::NoAddress:
+        Say(check.line);
         return true;
-    }
-    const Bytes file = PlainDownload(address.toStdString());
-    const UpdateVerdict verdict = EvaluateUpdateFile(file);
-    if (verdict.current)
+    case UpdateCheck::Outcome::Current:
         return true;
-    if (verdict.versionText.empty()) {
-        const QString why = file.empty() ? QStringLiteral("无法下载 %1").arg(address)
-                                         : QStringLiteral("%1 中没有版本号").arg(address);
-        Say(QStringLiteral("无法检查更新：%1 请检查网络和 config.ini 的 update_file_url。")
-                .arg(why));
+    case UpdateCheck::Outcome::NotChecked:
+        Say(OneLineMessage(check.line));
         EndProgram(ExitNoConnection);
         return false;
+    case UpdateCheck::Outcome::NewVersion:
+        Say(check.line);
+        EndProgram(ExitUpdateNeeded);
+        return false;
     }
-    Say(QStringLiteral("有新版本 V%1（当前版本 V1.0），请先更新再启动")
-            .arg(QStringFromGbk(verdict.versionText)));
-    EndProgram(ExitUpdateNeeded);
-    return false;
+    return true;
 }
 
 void HeadlessClient::SignInWithKeptCookies() {

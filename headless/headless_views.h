@@ -1,13 +1,11 @@
 #pragma once
 
-// What the windows are to the play code, for a client that has none: the loops' views (opened
+// What the windows are to the play code, for a client that has none: the loops' views, opened
 // when a start without a click wants them: the lists' choice exists from then on, and the pet bag
-// is asked for, whose first pet's skills fill the skill list) and the profile's view (money and
-// online time into the model, the scene's wild monsters into the wild battle model, no avatar).
+// is asked for, whose first pet's skills fill the skill list.
 
 #include "game/run_context.h"
 #include "play/loop_views.h"
-#include "session/profile_handlers.h"
 
 #include <array>
 #include <functional>
@@ -17,9 +15,9 @@ class PetBagController;
 }
 
 namespace xy {
-class ProfileModel;
+class CreditFarmingModel;
+class FastLevellingModel;
 class WildBattleModel;
-class ZoneClient;
 } // namespace xy
 
 namespace xy::headless {
@@ -27,8 +25,9 @@ namespace xy::headless {
 class HeadlessLoopViews : public play::LoopViews {
 public:
     // Everything given must outlive this.
-    HeadlessLoopViews(WildBattleModel& wild, std::function<bool()> loggedIn)
-        : m_wild(wild), m_loggedIn(std::move(loggedIn)) {}
+    HeadlessLoopViews(WildBattleModel& wild, FastLevellingModel& fast, CreditFarmingModel& credit,
+                      std::function<bool()> loggedIn)
+        : m_wild(wild), m_fast(fast), m_credit(credit), m_loggedIn(std::move(loggedIn)) {}
 
     bool MainShown() const override { return m_loggedIn(); }
     bool LoopOpen(plan::TaskKind kind) const override;
@@ -38,29 +37,11 @@ public:
 
 private:
     WildBattleModel& m_wild;
+    FastLevellingModel& m_fast;
+    CreditFarmingModel& m_credit;
     play::PetBagController* m_bag = nullptr;
     std::function<bool()> m_loggedIn;
     std::array<bool, 3> m_open = {};
-};
-
-class HeadlessProfile : public ProfileView {
-public:
-    // Everything given must outlive this; the routes are set on the zone client at once.
-    HeadlessProfile(RunContext& ctx, StatusLog& log, ShellActions& shell, ZoneClient& zone,
-                    ProfileModel& model, WildBattleModel& wild);
-
-    void ShowMoney(const QString& money) override;
-    void ShowOnlineTime(const QString& onlineTime) override;
-    void ClearWildMonsterSlots() override;
-    void ShowWildMonsters(const WildMonsterList& monsters) override;
-    // Nobody sees it: not fetched.
-    void FetchAvatar(const std::array<Text, 9>& layerIds) override;
-
-private:
-    RunContext& m_ctx;
-    ProfileModel& m_model;
-    WildBattleModel& m_wild;
-    ProfileTarget m_target;
 };
 
 } // namespace xy::headless

@@ -11,6 +11,11 @@ void CreditFarmingModel::ChooseProject(int slot) {
         Q_EMIT projectChosen(slot);
 }
 
+void CreditFarmingModel::SetRoundsPerCycle(int rounds) {
+    m_roundsPerCycle = rounds;
+    Q_EMIT roundsPerCycleChanged(rounds);
+}
+
 void CreditFarmingModel::SetRound(int round) {
     m_round = round;
     Q_EMIT roundChanged(round);

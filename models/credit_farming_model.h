@@ -21,15 +21,20 @@ class CreditFarmingModel : public QObject {
 public:
     explicit CreditFarmingModel(QObject* parent = nullptr);
 
+    // Window thread. Whether a view shows the project list: farming starts only from one.
+    void SetViewOpen(bool open) { m_viewOpen = open; }
+    bool ViewOpen() const { return m_viewOpen; }
     // Window thread. The slot of the project list; the blank slot and -1 choose none. Emits
     // projectChosen() on a change.
     void ChooseProject(int slot);
     int Project() const { return m_project; }
 
     // Window thread; each emits its signal, also when the value is the same (a new cycle starts
-    // at round 1 again).
+    // at round 1 again). The rounds of a cycle are set by the player's start.
+    void SetRoundsPerCycle(int rounds);
     void SetRound(int round);
     void SetTotals(const AwardAmounts& totals);
+    int RoundsPerCycle() const { return m_roundsPerCycle; }
     int Round() const { return m_round; }
     const AwardAmounts& Totals() const { return m_totals; }
 
@@ -38,11 +43,14 @@ public:
 
 Q_SIGNALS:
     void projectChosen(int slot);
+    void roundsPerCycleChanged(int rounds);
     void roundChanged(int round);
     void totalsChanged();
 
 private:
+    bool m_viewOpen = false;
     int m_project = -1;
+    int m_roundsPerCycle = 0;
     int m_round = 0;
     AwardAmounts m_totals;
     LoopState m_loop;

@@ -5,6 +5,7 @@ namespace xy {
 FastLevellingModel::FastLevellingModel(QObject* parent) : QObject(parent) {}
 
 void FastLevellingModel::SetViewOpen(bool open, int blankIndex) {
+    m_viewOpen.store(open);
     ChooseMethod(open ? blankIndex : -1);
 }
 

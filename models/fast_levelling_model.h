@@ -26,6 +26,7 @@ public:
     void ChooseMethod(int index);
 
     // Any thread.
+    bool ViewOpen() const { return m_viewOpen.load(); }
     int Method() const { return m_method.load(); }
 
     LoopState& Loop() { return m_loop; }
@@ -35,6 +36,7 @@ Q_SIGNALS:
     void methodChosen(int index);
 
 private:
+    std::atomic<bool> m_viewOpen{false};
     std::atomic<int> m_method{-1};
     LoopState m_loop;
 };

@@ -47,6 +47,9 @@ int LineOf(const Section& section, const char* key, int fallback) {
 // A value stays on its line.
 QString OneLine(QString value) {
     value.replace(u'\r', u' ').replace(u'\n', u' ');
+    // " ;" starts a comment after a value: written so, the rest of the value would be lost.
+    while (value.contains(u" ;"_s))
+        value.replace(u" ;"_s, u";"_s);
     return value.trimmed();
 }
 

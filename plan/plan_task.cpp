@@ -1,6 +1,6 @@
 #include "plan_task.h"
 
-#include "auto/fast_levelling.h"
+#include "models/fast_methods.h"
 #include "util/time_of_day.h"
 
 #include <QStringList>

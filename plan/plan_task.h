@@ -7,6 +7,8 @@
 //   until = battles:N | minutes:N | level:N | at:HH:MM | none
 //   start = after | HH:MM
 
+#include "models/fast_methods.h"
+
 #include <QString>
 #include <QTime>
 
@@ -59,7 +61,7 @@ struct PlanTask {
     bool operator==(const PlanTask&) const = default;
 };
 
-inline constexpr int kTempleMethods = 4;
+inline constexpr int kTempleMethods = kFastMethodCount;
 inline constexpr int kCreditProjects = 3;
 
 QString KindKey(TaskKind kind); // "wild", "temple", "credit"

@@ -111,6 +111,7 @@ control::Status ControlBridge::CurrentStatus() {
     RunContext& ctx = m_client.Context();
     control::Status status;
     status.account = QStringFromGbk(ctx.session.Values().accountNumber);
+    status.nickname = QStringFromGbk(ctx.profile.Get().nickname);
     status.phase = PhaseName(m_client.CurrentPhase());
     status.loop = RunningLoop();
     status.lastLog = LastStatusLine(QStringFromGbk(m_client.Log().Content()));

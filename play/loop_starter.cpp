@@ -132,7 +132,9 @@ void LoopStarter::Poll() {
 }
 
 bool LoopStarter::Ready(QString& missing) {
-    if (!m_ctx.link.IsConnected()) {
+    // A login after a lost connection (or after closed hours at the start) is connected before
+    // the reconnection has travelled back: the loops refuse to start until it has.
+    if (!m_ctx.link.IsConnected() || m_ctx.automation.connectionDown.load() != 0) {
         missing = u"与服务器的连接"_s;
         return false;
     }

@@ -66,8 +66,9 @@ void UnattendedPlayController::Attach(ZoneClient& zone, ShellActions& shell, con
         // on its own once the reason comes.
         m_notifySignIn = !anyRunning;
         m_signingIn = true;
-        Tell(QStringLiteral("sign-in-needed"), {},
-             QStringLiteral("网页登录已失效，需要有人在登录窗口重新登录"));
+        if (!m_signInWaited || !m_signInWaited())
+            Tell(QStringLiteral("sign-in-needed"), {},
+                 QStringLiteral("网页登录已失效，需要有人在登录窗口重新登录"));
         Q_EMIT signInNeeded();
     });
     connect(m_reconnector.get(), &Reconnector::reconnecting, this, [this] {
@@ -139,7 +140,7 @@ void UnattendedPlayController::OnConnectionGone(const QString& why) {
                                                : QStringLiteral("connection-lost");
     // Nothing waits for the connection any more; the loops stopped below say so too.
     m_activityBeforeLoss.clear();
-    m_log.ShowActivity(QStringLiteral("等待用户操作...."));
+    m_log.ShowActivity(LoopActivity::IdleCaption());
     // The loops of their own kind first: their stop tidies their windows as the player's does.
     for (const auto& stop : m_otherLoops)
         if (stop())

@@ -12,11 +12,11 @@
 //   play.Attach(zone, shell, webApiHost);               // once the zone client exists
 
 #include "auto/loop_runner.h"
-#include "util/play_options.h"
 #include "game/run_context.h"
 #include "push/push_settings.h"
 #include "session/shell_actions.h"
 #include "session/status_log.h"
+#include "util/play_options.h"
 #include "web/sign_in_pages.h"
 
 #include <QObject>
@@ -69,6 +69,9 @@ public:
     // This loop stopped for a lost login of its own (credit farming's award call): it goes on
     // after the next reconnection.
     void MarkForResume(LoopRunner& runner);
+    // Whether the client waits without a window for a sign-in needed during play: that wait
+    // tells the push message itself, saying what to do, and no second one goes out from here.
+    void SetSignInWaited(std::function<bool()> waited) { m_signInWaited = std::move(waited); }
 
     const PlayOptions& Options() const { return m_file.Options(); }
     Reconnector* Reconnection() const { return m_reconnector.get(); }
@@ -117,6 +120,7 @@ private:
     PushController* m_push = nullptr;
     QString m_goneReason;     // connection-lost or reconnect-gave-up, for the loops it stops
     bool m_signingIn = false; // the loops stop for a sign-in: its own news says so
+    std::function<bool()> m_signInWaited;
     // 当前状态 while a lost connection is being made good, shown again once it is.
     QString m_activityBeforeLoss;
 };

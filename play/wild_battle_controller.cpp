@@ -28,8 +28,7 @@ void WildBattleController::StartOrStop() {
         return;
     m_ctx.automation.stepDelay.store(kWildStepDelay);
     m_lastChoice = ReadChoice();
-    m_ctx.activity.Running(ActivityLoop::Wild, QStringLiteral("正在刷野中...."));
-    SetActivity(m_ctx.activity.Caption());
+    m_log.LoopRunning(ActivityLoop::Wild, QStringLiteral("正在刷野中...."));
     m_runner.Start(
         {.run = [this](RunControl& run) { return RunWildBattle(run, m_log, ReadChoice()); },
          .stopped = [this] { OnStopped(); }});
@@ -42,8 +41,7 @@ void WildBattleController::ResumeLastRun() {
     // against the monster, with the skill, that ran.
     const WildChoice choice = *m_lastChoice;
     m_ctx.automation.stepDelay.store(kWildStepDelay);
-    m_ctx.activity.Running(ActivityLoop::Wild, QStringLiteral("正在刷野中...."));
-    SetActivity(m_ctx.activity.Caption());
+    m_log.LoopRunning(ActivityLoop::Wild, QStringLiteral("正在刷野中...."));
     m_runner.Start(
         {.run = [this, choice](RunControl& run) { return RunWildBattle(run, m_log, choice); },
          .stopped = [this] { OnStopped(); }},
@@ -59,14 +57,7 @@ WildChoice WildBattleController::ReadChoice() const {
 // After the player's stop, the over-use stop, or a choice without codes.
 void WildBattleController::OnStopped() {
     m_ctx.automation.stepDelay.store(0);
-    m_ctx.activity.Stopped(ActivityLoop::Wild);
-    SetActivity(m_ctx.activity.Caption()); // another loop may still run
-}
-
-// The main window's 当前状态 follows the loop, as it does for the other loops; a loop started
-// again after a reconnection says so again.
-void WildBattleController::SetActivity(const QString& text) {
-    m_log.ShowActivity(text);
+    m_log.LoopStopped(ActivityLoop::Wild);
 }
 
 } // namespace xy::play

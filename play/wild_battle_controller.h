@@ -54,7 +54,6 @@ private:
     // The model's choice as the battle reads it; any thread.
     WildChoice ReadChoice() const;
     void OnStopped();
-    void SetActivity(const QString& text);
 
     RunContext& m_ctx;
     WildBattleModel& m_model;

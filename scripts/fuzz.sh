@@ -4,7 +4,8 @@
 #   scripts/fuzz.sh [seconds] [target]
 #   scripts/fuzz.sh --list            the targets' names, one a line
 # Targets: dispatcher, award_answer, sign_in_messages, ini, reference_data, control_channel,
-# plan_file, kept_sign_in, push_secrets, login_page (all when none is named).
+# plan_file, kept_sign_in, push_secrets, login_page, replay_script, fleet_request (all when none
+# is named).
 # New inputs go to <build>/corpus/<target>; the seeds in tests/fuzz/corpus/<target> stay as they
 # are. A crash leaves its input in the build folder; the other targets still run, and the script
 # ends with an error. XY_FUZZ_LOG_DIR keeps each target's output in <dir>/<target>.log and its
@@ -16,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 all_targets=(dispatcher award_answer sign_in_messages ini reference_data control_channel plan_file
-    kept_sign_in push_secrets login_page replay_script)
+    kept_sign_in push_secrets login_page replay_script fleet_request)
 if [ "${1:-}" = --list ]; then
     printf '%s\n' "${all_targets[@]}"
     exit 0
@@ -51,10 +52,13 @@ for target in "${targets[@]}"; do
     # The sign-in lines run to 16 KiB and the game data files to a few; the packets stay below 8.
     max_len=8192
     [ "$target" = sign_in_messages ] && max_len=20000
+    # The fleet's gate says every wrong token on stderr; the fuzzer's own report still comes.
+    quiet=()
+    [ "$target" = fleet_request ] && quiet=(-close_fd_mask=2)
     run=(env ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
         "./fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len"
-        -print_final_stats=1 ${XY_FUZZ_ARGS:-} "corpus/$target" "$seeds/$target")
+        -print_final_stats=1 "${quiet[@]}" ${XY_FUZZ_ARGS:-} "corpus/$target" "$seeds/$target")
     status=0
     if [ -n "$log_dir" ]; then
         "${run[@]}" >"$log_dir/$target.log" 2>&1 || status=$?

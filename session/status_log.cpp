@@ -52,6 +52,20 @@ void StatusLog::ShowActivity(const QString& text) {
     Q_EMIT activityChanged(text);
 }
 
+void StatusLog::LoopRunning(ActivityLoop loop, const QString& caption) {
+    m_loops.Running(loop, caption);
+    ShowRunningLoops();
+}
+
+void StatusLog::LoopStopped(ActivityLoop loop) {
+    m_loops.Stopped(loop);
+    ShowRunningLoops(); // another loop may still run
+}
+
+void StatusLog::ShowRunningLoops() {
+    ShowActivity(m_loops.Caption());
+}
+
 void StatusLog::AppendSeparator() {
     AppendLog(SeparatorLine());
 }

@@ -5,6 +5,7 @@
 // after a write. Beside it, the one line of what the client does now (当前状态), which whoever
 // changes it writes here and whoever needs it reads here, never from a window's caption.
 
+#include "game/loop_activity.h"
 #include "util/text.h"
 
 #include <QObject>
@@ -53,6 +54,13 @@ public:
     void ShowActivity(const QString& text);
     const QString& Activity() const { return m_activity; }
 
+    // What runs: a loop says its caption while it runs, and 当前状态 shows the one started last
+    // among those still running ("等待用户操作...." with none). Window thread only.
+    void LoopRunning(ActivityLoop loop, const QString& caption);
+    void LoopStopped(ActivityLoop loop);
+    // 当前状态 says again what the running loops say, after a caption of the plan's.
+    void ShowRunningLoops();
+
 Q_SIGNALS:
     // One line (GBK, without its mark and line end) has been written to the log.
     void lineWritten(const xy::Text& line);
@@ -63,7 +71,8 @@ private:
 
     LogSink* m_sink = nullptr;
     Text m_content;
-    QString m_activity = QStringLiteral("等待用户操作....");
+    LoopActivity m_loops;
+    QString m_activity = LoopActivity::IdleCaption();
 };
 
 } // namespace xy

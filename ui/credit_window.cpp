@@ -3,6 +3,7 @@
 #include "captions.h"
 #include "components.h"
 #include "controls/item_list.h"
+#include "plan/plan_task.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,6 +11,19 @@
 using namespace Qt::StringLiterals;
 
 namespace xy::ui {
+
+namespace {
+
+// The projects as the plan names them, then the blank fourth slot.
+QStringList ProjectItems() {
+    QStringList items;
+    for (int project = 0; project < plan::kCreditProjects; ++project)
+        items << plan::CreditProjectName(project);
+    items << QString();
+    return items;
+}
+
+} // namespace
 
 CreditWindow::CreditWindow(PositionStore* positions, QWidget* parent)
     : ClientWindow(positions, {7, 8}, QSize(500, 346), parent) {
@@ -21,10 +35,8 @@ CreditWindow::CreditWindow(PositionStore* positions, QWidget* parent)
 
     auto* frame = AddGroupBox(this, u"分组框4"_s, QRect(0, -5, 496, 333));
     auto* projects = AddGroupBox(frame, u"分组框9"_s, QRect(8, 8, 232, 136), u"推荐刷学分"_s);
-    m_projects = Place(new ItemList({u"刷智慧 [宠物道具店]"_s, u"刷魅力 [皇家舞会]"_s,
-                                     u"刷体能 [夹娃娃机]"_s, QString()},
-                                    projects),
-                       u"组件_列表_学分"_s, QRect(16, 23, 192, 89));
+    m_projects =
+        Place(new ItemList(ProjectItems(), projects), u"组件_列表_学分"_s, QRect(16, 23, 192, 89));
 
     auto* totals = AddGroupBox(frame, u"分组框36"_s, QRect(248, 8, 208, 136), u"累计奖励"_s);
     AddLabel(totals, u"标签9"_s, QRect(11, 32, 61, 16), u"星野贝："_s);

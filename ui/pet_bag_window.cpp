@@ -75,7 +75,8 @@ PetBagWindow::PetBagWindow(PositionStore* positions, QWidget* parent)
     connect(m_first, &QPushButton::clicked, this, &PetBagWindow::makeFirstClicked);
     connect(m_store, &QPushButton::clicked, this, &PetBagWindow::storeClicked);
     connect(m_replaceSkill, &QPushButton::clicked, this, &PetBagWindow::replaceSkillClicked);
-    connect(m_replace, &QPushButton::clicked, this, &PetBagWindow::replaceClicked);
+    connect(m_replace, &QPushButton::clicked, this,
+            [this] { Q_EMIT replaceClicked(ChosenSkill(), ChosenCandidate()); });
 }
 
 void PetBagWindow::ShowBag(const std::array<PetSlotView, 6>& slots, const QString& experience) {

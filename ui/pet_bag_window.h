@@ -101,7 +101,9 @@ Q_SIGNALS:
     void makeFirstClicked();
     void storeClicked();
     void replaceSkillClicked();
-    void replaceClicked();
+    // 替  换 with what the player has marked: the skill 1 … 4 (0: none) and the replacement
+    // list's row (-1: none).
+    void replaceClicked(int skill, int candidateRow);
 
 protected:
     // Hide the window and refuse the close: the dispatcher needs the window.

@@ -90,6 +90,14 @@ bool CookieStore::AddLine(const QByteArray& line) {
     parts[4].toLongLong(&number);
     if (!number)
         return false;
+    // The jar lists a cookie of no path as "/" but keeps it apart from one of "/": given as
+    // "/", a later line of the same cookie replaces it, and what is kept restores the same.
+    if (parts[2].isEmpty()) {
+        QList<QByteArray> withPath = parts;
+        withPath[2] = "/";
+        ApplyToJar(line.left(line.size() - fields.size()) + withPath.join('\t'));
+        return true;
+    }
     ApplyToJar(line);
     return true;
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -45,11 +46,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir folder(arguments[at + 1]);
-    QFile args(folder.filePath(u"args.txt"_s));
+    // Whole or not at all: a test that sees the file reads every line of it.
+    QSaveFile args(folder.filePath(u"args.txt"_s));
     if (!args.open(QIODevice::WriteOnly))
         return 2;
     args.write(arguments.join(u'\n').toUtf8() + '\n');
-    args.close();
+    if (!args.commit())
+        return 2;
 
     QString loop = arguments.contains(u"wild"_s) ? u"wild"_s : u"none"_s;
     xy::control::ControlServer server(
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
                 status.phase = ReadText(folder, u"phase"_s, u"signing-in"_s);
                 status.loop = loop;
                 status.account = status.phase == u"signing-in" ? QString() : folder.dirName();
+                status.nickname = ReadText(folder, u"nickname"_s, {});
                 status.battles = ReadText(folder, u"battles"_s, u"0"_s).toLongLong();
                 return xy::control::StatusAnswer(status);
             }

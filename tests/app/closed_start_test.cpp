@@ -4,10 +4,9 @@
 // reconnection off it ends at once with the code for no connection.
 
 #include "kept_sign_in_run.h"
+#include "tests/support/client_config.h"
 #include "util/delay.h"
 #include "util/gbk.h"
-
-#include <QTcpServer>
 
 #include <chrono>
 #include <optional>
@@ -77,6 +76,11 @@ TEST_F(ClosedStart, WithReconnectionOnTheStartWaitsForTheGameThenPlays) {
     const auto logins = simulator->FramesWithCommand(kZoneLogin);
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_LT(logins[0].received - reopened, ScaledDuration(60 * 1000));
+    // Said as a first login is, not as a reconnection: nothing was connected before.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RunLog().contains(u"游戏已开放"_s); }, 10000))
+        << RunLog().toStdString();
+    EXPECT_TRUE(RunLog().contains(u"登录成功"_s)) << RunLog().toStdString();
+    EXPECT_FALSE(RunLog().contains(u"重新连接成功"_s)) << RunLog().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return client->CurrentPhase() == app::ClientApp::Phase::LoggedIn; }, 10000));
     EXPECT_NE(client->Statistics(), nullptr) << "the account is known with the first key";
@@ -102,10 +106,8 @@ TEST_F(ClosedStart, ClosedPastTheLimitNeedsASignIn) {
 // zone_port): the address that was tried is said once, then the client waits as for closed hours.
 TEST_F(ClosedStart, AZoneServerThatRefusesAtTheStartIsWaitedForAndNamed) {
     simulator->SetGameClosed(false);
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QByteArray port = QByteArray::number(closed.serverPort());
-    closed.close();
+    const QByteArray port = QByteArray::number(test::ClosedLoopbackPort());
+    ASSERT_NE(port, "0");
     QFile config(configFile);
     ASSERT_TRUE(config.open(QIODevice::ReadWrite));
     QByteArray text = config.readAll();
@@ -138,7 +140,6 @@ TEST_F(ClosedStart, WithReconnectionOffTheStartEndsWithNoConnection) {
     EXPECT_TRUE(RunLog().contains(u"当前时间星野还未开启或您的网络不稳定,"_s))
         << RunLog().toStdString();
 }
-
 
 // Without that option the client does not end: it waits for a sign-in file, as during play.
 TEST_F(ClosedStart, ClosedPastTheLimitWaitsForASignInFile) {

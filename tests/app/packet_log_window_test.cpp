@@ -1,5 +1,6 @@
-#include "controllers/packet_log_controller.h"
+#include "bind/packet_log_binding.h"
 #include "net/packet_log.h"
+#include "play/packet_log_controller.h"
 #include "ui/main_window.h"
 #include "ui/packet_log_window.h"
 
@@ -45,7 +46,8 @@ protected:
     }
 
     PacketLog packets;
-    controllers::PacketLogController controller{packets};
+    play::PacketLogController lines{packets};
+    bind::PacketLogBinding controller{lines};
     ui::PacketLogWindow* window = nullptr;
 };
 
@@ -132,7 +134,8 @@ TEST(PacketLogWindowBound, KeepsTheNewestTenThousandLines) {
 
 TEST(PacketLogMenu, TheToolsMenuEntryOpensTheWindow) {
     PacketLog packets;
-    controllers::PacketLogController controller{packets};
+    play::PacketLogController lines{packets};
+    bind::PacketLogBinding controller{lines};
     ui::MainWindow main(QStringLiteral("星野"), nullptr);
     controller.AttachTo(main);
     QAction* entry = nullptr;

@@ -159,11 +159,20 @@ TEST_F(SignInWaitRun, ASignInLostDuringPlayIsWaitedForAndTheClientReconnects) {
     ASSERT_TRUE(simulator->WriteSignIn(work));
     StartClient(true);
     ASSERT_TRUE(WaitLoggedIn(20000));
+    news.Clear();
     simulator->ExpireWebSession();
     simulator->CloseZoneConnection();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Waiting(); }, 30000)) << LogText().toStdString();
     EXPECT_FALSE(endCode.has_value());
     EXPECT_EQ(client->Windows().SignIn(), nullptr);
+    // One push message, the wait's, which says what to do.
+    ASSERT_EQ(news.Count(QStringLiteral("sign-in-needed")), 1);
+    for (const PlayerNews& told : news.Told()) {
+        if (told.event == QStringLiteral("sign-in-needed")) {
+            EXPECT_TRUE(told.text.contains(QStringLiteral("xingye --sign-in-only")))
+                << told.text.toStdString();
+        }
+    }
     Put(GoodSignIn());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return LogText().contains(QStringLiteral("重新连接成功")); }, 30000))

@@ -108,6 +108,14 @@ protected:
         simulator->ClearRecord();
     }
 
+    // Credit farming's award calls carry the login's query tail, as the web login leaves it.
+    void SetAwardQueryTail() {
+        LoginValues values = ctx.session.Values();
+        values.awardQueryTail =
+            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
+        ctx.session.Replace(std::move(values));
+    }
+
     bool WaitForFrames(std::uint32_t command, std::size_t count, int timeoutMs = 60000) {
         // Counted again only when a frame has come: copying the record holds the simulator's
         // lock, which would delay the time stamps of the frames that arrive meanwhile.

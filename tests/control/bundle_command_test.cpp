@@ -19,6 +19,22 @@ QStringList Args(const char* line) {
     return (u"xingye-ctl bundle "_s + QString::fromUtf8(line)).split(u' ', Qt::SkipEmptyParts);
 }
 
+// A wrong command line is said in the words of the other commands.
+TEST(BundleCommandLine, SaysAWrongCommandLineInChinese) {
+    const struct {
+        const char* line;
+        QString said;
+    } cases[] = {
+        {"", u"没有给出工作文件夹"_s},
+        {"a b", u"bundle 只能跟一个工作文件夹"_s},
+        {"a -o", u"-o 后面缺少文件名"_s},
+        {"a --since soon", u"--since 后面要跟时长，如 24h、30m 或 2d"_s},
+        {"a --json", u"未知的选项 --json"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ctl::ParseBundleCommand(Args(c.line)).error, c.said) << c.line;
+}
+
 TEST(BundleCommandLine, TakesOneFolderAnOutputAndASpan) {
     struct Case {
         const char* line;

@@ -1,94 +1,20 @@
 // The control channel between a listening client and the programs that ask it: each peer's lines
-// answered in order, bad lines refused without a change, slow and silent peers never holding up
-// the thread that answers, and the socket only the user may open.
+// answered in order, bad lines refused without a change, and slow and silent peers never holding
+// up the thread that answers.
 
-#include "control/control_address.h"
-#include "control/control_client.h"
-#include "control/control_server.h"
+#include "control_channel_fixture.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 using namespace xy::control;
 using namespace Qt::StringLiterals;
+using xy::test::ControlChannel;
+using xy::test::TestPeer;
 
 namespace {
-
-// A peer on the test's own thread: it never blocks, so the server goes on answering meanwhile.
-class TestPeer {
-public:
-    explicit TestPeer(const QString& name) {
-        m_socket.connectToServer(name);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return m_socket.state() == QLocalSocket::ConnectedState; }, 5000));
-    }
-    void Send(const QByteArray& bytes) {
-        m_socket.write(bytes);
-        m_socket.flush();
-    }
-    // The next answers, waited for up to five seconds.
-    QList<QJsonObject> Answers(int count) {
-        (void)QTest::qWaitFor(
-            [&] {
-                m_received += m_socket.readAll();
-                return m_received.count('\n') >= count;
-            },
-            5000);
-        QList<QJsonObject> answers;
-        for (int i = 0; i < count; ++i) {
-            const qsizetype end = m_received.indexOf('\n');
-            if (end < 0)
-                break;
-            answers.append(QJsonDocument::fromJson(m_received.left(end)).object());
-            m_received.remove(0, end + 1);
-        }
-        return answers;
-    }
-    QLocalSocket& Socket() { return m_socket; }
-
-private:
-    QLocalSocket m_socket;
-    QByteArray m_received;
-};
-
-class ControlChannel : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        server = std::make_unique<ControlServer>(folder.path(), [this](const Request& request) {
-            asked.append(request);
-            QJsonObject answer = OkAnswer();
-            answer.insert(u"request"_s, RequestName(request.kind));
-            if (!padding.isEmpty())
-                answer.insert(u"padding"_s, padding);
-            return answer;
-        });
-        QString error;
-        ASSERT_TRUE(server->Listen(&error)) << error.toStdString();
-    }
-
-    QTemporaryDir folder;
-    std::unique_ptr<ControlServer> server;
-    QList<Request> asked;
-    QString padding;
-};
 
 struct LineCase {
     const char* name;
@@ -313,93 +239,6 @@ TEST_F(ControlChannel, PeersSendingThousandsOfRequestsDoNotStarveABystander) {
                                [](const auto& f) { return f->answers == kRequestsEach; });
         },
         60000));
-}
-
-TEST_F(ControlChannel, TheSocketIsInTheFolderAndOnlyTheUserMayOpenIt) {
-    EXPECT_EQ(QFileInfo(server->Name()).canonicalPath(),
-              QFileInfo(folder.path()).canonicalFilePath());
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(server->Name()).constData(), &info), 0);
-    EXPECT_TRUE(S_ISSOCK(info.st_mode));
-    EXPECT_EQ(info.st_mode & (S_IRWXG | S_IRWXO), 0u);
-}
-
-TEST_F(ControlChannel, AnotherClientInTheSameFolderIsLeftAlone) {
-    ControlServer second(folder.path(), [](const Request&) { return OkAnswer(); });
-    QString error;
-    EXPECT_FALSE(second.Listen(&error));
-    EXPECT_TRUE(error.contains(u"another client"_s)) << error.toStdString();
-    TestPeer peer(server->Name());
-    peer.Send("{\"request\":\"status\"}\n");
-    ASSERT_EQ(peer.Answers(1).size(), 1);
-    EXPECT_EQ(asked.size(), 1);
-}
-
-TEST(ControlChannelFolder, ASocketLeftByAClientThatDiedIsTakenOver) {
-    QTemporaryDir folder;
-    const QString name = ControlServerName(folder.path());
-    // A socket file nobody listens on, as a killed client leaves it.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(name);
-    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-    ASSERT_TRUE(QFileInfo::exists(name));
-
-    ControlServer server(folder.path(), [](const Request&) { return OkAnswer(); });
-    QString error;
-    ASSERT_TRUE(server.Listen(&error)) << error.toStdString();
-    TestPeer peer(name);
-    peer.Send("{\"request\":\"status\"}\n");
-    EXPECT_EQ(peer.Answers(1).size(), 1);
-}
-
-TEST(ControlChannelFolder, AFolderTooDeepForASocketAddressStillGetsAChannel) {
-    QTemporaryDir base;
-    const QString deep = base.filePath(QString(60, u'a') + u'/' + QString(60, u'b'));
-    ASSERT_TRUE(QDir().mkpath(deep));
-    const QString name = ControlServerName(deep);
-    EXPECT_FALSE(name.startsWith(deep));
-    EXPECT_EQ(ControlServerName(deep + u"/../"_s + QString(60, u'b')), name);
-    ControlServer server(deep, [](const Request&) { return OkAnswer(); });
-    ASSERT_TRUE(server.Listen());
-    TestPeer peer(name);
-    peer.Send("{\"request\":\"status\"}\n");
-    EXPECT_EQ(peer.Answers(1).size(), 1);
-}
-
-TEST(ControlAskerTest, TellsAFolderWithoutAClientFromAnAnswer) {
-    QTemporaryDir folder;
-    ControlAsker asker(folder.path());
-    QSignalSpy replied(&asker, &ControlAsker::replied);
-    asker.Ask({RequestKind::Status, {}, {}});
-    ASSERT_TRUE(replied.wait(5000));
-    EXPECT_EQ(replied.first().first().value<Reply>().outcome, Reply::Outcome::NoClient);
-
-    ControlServer server(folder.path(), [](const Request&) {
-        return StatusAnswer(Status{u"100001"_s, u"logged-in"_s, u"wild"_s, 3, 0, {}, {}, {}});
-    });
-    ASSERT_TRUE(server.Listen());
-    asker.Ask({RequestKind::Status, {}, {}});
-    ASSERT_TRUE(replied.wait(5000));
-    const Reply reply = replied.last().first().value<Reply>();
-    ASSERT_EQ(reply.outcome, Reply::Outcome::Answered);
-    EXPECT_EQ(StatusFromAnswer(reply.answer).battles, 3);
-}
-
-TEST(ControlAskerTest, GivesUpOnAClientThatDoesNotAnswer) {
-    QTemporaryDir folder;
-    // Listens but never answers: a client whose window thread is stuck.
-    QLocalServer mute;
-    ASSERT_TRUE(mute.listen(ControlServerName(folder.path())));
-    ControlAsker asker(folder.path());
-    QSignalSpy replied(&asker, &ControlAsker::replied);
-    asker.Ask({RequestKind::Status, {}, {}}, 300);
-    ASSERT_TRUE(replied.wait(5000));
-    EXPECT_EQ(replied.first().first().value<Reply>().outcome, Reply::Outcome::Failed);
 }
 
 } // namespace

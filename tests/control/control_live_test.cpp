@@ -117,6 +117,8 @@ TEST_F(ControlLive, TwoClientsAreWatchedStartedStoppedAndEndedByCtl) {
     QStringList accounts{StatusOf(first).account, StatusOf(second).account};
     accounts.sort();
     EXPECT_EQ(accounts, (QStringList{u"100001"_s, u"100002"_s}));
+    // The nickname of the simulator's login reply.
+    EXPECT_EQ(StatusOf(first).nickname, u"星野小勇士"_s);
 
     const CtlResult start = Ctl({u"start"_s, first, u"--monster"_s, u"1"_s});
     ASSERT_EQ(start.code, 0) << start.err.toStdString();

@@ -89,6 +89,7 @@ TEST(StatusAnswer, SaysUnknownFiguresAsNullAndComesBackWhole) {
     EXPECT_TRUE(object.value("ok"_L1).toBool());
     const Status back = StatusFromAnswer(object);
     EXPECT_EQ(back.account, status.account);
+    EXPECT_TRUE(back.nickname.isEmpty());
     EXPECT_EQ(back.phase, status.phase);
     EXPECT_EQ(back.loop, status.loop);
     EXPECT_EQ(back.battles, 12);
@@ -99,10 +100,14 @@ TEST(StatusAnswer, SaysUnknownFiguresAsNullAndComesBackWhole) {
     EXPECT_FALSE(back.battlesPerHour);
     status.battlesPerHour = 81.5;
     EXPECT_EQ(StatusFromAnswer(StatusAnswer(status)).battlesPerHour, 81.5);
+    status.nickname = u"星野小勇士"_s;
+    EXPECT_EQ(StatusAnswer(status).value("nickname"_L1).toString(), u"星野小勇士"_s);
+    EXPECT_EQ(StatusFromAnswer(StatusAnswer(status)).nickname, u"星野小勇士"_s);
 
     const QJsonObject unknown =
         StatusAnswer(Status{{}, u"signing-in"_s, u"none"_s, 0, 0, {}, {}, {}});
     EXPECT_TRUE(unknown.value("account"_L1).isNull());
+    EXPECT_TRUE(unknown.value("nickname"_L1).isNull());
     EXPECT_TRUE(unknown.value("battles_per_hour"_L1).isNull());
     EXPECT_TRUE(unknown.value("level"_L1).isNull());
     EXPECT_TRUE(unknown.value("next_level_s"_L1).isNull());

@@ -47,6 +47,12 @@ TEST(HealthCommandLine, TakesFoldersAndJson) {
     EXPECT_EQ(ctl::CommandWord({u"xingye-ctl"_s, u"--"_s, u"health"_s}), QString());
 }
 
+// A wrong command line is said in the words of the other commands.
+TEST(HealthCommandLine, SaysAWrongCommandLineInChinese) {
+    EXPECT_EQ(ctl::ParseHealthCommand(Args("")).error, u"没有给出工作文件夹"_s);
+    EXPECT_EQ(ctl::ParseHealthCommand(Args("--monster 2 a")).error, u"未知的选项 --monster"_s);
+}
+
 const QDateTime kNow = QDateTime::fromString(u"2027-01-04T12:00:00.000Z"_s, Qt::ISODateWithMs);
 
 control::Reply Answered(const QString& loop, int progressAgoSec) {

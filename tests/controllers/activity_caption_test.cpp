@@ -3,11 +3,8 @@
 // with none left do they say "等待用户操作....".
 
 #include "bind/activity_binding.h"
-#include "bind/wild_battle_binding.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
-#include "play/wild_battle_controller.h"
 #include "tests/auto/battle_fixture.h"
+#include "tests/controllers/windowed_loops.h"
 #include "ui/controls/item_list.h"
 #include "ui/credit_window.h"
 #include "ui/fast_levelling_window.h"
@@ -34,30 +31,20 @@ protected:
         sim::SimulatorOptions options;
         options.startMap = 72;
         StartLoggedIn(options);
-        LoginValues values = ctx.session.Values();
-        values.awardQueryTail =
-            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
-        ctx.session.Replace(std::move(values));
+        SetAwardQueryTail();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
         bind::ShowActivityInMainWindow(log, *windows);
-        wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
-        wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
-        QObject::connect(wild.get(), &play::WildBattleController::loopStopped,
-                         [this] { ++wildStopped; });
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell,
+        loops = std::make_unique<test::WindowedLoops>(
+            ctx, log, shell, *windows, wildModel, fastModel, creditModel,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
+        QObject::connect(&loops->wild, &play::WildBattleController::loopStopped,
+                         [this] { ++wildStopped; });
         main = windows->OpenMainWindow();
     }
     void TearDown() override {
-        credit.reset();
-        fast.reset();
-        wildBinding.reset();
-        wild.reset();
+        loops.reset();
         windows.reset();
         ui::SetMessageHook({});
         BattleOnSimulator::TearDown();
@@ -98,48 +85,45 @@ protected:
     WildBattleModel wildModel;
     FastLevellingModel fastModel;
     CreditFarmingModel creditModel;
-    std::unique_ptr<play::WildBattleController> wild;
-    std::unique_ptr<bind::WildBattleBinding> wildBinding;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<test::WindowedLoops> loops;
     int wildStopped = 0;
 };
 
 TEST_F(ActivityCaption, WildBattlesStoppedLeaveTheTempleLoopsCaption) {
     ClickFast();
-    ASSERT_TRUE(fast->Runner().Active());
+    ASSERT_TRUE(loops->fast.Runner().Active());
     ClickWild();
-    ASSERT_TRUE(wild->Runner().Active());
+    ASSERT_TRUE(loops->wild.Runner().Active());
     EXPECT_EQ(Activity(), u"正在刷野中...."_s);
 
     ClickWild(); // the stop: the battle in progress finishes first
     ASSERT_TRUE(WaitFor([&] { return wildStopped == 1; }, 60000));
-    ASSERT_TRUE(fast->Runner().Active());
+    ASSERT_TRUE(loops->fast.Runner().Active());
     EXPECT_EQ(Activity(), u"急速刷级中.."_s);
     EXPECT_TRUE(TipEndsWith(u"急速刷级中.."_s)) << main->NotificationTip().toStdString();
 
     ClickFast();
-    ASSERT_TRUE(WaitFor([&] { return !fast->Runner().Active(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return !loops->fast.Runner().Active(); }, 60000));
     EXPECT_EQ(Activity(), u"等待用户操作...."_s);
     EXPECT_TRUE(TipEndsWith(u"等待用户操作...."_s));
 }
 
 TEST_F(ActivityCaption, WildBattlesStoppedLeaveCreditFarmingsCaption) {
     ClickCredit();
-    ASSERT_TRUE(credit->Runner().Active());
+    ASSERT_TRUE(loops->credit.Runner().Active());
     ClickWild();
-    ASSERT_TRUE(wild->Runner().Active());
+    ASSERT_TRUE(loops->wild.Runner().Active());
     EXPECT_EQ(Activity(), u"正在刷野中...."_s);
 
     ClickWild();
     ASSERT_TRUE(WaitFor([&] { return wildStopped == 1; }, 60000));
-    ASSERT_TRUE(credit->Runner().Active());
+    ASSERT_TRUE(loops->credit.Runner().Active());
     EXPECT_EQ(Activity(), u"正在刷学分中...."_s);
     EXPECT_TRUE(TipEndsWith(u"正在刷学分中...."_s)) << main->NotificationTip().toStdString();
 
     // Farming stopped while the wild loop plays again: the wild loop's caption.
     ClickWild();
-    ASSERT_TRUE(wild->Runner().Active());
+    ASSERT_TRUE(loops->wild.Runner().Active());
     ClickCredit();
     EXPECT_EQ(Activity(), u"正在刷野中...."_s);
     EXPECT_TRUE(TipEndsWith(u"正在刷野中...."_s));

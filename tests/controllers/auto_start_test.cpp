@@ -2,14 +2,11 @@
 // fighting through the one starter once its lists have come, with the chosen monster and skill.
 
 #include "app/command_line.h"
-#include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
 #include "models/wild_battle_model.h"
 #include "play/loop_starter.h"
-#include "play/wild_battle_controller.h"
 #include "tests/auto/battle_fixture.h"
+#include "tests/controllers/windowed_loops.h"
 #include "ui/controls/item_list.h"
 #include "ui/main_window.h"
 #include "ui/wild_battle_window.h"
@@ -41,7 +38,13 @@ TEST(StartOption, ParsesTheLoopAndTheChoices) {
          u"wild"_s,
          u"2"_s,
          u"火焰喷发"_s},
-        {{u"--start"_s, u"temple"_s}, false, {}, {}, {}},
+        {{u"--start"_s, u"temple"_s}, true, u"temple"_s, {}, {}},
+        {{u"--start"_s, u"temple"_s, u"--method"_s, u"英雄神殿"_s}, true, u"temple"_s, {}, {}},
+        {{u"--start"_s, u"temple"_s, u"--method"_s, u"4"_s}, false, {}, {}, {}},
+        {{u"--start"_s, u"credit"_s, u"--project"_s, u"体能"_s}, true, u"credit"_s, {}, {}},
+        {{u"--start"_s, u"credit"_s, u"--method"_s, u"1"_s}, false, {}, {}, {}},
+        {{u"--project"_s, u"1"_s}, false, {}, {}, {}},
+        {{u"--start"_s, u"jump"_s}, false, {}, {}, {}},
         {{u"--start"_s, u"plan"_s}, true, u"plan"_s, {}, {}},
         {{u"--start"_s, u"plan"_s, u"--monster"_s, u"2"_s}, false, {}, {}, {}},
         {{u"--monster"_s, u"2"_s}, false, {}, {}, {}},
@@ -65,23 +68,13 @@ protected:
         BattleOnSimulator::SetUp();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
-        wild = std::make_unique<play::WildBattleController>(ctx, model, log);
-        wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
-        starter = std::make_unique<bind::WindowLoopStarter>(
-            *windows, ctx, log,
-            play::LoopStarter::Loops{wild.get(), &model, fast.get(), &fastModel, credit.get(),
-                                     &creditModel});
+        loops = std::make_unique<test::WindowedLoops>(ctx, log, shell, *windows, model, fastModel,
+                                                      creditModel);
+        starter = std::make_unique<bind::WindowLoopStarter>(*windows, ctx, log, loops->Loops());
     }
     void TearDown() override {
         starter.reset();
-        credit.reset();
-        fast.reset();
-        wildBinding.reset();
-        wild.reset();
+        loops.reset();
         windows.reset();
         BattleOnSimulator::TearDown();
     }
@@ -109,10 +102,7 @@ protected:
     FastLevellingModel fastModel;
     CreditFarmingModel creditModel;
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<play::WildBattleController> wild;
-    std::unique_ptr<bind::WildBattleBinding> wildBinding;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<test::WindowedLoops> loops;
     std::unique_ptr<bind::WindowLoopStarter> starter;
 };
 
@@ -130,12 +120,12 @@ TEST_F(AutoStartOnSimulator, FightsTheChosenMonsterWithTheChosenSkillOnceTheList
     FillListsLater();
     ASSERT_TRUE(WaitForFrames(kBattleRequest, 1));
     EXPECT_EQ(started.count(), 1);
-    EXPECT_TRUE(wild->Runner().Running());
+    EXPECT_TRUE(loops->wild.Runner().Running());
     ASSERT_TRUE(WaitFor(
         [&] { return log.Content().find(GBK("用火焰喷发和240|小火猴")) != std::string::npos; },
         30000));
-    wild->Runner().RequestStop();
-    ASSERT_TRUE(WaitFor([&] { return !wild->Runner().Active(); }, 30000));
+    loops->wild.Runner().RequestStop();
+    ASSERT_TRUE(WaitFor([&] { return !loops->wild.Runner().Active(); }, 30000));
 }
 
 TEST_F(AutoStartOnSimulator, ANameThatIsNotListedStartsNothingAndSaysWhy) {
@@ -148,7 +138,7 @@ TEST_F(AutoStartOnSimulator, ANameThatIsNotListedStartsNothingAndSaysWhy) {
     EXPECT_NE(log.Content().find(GBK("自动开始刷野失败：野怪列表中没有 水灵")), std::string::npos);
     Pump(ScaledMs(2000));
     EXPECT_EQ(Count(kBattleRequest), 0u);
-    EXPECT_FALSE(wild->Runner().Active());
+    EXPECT_FALSE(loops->wild.Runner().Active());
 }
 
 } // namespace

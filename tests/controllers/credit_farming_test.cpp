@@ -3,8 +3,9 @@
 // progress bar, the totals and the main window's label 标签3 show.
 
 #include "bind/activity_binding.h"
-#include "controllers/credit_farming_controller.h"
+#include "bind/credit_farming_binding.h"
 #include "controllers/options_window_controller.h"
+#include "play/credit_farming_controller.h"
 #include "play/unattended_play_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
@@ -41,22 +42,21 @@ protected:
         sim::SimulatorOptions options;
         options.startMap = 72;
         StartLoggedIn(options);
-        LoginValues values = ctx.session.Values();
-        values.awardQueryTail =
-            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
-        ctx.session.Replace(std::move(values));
+        SetAwardQueryTail();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
         bind::ShowActivityInMainWindow(log, *windows);
-        controller = std::make_unique<controllers::CreditFarmingController>(
-            ctx, model, log, *windows, shell,
+        controller = std::make_unique<play::CreditFarmingController>(
+            ctx, model, log, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
+        binding = std::make_unique<bind::CreditFarmingBinding>(*controller, *windows);
         windows->OpenMainWindow();
         window = static_cast<ui::CreditWindow*>(windows->Open(ui::WindowKind::Credit));
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
+        binding.reset();
         controller.reset();
         windows.reset();
         ui::SetMessageHook({});
@@ -69,7 +69,8 @@ protected:
 
     std::unique_ptr<ui::WindowRegistry> windows;
     CreditFarmingModel model;
-    std::unique_ptr<controllers::CreditFarmingController> controller;
+    std::unique_ptr<play::CreditFarmingController> controller;
+    std::unique_ptr<bind::CreditFarmingBinding> binding;
     ui::CreditWindow* window = nullptr;
     QStringList messages;
 };

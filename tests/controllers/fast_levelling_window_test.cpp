@@ -2,8 +2,9 @@
 // the messages, the main window's label 标签3, and the method that runs until the stop.
 
 #include "bind/activity_binding.h"
-#include "controllers/fast_levelling_controller.h"
+#include "bind/fast_levelling_binding.h"
 #include "controllers/options_window_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/unattended_play_controller.h"
 #include "tests/auto/battle_fixture.h"
 #include "ui/controls/item_list.h"
@@ -36,9 +37,9 @@ protected:
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
         bind::ShowActivityInMainWindow(log, *windows);
-        controller =
-            std::make_unique<controllers::FastLevellingController>(ctx, model, *windows, log);
-        QObject::connect(controller.get(), &controllers::FastLevellingController::loopStopped,
+        controller = std::make_unique<play::FastLevellingController>(ctx, model, log);
+        binding = std::make_unique<bind::FastLevellingBinding>(*controller, *windows);
+        QObject::connect(controller.get(), &play::FastLevellingController::loopStopped,
                          [this] { ++stopped; });
         windows->OpenMainWindow();
         window =
@@ -46,6 +47,7 @@ protected:
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
+        binding.reset();
         controller.reset();
         windows.reset();
         ui::SetMessageHook({});
@@ -59,7 +61,8 @@ protected:
 
     std::unique_ptr<ui::WindowRegistry> windows;
     FastLevellingModel model;
-    std::unique_ptr<controllers::FastLevellingController> controller;
+    std::unique_ptr<play::FastLevellingController> controller;
+    std::unique_ptr<bind::FastLevellingBinding> binding;
     ui::FastLevellingWindow* window = nullptr;
     QStringList messages;
     int stopped = 0;

@@ -2,9 +2,11 @@
 // window's list shows meanwhile: each temple method and credit farming with its project, on the
 // simulator's record; and a stop condition counts on across the gap.
 
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
+#include "bind/credit_farming_binding.h"
+#include "bind/fast_levelling_binding.h"
 #include "controllers/options_window_controller.h"
+#include "play/credit_farming_controller.h"
+#include "play/fast_levelling_controller.h"
 #include "play/unattended_play_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
@@ -43,7 +45,9 @@ protected:
     }
     void TearDown() override {
         play.reset();
+        creditBinding.reset();
         credit.reset();
+        fastBinding.reset();
         fast.reset();
         windows.reset();
         ui::SetMessageHook({});
@@ -65,18 +69,16 @@ protected:
         ASSERT_TRUE(CookieStore::Instance().Add(
             QNetworkCookie(sim::detail::kSessionCookie, simulator->SessionCookieValue()),
             QUrl(simulator->WebBase())));
-        LoginValues values = ctx.session.Values();
-        values.awardQueryTail =
-            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
-        ctx.session.Replace(std::move(values));
+        SetAwardQueryTail();
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell,
+        fast = std::make_unique<play::FastLevellingController>(ctx, fastModel, log);
+        fastBinding = std::make_unique<bind::FastLevellingBinding>(*fast, *windows);
+        credit = std::make_unique<play::CreditFarmingController>(
+            ctx, creditModel, log, shell,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
+        creditBinding = std::make_unique<bind::CreditFarmingBinding>(*credit, *windows);
         play = std::make_unique<play::UnattendedPlayController>(folder.path(), ctx, log);
         play->AddLoop(fast->Runner(), [this] { fast->ResumeLastRun(); });
         play->AddLoop(credit->Runner(), [this] { credit->ResumeLastRun(); });
@@ -126,8 +128,10 @@ protected:
     std::unique_ptr<ui::WindowRegistry> windows;
     FastLevellingModel fastModel;
     CreditFarmingModel creditModel;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<play::FastLevellingController> fast;
+    std::unique_ptr<bind::FastLevellingBinding> fastBinding;
+    std::unique_ptr<play::CreditFarmingController> credit;
+    std::unique_ptr<bind::CreditFarmingBinding> creditBinding;
     std::unique_ptr<play::UnattendedPlayController> play;
     QStringList messages;
     int signInsNeeded = 0;

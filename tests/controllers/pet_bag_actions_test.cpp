@@ -101,7 +101,7 @@ TEST_F(PetBagOnSimulator, TheListAfterAStoreKeepsToTheWarehouseLimit) {
     ASSERT_TRUE(simulator->WaitForFrameCount(kWarehouseList, 2, kWait));
     const auto requests = simulator->FramesWithCommand(kWarehouseList);
     EXPECT_GE(requests[1].received - clicked,
-              ScaledDuration(controllers::WarehouseController::kListRequestGapMs));
+              ScaledDuration(play::WarehouseController::kListRequestGapMs));
 }
 
 TEST_F(PetBagOnSimulator, ReplaceWithoutAChoiceExplainsAndAsksForTheBag) {

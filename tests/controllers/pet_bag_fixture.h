@@ -3,12 +3,13 @@
 // The pet bag window with its controller on the game simulator, shared by the pet bag tests.
 
 #include "bind/pet_bag_binding.h"
+#include "bind/warehouse_binding.h"
 #include "bind/wild_battle_binding.h"
-#include "controllers/warehouse_controller.h"
 #include "game/online_time_packets.h"
 #include "game/pet_request_packets.h"
 #include "net/packet_codec.h"
 #include "play/pet_bag_controller.h"
+#include "play/warehouse_controller.h"
 #include "play/wild_battle_controller.h"
 #include "session/zone_client.h"
 #include "tests/session/fake_shell.h"
@@ -86,10 +87,12 @@ protected:
         wildBattle = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
         wildBinding = std::make_unique<bind::WildBattleBinding>(*wildBattle, *windows);
         // The warehouse behind 入库: its list requests go through the warehouse's limit.
-        warehouse = std::make_unique<controllers::WarehouseController>(
-            ctx, warehouseModel, *windows,
-            controllers::WarehouseController::Options{pictures.path(),
-                                                      simulator->WebBase().toStdString(), &log});
+        warehouse = std::make_unique<play::WarehouseController>(
+            ctx, warehouseModel,
+            play::WarehouseController::Options{pictures.path(), simulator->WebBase().toStdString(),
+                                               &log});
+        warehouseView =
+            std::make_unique<bind::WarehouseBinding>(*warehouse, warehouseModel, *windows);
         warehouse->Attach(zone->Routes());
         MakeController();
         // The login is over once the player details have come back; the server's packets after
@@ -113,12 +116,13 @@ protected:
             wildModel);
         binding = std::make_unique<bind::PetBagBinding>(*controller, model, *windows);
         QObject::connect(controller.get(), &play::PetBagController::warehouseListWanted,
-                         warehouse.get(), &controllers::WarehouseController::AskForChangedList);
+                         warehouse.get(), &play::WarehouseController::AskForChangedList);
     }
 
     void TearDown() override {
         binding.reset();
         controller.reset();
+        warehouseView.reset();
         warehouse.reset();
         wildBinding.reset();
         wildBattle.reset();
@@ -173,7 +177,8 @@ protected:
     std::unique_ptr<bind::WildBattleBinding> wildBinding;
     PetBagModel model{ctx};
     WarehouseModel warehouseModel;
-    std::unique_ptr<controllers::WarehouseController> warehouse;
+    std::unique_ptr<play::WarehouseController> warehouse;
+    std::unique_ptr<bind::WarehouseBinding> warehouseView;
     std::unique_ptr<play::PetBagController> controller;
     std::unique_ptr<bind::PetBagBinding> binding;
     QStringList messages;

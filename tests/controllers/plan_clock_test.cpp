@@ -85,7 +85,7 @@ until = battles:4
     const std::optional<plan::PlanProgress> progress = plan::LoadProgress(kept);
     ASSERT_TRUE(progress.has_value());
     EXPECT_EQ(progress->states[0].state, plan::TaskState::Done);
-    wild->Runner().RequestStop();
+    loops->wild.Runner().RequestStop();
     ASSERT_TRUE(WaitFor([&] { return LoopsIdle(); }, kWait));
     const std::size_t scenes = simulator->FramesWithCommand(kChangeScene).size();
     const std::size_t battles = simulator->FramesWithCommand(kBattleRequest).size();

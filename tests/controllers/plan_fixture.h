@@ -5,19 +5,17 @@
 
 #include "bind/activity_binding.h"
 #include "bind/pet_bag_binding.h"
-#include "bind/wild_battle_binding.h"
+#include "bind/profile_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
-#include "controllers/profile_controller.h"
 #include "models/pet_bag_model.h"
 #include "models/profile_model.h"
 #include "play/pet_bag_controller.h"
 #include "play/plan_controller.h"
+#include "play/profile_controller.h"
 #include "play/unattended_play_controller.h"
-#include "play/wild_battle_controller.h"
 #include "sim/web_site.h"
 #include "tests/auto/battle_fixture.h"
+#include "tests/controllers/windowed_loops.h"
 #include "tests/support/news_recorder.h"
 #include "ui/controls/item_list.h"
 #include "ui/fast_levelling_window.h"
@@ -80,12 +78,10 @@ protected:
         plan.reset();
         starter.reset();
         play.reset();
-        credit.reset();
-        fast.reset();
-        wildBinding.reset();
-        wild.reset();
+        loops.reset();
         petBagView.reset();
         petBag.reset();
+        profileView.reset();
         profile.reset();
         client.reset();
         windows.reset();
@@ -120,17 +116,13 @@ protected:
         bind::ShowActivityInMainWindow(log, *windows);
         ui::MainWindow* main = windows->OpenMainWindow();
         client = std::make_unique<ZoneClient>(ctx, *login, log, shell, main->RefreshTimer());
-        wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
-        wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell,
+        loops = std::make_unique<test::WindowedLoops>(
+            ctx, log, shell, *windows, wildModel, fastModel, creditModel,
             CreditFarm::Settings{simulator->WebHostPort().toStdString(),
                                  simulator->WebHostPort().toStdString(), 10});
-        profile = std::make_unique<controllers::ProfileController>(
-            *windows, ctx, profileModel, log, shell, *client, simulator->WebBase().toStdString(),
-            wildModel);
+        profile = std::make_unique<play::ProfileController>(
+            ctx, profileModel, log, shell, *client, simulator->WebBase().toStdString(), wildModel);
+        profileView = std::make_unique<bind::ProfileBinding>(*profile, profileModel, *windows);
         petBag = std::make_unique<play::PetBagController>(
             ctx, petBagModel, client->Routes(),
             play::PetBagController::Options{folder.filePath(u"cktp"_s),
@@ -138,21 +130,15 @@ protected:
             wildModel);
         petBagView = std::make_unique<bind::PetBagBinding>(*petBag, petBagModel, *windows);
         play = std::make_unique<play::UnattendedPlayController>(folder.path(), ctx, log);
-        play->AddLoop(wild->Runner(), [this] { wild->StartOrStop(); });
-        play->AddLoop(fast->Runner(), [this] { fast->StartOrStop(); });
-        play->AddLoop(credit->Runner());
+        play->AddLoop(loops->wild.Runner(), [this] { loops->wild.StartOrStop(); });
+        play->AddLoop(loops->fast.Runner(), [this] { loops->fast.StartOrStop(); });
+        play->AddLoop(loops->credit.Runner());
         play->Attach(*client, shell, simulator->WebHostPort().toStdString());
         ASSERT_TRUE(client->ConnectBuiltInZone());
         ASSERT_TRUE(WaitFor([&] { return simulator->FramesWithCommand(0x00030015).size() == 1; },
                             5000)); // player details
-        LoginValues values = ctx.session.Values();
-        values.awardQueryTail =
-            ConcatTexts("&angel_uin=123456&angel_key=", simulator->LastLoginKey().toStdString());
-        ctx.session.Replace(std::move(values));
-        starter = std::make_unique<bind::WindowLoopStarter>(
-            *windows, ctx, log,
-            play::LoopStarter::Loops{wild.get(), &wildModel, fast.get(), &fastModel, credit.get(),
-                                     &creditModel});
+        SetAwardQueryTail();
+        starter = std::make_unique<bind::WindowLoopStarter>(*windows, ctx, log, loops->Loops());
         starter->Starter().WatchPetBag(true);
         QObject::connect(petBag.get(), &play::PetBagController::petBagListed, &starter->Starter(),
                          &play::LoopStarter::PetBagListed);
@@ -172,8 +158,9 @@ protected:
     // Idle as a start sees it too: the loop's state turns idle on the window thread once the
     // runner has let go, which a busy machine may take a moment to get to.
     bool LoopsIdle() const {
-        return !wild->Runner().Active() && !fast->Runner().Active() && !credit->Runner().Active() &&
-               wild->State().IsIdle() && fast->State().IsIdle() && credit->State().IsIdle();
+        return !loops->wild.Runner().Active() && !loops->fast.Runner().Active() &&
+               !loops->credit.Runner().Active() && loops->wild.State().IsIdle() &&
+               loops->fast.State().IsIdle() && loops->credit.State().IsIdle();
     }
     // The battle requests since index from, as their bodies.
     std::vector<std::string> BattleBodies(std::size_t from = 0) const {
@@ -191,11 +178,9 @@ protected:
     ProfileModel profileModel;
     PetBagModel petBagModel{ctx};
     std::unique_ptr<ui::WindowRegistry> windows;
-    std::unique_ptr<play::WildBattleController> wild;
-    std::unique_ptr<bind::WildBattleBinding> wildBinding;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
-    std::unique_ptr<controllers::ProfileController> profile;
+    std::unique_ptr<test::WindowedLoops> loops;
+    std::unique_ptr<play::ProfileController> profile;
+    std::unique_ptr<bind::ProfileBinding> profileView;
     std::unique_ptr<play::PetBagController> petBag;
     std::unique_ptr<bind::PetBagBinding> petBagView;
     std::unique_ptr<play::UnattendedPlayController> play;

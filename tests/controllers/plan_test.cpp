@@ -52,7 +52,7 @@ until = minutes:1
     // 1: the travel to map 103, then two battles with the chosen monster.
     ASSERT_TRUE(WaitForState(0, plan::TaskState::Running));
     EXPECT_GE(WallClockNow(), At("2027-01-04 08:00:00"));
-    ASSERT_TRUE(WaitFor([&] { return wild->Runner().Running(); }, kWait));
+    ASSERT_TRUE(WaitFor([&] { return loops->wild.Runner().Running(); }, kWait));
     const QString monster = wildModel.Choice().monsterText;
     EXPECT_TRUE(windows->Main()->ActivityLabel()->text().startsWith(u"计划 1/4：刷野"_s))
         << windows->Main()->ActivityLabel()->text().toStdString();
@@ -104,6 +104,9 @@ until = minutes:1
                      : 0;
         return n;
     };
+    // The last battle's answers may still be on their way when the loop is idle; the wait begins
+    // after them.
+    Pump(300);
     const std::size_t framesAtDayEnd = loopFrames();
 
     // The night passes faster: the wait is measured again on the new clock by itself.
@@ -212,7 +215,7 @@ start = 12:00
     QString why;
     EXPECT_FALSE(plan->Start(&why));
     EXPECT_EQ(why, u"有挂机正在运行，请先停止它"_s);
-    fast->Runner().RequestStop();
+    loops->fast.Runner().RequestStop();
     ASSERT_TRUE(WaitFor([&] { return LoopsIdle(); }, kWait));
 }
 

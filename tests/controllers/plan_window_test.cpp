@@ -3,12 +3,9 @@
 // chosen, the plan started and stopped; plan.ini written at each change and read back.
 
 #include "bind/plan_binding.h"
-#include "bind/wild_battle_binding.h"
 #include "bind/window_loop_views.h"
-#include "controllers/credit_farming_controller.h"
-#include "controllers/fast_levelling_controller.h"
 #include "play/plan_controller.h"
-#include "play/wild_battle_controller.h"
+#include "tests/controllers/windowed_loops.h"
 #include "tests/session/fake_shell.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -46,16 +43,9 @@ protected:
         windows = std::make_unique<ui::WindowRegistry>(
             ui::WindowRegistry::Options{u"星野王国挂机助手"_s, nullptr, false});
         main = windows->OpenMainWindow();
-        wild = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
-        wildBinding = std::make_unique<bind::WildBattleBinding>(*wild, *windows);
-        fast =
-            std::make_unique<controllers::FastLevellingController>(ctx, fastModel, *windows, log);
-        credit = std::make_unique<controllers::CreditFarmingController>(
-            ctx, creditModel, log, *windows, shell, CreditFarm::Settings{});
-        starter = std::make_unique<bind::WindowLoopStarter>(
-            *windows, ctx, log,
-            play::LoopStarter::Loops{wild.get(), &wildModel, fast.get(), &fastModel, credit.get(),
-                                     &creditModel});
+        loops = std::make_unique<test::WindowedLoops>(ctx, log, shell, *windows, wildModel,
+                                                      fastModel, creditModel);
+        starter = std::make_unique<bind::WindowLoopStarter>(*windows, ctx, log, loops->Loops());
         plan = MakePlan();
         BindPlan();
         // What the 刷野 window has listed.
@@ -69,10 +59,7 @@ protected:
         planView.reset();
         plan.reset();
         starter.reset();
-        credit.reset();
-        fast.reset();
-        wildBinding.reset();
-        wild.reset();
+        loops.reset();
         windows.reset();
         ui::SetMessageHook({});
     }
@@ -121,10 +108,7 @@ protected:
     CreditFarmingModel creditModel;
     std::unique_ptr<ui::WindowRegistry> windows;
     ui::MainWindow* main = nullptr;
-    std::unique_ptr<play::WildBattleController> wild;
-    std::unique_ptr<bind::WildBattleBinding> wildBinding;
-    std::unique_ptr<controllers::FastLevellingController> fast;
-    std::unique_ptr<controllers::CreditFarmingController> credit;
+    std::unique_ptr<test::WindowedLoops> loops;
     std::unique_ptr<bind::WindowLoopStarter> starter;
     std::unique_ptr<play::PlanController> plan;
     std::unique_ptr<bind::PlanBinding> planView;

@@ -3,10 +3,12 @@
 // record and the settings files written.
 
 #include "app/settings_files.h"
+#include "bind/map_binding.h"
+#include "bind/profile_binding.h"
 #include "bind/wild_battle_binding.h"
-#include "controllers/map_controller.h"
-#include "controllers/profile_controller.h"
 #include "net/packet_codec.h"
+#include "play/map_controller.h"
+#include "play/profile_controller.h"
 #include "play/wild_battle_controller.h"
 #include "session/map_travel.h"
 #include "session/zone_client.h"
@@ -71,7 +73,9 @@ class ProfileAndMapOnSimulator : public testing::Test {
 protected:
     void SetUp() override { SetTimeScale(0.01); }
     void TearDown() override {
+        mapView.reset();
         mapController.reset();
+        profileView.reset();
         profile.reset();
         wildBinding.reset();
         wildBattle.reset();
@@ -105,10 +109,11 @@ protected:
         // The "刷野" window shows the monsters that the profile hands its model.
         wildBattle = std::make_unique<play::WildBattleController>(ctx, wildModel, log);
         wildBinding = std::make_unique<bind::WildBattleBinding>(*wildBattle, *windows);
-        profile = std::make_unique<controllers::ProfileController>(
-            *windows, ctx, profileModel, log, *shell, *zone, simulator->WebBase().toStdString(),
-            wildModel);
-        mapController = std::make_unique<controllers::MapController>(mapModel, *windows, ctx, log);
+        profile = std::make_unique<play::ProfileController>(
+            ctx, profileModel, log, *shell, *zone, simulator->WebBase().toStdString(), wildModel);
+        profileView = std::make_unique<bind::ProfileBinding>(*profile, profileModel, *windows);
+        mapController = std::make_unique<play::MapController>(mapModel, ctx, log);
+        mapView = std::make_unique<bind::MapBinding>(*mapController, mapModel, *windows);
         ASSERT_TRUE(zone->ConnectBuiltInZone());
     }
 
@@ -147,9 +152,11 @@ protected:
     std::unique_ptr<play::WildBattleController> wildBattle;
     std::unique_ptr<bind::WildBattleBinding> wildBinding;
     ProfileModel profileModel;
-    std::unique_ptr<controllers::ProfileController> profile;
+    std::unique_ptr<play::ProfileController> profile;
+    std::unique_ptr<bind::ProfileBinding> profileView;
     MapModel mapModel;
-    std::unique_ptr<controllers::MapController> mapController;
+    std::unique_ptr<play::MapController> mapController;
+    std::unique_ptr<bind::MapBinding> mapView;
 };
 
 TEST_F(ProfileAndMapOnSimulator, MainWindowShowsMoneyOnlineTimeAndTheAvatar) {

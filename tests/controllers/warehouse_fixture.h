@@ -3,9 +3,10 @@
 // The warehouse window with its controller on the game simulator, shared by the warehouse tests.
 
 #include "app/working_folder.h"
-#include "controllers/warehouse_controller.h"
+#include "bind/warehouse_binding.h"
 #include "game/pet_request_packets.h"
 #include "net/packet_codec.h"
+#include "play/warehouse_controller.h"
 #include "session/zone_client.h"
 #include "tests/session/fake_shell.h"
 #include "tests/sim/sim_test_support.h"
@@ -49,6 +50,7 @@ protected:
         ASSERT_TRUE(app::CreateWorkingFolders(folder));
     }
     void TearDown() override {
+        binding.reset();
         controller.reset();
         zone.reset();
         windows.reset();
@@ -67,10 +69,11 @@ protected:
             ui::WindowRegistry::Options{QStringLiteral("test"), nullptr, false});
         main = windows->OpenMainWindow();
         zone = std::make_unique<ZoneClient>(ctx, settings, log, shell);
-        controller = std::make_unique<controllers::WarehouseController>(
-            ctx, model, *windows,
-            controllers::WarehouseController::Options{folder.pictures,
-                                                      simulator->WebBase().toStdString(), &log});
+        controller = std::make_unique<play::WarehouseController>(
+            ctx, model,
+            play::WarehouseController::Options{folder.pictures, simulator->WebBase().toStdString(),
+                                               &log});
+        binding = std::make_unique<bind::WarehouseBinding>(*controller, model, *windows);
         controller->Attach(zone->Routes());
         ASSERT_TRUE(zone->ConnectBuiltInZone());
         ASSERT_TRUE(simulator->WaitForFrameCount(kPlayerDetails, 1, kWait));
@@ -146,7 +149,8 @@ protected:
     ui::MainWindow* main = nullptr;
     std::unique_ptr<ZoneClient> zone;
     WarehouseModel model;
-    std::unique_ptr<controllers::WarehouseController> controller;
+    std::unique_ptr<play::WarehouseController> controller;
+    std::unique_ptr<bind::WarehouseBinding> binding;
 };
 
 } // namespace xy::warehouse_test

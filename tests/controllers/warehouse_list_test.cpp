@@ -225,7 +225,7 @@ TEST_F(WarehouseOnSimulator, BrokenListsAreAskedForAtMostOnceASecondAndFiveTimes
     QTest::qWait(ScaledMs(4000));
     auto requests = simulator->FramesWithCommand(kWarehouseList);
     ASSERT_EQ(requests.size(), 5u);
-    const auto gap = ScaledDuration(controllers::WarehouseController::kListRequestGapMs);
+    const auto gap = ScaledDuration(play::WarehouseController::kListRequestGapMs);
     for (std::size_t i = 1; i < requests.size(); ++i)
         EXPECT_GE(requests[i].received - requests[i - 1].received, gap - 30ms) << i;
     EXPECT_EQ(Rows()->RowCount(), 0);

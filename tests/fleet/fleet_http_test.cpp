@@ -47,6 +47,7 @@ protected:
         m_a = Account(u"a"_s);
         Write(m_a, u"phase"_s, "logged-in");
         Write(m_a, u"battles"_s, "7");
+        Write(m_a, u"nickname"_s, "星野小勇士");
         Supervise(QStringLiteral(XY_FAKE_CLIENT));
         m_server = std::make_unique<fleet::FleetHttpServer>(m_supervisor.get(), kToken, false);
         QString why;
@@ -131,6 +132,7 @@ TEST_F(FleetHttpTest, TheTokenInTheAddressIsTradedForACookieAndTakenOut) {
     EXPECT_EQ(a.value("name"_L1).toString(), u"a"_s);
     EXPECT_EQ(a.value("phase"_L1).toString(), u"logged-in"_s);
     EXPECT_EQ(a.value("battles"_L1).toInt(), 7);
+    EXPECT_EQ(a.value("nickname"_L1).toString(), u"星野小勇士"_s);
     EXPECT_EQ(a.value("health"_L1).toString(), u"healthy"_s);
     EXPECT_FALSE(accounts.body.contains(kToken));
     EXPECT_EQ(accounts.Header("Cache-Control"), "no-store");

@@ -86,6 +86,17 @@ TEST_F(FleetProgramTest, PrintUrlTellsTheAddressWithTheKeptTokenAndEnds) {
     EXPECT_EQ(printUrl(), first);
 }
 
+TEST_F(FleetProgramTest, PrintUrlRefusesAPortNotYetChosen) {
+    QDir().mkpath(Root());
+    QProcess fleet;
+    fleet.start(QStringLiteral(XY_FLEET_PROGRAM),
+                {u"--root"_s, Root(), u"--print-url"_s, u"--listen"_s, u"127.0.0.1:0"_s});
+    ASSERT_TRUE(fleet.waitForFinished(10000));
+    EXPECT_EQ(fleet.exitCode(), 2);
+    EXPECT_TRUE(fleet.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(fleet.readAllStandardError()).contains(u"端口 0"_s));
+}
+
 TEST(ChooseClientTest, TheWindowedClientRunsUnattendedWithoutADisplay) {
     QTemporaryDir beside;
     const fleet::ClientProgram windowed = fleet::ChooseClient({}, beside.path());

@@ -111,6 +111,16 @@ TEST(RequestGateTest, TheTradeSetsAStrictCookieAndKeepsTheRestOfTheAddress) {
     EXPECT_EQ(verdict.headers[1].second, "/?sort=phase");
 }
 
+TEST(RequestGateTest, TheTokenPastedUnderAnotherNameIsTakenOutOfTheAddressToo) {
+    RequestGate gate(kToken, false);
+    GateRequest request = Get("/");
+    request.query =
+        "sort=phase&token=" + kToken + "&loken=" + kToken + "&x=1&" + kToken + "&token&%74oken=";
+    const GateVerdict verdict = gate.Check(request, 0);
+    ASSERT_EQ(verdict.kind, Kind::Trade);
+    EXPECT_EQ(verdict.headers[1].second, "/?sort=phase&x=1");
+}
+
 TEST(RequestGateTest, TenWrongTokensInAMinuteShutTheAddressOutForTheRestOfIt) {
     RequestGate gate(kToken, false);
     GateRequest wrong = Get();

@@ -8,10 +8,14 @@ namespace xy::fuzz {
 
 namespace {
 
-// The plan as the file can keep it: each value on its line, a line end inside one a blank.
+// The plan as the file can keep it: each value on its line, a line end inside one a blank, no
+// blank before a semicolon (that would start a comment).
 plan::Plan Written(plan::Plan plan) {
     const auto oneLine = [](QString& value) {
-        value = value.replace(u'\r', u' ').replace(u'\n', u' ').trimmed();
+        value = value.replace(u'\r', u' ').replace(u'\n', u' ');
+        while (value.contains(QStringLiteral(" ;")))
+            value.replace(QStringLiteral(" ;"), QStringLiteral(";"));
+        value = value.trimmed();
     };
     for (plan::PlanTask& task : plan.tasks) {
         oneLine(task.map);

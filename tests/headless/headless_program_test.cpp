@@ -55,8 +55,8 @@ TEST(HeadlessProgram, HelpVersionAndAWrongCommandLine) {
           QStringList{u"--start"_s, u"jump"_s}, QStringList{u"--monster"_s, u"1"_s},
           QStringList{u"--start"_s, u"temple"_s, u"--method"_s, u"9"_s},
           QStringList{u"--start"_s, u"credit"_s, u"--project"_s, u"跳绳"_s},
-          QStringList{u"--screenshots"_s, folder}, QStringList{u"--sign-in-only"_s},
-          QStringList{u"--cascade"_s, u"2"_s}}) {
+          QStringList{u"--screenshots"_s, folder}, QStringList{u"--capture"_s, folder},
+          QStringList{u"--sign-in-only"_s}, QStringList{u"--cascade"_s, u"200"_s}}) {
         SCOPED_TRACE(wrong.join(u' ').toStdString());
         const Finished run =
             RunToEnd(kHeadlessProgram, QStringList{u"--workdir"_s, folder} + wrong);
@@ -98,8 +98,9 @@ TEST_F(HeadlessRun, PlaysWildBattlesWithTheKeptSignIn) {
     }
 }
 
-// No kept sign-in: the phase sign-in-needed, what to do said on stderr; a sign-in file put into
-// the folder then makes the same process play.
+// No kept sign-in: the phase sign-in-needed, what to do said on stderr; a link put there instead
+// of a file is refused in words and the wait goes on; a sign-in file put into the folder then
+// makes the same process play.
 TEST_F(HeadlessRun, WithoutAKeptSignInAFilePutThereMakesItPlayWithoutARestart) {
     StartSimulator();
     Launch({u"--start"_s, u"wild"_s});
@@ -111,6 +112,15 @@ TEST_F(HeadlessRun, WithoutAKeptSignInAFilePutThereMakesItPlayWithoutARestart) {
     EXPECT_EQ(EndCode(0), -1);
     EXPECT_TRUE(simulator->Connections().empty());
 
+    const QString elsewhere = dir.filePath(u"desktop"_s);
+    ASSERT_TRUE(simulator->WriteSignIn(elsewhere));
+    ASSERT_TRUE(QFile::link(QDir(elsewhere).filePath(u"sign-in.cookies"_s), KeptFile()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Stderr().contains(u"新的登录未使用"_s); }, 20000))
+        << Stderr().toStdString();
+    EXPECT_EQ(Phase(), u"sign-in-needed"_s);
+    EXPECT_TRUE(simulator->Connections().empty());
+    ASSERT_TRUE(QFile::remove(KeptFile()));
+
     KeepSignIn();
     ASSERT_TRUE(WaitForBattles(1)) << Stderr().toStdString();
     EXPECT_EQ(Phase(), u"logged-in"_s);
@@ -118,11 +128,24 @@ TEST_F(HeadlessRun, WithoutAKeptSignInAFilePutThereMakesItPlayWithoutARestart) {
     EXPECT_EQ(EndCode(15000), 0);
 }
 
+// While it waits: nothing to show (xingye-ctl show is refused), and a quit request ends it with 0.
+TEST_F(HeadlessRun, WhileItWaitsForASignInAQuitRequestEndsIt) {
+    StartSimulator();
+    Launch({});
+    ASSERT_TRUE(WaitForPhase(u"sign-in-needed"_s)) << Stderr().toStdString();
+    const Finished show = RunToEnd(kCtlProgram, {u"show"_s, folder});
+    EXPECT_NE(show.code, 0);
+    EXPECT_TRUE(show.err.contains(u"没有可以显示的窗口"_s)) << show.err.toStdString();
+    EXPECT_EQ(RunToEnd(kCtlProgram, {u"quit"_s, folder}).code, 0);
+    EXPECT_EQ(EndCode(15000), 0) << Stderr().toStdString();
+}
+
 TEST_F(HeadlessRun, ToldToEndWhenASignInIsNeededItEndsWithSix) {
     StartSimulator();
     Launch({u"--exit-when-sign-in-needed"_s});
     EXPECT_EQ(EndCode(30000), 6) << Stderr().toStdString();
     EXPECT_TRUE(Stderr().contains(u"退出码 6"_s)) << Stderr().toStdString();
+    EXPECT_FALSE(Stderr().contains(u"xingye --sign-in-only"_s)) << "no wait was begun";
 }
 
 } // namespace

@@ -95,6 +95,19 @@ TEST(PlanFile, AValueStaysOnItsLine) {
     EXPECT_EQ(read.plan.tasks[0].monster, u"小火猴 [task2] kind = credit"_s);
 }
 
+TEST(PlanFile, AValueWithASemicolonKeepsWhatFollowsIt) {
+    Plan plan;
+    PlanTask task;
+    task.skill = u"火花\r;until = battles:20"_s;
+    task.monster = u"小火猴 ; 大火猴"_s;
+    plan.tasks = {task};
+    const PlanRead read = ParsePlan(PlanBytes(plan));
+    ASSERT_TRUE(read.Ok());
+    ASSERT_EQ(read.plan.tasks.size(), 1);
+    EXPECT_EQ(read.plan.tasks[0].skill, u"火花;until = battles:20"_s);
+    EXPECT_EQ(read.plan.tasks[0].monster, u"小火猴; 大火猴"_s);
+}
+
 TEST(PlanFile, AFileThatCannotBeUnderstoodSaysEveryProblemWithItsLine) {
     struct Case {
         QByteArray text;

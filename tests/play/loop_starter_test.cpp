@@ -167,4 +167,17 @@ TEST_F(StarterOnSimulator, NothingStartsBeforeTheClientShowsItself) {
     EXPECT_TRUE(views.opened.empty());
 }
 
+// Logged in again after a lost connection (or closed hours at the start), the reconnection has
+// not travelled back yet: the start waits for it instead of a click the loop refuses.
+TEST_F(StarterOnSimulator, AStartWaitsUntilTheReconnectionIsDone) {
+    QSignalSpy started(starter.get(), &play::LoopStarter::started);
+    ctx.automation.connectionDown.store(1);
+    starter->Begin(Task(TaskKind::Credit), {}, StartFor::CommandLine);
+    EXPECT_FALSE(WaitFor([&] { return started.count() > 0; }, 1000));
+    EXPECT_EQ(credit.starts, 0);
+    ctx.automation.connectionDown.store(0);
+    ASSERT_TRUE(WaitFor([&] { return started.count() == 1; }, 5000));
+    EXPECT_EQ(credit.starts, 1);
+}
+
 } // namespace

@@ -125,4 +125,24 @@ TEST(StatusLog, TheActivityIsKeptAndEachChangeIsTold) {
     EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("急速刷级中.."));
 }
 
+// What runs is kept here too: the loop started last among those still running is 当前状态, and a
+// caption of the plan's gives way to it again when asked.
+TEST(StatusLog, TheLoopStartedLastAmongThoseRunningIsTheActivity) {
+    StatusLog log;
+    log.LoopRunning(ActivityLoop::Wild, QStringLiteral("正在刷野中...."));
+    log.LoopRunning(ActivityLoop::Credit, QStringLiteral("正在刷学分中...."));
+    EXPECT_EQ(log.Activity(), QStringLiteral("正在刷学分中...."));
+    log.ShowActivity(QStringLiteral("计划 1/2：刷野"));
+    log.ShowRunningLoops();
+    EXPECT_EQ(log.Activity(), QStringLiteral("正在刷学分中...."));
+    log.LoopStopped(ActivityLoop::Credit);
+    EXPECT_EQ(log.Activity(), QStringLiteral("正在刷野中...."));
+    log.LoopRunning(ActivityLoop::Temple, QStringLiteral("急速刷级中.."));
+    log.LoopRunning(ActivityLoop::Wild, QStringLiteral("正在刷野中...."));
+    EXPECT_EQ(log.Activity(), QStringLiteral("正在刷野中...."));
+    log.LoopStopped(ActivityLoop::Wild);
+    log.LoopStopped(ActivityLoop::Temple);
+    EXPECT_EQ(log.Activity(), QStringLiteral("等待用户操作...."));
+}
+
 } // namespace

@@ -155,5 +155,16 @@ TEST_F(CookieStoreTest, ClearForgetsEveryCookie) {
     EXPECT_TRUE(SentCookies(LastRequest(m_server)).isEmpty());
 }
 
+TEST_F(CookieStoreTest, AKeptLineOfNoPathIsTheCookieOfTheRootPath) {
+    // Two lines of one cookie, the first without a path: one cookie, the later value.
+    const QByteArray host = "127.0.0.1\tFALSE\t";
+    ASSERT_TRUE(CookieStore::Instance().AddLine(host + "\tFALSE\t4102444800\tuin\told"));
+    ASSERT_TRUE(CookieStore::Instance().AddLine(host + "/\tFALSE\t4102444800\tuin\tnew"));
+    EXPECT_EQ(CookieStore::Instance().Lines(),
+              std::vector<QByteArray>{host + "/\tFALSE\t4102444800\tuin\tnew"});
+    Get(m_server.Url());
+    EXPECT_EQ(SentCookies(LastRequest(m_server)), QList<QByteArray>{"uin=new"});
+}
+
 } // namespace
 } // namespace xy

@@ -214,3 +214,42 @@ LOGIN_ANSWERS = {
 }
 for name, text in LOGIN_ANSWERS.items():
     write("login_page", name, text)
+
+# Requests to the fleet's server, one field a line: method, target, Cookie, Authorization,
+# Origin, Host, then the body. The token is the fuzz entry's made-up one.
+TOKEN = "0123456789abcdef" * 4
+OTHER = "f" * 64
+HOST = "127.0.0.1:8686"
+ORIGIN = "http://" + HOST
+
+
+def request(method, target, cookie="", authorization="", origin="", host=HOST, body=""):
+    return "\n".join([method, target, cookie, authorization, origin, host, body])
+
+
+FLEET_REQUESTS = {
+    "no_token": request("GET", "/api/accounts"),
+    "bearer": request("GET", "/metrics", authorization="Bearer " + TOKEN),
+    "bearer_wrong": request("GET", "/metrics", authorization="Bearer " + OTHER),
+    "cookie": request("GET", "/api/accounts", cookie="theme=dark; xingye_fleet=" + TOKEN),
+    "token_in_address": request("GET", "/?lang=zh&token=" + TOKEN + "&x=1"),
+    "token_encoded_in_address": request("GET", "/?token=%30123456789abcdef" + TOKEN[16:]),
+    "token_in_address_of_a_post": request("POST", "/api/accounts/a/stop?token=" + TOKEN),
+    "post_own_origin": request("POST", "/api/accounts/a/stop", cookie="xingye_fleet=" + TOKEN,
+                               origin=ORIGIN),
+    "post_other_origin": request("POST", "/api/accounts/a/stop", cookie="xingye_fleet=" + TOKEN,
+                                 origin="http://evil.example"),
+    "post_bearer_no_origin": request("POST", "/api/accounts/%E8%B4%A6%E5%8F%B7/plan-start",
+                                     authorization="Bearer " + TOKEN),
+    "path_tricks": request("POST", "/api/accounts/..%2Fa/stop", authorization="Bearer " + TOKEN),
+    "dot_dot": request("POST", "/api/accounts/../accounts/a/stop",
+                       authorization="Bearer " + TOKEN),
+    "nul_in_name": request("POST", "/api/accounts/a%00/stop", authorization="Bearer " + TOKEN),
+    "login_form": request("POST", "/login", origin=ORIGIN, body="token=" + TOKEN),
+    "login_wrong": request("POST", "/login", origin=ORIGIN, body="token=" + OTHER),
+    "login_no_origin": request("POST", "/login", body="token=" + TOKEN),
+    "crlf_in_target": request("GET", "/\r\nSet-Cookie: x=1?token=" + TOKEN),
+    "empty": "",
+}
+for name, text in FLEET_REQUESTS.items():
+    write("fleet_request", name, text)
