@@ -24,6 +24,7 @@
 #include "util/exit_codes.h"
 #include "util/heap_keeper.h"
 #include "util/message_line.h"
+#include "util/unused_tls_library.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     using namespace xy::app;
     // Before any thread: the workers share a few heaps (util/heap_keeper.h).
     LimitHeapArenas();
+    ReleaseUnusedGnutls();
 
     const CommandLine commandLine = headless::ParseHeadlessCommandLine(ArgumentsOf(argc, argv));
     if (!commandLine.error.isEmpty()) {

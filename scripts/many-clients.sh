@@ -5,6 +5,10 @@
 #
 #   scripts/many-clients.sh [--kept] [--at-once K] N MINUTES [xvfb|offscreen]
 #                                                        (build first: ./run demo)
+#   scripts/many-clients.sh --headless N [--windowed M] [--rate R] MINUTES
+#
+# --headless: N headless clients with sign-ins the simulator writes (no browser), and M windowed
+# ones beside them; see scripts/many-headless.sh.
 #
 # Sign-ins that need the browser run K at a time (--at-once, default 3, or XY_SIGN_INS_AT_ONCE);
 # the next client starts as soon as one of them has logged in. --kept signs every account in
@@ -32,6 +36,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage="usage: scripts/many-clients.sh [--kept] [--at-once K] N MINUTES [xvfb|offscreen]"
+if [ "${1:-}" = --headless ]; then
+    shift
+    exec scripts/many-headless.sh "$@"
+fi
 kept=0
 at_once=${XY_SIGN_INS_AT_ONCE:-3}
 while [ $# -gt 0 ]; do
@@ -70,20 +78,8 @@ trap end_all EXIT
 if [ "$screen" = offscreen ]; then
     export QT_QPA_PLATFORM=offscreen
 else
-# One display server for all clients, as on a desktop: their windows' pixels live in memory the
-# server shares with them, not once in every client.
-display=
-for n in $(seq 90 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=$n; break; }
-done
-[ -n "$display" ] || { echo "many-clients: no free display number" >&2; exit 1; }
-# An X server takes 256 connections by default, one per client (and one per sign-in helper while
-# it runs): past about 250 clients the display, not the client, would be the limit.
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -maxclients 2048 >"$run/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    . scripts/shared-display.sh
+    start_shared_display "$run"
 fi
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
@@ -99,7 +95,12 @@ for _ in $(seq 100); do [ -s "$run/config.ini" ] && break; sleep 0.1; done
 [ -s "$run/config.ini" ] || { echo "many-clients: the simulator did not start" >&2; exit 1; }
 
 # status_of DIR: the phase and the loop the folder's client reports (empty before it answers).
-status_of() { { build/xingye-ctl status "$1" 2>/dev/null || true; } | awk 'NR == 2 { print $3, $4 }'; }
+# The JSON answer: the table's words are the players' (Chinese), its keys and values are not.
+status_of() {
+    { build/xingye-ctl status --json "$1" 2>/dev/null || true; } | awk -F'"' '
+        $2 == "phase" { phase = $4 } $2 == "loop" { loop = $4 }
+        END { if (phase != "") print phase, (loop == "" ? "-" : loop) }'
+}
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 

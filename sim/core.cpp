@@ -5,6 +5,7 @@
 #include "sim/replay_connection.h"
 #include "sim/replay_script.h"
 #include "sim/zone_connection.h"
+#include "sim/zone_threads.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,6 +27,12 @@ Core::~Core() {
 }
 
 bool Core::Listen(QString* error) {
+    if (state.Options().zoneThreads > 1 && state.Options().dropAfterBattles > 0) {
+        // The drop closes a connection by its id, which only the simulator's thread knows.
+        if (error)
+            *error = QStringLiteral("zone threads and dropping after battles do not go together");
+        return false;
+    }
     m_http = new HttpServer([this](const WebRequest& request) { return HandleWeb(request); }, this);
     connect(m_http, &HttpServer::BadRequest, this,
             [this](const QString& why) { Log(QStringLiteral("web: bad request: %1").arg(why)); });
@@ -33,8 +40,20 @@ bool Core::Listen(QString* error) {
         return false;
     }
     m_webPort = m_http->Port();
-    m_zone = new QTcpServer(this);
+    m_zone = new ZoneListener(this);
     connect(m_zone, &QTcpServer::newConnection, this, &Core::OnZoneConnection);
+    if (state.Options().zoneThreads > 1 && !state.Options().replay) {
+        m_zoneThreads = std::make_unique<ZoneThreads>(
+            state.Options().zoneThreads, [this] { return MakeZoneContext(); },
+            [this](int closed) { OnZoneConnectionClosed(closed); });
+        // Closed hours are refused on this thread (OnZoneConnection); the rest are served there.
+        m_zone->SetAdopt([this](qintptr socket) {
+            if (state.GameClosed())
+                return false;
+            m_zoneThreads->Adopt(m_nextConnection++, socket);
+            return true;
+        });
+    }
     if (!m_zone->listen(QHostAddress::LocalHost, state.Options().zonePort)) {
         if (error) {
             *error = QStringLiteral("zone port %1: %2")
@@ -60,6 +79,7 @@ void Core::Shutdown() {
         delete m_zone;
         m_zone = nullptr;
     }
+    m_zoneThreads.reset();
     const auto connections = m_connections;
     m_connections.clear();
     for (ZoneConnection* connection : connections) {
@@ -119,38 +139,47 @@ void Core::OnZoneConnection() {
             continue;
         }
         const int id = m_nextConnection++;
-        ZoneContext context;
-        context.rules = &m_rules;
-        context.record = &record;
-        context.pauses = &pauses;
-        context.log = [this](const QString& line) { Log(line); };
-        context.hook = [this](const ZoneFrame& frame, Outgoing& answer) {
-            ReplyHook hook;
-            {
-                std::lock_guard lock(m_hookMutex);
-                hook = m_replyHook;
-            }
-            if (hook) {
-                hook(frame, answer);
-            }
-        };
-        context.received = [this](const ZoneFrame& frame) {
-            Q_EMIT FrameReceived(frame.command, frame.connection);
-        };
-        context.zonePort = ZonePort();
-        context.writeGapMs = state.Options().writeGapMs;
-        context.joinWrites = state.Options().joinWrites;
-        context.splitWritesInto = state.Options().splitWritesInto;
-        auto* connection = new ZoneConnection(id, socket, context, this);
+        auto* connection = new ZoneConnection(id, socket, MakeZoneContext(), this);
         m_connections.insert(id, connection);
         connect(connection, &ZoneConnection::Closed, this, [this](int closed) {
-            state.DropConnection(closed);
-            pauses.ConnectionClosed(closed);
+            OnZoneConnectionClosed(closed);
             if (ZoneConnection* gone = m_connections.take(closed)) {
                 gone->deleteLater();
             }
         });
     }
+}
+
+// What a zone connection uses of the simulator; every part of it may be used from any thread.
+ZoneContext Core::MakeZoneContext() {
+    ZoneContext context;
+    context.rules = &m_rules;
+    context.record = &record;
+    context.pauses = &pauses;
+    context.log = [this](const QString& line) { Log(line); };
+    context.hook = [this](const ZoneFrame& frame, Outgoing& answer) {
+        ReplyHook hook;
+        {
+            std::lock_guard lock(m_hookMutex);
+            hook = m_replyHook;
+        }
+        if (hook) {
+            hook(frame, answer);
+        }
+    };
+    context.received = [this](const ZoneFrame& frame) {
+        Q_EMIT FrameReceived(frame.command, frame.connection);
+    };
+    context.zonePort = ZonePort();
+    context.writeGapMs = state.Options().writeGapMs;
+    context.joinWrites = state.Options().joinWrites;
+    context.splitWritesInto = state.Options().splitWritesInto;
+    return context;
+}
+
+void Core::OnZoneConnectionClosed(int closed) {
+    state.DropConnection(closed);
+    pauses.ConnectionClosed(closed);
 }
 
 // Each new connection plays the record's next connection.

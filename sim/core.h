@@ -14,6 +14,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 class QTcpServer;
@@ -24,6 +25,9 @@ namespace xy::sim::detail {
 class HttpServer;
 class ReplayConnection;
 class ZoneConnection;
+class ZoneListener;
+class ZoneThreads;
+struct ZoneContext;
 
 class Core : public QObject {
     Q_OBJECT
@@ -59,6 +63,8 @@ Q_SIGNALS:
 private:
     WebAnswer HandleWeb(const WebRequest& request);
     void OnZoneConnection();
+    ZoneContext MakeZoneContext();
+    void OnZoneConnectionClosed(int closed);
     void StartReplay(QTcpSocket* socket);
     ZoneConnection* Find(int connection) const;
     void OnBattleEnded(const ZoneSession& session);
@@ -66,7 +72,8 @@ private:
     WebSite m_site;
     ZoneRules m_rules;
     HttpServer* m_http = nullptr;
-    QTcpServer* m_zone = nullptr;
+    ZoneListener* m_zone = nullptr;
+    std::unique_ptr<ZoneThreads> m_zoneThreads; // --zone-threads above 1
     QMap<int, ZoneConnection*> m_connections;
     QMap<int, ReplayConnection*> m_replays;
     int m_replaysStarted = 0; // the record's connections handed out

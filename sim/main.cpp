@@ -2,6 +2,7 @@
 // serves until Ctrl-C (SIGINT) or SIGTERM, and stops cleanly. Needs no display: the help, the
 // version and a wrong command line are answered anywhere.
 
+#include "sim/count_file.h"
 #include "sim/replay_script.h"
 #include "sim/simulator.h"
 #include "util/command_help.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -140,12 +142,20 @@ int main(int argc, char** argv) {
         QStringLiteral("启动时让账号登录，把桌面登录会留下的 sign-in.cookies 写进文件夹\n"
                        "（本次运行内有效；可重复）"),
         QStringLiteral("DIR=ACCOUNT"));
+    const QCommandLineOption countFile(
+        QStringLiteral("count-file"),
+        QStringLiteral("每秒把正在战斗的账号数和已结束的战斗数写进这个文件"),
+        QStringLiteral("file"));
+    const QCommandLineOption zoneThreads(
+        QStringLiteral("zone-threads"),
+        QStringLiteral("游戏服务器在这么多个线程上服务连接（默认 1；几千个客户端时用）"),
+        QStringLiteral("n"), QStringLiteral("1"));
     const QList<QCommandLineOption> all = {
-        webPort,    zonePort, autoSignIn,    version,         writeConfig, world,
-        notice,     overuse,  skillActions,  warehouse,       vip,         hexLog,
-        startup,    verbose,  dropAfter,     battlesPerLevel, accounts,    pauseFigures,
-        record,     help,     versionOption, sessionLifetime, closedFor,   closedBetween,
-        replay,     writeSignIn};
+        webPort, zonePort,    autoSignIn,    version,         writeConfig, world,
+        notice,  overuse,     skillActions,  warehouse,       vip,         hexLog,
+        startup, verbose,     dropAfter,     battlesPerLevel, accounts,    pauseFigures,
+        record,  help,        versionOption, sessionLifetime, closedFor,   closedBetween,
+        replay,  writeSignIn, countFile,     zoneThreads};
     parser.addOptions(all);
     const QStringList arguments = app.arguments();
     xy::CommandHelp helpText{
@@ -201,6 +211,11 @@ int main(int argc, char** argv) {
             std::fputs("xingye-sim: --accounts is a number from 1 to 100000\n", stderr);
             return 2;
         }
+    }
+    options.zoneThreads = parser.value(zoneThreads).toInt();
+    if (options.zoneThreads < 1 || options.zoneThreads > 64) {
+        std::fputs("xingye-sim: --zone-threads is a number from 1 to 64\n", stderr);
+        return 2;
     }
     const auto seconds = [&parser](const QCommandLineOption& option, int* value) {
         if (!parser.isSet(option))
@@ -348,6 +363,15 @@ int main(int argc, char** argv) {
     for (const QString& line : signInsWritten)
         Print(line);
 
+    std::unique_ptr<xy::sim::CountFile> counts;
+    if (parser.isSet(countFile)) {
+        counts = std::make_unique<xy::sim::CountFile>(simulator, parser.value(countFile));
+        if (!counts->Write()) {
+            std::fprintf(stderr, "xingye-sim: cannot write %s\n",
+                         qPrintable(parser.value(countFile)));
+            return 1;
+        }
+    }
     InstallStopHandlers();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [] {

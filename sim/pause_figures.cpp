@@ -33,6 +33,7 @@ void PauseFigures::Frame(int connection, std::uint32_t account, std::uint32_t co
     }
     std::lock_guard lock(m_mutex);
     AccountFigures& figures = m_accounts[account];
+    figures.lastMessage = at;
     const auto last = m_last.find(connection);
     if (last != m_last.end()) {
         const double gapMs =
@@ -52,6 +53,14 @@ void PauseFigures::BattleEnded(std::uint32_t account, Clock::time_point at) {
     AccountFigures& figures = m_accounts[account];
     ++figures.battles;
     figures.lastBattle = at;
+}
+
+int PauseFigures::AccountsPlaying(Clock::time_point since) const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(
+        std::count_if(m_accounts.begin(), m_accounts.end(), [since](const auto& entry) {
+            return entry.second.lastMessage && *entry.second.lastMessage >= since;
+        }));
 }
 
 void PauseFigures::Clear() {

@@ -23,6 +23,8 @@ public:
     void ConnectionClosed(int connection);
     void BattleEnded(std::uint32_t account, Clock::time_point at);
     void Clear();
+    // How many accounts sent a battle message at or after since: those playing now.
+    int AccountsPlaying(Clock::time_point since) const;
 
     // The figures as plain text for awk: the header "account lateness_ms" and one line per pause,
     // then the header "account battles pauses median_ms p99_ms worst_ms least_ms last_battle_age_s"
@@ -40,6 +42,7 @@ private:
         std::vector<float> lateMs; // in order of arrival
         int battles = 0;
         std::optional<Clock::time_point> lastBattle;
+        std::optional<Clock::time_point> lastMessage; // the last battle message
     };
 
     mutable std::mutex m_mutex;

@@ -97,6 +97,10 @@ struct SimulatorOptions {
     // false: the record keeps no frames and no writes, so that long runs with many clients stay
     // small; connections, web requests, events and the pause figures are still kept.
     bool recordFrames = true;
+    // > 1: zone connections are served on this many threads of their own (thousands of clients);
+    // the scripting calls (SendWrites, CloseZoneConnection, dropAfterBattles) reach only
+    // connections served on the simulator's own thread, so tests keep the default.
+    int zoneThreads = 1;
     // Set: the zone side plays this record back instead of its own rules (sim/replay_script.h);
     // the web side stays the simulator's own.
     std::shared_ptr<const ReplayScript> replay = nullptr;

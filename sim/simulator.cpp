@@ -256,6 +256,10 @@ int Simulator::BattlesEnded(const QString& account) const {
     return m_core ? m_core->state.BattlesEnded(SessionPrefixOf(account)) : 0;
 }
 
+int Simulator::AccountsPlaying(std::chrono::milliseconds within) const {
+    return m_core ? m_core->pauses.AccountsPlaying(Clock::now() - within) : 0;
+}
+
 QByteArray Simulator::PauseFiguresText() const {
     return m_core ? m_core->pauses.Table(m_core->state.Accounts(), Clock::now()) : QByteArray();
 }

@@ -89,7 +89,9 @@ public:
     int WebCallCount(const QByteArray& path) const; // requests whose path (no query) equals
     int BattlesEnded() const; // of all accounts, since the record was last cleared
     int BattlesEnded(const QString& account) const; // of one account, since the start
-    QStringList EventLog() const;                   // readable lines (never a key or a cookie)
+    // Accounts that sent a battle message within the last `within`: those playing now.
+    int AccountsPlaying(std::chrono::milliseconds within) const;
+    QStringList EventLog() const; // readable lines (never a key or a cookie)
     void ClearRecord();
 
     // The first frame with this command at or after record index fromIndex, waiting up to timeoutMs

@@ -42,8 +42,26 @@ TEST(PauseFigures, LatenessPerPauseAndSummaryPerAccount) {
                          "all 1 4 5.000 7.000 7.000 0.000 -\n"));
 }
 
-TEST(PauseFigures, FakeClientsOnTwoAccountsAtKnownGaps) {
-    Simulator sim({.accounts = 2, .recordFrames = false});
+// What --count-file tells: the accounts whose last battle message is recent enough.
+TEST(PauseFigures, AccountsPlayingSinceATime) {
+    PauseFigures figures;
+    const Clock::time_point t0{};
+    EXPECT_EQ(figures.AccountsPlaying(t0), 0);
+    figures.Frame(1, 100001, kBattleRequest, t0 + 1s);
+    figures.Frame(2, 100002, kPetBagList, t0 + 5s); // no battle message: not playing
+    figures.Frame(3, 100003, kTurn, t0 + 2s);
+    figures.Frame(3, 100003, kTurn, t0 + 6s);
+    EXPECT_EQ(figures.AccountsPlaying(t0), 2);
+    EXPECT_EQ(figures.AccountsPlaying(t0 + 2s), 1);
+    EXPECT_EQ(figures.AccountsPlaying(t0 + 7s), 0);
+}
+
+// Served on the simulator's thread, and on threads of their own (--zone-threads), one account
+// on each.
+class PauseFiguresOnZoneThreads : public ::testing::TestWithParam<int> {};
+
+TEST_P(PauseFiguresOnZoneThreads, FakeClientsOnTwoAccountsAtKnownGaps) {
+    Simulator sim({.accounts = 2, .recordFrames = false, .zoneThreads = GetParam()});
     ASSERT_TRUE(sim.StartInThread());
     LoggedIn first;
     LogInAs(sim, first, QStringLiteral("100001"));
@@ -90,6 +108,9 @@ TEST(PauseFigures, FakeClientsOnTwoAccountsAtKnownGaps) {
     EXPECT_EQ(lines[7].split(' ').size(), 8);
     // Only the figures were kept, not the frames.
     EXPECT_EQ(sim.FrameCount(), 0u);
+    EXPECT_EQ(sim.AccountsPlaying(std::chrono::minutes(1)), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(ZoneThreads, PauseFiguresOnZoneThreads, ::testing::Values(1, 3));
 
 } // namespace
