@@ -18,9 +18,13 @@ TEST(UnusedTlsLibrary, GnutlsGivesBackWhatItsSetUpTook) {
     const std::size_t before = mallinfo2().uordblks;
     xy::ReleaseUnusedGnutls();
     const std::size_t after = mallinfo2().uordblks;
-    ASSERT_LT(after, before);
-    // Its algorithm lists and certificate syntax trees: tens of kilobytes.
-    EXPECT_GT(before - after, 32u * 1024u);
+    // The figures are glibc's heap; a sanitizer's allocator stands in for it and keeps none, and
+    // there only the set-up again below is checked.
+    if (before != 0) {
+        ASSERT_LT(after, before);
+        // Its algorithm lists and certificate syntax trees: tens of kilobytes.
+        EXPECT_GT(before - after, 32u * 1024u);
+    }
 
     using Init = int (*)();
     using Deinit = void (*)();
