@@ -35,15 +35,15 @@ def kubernetes():
         check(d.get("apiVersion") in ("v1", "apps/v1") and d.get("metadata", {}).get("name"),
               "kubernetes: %s has an apiVersion and a name" % d["kind"])
     service, stateful = kinds["Service"], kinds["StatefulSet"]
-    spec = stateful["spec"]
-    pod = spec["template"]["spec"]
-    labels = spec["template"]["metadata"]["labels"]
-    check(spec["serviceName"] == service["metadata"]["name"], "kubernetes: the StatefulSet names its Service")
-    check(all(labels.get(k) == v for k, v in spec["selector"]["matchLabels"].items()),
+    workload = stateful["spec"]
+    pod = workload["template"]["spec"]
+    labels = workload["template"]["metadata"]["labels"]
+    check(workload["serviceName"] == service["metadata"]["name"], "kubernetes: the StatefulSet names its Service")
+    check(all(labels.get(k) == v for k, v in workload["selector"]["matchLabels"].items()),
           "kubernetes: the StatefulSet selects its own pods")
     check(all(labels.get(k) == v for k, v in service["spec"]["selector"].items()),
           "kubernetes: the Service selects the StatefulSet's pods")
-    claims = {c["metadata"]["name"] for c in spec.get("volumeClaimTemplates", [])}
+    claims = {c["metadata"]["name"] for c in workload.get("volumeClaimTemplates", [])}
     check("accounts" in claims, "kubernetes: a PersistentVolumeClaim per replica for the accounts")
     container = pod["containers"][0]
     mounts = {m["name"]: m["mountPath"] for m in container["volumeMounts"]}
